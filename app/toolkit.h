@@ -1,0 +1,176 @@
+// The tool's user-interface toolkit: panels and controls addressed by (panel handle, control id), user events
+// delivered to plain callbacks, popups with a seam for tests, graphs, timer and event loop. Qt lives behind it.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace tk {
+
+enum Event : int {
+    EVENT_NONE = 0,
+    EVENT_COMMIT,
+    EVENT_VAL_CHANGED,
+    EVENT_LEFT_CLICK,
+    EVENT_RIGHT_CLICK,
+    EVENT_RIGHT_DOUBLE_CLICK,
+    EVENT_KEYPRESS,
+    EVENT_CLOSE,
+    EVENT_PANEL_SIZE,
+};
+
+using CtrlCallback = int (*)(int panel, int control, int event, void* callbackData, int eventData1,
+                             int eventData2);
+using PanelCallback = int (*)(int panel, int event, void* callbackData, int eventData1, int eventData2);
+
+struct Rect {
+    int top = 0;
+    int left = 0;
+    int height = 0;
+    int width = 0;
+};
+
+// ---- callbacks ----------------------------------------------------------------------------------------
+// Callbacks are bound by name: a control whose object name equals `name` calls `cb` on user events.
+void RegisterCallback(const std::string& name, CtrlCallback cb);
+void InstallPanelCallback(int panel, PanelCallback cb, void* callbackData = nullptr);
+// Calls the control's callback as the toolkit would for a user event; returns its result (0 if none).
+int CallCtrlCallback(int panel, int control, int event, int eventData1 = 0, int eventData2 = 0);
+int CallPanelCallback(int panel, int event, int eventData1 = 0, int eventData2 = 0);
+
+// ---- panels -------------------------------------------------------------------------------------------
+// Loads panel `resourceNumber` as a top-level window (parent 0) or as a child of `parentPanel`.
+// Returns a handle above 0, or a negative number when the panel cannot be loaded.
+int LoadPanel(int parentPanel, int resourceNumber);
+void DiscardPanel(int panel);
+void DisplayPanel(int panel);
+void HidePanel(int panel);
+bool IsPanelVisible(int panel);
+void SetPanelPos(int panel, int top, int left);
+void SetPanelSize(int panel, int height, int width);
+Rect GetPanelRect(int panel);
+bool IsPanelMaximized(int panel);
+void MaximizePanel(int panel);
+void CenterPanel(int panel);
+void SetActivePanel(int panel);
+void SetActiveCtrl(int panel, int control);
+int GetActiveCtrl(int panel);
+// Test hook: make the next loads of `resourceNumber` fail (0 clears it).
+void SetPanelLoadFailure(int resourceNumber);
+
+// ---- controls -----------------------------------------------------------------------------------------
+int GetCtrlInt(int panel, int control);
+std::uint16_t GetCtrlU16(int panel, int control);
+double GetCtrlDouble(int panel, int control);
+std::string GetCtrlString(int panel, int control);
+void SetCtrlInt(int panel, int control, int value);
+void SetCtrlDouble(int panel, int control, double value);
+void SetCtrlString(int panel, int control, const std::string& text);
+void SetCtrlDimmed(int panel, int control, bool dimmed);
+bool IsCtrlDimmed(int panel, int control);
+void SetCtrlVisible(int panel, int control, bool visible);
+bool IsCtrlVisible(int panel, int control);
+void SetCtrlPos(int panel, int control, int left, int top);
+Rect GetCtrlRect(int panel, int control);
+void SetCtrlMin(int panel, int control, int minimum);
+void SetCtrlPrecision(int panel, int control, int digits);
+int GetCtrlPrecision(int panel, int control);
+void SetCtrlTooltip(int panel, int control, const std::string& text);
+std::string GetCtrlTooltip(int panel, int control);
+void SetCtrlColor(int panel, int control, std::uint32_t rgb);      // background (lamps, labels, frames)
+void SetCtrlTextColor(int panel, int control, std::uint32_t rgb);  // text colour
+std::uint32_t GetCtrlColor(int panel, int control);
+// List controls: item labels and integer values.
+int GetListCount(int panel, int control);
+std::string GetListLabel(int panel, int control, int index);
+int GetListValue(int panel, int control, int index);
+void ReplaceListItem(int panel, int control, int index, const std::string& label, int value);
+// Multi-line text boxes.
+void ReplaceTextBoxLine(int panel, int control, int line, const std::string& text);
+std::string GetTextBoxLine(int panel, int control, int line);
+// Pictures: returns 0 on success, negative when the image cannot be loaded.
+int DisplayImageFile(int panel, int control, const std::string& path);
+// Creates a plain text label; returns its new control id.
+int NewTextLabel(int panel, const std::string& text, int left, int top, int pointSize, std::uint32_t textColor,
+                 std::uint32_t backgroundColor, const std::string& fontFamily = {});
+// Turns a text entry into a combo box: the entry plus a drop-down part with a list of texts.
+void MakeComboBox(int panel, int control, std::uint32_t listColor);
+void SetComboDropDownVisible(int panel, int control, bool visible);
+bool IsComboDropDownVisible(int panel, int control);
+void SetComboItems(int panel, int control, const std::vector<std::string>& items);
+void DiscardComboBox(int panel, int control);
+bool IsComboBox(int panel, int control);
+QWidget* PanelWidget(int panel);
+QWidget* CtrlWidget(int panel, int control);
+
+// ---- event loop and time ------------------------------------------------------------------------------
+int RunUserInterface();
+void QuitUserInterface(int code);
+void ProcessSystemEvents();
+// Blocks for `seconds` without processing events.
+void Delay(double seconds);
+// Seconds since an arbitrary origin, monotonic.
+double Timer();
+
+// ---- popups -------------------------------------------------------------------------------------------
+enum PopupKind { POPUP_MESSAGE, POPUP_CONFIRM, POPUP_FILE_SELECT };
+struct PopupRequest {
+    PopupKind kind = POPUP_MESSAGE;
+    std::string title;
+    std::string text;        // message text; for file selection the default file name
+    std::string directory;   // file selection only
+    std::string filter;      // file selection only
+    bool save = false;       // file selection only
+};
+// A responder answers popups instead of a modal dialog: 1/0 for a confirmation; for a file selection it sets
+// *path and returns 1 (chosen) or 0 (cancelled). Pass an empty function to return to real dialogs.
+using PopupResponder = std::function<int(const PopupRequest& request, std::string* path)>;
+void SetPopupResponder(PopupResponder responder);
+const std::vector<PopupRequest>& PopupsShown();
+void ClearPopupsShown();
+void MessagePopup(const std::string& title, const std::string& text);
+int ConfirmPopup(const std::string& title, const std::string& text);
+// Returns 1 and sets *path when a file was chosen, else 0.
+int FileSelectPopup(const std::string& directory, const std::string& defaultName, const std::string& filter,
+                    const std::string& title, bool save, std::string* path);
+
+// ---- graphs and strip charts --------------------------------------------------------------------------
+enum Axis { AXIS_X, AXIS_Y };
+// Plots x-y data; returns a plot handle (above 0).
+int PlotXY(int panel, int control, const double* x, const double* y, int count, std::uint32_t color,
+           int lineWidth = 1);
+int PlotXYU16(int panel, int control, const double* x, const std::uint16_t* y, int count, std::uint32_t color,
+              int lineWidth = 1);
+int PlotRectangle(int panel, int control, double x1, double y1, double x2, double y2, std::uint32_t frameColor,
+                  std::uint32_t fillColor);
+// Deletes one plot, or all plots and rectangles with handle -1; cursors stay.
+void DeleteGraphPlot(int panel, int control, int plotHandle);
+int GraphPlotCount(int panel, int control);
+struct RectItem {
+    double x1, y1, x2, y2;
+    std::uint32_t frameColor, fillColor;
+};
+std::vector<RectItem> GraphRectangles(int panel, int control);
+void SetGraphCursor(int panel, int control, int cursor, double x, double y);
+bool GetGraphCursor(int panel, int control, int cursor, double* x, double* y);
+void SetAxisRange(int panel, int control, Axis axis, bool manual, double minimum, double maximum);
+void GetAxisRange(int panel, int control, Axis axis, double* minimum, double* maximum);
+void SetStripTraces(int panel, int control, int traces);
+int GetStripTraces(int panel, int control);
+void SetTraceColor(int panel, int control, int trace, std::uint32_t rgb);
+std::uint32_t GetTraceColor(int panel, int control, int trace);
+void SetTraceVisible(int panel, int control, int trace, bool visible);
+// Appends points to the traces, interleaved (value k of point s at values[traces * s + k]); `count` values in
+// all. The chart keeps and shows the last `pointsPerScreen` points of each trace.
+void PlotStripChart(int panel, int control, const double* values, int count);
+// Points currently held by trace `trace` (for checks and tests).
+std::vector<double> StripTraceData(int panel, int control, int trace);
+void SetStripPointsPerScreen(int panel, int control, int points);
+void ClearStripChart(int panel, int control);
+// Number of replots actually drawn since start (for benchmarks).
+long GraphReplotCount();
+
+} // namespace tk

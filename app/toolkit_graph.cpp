@@ -1,0 +1,355 @@
+// Graph and strip-chart operations of the toolkit, over QCustomPlot. Updates change the plot data at once;
+// drawing is deferred and limited to about 60 frames a second so that it never holds up the serial line.
+#include "toolkit.h"
+
+#include <qcustomplot.h>
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+
+namespace tk {
+
+namespace {
+
+constexpr int kFrameMs = 16;
+
+struct CursorRec {
+    QCPItemStraightLine* line = nullptr;
+    double x = 0.0;
+    double y = 0.0;
+};
+
+struct RectRec {
+    QCPItemRect* item = nullptr;
+    RectItem geometry{};
+};
+
+struct GraphRec {
+    std::map<int, QCPGraph*> plots;
+    int nextHandle = 1;
+    std::vector<RectRec> rects;
+    std::map<int, CursorRec> cursors;
+    // Strip chart
+    int traces = 0;
+    int pointsPerScreen = 101;
+    std::vector<std::deque<double>> stripData;
+    std::vector<std::uint32_t> traceColors;
+    std::vector<QCPGraph*> traceGraphs;
+    // Drawing
+    bool replotScheduled = false;
+    QElapsedTimer sinceReplot;
+};
+
+std::map<QCustomPlot*, GraphRec> gGraphs;
+long gReplots = 0;
+
+QColor ToColor(std::uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+QCustomPlot* Plot(int panel, int control) { return qobject_cast<QCustomPlot*>(CtrlWidget(panel, control)); }
+
+GraphRec& Rec(QCustomPlot* plot) {
+    auto it = gGraphs.find(plot);
+    if (it == gGraphs.end()) {
+        it = gGraphs.emplace(plot, GraphRec{}).first;
+        QObject::connect(plot, &QObject::destroyed, [plot]() { gGraphs.erase(plot); });
+    }
+    return it->second;
+}
+
+// Asks for one redraw; many updates before it is drawn cost one replot, and no graph is drawn more often
+// than about 60 times a second.
+void ScheduleReplot(QCustomPlot* plot) {
+    GraphRec& rec = Rec(plot);
+    if (rec.replotScheduled)
+        return;
+    rec.replotScheduled = true;
+    const qint64 since = rec.sinceReplot.isValid() ? rec.sinceReplot.elapsed() : kFrameMs;
+    const int delay = static_cast<int>(std::max<qint64>(0, kFrameMs - since));
+    QPointer<QCustomPlot> guard(plot);
+    QTimer::singleShot(delay, plot, [guard]() {
+        if (!guard)
+            return;
+        GraphRec& r = Rec(guard);
+        r.replotScheduled = false;
+        r.sinceReplot.start();
+        ++gReplots;
+        guard->replot(QCustomPlot::rpQueuedRefresh);
+    });
+}
+
+int AddPlot(QCustomPlot* plot, const QVector<double>& xs, const QVector<double>& ys, std::uint32_t color,
+            int lineWidth) {
+    GraphRec& rec = Rec(plot);
+    QCPGraph* g = plot->addGraph();
+    g->setPen(QPen(ToColor(color), lineWidth));
+    g->setData(xs, ys, true);
+    const int handle = rec.nextHandle++;
+    rec.plots[handle] = g;
+    ScheduleReplot(plot);
+    return handle;
+}
+
+void RebuildStripGraphs(QCustomPlot* plot, GraphRec& rec) {
+    for (QCPGraph* g : rec.traceGraphs)
+        plot->removeGraph(g);
+    rec.traceGraphs.clear();
+    rec.stripData.resize(static_cast<std::size_t>(rec.traces));
+    rec.traceColors.resize(static_cast<std::size_t>(rec.traces), 0x000000);
+    for (int t = 0; t < rec.traces; ++t) {
+        QCPGraph* g = plot->addGraph();
+        g->setPen(QPen(ToColor(rec.traceColors[static_cast<std::size_t>(t)])));
+        rec.traceGraphs.push_back(g);
+    }
+}
+
+void RefreshStripTrace(GraphRec& rec, int trace) {
+    const auto& data = rec.stripData[static_cast<std::size_t>(trace)];
+    QVector<double> xs, ys;
+    xs.reserve(static_cast<int>(data.size()));
+    ys.reserve(static_cast<int>(data.size()));
+    const int offset = rec.pointsPerScreen - static_cast<int>(data.size());
+    int i = 0;
+    for (double v : data) {
+        xs << offset + i++;
+        ys << v;
+    }
+    rec.traceGraphs[static_cast<std::size_t>(trace)]->setData(xs, ys, true);
+}
+
+} // namespace
+
+int PlotXY(int panel, int control, const double* x, const double* y, int count, std::uint32_t color,
+           int lineWidth) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot || count < 0)
+        return -1;
+    QVector<double> xs(x, x + count), ys(y, y + count);
+    return AddPlot(plot, xs, ys, color, lineWidth);
+}
+
+int PlotXYU16(int panel, int control, const double* x, const std::uint16_t* y, int count, std::uint32_t color,
+              int lineWidth) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot || count < 0)
+        return -1;
+    QVector<double> xs(x, x + count), ys(count);
+    for (int i = 0; i < count; ++i)
+        ys[i] = y[i];
+    return AddPlot(plot, xs, ys, color, lineWidth);
+}
+
+int PlotRectangle(int panel, int control, double x1, double y1, double x2, double y2, std::uint32_t frameColor,
+                  std::uint32_t fillColor) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return -1;
+    GraphRec& rec = Rec(plot);
+    auto* item = new QCPItemRect(plot);
+    item->topLeft->setCoords(std::min(x1, x2), std::max(y1, y2));
+    item->bottomRight->setCoords(std::max(x1, x2), std::min(y1, y2));
+    item->setPen(QPen(ToColor(frameColor)));
+    item->setBrush(QBrush(ToColor(fillColor)));
+    item->setLayer("background");
+    rec.rects.push_back({item, {x1, y1, x2, y2, frameColor, fillColor}});
+    ScheduleReplot(plot);
+    return static_cast<int>(rec.rects.size());
+}
+
+void DeleteGraphPlot(int panel, int control, int plotHandle) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return;
+    GraphRec& rec = Rec(plot);
+    if (plotHandle == -1) {
+        for (auto& [handle, g] : rec.plots)
+            plot->removeGraph(g);
+        rec.plots.clear();
+        for (auto& r : rec.rects)
+            plot->removeItem(r.item);
+        rec.rects.clear();
+    } else if (auto it = rec.plots.find(plotHandle); it != rec.plots.end()) {
+        plot->removeGraph(it->second);
+        rec.plots.erase(it);
+    }
+    ScheduleReplot(plot);
+}
+
+int GraphPlotCount(int panel, int control) {
+    QCustomPlot* plot = Plot(panel, control);
+    return plot ? static_cast<int>(Rec(plot).plots.size()) : 0;
+}
+
+std::vector<RectItem> GraphRectangles(int panel, int control) {
+    std::vector<RectItem> out;
+    if (QCustomPlot* plot = Plot(panel, control))
+        for (const auto& r : Rec(plot).rects)
+            out.push_back(r.geometry);
+    return out;
+}
+
+void SetGraphCursor(int panel, int control, int cursor, double x, double y) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return;
+    CursorRec& c = Rec(plot).cursors[cursor];
+    if (!c.line) {
+        c.line = new QCPItemStraightLine(plot);
+        static const std::uint32_t colors[] = {0x0000FF, 0x000000, 0x000000};
+        c.line->setPen(QPen(ToColor(colors[(cursor - 1 + 3) % 3]), 1, Qt::DashLine));
+    }
+    c.x = x;
+    c.y = y;
+    c.line->point1->setCoords(x, 0.0);
+    c.line->point2->setCoords(x, 1.0);
+    ScheduleReplot(plot);
+}
+
+bool GetGraphCursor(int panel, int control, int cursor, double* x, double* y) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return false;
+    auto& cursors = Rec(plot).cursors;
+    auto it = cursors.find(cursor);
+    if (it == cursors.end())
+        return false;
+    *x = it->second.x;
+    *y = it->second.y;
+    return true;
+}
+
+void SetAxisRange(int panel, int control, Axis axis, bool manual, double minimum, double maximum) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return;
+    QCPAxis* a = axis == AXIS_X ? plot->xAxis : plot->yAxis;
+    if (manual)
+        a->setRange(minimum, maximum);
+    else
+        a->rescale(true);
+    ScheduleReplot(plot);
+}
+
+void GetAxisRange(int panel, int control, Axis axis, double* minimum, double* maximum) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return;
+    const QCPRange r = (axis == AXIS_X ? plot->xAxis : plot->yAxis)->range();
+    *minimum = r.lower;
+    *maximum = r.upper;
+}
+
+void SetStripTraces(int panel, int control, int traces) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot || traces < 0)
+        return;
+    GraphRec& rec = Rec(plot);
+    if (rec.traces == traces && static_cast<int>(rec.traceGraphs.size()) == traces)
+        return;
+    rec.traces = traces;
+    RebuildStripGraphs(plot, rec);
+    plot->xAxis->setRange(0, rec.pointsPerScreen - 1);
+    ScheduleReplot(plot);
+}
+
+int GetStripTraces(int panel, int control) {
+    QCustomPlot* plot = Plot(panel, control);
+    return plot ? Rec(plot).traces : 0;
+}
+
+void SetTraceColor(int panel, int control, int trace, std::uint32_t rgb) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return;
+    GraphRec& rec = Rec(plot);
+    const int t = trace - 1;
+    if (t < 0 || t >= rec.traces)
+        return;
+    rec.traceColors[static_cast<std::size_t>(t)] = rgb;
+    rec.traceGraphs[static_cast<std::size_t>(t)]->setPen(QPen(ToColor(rgb)));
+    ScheduleReplot(plot);
+}
+
+std::uint32_t GetTraceColor(int panel, int control, int trace) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return 0;
+    GraphRec& rec = Rec(plot);
+    const int t = trace - 1;
+    return t >= 0 && t < rec.traces ? rec.traceColors[static_cast<std::size_t>(t)] : 0;
+}
+
+void SetTraceVisible(int panel, int control, int trace, bool visible) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return;
+    GraphRec& rec = Rec(plot);
+    const int t = trace - 1;
+    if (t >= 0 && t < rec.traces)
+        rec.traceGraphs[static_cast<std::size_t>(t)]->setVisible(visible);
+    ScheduleReplot(plot);
+}
+
+void PlotStripChart(int panel, int control, const double* values, int count) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return;
+    GraphRec& rec = Rec(plot);
+    if (rec.traces <= 0)
+        return;
+    const auto keep = static_cast<std::size_t>(rec.pointsPerScreen);
+    for (int i = 0; i < count; ++i) {
+        auto& data = rec.stripData[static_cast<std::size_t>(i % rec.traces)];
+        data.push_back(values[i]);
+        if (data.size() > keep)
+            data.pop_front();
+    }
+    for (int t = 0; t < rec.traces; ++t)
+        RefreshStripTrace(rec, t);
+    ScheduleReplot(plot);
+}
+
+void SetStripPointsPerScreen(int panel, int control, int points) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot || points < 2)
+        return;
+    GraphRec& rec = Rec(plot);
+    rec.pointsPerScreen = points;
+    for (auto& data : rec.stripData)
+        while (data.size() > static_cast<std::size_t>(points))
+            data.pop_front();
+    plot->xAxis->setRange(0, points - 1);
+    ScheduleReplot(plot);
+}
+
+void ClearStripChart(int panel, int control) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return;
+    GraphRec& rec = Rec(plot);
+    for (auto& data : rec.stripData)
+        data.clear();
+    for (int t = 0; t < rec.traces; ++t)
+        RefreshStripTrace(rec, t);
+    ScheduleReplot(plot);
+}
+
+std::vector<double> StripTraceData(int panel, int control, int trace) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return {};
+    GraphRec& rec = Rec(plot);
+    const int t = trace - 1;
+    if (t < 0 || t >= rec.traces)
+        return {};
+    const auto& d = rec.stripData[static_cast<std::size_t>(t)];
+    return {d.begin(), d.end()};
+}
+
+long GraphReplotCount() { return gReplots; }
+
+} // namespace tk

@@ -1,0 +1,5 @@
+#include "video_state.h"
+
+VideoState gVideo;
+
+void ResetVideoState() { gVideo = VideoState{}; }

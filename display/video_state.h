@@ -1,0 +1,16 @@
+// Arrays behind the video graph: intensity profile, threshold curves and the x positions of the points.
+#pragma once
+#include <cstdint>
+
+struct VideoState {
+    static constexpr int kPoints = 1024;
+    std::uint16_t videoProfile[kPoints] = {};
+    std::uint16_t sensorThresholdCurve[kPoints] = {};
+    std::uint16_t videoThresholdLine[kPoints] = {};
+    std::uint16_t thresholdPreview[kPoints] = {};
+    double videoPointPositions[kPoints] = {};
+    int videoDataSelector = 0;
+};
+
+extern VideoState gVideo;
+void ResetVideoState();

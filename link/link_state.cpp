@@ -1,0 +1,5 @@
+#include "link_state.h"
+
+LinkState gLink;
+
+void ResetLinkState() { gLink = LinkState{}; }

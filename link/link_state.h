@@ -1,0 +1,23 @@
+// Shared state of the sensor link: frame buffers, decoded words, reply flags and the port in use.
+#pragma once
+#include <cstdint>
+
+#include "link/frame_codec.h"
+
+constexpr double kReplyTimeout = 1.5; // seconds, every wait on the sensor
+constexpr int kQueueSize = 4096;      // serial input and output queue
+
+struct LinkState {
+    std::uint8_t commandFrame[kQueueSize] = {};
+    std::uint8_t replyFrame[kQueueSize] = {};
+    std::uint16_t frameWords[frame::kFrameWords] = {};
+    int replyStatus = frame::REPLY_NONE;
+    int frameReceived = 0;
+    int stopRequest = 1;
+    std::uint16_t portNumber = 1;
+    std::uint16_t baudIndex = 1;
+    int commType = 0; // 0 RS-232, 1 network (only changes which dialog fields are shown)
+};
+
+extern LinkState gLink;
+void ResetLinkState();

@@ -1,0 +1,190 @@
+#include "serial_port.h"
+
+#include "link/link_state.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSerialPort>
+
+namespace serial {
+
+namespace {
+
+struct PortState {
+    QSerialPort* port = nullptr;
+    int number = 0;
+    ReceiveHandler handler = nullptr;
+    int notifyCount = 36;
+    bool inHandler = false;
+    std::map<int, std::string> portMap;
+    PortLostHandler lostHandler = nullptr;
+};
+
+PortState& State() {
+    static PortState state;
+    return state;
+}
+
+QSerialPort* Port(int number) {
+    PortState& s = State();
+    if (!s.port || s.number != number || !s.port->isOpen())
+        return nullptr;
+    return s.port;
+}
+
+void OnReadyRead() {
+    PortState& s = State();
+    // The handler reads and flushes; a second notification while it runs is not needed.
+    if (!s.handler || s.inHandler || !s.port)
+        return;
+    while (s.handler && s.port && s.port->isOpen() && s.port->bytesAvailable() >= s.notifyCount) {
+        s.inHandler = true;
+        const qint64 before = s.port->bytesAvailable();
+        s.handler(s.number);
+        s.inHandler = false;
+        if (!s.port || !s.port->isOpen() || s.port->bytesAvailable() >= before)
+            break; // the handler took nothing: do not loop on it
+    }
+}
+
+// The first read or resource error closes the port and is reported once: a hung-up device otherwise
+// floods the event loop with errors.
+void OnError(QSerialPort::SerialPortError error) {
+    PortState& s = State();
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError &&
+        error != QSerialPort::WriteError)
+        return;
+    if (!s.port || !s.port->isOpen())
+        return;
+    const std::string reason = s.port->errorString().toStdString();
+    const int number = s.number;
+    s.port->close();
+    if (s.lostHandler)
+        s.lostHandler(number, reason);
+}
+
+int MapOpenError(QSerialPort::SerialPortError error) {
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return ERR_NO_PORT;
+    case QSerialPort::PermissionError:
+    case QSerialPort::OpenError:
+        return ERR_CANNOT_OPEN;
+    case QSerialPort::UnsupportedOperationError:
+        return ERR_INVALID_PARAMETER;
+    case QSerialPort::TimeoutError:
+        return ERR_TIMEOUT;
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::ResourceError:
+        return ERR_IO;
+    default:
+        return ERR_UNKNOWN_SYSTEM;
+    }
+}
+
+} // namespace
+
+void SetPortMap(const std::map<int, std::string>& map) { State().portMap = map; }
+
+std::string DevicePathForPort(int port) {
+    const auto& map = State().portMap;
+    if (auto it = map.find(port); it != map.end() && !it->second.empty())
+        return it->second;
+    return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+int OpenCom(int port, int baud) {
+    PortState& s = State();
+    CloseCom(s.number);
+    if (port < 1 || port > 255)
+        return ERR_INVALID_PORT;
+    const QString device = QString::fromStdString(DevicePathForPort(port));
+    if (!QFileInfo::exists(device))
+        return ERR_NO_PORT;
+    if (!s.port) {
+        s.port = new QSerialPort(QCoreApplication::instance());
+        QObject::connect(s.port, &QSerialPort::readyRead, s.port, &OnReadyRead);
+        QObject::connect(s.port, &QSerialPort::errorOccurred, s.port, &OnError);
+    }
+    s.port->setPortName(QFileInfo(device).canonicalFilePath());
+    s.port->setBaudRate(baud);
+    s.port->setDataBits(QSerialPort::Data8);
+    s.port->setParity(QSerialPort::NoParity);
+    s.port->setStopBits(QSerialPort::OneStop);
+    s.port->setFlowControl(QSerialPort::NoFlowControl);
+    s.port->setReadBufferSize(kQueueSize);
+    if (!s.port->open(QIODevice::ReadWrite))
+        return MapOpenError(s.port->error());
+    s.number = port;
+    return OPEN_OK;
+}
+
+void CloseCom(int port) {
+    PortState& s = State();
+    if (s.port && s.number == port && s.port->isOpen())
+        s.port->close();
+}
+
+bool IsOpen(int port) { return Port(port) != nullptr; }
+
+int ComWrt(int port, const std::uint8_t* data, int n) {
+    QSerialPort* p = Port(port);
+    if (!p || n <= 0)
+        return 0;
+    const qint64 written = p->write(reinterpret_cast<const char*>(data), n);
+    if (written <= 0)
+        return 0;
+    p->flush(); // hand the bytes to the driver now, without waiting
+    return static_cast<int>(written);
+}
+
+int ComRd(int port, std::uint8_t* data, int n) {
+    QSerialPort* p = Port(port);
+    if (!p || n <= 0)
+        return 0;
+    const qint64 got = p->read(reinterpret_cast<char*>(data), n);
+    return got < 0 ? 0 : static_cast<int>(got);
+}
+
+int GetInQLen(int port) {
+    QSerialPort* p = Port(port);
+    return p ? static_cast<int>(std::min<qint64>(p->bytesAvailable(), kQueueSize)) : 0;
+}
+
+void FlushInQ(int port) {
+    if (QSerialPort* p = Port(port))
+        p->clear(QSerialPort::Input);
+}
+
+void FlushOutQ(int port) {
+    if (QSerialPort* p = Port(port))
+        p->clear(QSerialPort::Output);
+}
+
+void InstallReceiveHandler(int port, ReceiveHandler handler, int notifyCount) {
+    PortState& s = State();
+    if (s.number != port && s.port && s.port->isOpen())
+        return;
+    s.handler = handler;
+    s.notifyCount = notifyCount > 0 ? notifyCount : 1;
+}
+
+void SetPortLostHandler(PortLostHandler handler) { State().lostHandler = handler; }
+
+LineSettings CurrentLineSettings() {
+    LineSettings out;
+    PortState& s = State();
+    if (!s.port || !s.port->isOpen())
+        return out;
+    out.baud = s.port->baudRate();
+    out.dataBits = s.port->dataBits();
+    out.parity = s.port->parity();
+    out.stopBits = s.port->stopBits();
+    out.flowControl = s.port->flowControl();
+    out.readBufferSize = static_cast<int>(s.port->readBufferSize());
+    out.device = s.port->portName().toStdString();
+    return out;
+}
+
+} // namespace serial

@@ -1,0 +1,59 @@
+// The serial port of the sensor line: one port at a time, addressed by its number, with fixed 4096-byte queues.
+// Receive notifications are delivered on the user-interface thread during event processing.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace serial {
+
+// Result codes of opening a port.
+enum OpenResult : int {
+    OPEN_OK = 0,
+    ERR_UNKNOWN_SYSTEM = -1,
+    ERR_INVALID_PORT = -2,
+    ERR_PORT_NOT_OPEN = -3,
+    ERR_IO = -4,
+    ERR_NO_PORT = -6,
+    ERR_CANNOT_OPEN = -7,
+    ERR_INVALID_PARAMETER = -13,
+    ERR_TIMEOUT = -99,
+};
+
+// Called when at least `notifyCount` bytes wait in the input queue.
+using ReceiveHandler = void (*)(int port);
+// Called once when an open port fails (device unplugged or hung up); the port is already closed.
+using PortLostHandler = void (*)(int port, const std::string& reason);
+
+// Port number -> device path; numbers without an entry map to /dev/ttyS<N-1>.
+void SetPortMap(const std::map<int, std::string>& map);
+std::string DevicePathForPort(int port);
+
+// Opens `port` at `baud`, 8N1, no handshake, 4096-byte queues. Returns 0 or a negative OpenResult.
+int OpenCom(int port, int baud);
+void CloseCom(int port);
+bool IsOpen(int port);
+// Writes n bytes; returns the number of bytes accepted for sending (n on success).
+int ComWrt(int port, const std::uint8_t* data, int n);
+// Reads up to n of the bytes waiting; never blocks. Returns the number read.
+int ComRd(int port, std::uint8_t* data, int n);
+// Bytes waiting in the input queue, without reading them.
+int GetInQLen(int port);
+void FlushInQ(int port);
+void FlushOutQ(int port);
+// Installs (handler != nullptr) or removes the receive notification.
+void InstallReceiveHandler(int port, ReceiveHandler handler, int notifyCount);
+void SetPortLostHandler(PortLostHandler handler);
+// Current line settings, for checks: baud rate, data bits, parity (0 none), stop bits, flow control (0 none).
+struct LineSettings {
+    int baud = 0;
+    int dataBits = 0;
+    int parity = -1;
+    int stopBits = 0;
+    int flowControl = -1;
+    int readBufferSize = -1;
+    std::string device;
+};
+LineSettings CurrentLineSettings();
+
+} // namespace serial

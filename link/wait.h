@@ -1,0 +1,8 @@
+// The one way the tool waits for the sensor: events keep being processed (other callbacks may run nested),
+// the thread sleeps between events, and a precise timer wakes it at the deadline.
+#pragma once
+#include <functional>
+
+// Processes events until `done()` is true (returns true) or more than `timeoutSeconds` have passed since the
+// call (returns false). `done` is checked after every pass of event processing, never before the first.
+bool WaitUntil(const std::function<bool()>& done, double timeoutSeconds);

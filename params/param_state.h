@@ -1,0 +1,20 @@
+// The one ParameterSet of the tool and the frame-word operations over it.
+#pragma once
+#include "params/parameter_set.h"
+
+enum MemoryTarget : int { MEMORY_RAM = 1, MEMORY_EEPROM = 2, MEMORY_FILE = 3 };
+
+struct ParamState {
+    params::ParameterSet set;
+    int memoryTarget = MEMORY_RAM;
+};
+
+extern ParamState gParams;
+void ResetParamState();
+
+// Copies PARA0 (frame 0) or PARA1 (any other value) into FrameWords[0..14].
+void LoadFrameWords(std::uint16_t frame);
+// Copies FrameWords[0..14] into PARA0 or PARA1.
+void StoreFrameWords(std::uint16_t frame);
+// Validates the whole ParameterSet against the current MaxPixel.
+void ValidateParameterSet();

@@ -1,0 +1,5 @@
+#include "profile_state.h"
+
+ProfileState gProfile;
+
+void ResetProfileState() { gProfile = ProfileState{}; }
