@@ -1,6 +1,7 @@
 // Shared state of the sensor link: frame buffers, decoded words, reply flags and the port in use.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "link/frame_codec.h"
 
@@ -17,6 +18,13 @@ struct LinkState {
     std::uint16_t portNumber = 1;
     std::uint16_t baudIndex = 1;
     int commType = 0; // 0 RS-232, 1 network (only changes which dialog fields are shown)
+    // Values the connection dialog's DISCARD restores.
+    int savedCommType = 0;
+    std::uint16_t savedPortNumber = 1;
+    std::uint16_t savedBaudIndex = 1;
+    std::string savedNetText1, savedNetText2, netText1, netText2;
+    // The sensor's firmware text, at most 72 characters.
+    std::string firmwareInfo;
 };
 
 extern LinkState gLink;

@@ -1,0 +1,30 @@
+// The header strip of the main window: banner colour, logo, contact lines, program name and version.
+#include "app/shell.h"
+#include "app/shell_state.h"
+#include "app/toolkit.h"
+#include "ui/panel_ids.h"
+
+namespace {
+
+constexpr std::uint32_t kBanner = 0x0080FF;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr const char* kFont = "NIDialog"; // the toolkit falls back to the default face where it is missing
+
+int AddHeaderLabel(std::uint32_t background, std::uint32_t textColor, const std::string& text, int left, int top,
+                   int pointSize) {
+    return tk::NewTextLabel(gShell.mainPanel, text, left, top, pointSize, textColor, background, kFont);
+}
+
+} // namespace
+
+void ShowBranding() {
+    const int main = gShell.mainPanel;
+    tk::SetCtrlColor(main, MAINPANEL_Banner, kBanner);
+    tk::SetCtrlPos(main, MAINPANEL_Logo, 300, 10);
+    tk::DisplayImageFile(main, MAINPANEL_Logo, JoinPath(gShell.programDir, "korva-logo.png"));
+    AddHeaderLabel(kBanner, kWhite, "KORVA Sensor Systems", 15, 10, 11);
+    AddHeaderLabel(kBanner, kWhite, "Phone +49 (0)000 000 00-0", 15, 25, 11);
+    AddHeaderLabel(kBanner, kWhite, "www.korva-sensors.example", 15, 40, 11);
+    AddHeaderLabel(kBanner, kWhite, gShell.programName, 300, 35, 18);
+    gShell.versionLabel = AddHeaderLabel(kBanner, kWhite, gShell.versionText, 450, 42, 11);
+}

@@ -1,0 +1,318 @@
+#include "shell.h"
+
+#include "app/shell_state.h"
+#include "app/status.h"
+#include "app/toolkit.h"
+#include "display/video_mode.h"
+#include "display/video_state.h"
+#include "link/identification.h"
+#include "link/link_state.h"
+#include "link/sensor_port.h"
+#include "link/serial_port.h"
+#include "params/param_state.h"
+#include "params/parameter_display.h"
+#include "profiles/profile_state.h"
+#include "ui/panel_ids.h"
+
+#include <QCoreApplication>
+#include <QDate>
+
+#include <algorithm>
+
+ShellState gShell;
+
+void ResetShellState() { gShell = ShellState{}; }
+
+void ResetAllState() {
+    ResetShellState();
+    ResetLinkState();
+    ResetParamState();
+    ResetProfileState();
+    ResetVideoState();
+}
+
+std::string ProgramDirectory() {
+    if (!QCoreApplication::instance())
+        return ".";
+    return QCoreApplication::applicationDirPath().toStdString();
+}
+
+std::string JoinPath(const std::string& directory, const std::string& file) {
+    if (directory.empty())
+        return file;
+    return directory.back() == '/' ? directory + file : directory + "/" + file;
+}
+
+// ---- status line --------------------------------------------------------------------------------------
+
+void ShowStatusLine(const std::string& text) { tk::SetCtrlString(gShell.mainPanel, MAINPANEL_StatusLine, text); }
+
+std::string StatusLineText() { return tk::GetCtrlString(gShell.mainPanel, MAINPANEL_StatusLine); }
+
+void SetStatusText(const std::string& text) { gShell.statusText = text.substr(0, kStatusTextSize); }
+
+const std::string& StatusText() { return gShell.statusText; }
+
+void ShowStatusText() { ShowStatusLine(gShell.statusText); }
+
+void ShowStatusTextBoth() {
+    ShowStatusLine(gShell.statusText);
+    tk::SetCtrlString(gShell.connectPanel, CONNECTPANEL_StatusLine, gShell.statusText);
+}
+
+// ---- start-up -----------------------------------------------------------------------------------------
+
+int LoadPanels() {
+    struct {
+        int* handle;
+        int parent; // 0: top level, else child of the main panel
+        int resource;
+    } const panels[] = {
+        {&gShell.mainPanel, 0, PANEL_MAIN},         {&gShell.paraPanel1, 1, PANEL_PARA1},
+        {&gShell.paraPanel2, 1, PANEL_PARA2},       {&gShell.recorderPanel, 1, PANEL_RECORDER},
+        {&gShell.calibPanel, 1, PANEL_CALIB},       {&gShell.connectPanel, 1, PANEL_CONNECT},
+    };
+    for (const auto& p : panels) {
+        *p.handle = tk::LoadPanel(p.parent ? gShell.mainPanel : 0, p.resource);
+        if (*p.handle < 0) {
+            *p.handle = 0;
+            if (gShell.mainPanel > 0)
+                tk::DiscardPanel(gShell.mainPanel);
+            gShell.mainPanel = gShell.paraPanel1 = gShell.paraPanel2 = 0;
+            gShell.recorderPanel = gShell.calibPanel = gShell.connectPanel = 0;
+            return -1;
+        }
+    }
+    tk::InstallPanelCallback(gShell.mainPanel, &CC_PANEL);
+    return 0;
+}
+
+void InitApplication() {
+    // Start-up state: every subsystem to its start values; the panel handles stay.
+    const ShellState panels = gShell;
+    ResetAllState();
+    gShell.mainPanel = panels.mainPanel;
+    gShell.paraPanel1 = panels.paraPanel1;
+    gShell.paraPanel2 = panels.paraPanel2;
+    gShell.recorderPanel = panels.recorderPanel;
+    gShell.calibPanel = panels.calibPanel;
+    gShell.connectPanel = panels.connectPanel;
+    gShell.programDir = ProgramDirectory();
+
+    ShowBranding();
+
+    gShell.settingsPath = JoinPath(gShell.programDir, "QZ-Vador.ini");
+    LoadSettings(gShell.settingsPath);
+
+    gShell.recorderFilePath = JoinPath(gShell.programDir, "RECORD.DAT");
+    tk::SetCtrlString(gShell.recorderPanel, RECPANEL_FileName, gShell.recorderFilePath);
+    tk::SetCtrlString(gShell.recorderPanel, RECPANEL_Date,
+                      QDate::currentDate().toString("MM-dd-yyyy").toStdString());
+
+    // Evaluation graph: the three cursors and the tolerance rectangle of the set point.
+    const auto& p0 = gParams.set.para0;
+    const int main = gShell.mainPanel;
+    tk::DeleteGraphPlot(main, MAINPANEL_EvaluationGraph, -1);
+    tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 1, p0.teachValue, 1.0);
+    tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 2, p0.evalBegin, 1.0);
+    tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 3, p0.evalEnd, 1.0);
+    tk::PlotRectangle(main, MAINPANEL_EvaluationGraph, static_cast<double>(p0.teachValue - p0.lowerTolerance), 0.0,
+                      static_cast<double>(p0.teachValue + p0.upperTolerance), 0.25, 0x00FF00, 0x00FF00);
+
+    // Display arrays.
+    for (int i = 0; i < VideoState::kPoints; ++i)
+        gVideo.videoPointPositions[i] = i;
+    params::FillThresholdLine(gVideo.videoThresholdLine, VideoState::kPoints, gProfile.videoFullScale,
+                              gParams.set.para1.videoThdFix);
+    std::copy(std::begin(gVideo.videoThresholdLine), std::end(gVideo.videoThresholdLine),
+              std::begin(gVideo.sensorThresholdCurve));
+}
+
+void ConnectSensorAtStartup() {
+    if (gLink.commType != 0)
+        return;
+    if (OpenSensorPort(gLink.portNumber, gLink.baudIndex) == 0)
+        IdentifySensor(gLink.portNumber);
+}
+
+void RefreshDependentControls() {
+    const int main = gShell.mainPanel;
+    const int p1 = gShell.paraPanel1;
+    const int p2 = gShell.paraPanel2;
+    const std::uint16_t firmware = gProfile.firmwareVersion;
+
+    tk::SetCtrlTooltip(main, gShell.versionLabel, gShell.buildDateText); // 1
+    tk::SetCtrlDimmed(p2, PARAPANEL2_DROPtrigmode, false);               // 2
+
+    const bool toleranceMode = tk::GetCtrlU16(p1, PARAPANEL1_DROPtolerancemode) > 0; // 3
+    tk::SetCtrlDimmed(p1, PARAPANEL1_NEDITToleranceUP, toleranceMode);
+    tk::SetCtrlDimmed(p1, PARAPANEL1_NEDITToleranceLO, toleranceMode);
+
+    const bool analogOut = tk::GetCtrlU16(p1, PARAPANEL1_DROPanaMode) > 0; // 4
+    for (int ctrl : {MAINPANEL_AnalogOut, MAINPANEL_AnalogMax, MAINPANEL_AnalogMin, MAINPANEL_ButtonReset,
+                     MAINPANEL_AnalogExtra})
+        tk::SetCtrlVisible(main, ctrl, analogOut);
+
+    if (tk::GetCtrlU16(p2, PARAPANEL2_DROPvthdmode) == 0) { // 5
+        tk::SetCtrlDimmed(p2, PARAPANEL2_CBTNSaveThreshold, true);
+        tk::SetCtrlDimmed(p2, PARAPANEL2_CurveSwitch, true);
+    } else { // 5a
+        tk::SetCtrlDimmed(p2, PARAPANEL2_CBTNSaveThreshold, false);
+        if (firmware > 310)
+            tk::SetCtrlDimmed(p2, PARAPANEL2_CurveSwitch, false);
+        VideoRefresh();
+        std::copy(std::begin(gVideo.sensorThresholdCurve), std::end(gVideo.sensorThresholdCurve),
+                  std::begin(gVideo.thresholdPreview));
+        ShowStatusLine(gLink.firmwareInfo);
+    }
+
+    const bool powerDimmed = tk::GetCtrlU16(p2, PARAPANEL2_DROP_PowerMode) == 1 && firmware >= 314; // 6
+    tk::SetCtrlDimmed(p2, PARAPANEL2_SLIDEpower, powerDimmed);
+
+    const bool triggerOff = tk::GetCtrlU16(p1, PARAPANEL1_DROPintrgMode) == 0; // 7
+    tk::SetCtrlDimmed(p1, PARAPANEL1_NUMtrgPix, triggerOff);
+    tk::SetCtrlDimmed(main, MAINPANEL_TriggerPixels, triggerOff);
+
+    if (firmware < 316) { // 8
+        tk::SetCtrlDimmed(p1, PARAPANEL1_DROPintrgMode, true);
+        tk::SetCtrlDimmed(p1, PARAPANEL1_NUMtrgPix, true);
+        tk::SetCtrlDimmed(main, MAINPANEL_TriggerPixels, true);
+    } else {
+        tk::SetCtrlDimmed(p1, PARAPANEL1_DROPintrgMode, false);
+    }
+
+    tk::SetCtrlDimmed(gShell.recorderPanel, RECPANEL_NUMinctime, // 9
+                      tk::GetCtrlU16(gShell.recorderPanel, RECPANEL_DROPrs232mode) != 0);
+
+    const auto& p0 = gParams.set.para0; // 10
+    const double slope = gParams.set.para1.umSlope;
+    tk::SetCtrlDouble(main, MAINPANEL_UpperToleranceMm, slope * p0.upperTolerance / 1024000.0);
+    tk::SetCtrlDouble(main, MAINPANEL_LowerToleranceMm, slope * p0.lowerTolerance / 1024000.0);
+
+    struct {
+        int panel, ctrl;
+        const char* text;
+        bool place;
+    } const boxes[] = {{main, MAINPANEL_HelpText1, "HELPTEXT1", true},
+                       {main, MAINPANEL_HelpText2, "HELPTEXT2", true},
+                       {gShell.connectPanel, CONNECTPANEL_HelpText3, "HELPTEXT3", false}};
+    for (const auto& box : boxes) { // 11
+        if (box.place)
+            tk::SetCtrlPos(box.panel, box.ctrl, 10, 110);
+        tk::SetCtrlVisible(box.panel, box.ctrl, false);
+        tk::SetCtrlString(box.panel, box.ctrl, box.text);
+    }
+
+    tk::MakeComboBox(gShell.connectPanel, CONNECTPANEL_NetAddress, 0xE0E0E0); // 12
+    tk::SetComboDropDownVisible(gShell.connectPanel, CONNECTPANEL_NetAddress, false);
+}
+
+void PlaceAndShowPanels() {
+    for (int panel : {gShell.paraPanel1, gShell.paraPanel2, gShell.recorderPanel, gShell.calibPanel})
+        tk::SetPanelPos(panel, 105, 8);
+    tk::SetPanelPos(gShell.connectPanel, 278, 336);
+    tk::DisplayPanel(gShell.mainPanel);
+    tk::DisplayPanel(gShell.paraPanel1);
+    tk::SetActivePanel(gShell.mainPanel);
+    tk::SetActiveCtrl(gShell.mainPanel, MAINPANEL_BTNStop);
+}
+
+void ShutdownApplication() {
+    tk::DiscardComboBox(gShell.connectPanel, CONNECTPANEL_NetAddress);
+    serial::CloseCom(gLink.portNumber);
+    for (int* panel : {&gShell.paraPanel1, &gShell.paraPanel2, &gShell.calibPanel, &gShell.recorderPanel,
+                       &gShell.connectPanel, &gShell.mainPanel}) {
+        tk::DiscardPanel(*panel);
+        *panel = 0;
+    }
+}
+
+int RunApplication() {
+    RegisterAllCallbacks();
+    if (LoadPanels() < 0)
+        return -1;
+    InitApplication();
+    ConnectSensorAtStartup();
+    RefreshDependentControls();
+    PlaceAndShowPanels();
+    tk::RunUserInterface();
+    ShutdownApplication();
+    return 0;
+}
+
+// ---- main panel ---------------------------------------------------------------------------------------
+
+int CC_PANEL(int panel, int event, void* /*callbackData*/, int /*eventData1*/, int /*eventData2*/) {
+    switch (event) {
+    case tk::EVENT_CLOSE:
+        SaveSettings(gShell.settingsPath);
+        gLink.stopRequest = 1;
+        tk::Delay(0.2);
+        serial::CloseCom(gLink.portNumber);
+        tk::QuitUserInterface(0);
+        break;
+    case tk::EVENT_PANEL_SIZE: {
+        const std::uint32_t colors[] = {0x008000, 0x008000, 0x000000, 0xFF0000, 0xFF0000, 0xFF0000};
+        tk::SetStripTraces(panel, MAINPANEL_RollGraph, 6);
+        for (int trace = 1; trace <= 6; ++trace) {
+            tk::SetTraceColor(panel, MAINPANEL_RollGraph, trace, colors[trace - 1]);
+            tk::SetTraceVisible(panel, MAINPANEL_RollGraph, trace, true);
+        }
+        break;
+    }
+    case tk::EVENT_RIGHT_DOUBLE_CLICK:
+        tk::SetPanelSize(panel, 548, 780);
+        tk::CenterPanel(panel);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// ---- page toggles -------------------------------------------------------------------------------------
+
+namespace {
+
+struct Page {
+    int button;
+    int* panel;
+};
+
+const Page kPages[] = {{MAINPANEL_TOGGBTN_Para1, &gShell.paraPanel1},
+                       {MAINPANEL_TOGGBTN_Para2, &gShell.paraPanel2},
+                       {MAINPANEL_TOGGBTN_Recorder, &gShell.recorderPanel},
+                       {MAINPANEL_TOGGBTN_Calib, &gShell.calibPanel}};
+
+int TogglePage(int panel, int control, int event) {
+    if (event == tk::EVENT_LEFT_CLICK) {
+        for (const Page& page : kPages)
+            if (page.button != control)
+                tk::SetCtrlInt(panel, page.button, 0);
+    } else if (event == tk::EVENT_COMMIT) {
+        tk::SetCtrlInt(panel, control, 1);
+        for (const Page& page : kPages)
+            if (page.button != control)
+                tk::HidePanel(*page.panel);
+        for (const Page& page : kPages)
+            if (page.button == control)
+                tk::DisplayPanel(*page.panel);
+    }
+    return 0;
+}
+
+} // namespace
+
+int CC_TOGGBTN_Para1(int panel, int control, int event, void*, int, int) { return TogglePage(panel, control, event); }
+int CC_TOGGBTN_Para2(int panel, int control, int event, void*, int, int) { return TogglePage(panel, control, event); }
+int CC_TOGGBTN_Recorder(int panel, int control, int event, void*, int, int) {
+    return TogglePage(panel, control, event);
+}
+int CC_TOGGBTN_Calib(int panel, int control, int event, void*, int, int) { return TogglePage(panel, control, event); }
+
+void RegisterAllCallbacks() {
+    tk::RegisterCallback("CC_TOGGBTN_Para1", &CC_TOGGBTN_Para1);
+    tk::RegisterCallback("CC_TOGGBTN_Para2", &CC_TOGGBTN_Para2);
+    tk::RegisterCallback("CC_TOGGBTN_Recorder", &CC_TOGGBTN_Recorder);
+    tk::RegisterCallback("CC_TOGGBTN_Calib", &CC_TOGGBTN_Calib);
+}

@@ -1,0 +1,23 @@
+// State of the application shell: panel handles, texts and paths, one instance for the whole run.
+#pragma once
+#include <string>
+
+struct ShellState {
+    int mainPanel = 0;
+    int paraPanel1 = 0;
+    int paraPanel2 = 0;
+    int recorderPanel = 0;
+    int calibPanel = 0;
+    int connectPanel = 0;
+    std::string statusText;
+    std::string versionText = "Version 3.18";
+    std::string buildDateText = "Build-Date: 24/May/13";
+    std::string programName = "KORVA-QZ-Vador";
+    int versionLabel = 0;
+    std::string programDir; // directory of the executable
+    std::string settingsPath;
+    std::string recorderFilePath;
+};
+
+extern ShellState gShell;
+void ResetShellState();

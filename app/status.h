@@ -1,0 +1,16 @@
+// The main window's StatusLine and the StatusText buffer that operations compose their messages in.
+#pragma once
+#include <string>
+
+constexpr std::size_t kStatusTextSize = 72;
+
+// Writes a text directly on the StatusLine.
+void ShowStatusLine(const std::string& text);
+std::string StatusLineText();
+// StatusText holds at most 72 characters; longer texts are cut.
+void SetStatusText(const std::string& text);
+const std::string& StatusText();
+// Shows StatusText on the StatusLine.
+void ShowStatusText();
+// Shows StatusText on the StatusLine and on the connection dialog's status line.
+void ShowStatusTextBoth();

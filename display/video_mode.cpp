@@ -1,0 +1,3 @@
+#include "video_mode.h"
+
+void VideoRefresh() {}

@@ -1,0 +1,81 @@
+#include "transaction.h"
+
+#include "app/status.h"
+#include "app/toolkit.h"
+#include "link/link_state.h"
+#include "link/serial_port.h"
+#include "link/wait.h"
+#include "params/param_state.h"
+
+#include <cstring>
+
+void BuildCommandFrame(std::uint16_t command, std::uint16_t argument, const std::uint16_t* data) {
+    frame::EncodeCommand(gLink.commandFrame, command, argument, data);
+}
+
+int DecodeReplyFrame() { return frame::DecodeReply(gLink.replyFrame, gLink.frameWords); }
+
+void OnComReceive(int port) {
+    const int got = serial::ComRd(port, gLink.replyFrame, static_cast<int>(frame::kFrameBytes));
+    if (got == static_cast<int>(frame::kFrameBytes)) {
+        gLink.replyStatus = DecodeReplyFrame();
+        gLink.frameReceived = 1;
+    }
+    serial::FlushInQ(port);
+}
+
+int WriteCommandFrame() {
+    return serial::ComWrt(gLink.portNumber, gLink.commandFrame, static_cast<int>(frame::kFrameBytes));
+}
+
+int RunTransaction(const Transaction& t) {
+    const int port = gLink.portNumber;
+    serial::FlushInQ(port);
+    if (t.flushOutput)
+        serial::FlushOutQ(port);
+    gParams.set.commandWord = t.command;
+    gParams.set.argumentWord = t.argument;
+    BuildCommandFrame(t.command, t.argument, gLink.frameWords);
+    gLink.replyStatus = frame::REPLY_NONE;
+    if (t.resetFrameReceived)
+        gLink.frameReceived = 0;
+    if (WriteCommandFrame() == static_cast<int>(frame::kFrameBytes) && t.writtenText)
+        ShowStatusLine(t.writtenText);
+    const int awaited = t.awaited;
+    const bool ok = WaitUntil(
+        [awaited] {
+            return awaited == kAnyReply ? gLink.replyStatus != frame::REPLY_NONE : gLink.replyStatus == awaited;
+        },
+        kReplyTimeout);
+    return ok ? 1 : -1;
+}
+
+int SendDummyFrame(int port) {
+    gParams.set.commandWord = frame::CMD_DUMMY;
+    gParams.set.argumentWord = 0;
+    std::memset(gLink.commandFrame, 0, sizeof gLink.commandFrame);
+    std::memset(gLink.frameWords, 0, sizeof gLink.frameWords);
+    BuildCommandFrame(frame::CMD_DUMMY, 0, gLink.frameWords);
+    serial::FlushOutQ(port);
+    serial::FlushInQ(port);
+    const int written = serial::ComWrt(port, gLink.commandFrame, static_cast<int>(frame::kFrameBytes));
+    tk::ProcessSystemEvents();
+    const bool ok = written == static_cast<int>(frame::kFrameBytes);
+    SetStatusText(ok ? "Writing RS-232 dummy byte ok!" : "Error transmit dummy byte!");
+    ShowStatusText();
+    return ok ? 1 : 0;
+}
+
+int CheckLine() {
+    const int result = RunTransaction({.command = frame::CMD_RUN,
+                                       .argument = 0,
+                                       .awaited = frame::REPLY_RUN,
+                                       .flushOutput = true,
+                                       .resetFrameReceived = true,
+                                       .writtenText = "Line Ok!"});
+    if (result == 1)
+        return frame::REPLY_RUN;
+    ShowStatusLine("Timeout RS232-Line!");
+    gLink.stopRequest = 1;
+    return 0;
+}

@@ -1,0 +1,32 @@
+// Command frames, the receive handler and the transaction pattern every sensor operation follows.
+#pragma once
+#include <cstdint>
+
+constexpr int kAnyReply = -1;
+
+// Writes marker, command, argument and data[0..14] into the CommandFrame buffer.
+void BuildCommandFrame(std::uint16_t command, std::uint16_t argument, const std::uint16_t* data);
+// Decodes the ReplyFrame buffer into FrameWords; returns 1, 8 or 18.
+int DecodeReplyFrame();
+// Receive handler: takes one 36-byte frame, decodes it, drops whatever else waits.
+void OnComReceive(int port);
+
+struct Transaction {
+    std::uint16_t command = 0;
+    std::uint16_t argument = 0;
+    int awaited = kAnyReply;         // the ReplyStatus that completes the wait, or kAnyReply
+    bool flushOutput = true;         // some callers flush only the input queue
+    bool resetFrameReceived = false; // callers that watch FrameReceived
+    const char* writtenText = nullptr; // shown on the StatusLine when all 36 bytes were written
+};
+
+// Sends the CommandFrame built from FrameWords as they are and waits up to 1.5 s for the awaited reply.
+// Returns 1 when it came, -1 on time-out. Texts after the wait are the caller's.
+int RunTransaction(const Transaction& t);
+// Writes the CommandFrame buffer; returns the number of bytes written.
+int WriteCommandFrame();
+
+// Sends CMD_DUMMY without waiting; 1 when all 36 bytes were written, else 0.
+int SendDummyFrame(int port);
+// Sends CMD_RUN as a line check; 8 when a run reply came in time, else 0.
+int CheckLine();

@@ -1,0 +1,3 @@
+#include "parameter_display.h"
+
+void ApplyParameterSet() {}
