@@ -31,7 +31,15 @@ void ResetAllState() {
     ResetVideoState();
 }
 
+namespace {
+std::string gProgramDirOverride;
+}
+
+void SetProgramDirectoryOverride(const std::string& directory) { gProgramDirOverride = directory; }
+
 std::string ProgramDirectory() {
+    if (!gProgramDirOverride.empty())
+        return gProgramDirOverride;
     if (!QCoreApplication::instance())
         return ".";
     return QCoreApplication::applicationDirPath().toStdString();

@@ -20,6 +20,8 @@ void ResetAllState();
 
 // Directory of the executable; "" joins to the current directory.
 std::string ProgramDirectory();
+// Makes ProgramDirectory() return `directory` (tests keep their settings files apart); "" restores it.
+void SetProgramDirectoryOverride(const std::string& directory);
 std::string JoinPath(const std::string& directory, const std::string& file);
 
 int CC_PANEL(int panel, int event, void* callbackData, int eventData1, int eventData2);

@@ -143,7 +143,7 @@ int ComRd(int port, std::uint8_t* data, int n) {
     QSerialPort* p = Port(port);
     if (!p || n <= 0)
         return 0;
-    const qint64 got = p->read(reinterpret_cast<char*>(data), n);
+    const qint64 got = p->read(reinterpret_cast<char*>(data), std::min(n, kQueueSize));
     return got < 0 ? 0 : static_cast<int>(got);
 }
 

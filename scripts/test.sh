@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the tool twice (warnings as errors; then with address and undefined-behaviour sanitizers) and runs
+# every test in both builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+jobs=$(nproc)
+for variant in release asan; do
+  dir=build-$variant
+  if [ $variant = asan ]; then
+    cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVA_SANITIZE=ON >/dev/null
+  else
+    cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  cmake --build $dir -j "$jobs"
+  echo "== tests ($variant build)"
+  (cd $dir && ctest --output-on-failure -j "$jobs")
+done

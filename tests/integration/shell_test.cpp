@@ -1,0 +1,250 @@
+// The application shell with real panels on the offscreen platform: start-up state, dependent controls,
+// the main panel's own events, page switching and shut-down.
+#include "support/tool_fixture.h"
+
+#include "app/shell.h"
+#include "app/shell_state.h"
+#include "app/status.h"
+#include "app/toolkit.h"
+#include "display/video_state.h"
+#include "link/link_state.h"
+#include "link/serial_port.h"
+#include "params/param_state.h"
+#include "profiles/profile_state.h"
+#include "ui/panel_ids.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+class ShellTest : public ToolFixture {};
+
+TEST_F(ShellTest, AnyPanelThatCannotBeLoadedMakesTheEntryReturnMinusOne) {
+    for (int resource : {PANEL_MAIN, PANEL_PARA1, PANEL_PARA2, PANEL_RECORDER, PANEL_CALIB, PANEL_CONNECT}) {
+        tk::SetPanelLoadFailure(resource);
+        EXPECT_EQ(RunApplication(), -1) << "panel " << resource;
+        EXPECT_EQ(gShell.mainPanel, 0);
+    }
+    tk::SetPanelLoadFailure(0);
+}
+
+TEST_F(ShellTest, StartupStateAndTheEvaluationGraphMarks) {
+    LoadOnly();
+    EXPECT_EQ(gLink.portNumber, 1);
+    EXPECT_EQ(gLink.baudIndex, 1);
+    EXPECT_EQ(gLink.stopRequest, 1);
+    EXPECT_EQ(gLink.replyStatus, 0);
+    EXPECT_EQ(gParams.set.startWord, 0x55);
+    EXPECT_EQ(gParams.set.commandWord, 1);
+    EXPECT_EQ(gParams.memoryTarget, MEMORY_RAM);
+    EXPECT_EQ(gProfile.maxPixel, 4096);
+    EXPECT_EQ(gProfile.modelCode, 80);
+    EXPECT_EQ(gShell.settingsPath, ProgramDir() + "/QZ-Vador.ini");
+    EXPECT_EQ(tk::GetCtrlString(gShell.recorderPanel, RECPANEL_FileName), ProgramDir() + "/RECORD.DAT");
+
+    const int main = gShell.mainPanel;
+    const double expected[][2] = {{512, 1.0}, {1, 1.0}, {1024, 1.0}};
+    for (int cursor = 1; cursor <= 3; ++cursor) {
+        double x = -1, y = -1;
+        ASSERT_TRUE(tk::GetGraphCursor(main, MAINPANEL_EvaluationGraph, cursor, &x, &y));
+        EXPECT_EQ(x, expected[cursor - 1][0]) << "cursor " << cursor;
+        EXPECT_EQ(y, expected[cursor - 1][1]);
+    }
+    const auto rects = tk::GraphRectangles(main, MAINPANEL_EvaluationGraph);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0].x1, 412);
+    EXPECT_EQ(rects[0].x2, 612);
+    EXPECT_EQ(rects[0].y1, 0.0);
+    EXPECT_EQ(rects[0].y2, 0.25);
+    EXPECT_EQ(rects[0].fillColor, 0x00FF00u);
+
+    EXPECT_EQ(gVideo.videoPointPositions[1023], 1023.0);
+    EXPECT_EQ(gVideo.videoThresholdLine[0], 102);
+    EXPECT_EQ(gVideo.videoThresholdLine[1023], 102);
+    EXPECT_EQ(gVideo.sensorThresholdCurve[500], 102);
+}
+
+TEST_F(ShellTest, WithoutSettingsFileThePortControlShowsOne) {
+    LoadOnly();
+    EXPECT_EQ(tk::GetCtrlInt(gShell.connectPanel, CONNECTPANEL_NUMrs232comport), 1);
+}
+
+TEST_F(ShellTest, DependentControlsWithoutASensor) {
+    StartTool({}, false);
+    const int main = gShell.mainPanel;
+    // Firmware 0: the internal-trigger controls are dimmed.
+    EXPECT_TRUE(tk::IsCtrlDimmed(gShell.paraPanel1, PARAPANEL1_DROPintrgMode));
+    EXPECT_TRUE(tk::IsCtrlDimmed(gShell.paraPanel1, PARAPANEL1_NUMtrgPix));
+    EXPECT_TRUE(tk::IsCtrlDimmed(main, MAINPANEL_TriggerPixels));
+    EXPECT_FALSE(tk::IsCtrlDimmed(gShell.paraPanel2, PARAPANEL2_DROPtrigmode));
+    EXPECT_EQ(tk::GetCtrlTooltip(main, gShell.versionLabel), "Build-Date: 24/May/13");
+    for (int ctrl : {MAINPANEL_HelpText1, MAINPANEL_HelpText2}) {
+        EXPECT_FALSE(tk::IsCtrlVisible(main, ctrl));
+        const tk::Rect r = tk::GetCtrlRect(main, ctrl);
+        EXPECT_EQ(r.left, 10);
+        EXPECT_EQ(r.top, 110);
+    }
+    EXPECT_EQ(tk::GetCtrlString(main, MAINPANEL_HelpText1), "HELPTEXT1");
+    EXPECT_EQ(tk::GetCtrlString(main, MAINPANEL_HelpText2), "HELPTEXT2");
+    EXPECT_FALSE(tk::IsCtrlVisible(gShell.connectPanel, CONNECTPANEL_HelpText3));
+    EXPECT_EQ(tk::GetCtrlString(gShell.connectPanel, CONNECTPANEL_HelpText3), "HELPTEXT3");
+    EXPECT_TRUE(tk::IsComboBox(gShell.connectPanel, CONNECTPANEL_NetAddress));
+    EXPECT_FALSE(tk::IsComboDropDownVisible(gShell.connectPanel, CONNECTPANEL_NetAddress));
+    EXPECT_NEAR(tk::GetCtrlDouble(main, MAINPANEL_UpperToleranceMm), 0.1, 1e-9);
+    EXPECT_NEAR(tk::GetCtrlDouble(main, MAINPANEL_LowerToleranceMm), 0.1, 1e-9);
+    EXPECT_TRUE(tk::IsPanelVisible(gShell.paraPanel1));
+    EXPECT_FALSE(tk::IsPanelVisible(gShell.paraPanel2));
+    EXPECT_FALSE(tk::IsPanelVisible(gShell.connectPanel));
+    const tk::Rect page = tk::GetPanelRect(gShell.paraPanel1);
+    EXPECT_EQ(page.top, 105);
+    EXPECT_EQ(page.left, 8);
+    const tk::Rect dialog = tk::GetPanelRect(gShell.connectPanel);
+    EXPECT_EQ(dialog.top, 278);
+    EXPECT_EQ(dialog.left, 336);
+    const tk::Rect window = tk::GetPanelRect(main);
+    EXPECT_EQ(window.width, 780);
+    EXPECT_EQ(window.height, 548);
+}
+
+struct RuleCase {
+    const char* name;
+    int panel; // 1: ParaPanel1, 2: ParaPanel2, 6: RecorderPanel
+    int selector;
+    int value;
+    std::uint16_t firmware;
+    int targetPanel; // 0 main
+    int target;
+    bool dimmedOrVisible; // expected dimmed (or visible for the analog group)
+    bool visibility;
+};
+
+class DependentRule : public ToolFixture, public testing::WithParamInterface<RuleCase> {};
+
+int PanelOf(int which) {
+    switch (which) {
+    case 1:
+        return gShell.paraPanel1;
+    case 2:
+        return gShell.paraPanel2;
+    case 6:
+        return gShell.recorderPanel;
+    default:
+        return gShell.mainPanel;
+    }
+}
+
+TEST_P(DependentRule, FollowsTheSelectorAndTheFirmware) {
+    const RuleCase& c = GetParam();
+    LoadOnly();
+    gProfile.firmwareVersion = c.firmware;
+    tk::SetCtrlInt(PanelOf(c.panel), c.selector, c.value);
+    RefreshDependentControls();
+    if (c.visibility)
+        EXPECT_EQ(tk::IsCtrlVisible(PanelOf(c.targetPanel), c.target), c.dimmedOrVisible);
+    else
+        EXPECT_EQ(tk::IsCtrlDimmed(PanelOf(c.targetPanel), c.target), c.dimmedOrVisible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, DependentRule,
+    testing::Values(
+        RuleCase{"toleranceModeDimsUpper", 1, PARAPANEL1_DROPtolerancemode, 1, 318, 1, PARAPANEL1_NEDITToleranceUP,
+                 true, false},
+        RuleCase{"toleranceModeZeroEnablesLower", 1, PARAPANEL1_DROPtolerancemode, 0, 318, 1,
+                 PARAPANEL1_NEDITToleranceLO, false, false},
+        RuleCase{"analogOutShowsReset", 1, PARAPANEL1_DROPanaMode, 1, 318, 0, MAINPANEL_ButtonReset, true, true},
+        RuleCase{"analogOutOffHidesGroup", 1, PARAPANEL1_DROPanaMode, 0, 318, 0, MAINPANEL_AnalogOut, false,
+                 true},
+        RuleCase{"fixedThresholdDimsSave", 2, PARAPANEL2_DROPvthdmode, 0, 318, 2, PARAPANEL2_CBTNSaveThreshold,
+                 true, false},
+        RuleCase{"autoThresholdEnablesSave", 2, PARAPANEL2_DROPvthdmode, 1, 318, 2, PARAPANEL2_CBTNSaveThreshold,
+                 false, false},
+        RuleCase{"autoThresholdCurveSwitchAbove310", 2, PARAPANEL2_DROPvthdmode, 1, 311, 2,
+                 PARAPANEL2_CurveSwitch, false, false},
+        RuleCase{"autoThresholdCurveSwitchStaysAt310", 2, PARAPANEL2_DROPvthdmode, 1, 310, 2,
+                 PARAPANEL2_CurveSwitch, true, false},
+        RuleCase{"powerModeDimsSliderFrom314", 2, PARAPANEL2_DROP_PowerMode, 1, 314, 2, PARAPANEL2_SLIDEpower,
+                 true, false},
+        RuleCase{"powerModeKeepsSliderBelow314", 2, PARAPANEL2_DROP_PowerMode, 1, 313, 2, PARAPANEL2_SLIDEpower,
+                 false, false},
+        RuleCase{"internalTriggerOffDimsPixels", 1, PARAPANEL1_DROPintrgMode, 0, 318, 1, PARAPANEL1_NUMtrgPix,
+                 true, false},
+        RuleCase{"internalTriggerOnEnablesPixelsFrom316", 1, PARAPANEL1_DROPintrgMode, 1, 316, 1,
+                 PARAPANEL1_NUMtrgPix, false, false},
+        RuleCase{"firmwareBelow316DimsTriggerDisplay", 1, PARAPANEL1_DROPintrgMode, 1, 315, 0,
+                 MAINPANEL_TriggerPixels, true, false},
+        RuleCase{"rs232StaticEnablesIncrement", 6, RECPANEL_DROPrs232mode, 0, 318, 6, RECPANEL_NUMinctime, false,
+                 false},
+        RuleCase{"rs232TriggeredDimsIncrement", 6, RECPANEL_DROPrs232mode, 1, 318, 6, RECPANEL_NUMinctime, true,
+                 false}),
+    [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ShellTest, PageButtonClickedTwiceStaysOnAndShowsItsPage) {
+    StartTool({}, false);
+    QWidget* main = tk::PanelWidget(gShell.mainPanel);
+    auto* para2 = qobject_cast<QAbstractButton*>(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_TOGGBTN_Para2));
+    ASSERT_TRUE(main && para2);
+    main->show();
+    QTest::mouseClick(para2, Qt::LeftButton);
+    EXPECT_TRUE(para2->isChecked());
+    EXPECT_TRUE(tk::IsPanelVisible(gShell.paraPanel2));
+    EXPECT_FALSE(tk::IsPanelVisible(gShell.paraPanel1));
+    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTN_Para1), 0);
+    QTest::mouseClick(para2, Qt::LeftButton);
+    EXPECT_TRUE(para2->isChecked());
+    EXPECT_TRUE(tk::IsPanelVisible(gShell.paraPanel2));
+    for (int button : {MAINPANEL_TOGGBTN_Calib, MAINPANEL_TOGGBTN_Recorder}) {
+        QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, button), Qt::LeftButton);
+        EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, button), 1);
+        EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTN_Para2), 0);
+        EXPECT_FALSE(tk::IsPanelVisible(gShell.paraPanel2));
+    }
+    EXPECT_TRUE(tk::IsPanelVisible(gShell.recorderPanel));
+    EXPECT_FALSE(tk::IsPanelVisible(gShell.calibPanel));
+}
+
+TEST_F(ShellTest, RightDoubleClickRestoresTheWindowSize) {
+    StartTool({}, false);
+    tk::SetPanelSize(gShell.mainPanel, 300, 400);
+    QWidget* main = tk::PanelWidget(gShell.mainPanel);
+    QTest::mouseDClick(main, Qt::RightButton, Qt::NoModifier, QPoint(5, 540 / 2));
+    const tk::Rect r = tk::GetPanelRect(gShell.mainPanel);
+    EXPECT_EQ(r.width, 780);
+    EXPECT_EQ(r.height, 548);
+}
+
+TEST_F(ShellTest, ResizeGivesTheRollGraphItsSixTraceColours) {
+    StartTool({}, false);
+    tk::SetPanelSize(gShell.mainPanel, 600, 800);
+    QTest::qWait(20);
+    EXPECT_EQ(tk::GetStripTraces(gShell.mainPanel, MAINPANEL_RollGraph), 6);
+    const std::uint32_t colors[] = {0x008000, 0x008000, 0x000000, 0xFF0000, 0xFF0000, 0xFF0000};
+    for (int t = 1; t <= 6; ++t)
+        EXPECT_EQ(tk::GetTraceColor(gShell.mainPanel, MAINPANEL_RollGraph, t), colors[t - 1]) << "trace " << t;
+}
+
+TEST_F(ShellTest, ClosingTheMainWindowStopsLoopsSavesClosesThePortAndEndsTheLoop) {
+    StartTool();
+    ASSERT_TRUE(serial::IsOpen(1));
+    gLink.stopRequest = 0;
+    QTimer::singleShot(50, [] { tk::PanelWidget(gShell.mainPanel)->close(); });
+    QTimer::singleShot(5000, [] { tk::QuitUserInterface(99); }); // guard: the close must end the loop
+    EXPECT_EQ(tk::RunUserInterface(), 0);
+    EXPECT_EQ(gLink.stopRequest, 1);
+    EXPECT_FALSE(serial::IsOpen(1));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(SettingsPath())));
+}
+
+TEST_F(ShellTest, ShutdownDiscardsEveryPanel) {
+    StartTool({}, false);
+    ShutdownApplication();
+    started_ = false;
+    EXPECT_EQ(tk::PanelWidget(1), nullptr);
+    EXPECT_EQ(gShell.mainPanel, 0);
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+#include "support/tool_fixture.h"
+
+#include "app/shell.h"
+#include "app/status.h"
+#include "app/toolkit.h"
+#include "link/wait.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <fstream>
+
+void ToolFixture::LoadOnly(const std::string& settingsText) {
+    SetProgramDirectoryOverride(ProgramDir());
+    if (!settingsText.empty()) {
+        std::ofstream out(SettingsPath(), std::ios::binary);
+        out << settingsText;
+    }
+    tk::ClearPopupsShown();
+    tk::SetPopupResponder([this](const tk::PopupRequest&, std::string*) { return popupAnswer_; });
+    RegisterAllCallbacks();
+    ASSERT_EQ(LoadPanels(), 0);
+    started_ = true;
+    InitApplication();
+}
+
+void ToolFixture::StartTool(const std::vector<std::string>& simArgs, bool withSim, const std::string& settings,
+                            const std::string& portsSection) {
+    std::string ports = portsSection;
+    if (withSim) {
+        sim_ = std::make_unique<SimProcess>(simArgs);
+        ASSERT_TRUE(sim_->started()) << sim_->error();
+        if (ports.empty())
+            ports = "[PORTS]\r\nCOM1 = " + sim_->linkPath() + "\r\n";
+    }
+    LoadOnly(settings + ports);
+    ConnectSensorAtStartup();
+    RefreshDependentControls();
+    PlaceAndShowPanels();
+}
+
+void ToolFixture::TearDown() {
+    if (started_)
+        ShutdownApplication();
+    started_ = false;
+    tk::SetPopupResponder({});
+    SetProgramDirectoryOverride({});
+    sim_.reset();
+}
+
+std::string ToolFixture::Status() { return StatusLineText(); }
+
+void ToolFixture::Pump(double seconds) { WaitUntil([] { return false; }, seconds); }
+
+bool ToolFixture::PumpUntil(const std::function<bool()>& done, double timeoutSeconds) {
+    return WaitUntil(done, timeoutSeconds);
+}

@@ -1,0 +1,39 @@
+// Runs the whole tool in-process against the sensor simulator: settings file in a temporary program
+// directory, port 1 mapped to the simulator's pseudo-terminal, popups answered by the test.
+#pragma once
+#include "support/sim_process.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ToolFixture : public testing::Test {
+  protected:
+    void TearDown() override;
+
+    // Starts the simulator with `simArgs` (no simulator when `withSim` is false) and the tool's start-up
+    // sequence. `settings` is extra text for QZ-Vador.ini; the [PORTS] section is added unless
+    // `portsSection` is given.
+    void StartTool(const std::vector<std::string>& simArgs = {}, bool withSim = true,
+                   const std::string& settings = {}, const std::string& portsSection = {});
+    // Only the steps up to loading the panels and InitApplication (for tests that drive the rest).
+    void LoadOnly(const std::string& settingsText = {});
+
+    std::string ProgramDir() const { return dir_.path().toStdString(); }
+    std::string SettingsPath() const { return ProgramDir() + "/QZ-Vador.ini"; }
+    static std::string Status();
+    // Processes events for about `seconds` (sleeping between them).
+    static void Pump(double seconds);
+    // Processes events until `done` or `timeoutSeconds`; returns done().
+    static bool PumpUntil(const std::function<bool()>& done, double timeoutSeconds);
+
+    std::unique_ptr<SimProcess> sim_;
+    QTemporaryDir dir_;
+    int popupAnswer_ = 1;
+    bool started_ = false;
+};
