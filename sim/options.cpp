@@ -97,6 +97,24 @@ const Setting* FindSetting(const std::string& name) {
              o.sensor.hw.overrides.emplace_back(static_cast<int>(index), static_cast<std::uint16_t>(value));
              return true;
          }},
+        // "ram:F:K=V", "eeprom:F:K=V" or "both:F:K=V": word K (0..14) of frame F (0, 1) starts as V.
+        {"param", false,
+         [](const std::string& v, Options& o) {
+             const auto c1 = v.find(':');
+             const auto c2 = c1 == std::string::npos ? c1 : v.find(':', c1 + 1);
+             const auto eq = c2 == std::string::npos ? c2 : v.find('=', c2 + 1);
+             if (eq == std::string::npos)
+                 return false;
+             const std::string memory = v.substr(0, c1);
+             const int mem = memory == "ram" ? 0 : memory == "eeprom" ? 1 : memory == "both" ? 2 : -1;
+             long frame = 0, word = 0, value = 0;
+             if (mem < 0 || !ToLong(v.substr(c1 + 1, c2 - c1 - 1), 0, 1, frame) ||
+                 !ToLong(v.substr(c2 + 1, eq - c2 - 1), 0, 14, word) || !ToLong(v.substr(eq + 1), 0, 0xFFFF, value))
+                 return false;
+             o.sensor.paramPresets.push_back(
+                 {mem, static_cast<int>(frame), static_cast<int>(word), static_cast<std::uint16_t>(value)});
+             return true;
+         }},
         {"firmware-text", false,
          [](const std::string& v, Options& o) {
              o.sensor.firmwareText = v;
@@ -224,7 +242,7 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& opts, std::str
 const char* UsageText() {
     return "usage: korva-sensor-sim --link PATH [--log FILE] [--control FIFO] [--baud N] [--no-line-time]\n"
            "  [--ignore-tool-baud] [--family N] [--model-code N] [--max-pixel N] [--range-word N]\n"
-           "  [--firmware-version N] [--scale-word N] [--hw-code N] [--hw-word K=V] [--firmware-text TEXT]\n"
+           "  [--firmware-version N] [--scale-word N] [--hw-code N] [--hw-word K=V] [--param ram|eeprom|both:F:K=V] [--firmware-text TEXT]\n"
            "  [--firmware-bytes N] [--echo-sync word0|word1|none] [--record-code N] [--silent]\n"
            "  [--answer-bytes N] [--late-ms N] [--stop-after N] [--garbage N] [--seed N]\n"
            "  [--unsolicited-record-ms N] [--stray-before-block] [--short-block N] [--run-reply-to-read]\n";

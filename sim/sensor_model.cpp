@@ -111,6 +111,14 @@ Frame RecordFrame(const Measurement& m, std::uint16_t code) {
 SensorModel::SensorModel(SensorConfig config)
     : config_(std::move(config)), ram_{DefaultPara0(), DefaultPara1()}, eeprom_(ram_) {
     heldMin_ = static_cast<std::uint16_t>(config_.hw.maxPixel - 1);
+    for (const auto& preset : config_.paramPresets) {
+        const auto f = static_cast<std::size_t>(preset.frame == 0 ? 0 : 1);
+        const auto w = static_cast<std::size_t>(preset.word);
+        if (preset.memory != 1)
+            ram_[f][w] = preset.value;
+        if (preset.memory != 0)
+            eeprom_[f][w] = preset.value;
+    }
 }
 
 void SensorModel::SetBaudIndex(int index) {

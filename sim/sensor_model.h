@@ -78,6 +78,14 @@ struct SensorConfig {
     std::size_t blockBytes = kVideoBlockBytes; // bytes sent for a video block (cut or zero-padded)
     bool strayBeforeBlock = false;             // a run frame goes out in front of every video block
     bool runReplyToRead = false;               // parameter reads are answered with a run frame only
+    // Start values that differ from the defaults: memory (0 RAM, 1 EEPROM, 2 both), frame, word, value.
+    struct ParamPreset {
+        int memory;
+        int frame;
+        int word;
+        std::uint16_t value;
+    };
+    std::vector<ParamPreset> paramPresets;
 };
 
 // One measurement as the run frame reports it.
