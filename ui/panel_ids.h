@@ -1,0 +1,126 @@
+// Panel resource numbers and control ids of the six panels in ui/*.ui.
+// Each constant equals the panelId / ctrlId property set in the matching .ui file.
+#pragma once
+
+// Panels (resource numbers)
+constexpr int PANEL_MAIN = 3;      // MainPanel: main window
+constexpr int PANEL_PARA1 = 4;     // ParaPanel1: first parameter page
+constexpr int PANEL_PARA2 = 5;     // ParaPanel2: second parameter page (video threshold, teach)
+constexpr int PANEL_RECORDER = 6;  // RecorderPanel: data recorder page
+constexpr int PANEL_CALIB = 1;     // CalibrationPanel: width calibration and objective type page
+constexpr int PANEL_CONNECT = 2;   // ConnectPanel: connection dialog
+
+// MainPanel (main_panel.ui)
+constexpr int MAINPANEL_BTNStop          =   3; // STOP button
+constexpr int MAINPANEL_BTNRun           =   4; // RUN button
+constexpr int MAINPANEL_BTNVideo         =   5; // VIDEO button
+constexpr int MAINPANEL_BTNSend          =   6; // SEND button
+constexpr int MAINPANEL_BTNGet           =   7; // GET button
+constexpr int MAINPANEL_TOGGBTN_Para1    =  11; // page button, first parameter page
+constexpr int MAINPANEL_TOGGBTN_Recorder =  12; // page button, recorder page
+constexpr int MAINPANEL_TOGGBTN_Para2    =  13; // page button, second parameter page
+constexpr int MAINPANEL_TOGGBTN_Calib    =  14; // page button, calibration page
+constexpr int MAINPANEL_AnalogOut        =  18; // analog output display
+constexpr int MAINPANEL_AnalogMax        =  19; // held maximum display (HeldMaximum)
+constexpr int MAINPANEL_PortNumber       =  20; // port number display
+constexpr int MAINPANEL_TriggerPixels    =  21; // trigger-pixel display (TriggerPixelCount)
+constexpr int MAINPANEL_AnalogMin        =  22; // held minimum display (HeldMinimum)
+constexpr int MAINPANEL_ButtonReset      =  23; // RESET button, clears the held maximum and minimum
+constexpr int MAINPANEL_AnalogExtra      =  26; // analog-output group frame (shown and hidden with 18, 19, 22, 23)
+constexpr int MAINPANEL_UpperToleranceMm =  30; // upper tolerance length display, millimetres
+constexpr int MAINPANEL_LowerToleranceMm =  31; // lower tolerance length display, millimetres
+constexpr int MAINPANEL_Banner           =  34; // banner of the logo header (decoration)
+constexpr int MAINPANEL_StatusLine       =  35; // StatusLine, progress and error texts
+constexpr int MAINPANEL_EvaluationGraph  =  38; // EvaluationGraph, pixel line with edges, cursors and bands
+constexpr int MAINPANEL_Logo             =  39; // maker's logo picture
+constexpr int MAINPANEL_GRAPHRaw         =  40; // RollGraph, six-trace strip chart of the last 100 values
+constexpr int MAINPANEL_HelpText1        =  42; // help box HelpText1
+constexpr int MAINPANEL_HelpText2        =  43; // help box HelpText2
+constexpr int MAINPANEL_TOGGBTNConnect   =  46; // CONNECT toggle, opens the connection dialog
+constexpr int MAINPANEL_RBTRam           = 100; // RAM memory-target radio button
+constexpr int MAINPANEL_RBTEeprom        = 101; // EEPROM memory-target radio button
+constexpr int MAINPANEL_RBTFile          = 102; // FILE memory-target radio button
+constexpr int MAINPANEL_NEDITEdgeLeft    = 103; // evaluation begin input (Eval-Begin)
+constexpr int MAINPANEL_NEDITEdgeRight   = 104; // evaluation end input (Eval-End)
+constexpr int MAINPANEL_LeftEdgeDisplay  = 105; // left edge display (LeftEdge, pixels)
+constexpr int MAINPANEL_RightEdgeDisplay = 106; // right edge display (RightEdge, pixels)
+constexpr int MAINPANEL_MeasValueDisplay = 107; // measured value display (MeasValue, pixels)
+constexpr int MAINPANEL_LengthDisplay    = 108; // length display (MeasLength, millimetres)
+constexpr int MAINPANEL_Output1Lamp      = 109; // output lamp 1 (first digital output)
+constexpr int MAINPANEL_Output2Lamp      = 110; // output lamp 2 (second digital output)
+constexpr int MAINPANEL_TOGGButtonZoom   = 111; // ZOOM toggle of the roll graph
+constexpr int MAINPANEL_TOGGButtonRaw    = 112; // RAW toggle of the video graph
+constexpr int MAINPANEL_GRAPHVideo       = 113; // VideoGraph, CCD intensity profile and video threshold
+constexpr int MAINPANEL_GRAPHData        = 114; // SpareGraph, third graph sharing the roll graph's place
+
+// ParaPanel1 (para_panel1.ui)
+constexpr int PARAPANEL1_DROPevalmode      = 100; // evaluation mode selector (Eval-Mode)
+constexpr int PARAPANEL1_DROPtolerancemode = 101; // tolerance-mode selector (Tolerance-Mode)
+constexpr int PARAPANEL1_NEDITToleranceUP  = 102; // upper tolerance input (Upper-Tolerance)
+constexpr int PARAPANEL1_NEDITToleranceLO  = 103; // lower tolerance input (Lower-Tolerance)
+constexpr int PARAPANEL1_DROPintrgMode     = 104; // internal trigger mode selector (Int.-Trigger-Mode)
+constexpr int PARAPANEL1_NUMtrgPix         = 105; // minimum trigger pixel input (Trigger-Pixel)
+constexpr int PARAPANEL1_DROPpolarity      = 106; // polarity selector of the digital outputs (Polarity)
+constexpr int PARAPANEL1_DROPaverage       = 107; // average selector (Average, CCD scans)
+constexpr int PARAPANEL1_DROPanaMode       = 108; // analog output mode selector (Analog-Out-Mode)
+constexpr int PARAPANEL1_DROPzoomMode      = 109; // analog output zoom selector (Analog-Zoom-Mode)
+
+// ParaPanel2 (para_panel2.ui)
+constexpr int PARAPANEL2_DROPtrigmode        =   6; // external input function selector (Ext.-Input-Mode)
+constexpr int PARAPANEL2_ButtonTeach         =  12; // TEACH button
+constexpr int PARAPANEL2_CurveSwitch         =  13; // CurveSwitch, threshold curve selector (VideoDataSelector)
+constexpr int PARAPANEL2_SLIDEpower          = 100; // light source power slider (Power, 0..1000)
+constexpr int PARAPANEL2_DROP_PowerMode      = 101; // dynamic power control selector (Power-Mode)
+constexpr int PARAPANEL2_SLIDEIntegraionTime = 102; // exposure time slider (Integration-Time, 0..20 ms)
+constexpr int PARAPANEL2_DROP_FilterType     = 103; // video smoothing filter selector (Filter-Type)
+constexpr int PARAPANEL2_DROPhardware        = 104; // housing button/potentiometer selector (Hardware-Mode)
+constexpr int PARAPANEL2_NEDITTeach          = 105; // set point input (Teach-Value)
+constexpr int PARAPANEL2_DROPvthdmode        = 106; // video threshold mode selector (Video-Thd-Mode)
+constexpr int PARAPANEL2_SLIDEVideoThreshold = 107; // video threshold slider (Video-Thd-Fix or Video-Thd-Auto, 10..950)
+constexpr int PARAPANEL2_CBTNSaveThreshold   = 108; // save auto video threshold button
+
+// RecorderPanel (recorder_panel.ui)
+constexpr int RECPANEL_NUMsample         =   3; // number of samples input
+constexpr int RECPANEL_DROPrs232mode     =   4; // RS-232 transfer mode selector (RS-232-Mode)
+constexpr int RECPANEL_FileName          =  16; // recorder file-name box
+constexpr int RECPANEL_NUMinctime        =  17; // increment time input, seconds between samples
+constexpr int RECPANEL_PICBTNrecfile     =  18; // recorder file selection button
+constexpr int RECPANEL_CBTNStartRecord   =  19; // recorder START button
+constexpr int RECPANEL_PICBTNStopRecord  =  20; // recorder STOP button
+constexpr int RECPANEL_Time              =  21; // recording time field
+constexpr int RECPANEL_Date              =  22; // recording date field
+constexpr int RECPANEL_SampleCounter     = 100; // sample counter display
+constexpr int RECPANEL_DurationDays      = 101; // duration display, days
+constexpr int RECPANEL_DurationHours     = 102; // duration display, hours
+constexpr int RECPANEL_DurationMinutes   = 103; // duration display, minutes
+constexpr int RECPANEL_DurationSeconds   = 104; // duration display, seconds
+constexpr int RECPANEL_RecorderStatusBox = 105; // RecorderStatusBox, recorder state text
+
+// CalibrationPanel (calibration_panel.ui)
+constexpr int CALPANEL_TBOXShowHideCalib     = 100; // InfoBox, four-line sensor model text (right double-click shows the objective controls)
+constexpr int CALPANEL_CheckStep1            = 101; // step-1 box, activates the calibration
+constexpr int CALPANEL_NominalWidthInput     = 102; // nominal width input of the reference object
+constexpr int CALPANEL_MeasuredObjectDisplay = 103; // measured calibration object display (MeasValue)
+constexpr int CALPANEL_ButtonAcceptObject1   = 104; // ACCEPT calibration object button
+constexpr int CALPANEL_WidthFactorDisplay    = 105; // width factor display (WidthFactor)
+constexpr int CALPANEL_ButtonSaveCalValues   = 106; // SAVE calibration values button
+constexpr int CALPANEL_DiscardCalibration    = 107; // EXIT calibration button
+constexpr int CALPANEL_Slope                 = 108; // slope field, um-Slope in micrometres per pixel
+constexpr int CALPANEL_WidthSlope            = 109; // width slope display, um-Slope-Width in micrometres per pixel
+constexpr int CALPANEL_BINSWopmode           = 110; // CCD operation mode switch (CCD-Operation-Mode)
+constexpr int CALPANEL_ObjectiveType         = 111; // objective type selector (camera models)
+constexpr int CALPANEL_WriteXFLASH           = 112; // objective type change button
+constexpr int CALPANEL_ReadXFLASH            = 113; // evaluation graph x-range reset button
+
+// ConnectPanel (connect_panel.ui)
+constexpr int CONNECTPANEL_DROPBaudRate          =   3; // baud-rate selector (BaudIndex 0..4)
+constexpr int CONNECTPANEL_DROPCommType          =   4; // communication type selector (0 RS-232, 1 network)
+constexpr int CONNECTPANEL_EDITIpAdress          =   8; // IP address field, up to 31 characters
+constexpr int CONNECTPANEL_NUMrs232comport       =   9; // serial port number input
+constexpr int CONNECTPANEL_NetAddress            =  10; // network address field, up to 255 characters (made a combo box by code)
+constexpr int CONNECTPANEL_StatusLine            =  11; // the dialog's status line
+constexpr int CONNECTPANEL_CBTNAcceptComSetting  =  12; // ACCEPT button
+constexpr int CONNECTPANEL_CBTNChangeBaudRate    =  13; // change the sensor's baud rate button (shown for RS-232 only)
+constexpr int CONNECTPANEL_CBTNDiscardComSetting =  14; // DISCARD button
+constexpr int CONNECTPANEL_CBTNTryToConnect      =  15; // TRY TO CONNECT button
+constexpr int CONNECTPANEL_HelpText3             =  16; // help box HelpText3
