@@ -10,8 +10,8 @@ constexpr std::uint32_t kBanner = 0x0080FF;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr const char* kFont = "NIDialog"; // the toolkit falls back to the default face where it is missing
 
-int AddHeaderLabel(std::uint32_t background, std::uint32_t textColor, const std::string& text, int left, int top,
-                   int pointSize) {
+int AddHeaderLabel(std::uint32_t background, std::uint32_t textColor, const std::string& text, int left,
+                   int top, int pointSize) {
     return tk::NewTextLabel(gShell.mainPanel, text, left, top, pointSize, textColor, background, kFont);
 }
 

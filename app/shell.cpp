@@ -3,6 +3,7 @@
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
+#include "display/measurement_state.h"
 #include "display/video_mode.h"
 #include "display/video_state.h"
 #include "link/identification.h"
@@ -21,7 +22,9 @@
 
 ShellState gShell;
 
-void ResetShellState() { gShell = ShellState{}; }
+void ResetShellState() {
+    gShell = ShellState{};
+}
 
 void ResetAllState() {
     ResetShellState();
@@ -29,13 +32,16 @@ void ResetAllState() {
     ResetParamState();
     ResetProfileState();
     ResetVideoState();
+    ResetMeasurementState();
 }
 
 namespace {
 std::string gProgramDirOverride;
 }
 
-void SetProgramDirectoryOverride(const std::string& directory) { gProgramDirOverride = directory; }
+void SetProgramDirectoryOverride(const std::string& directory) {
+    gProgramDirOverride = directory;
+}
 
 std::string ProgramDirectory() {
     if (!gProgramDirOverride.empty())
@@ -53,15 +59,25 @@ std::string JoinPath(const std::string& directory, const std::string& file) {
 
 // ---- status line --------------------------------------------------------------------------------------
 
-void ShowStatusLine(const std::string& text) { tk::SetCtrlString(gShell.mainPanel, MAINPANEL_StatusLine, text); }
+void ShowStatusLine(const std::string& text) {
+    tk::SetCtrlString(gShell.mainPanel, MAINPANEL_StatusLine, text);
+}
 
-std::string StatusLineText() { return tk::GetCtrlString(gShell.mainPanel, MAINPANEL_StatusLine); }
+std::string StatusLineText() {
+    return tk::GetCtrlString(gShell.mainPanel, MAINPANEL_StatusLine);
+}
 
-void SetStatusText(const std::string& text) { gShell.statusText = text.substr(0, kStatusTextSize); }
+void SetStatusText(const std::string& text) {
+    gShell.statusText = text.substr(0, kStatusTextSize);
+}
 
-const std::string& StatusText() { return gShell.statusText; }
+const std::string& StatusText() {
+    return gShell.statusText;
+}
 
-void ShowStatusText() { ShowStatusLine(gShell.statusText); }
+void ShowStatusText() {
+    ShowStatusLine(gShell.statusText);
+}
 
 void ShowStatusTextBoth() {
     ShowStatusLine(gShell.statusText);
@@ -76,9 +92,9 @@ int LoadPanels() {
         int parent; // 0: top level, else child of the main panel
         int resource;
     } const panels[] = {
-        {&gShell.mainPanel, 0, PANEL_MAIN},         {&gShell.paraPanel1, 1, PANEL_PARA1},
-        {&gShell.paraPanel2, 1, PANEL_PARA2},       {&gShell.recorderPanel, 1, PANEL_RECORDER},
-        {&gShell.calibPanel, 1, PANEL_CALIB},       {&gShell.connectPanel, 1, PANEL_CONNECT},
+        {&gShell.mainPanel, 0, PANEL_MAIN},   {&gShell.paraPanel1, 1, PANEL_PARA1},
+        {&gShell.paraPanel2, 1, PANEL_PARA2}, {&gShell.recorderPanel, 1, PANEL_RECORDER},
+        {&gShell.calibPanel, 1, PANEL_CALIB}, {&gShell.connectPanel, 1, PANEL_CONNECT},
     };
     for (const auto& p : panels) {
         *p.handle = tk::LoadPanel(p.parent ? gShell.mainPanel : 0, p.resource);
@@ -124,8 +140,8 @@ void InitApplication() {
     tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 1, p0.teachValue, 1.0);
     tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 2, p0.evalBegin, 1.0);
     tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 3, p0.evalEnd, 1.0);
-    tk::PlotRectangle(main, MAINPANEL_EvaluationGraph, static_cast<double>(p0.teachValue - p0.lowerTolerance), 0.0,
-                      static_cast<double>(p0.teachValue + p0.upperTolerance), 0.25, 0x00FF00, 0x00FF00);
+    tk::PlotRectangle(main, MAINPANEL_EvaluationGraph, static_cast<double>(p0.teachValue - p0.lowerTolerance),
+                      0.0, static_cast<double>(p0.teachValue + p0.upperTolerance), 0.25, 0x00FF00, 0x00FF00);
 
     // Display arrays.
     for (int i = 0; i < VideoState::kPoints; ++i)
@@ -261,10 +277,10 @@ int CC_PANEL(int panel, int event, void* /*callbackData*/, int /*eventData1*/, i
         break;
     case tk::EVENT_PANEL_SIZE: {
         const std::uint32_t colors[] = {0x008000, 0x008000, 0x000000, 0xFF0000, 0xFF0000, 0xFF0000};
-        tk::SetStripTraces(panel, MAINPANEL_RollGraph, 6);
+        tk::SetStripTraces(panel, MAINPANEL_GRAPHRaw, 6);
         for (int trace = 1; trace <= 6; ++trace) {
-            tk::SetTraceColor(panel, MAINPANEL_RollGraph, trace, colors[trace - 1]);
-            tk::SetTraceVisible(panel, MAINPANEL_RollGraph, trace, true);
+            tk::SetTraceColor(panel, MAINPANEL_GRAPHRaw, trace, colors[trace - 1]);
+            tk::SetTraceVisible(panel, MAINPANEL_GRAPHRaw, trace, true);
         }
         break;
     }
@@ -311,12 +327,18 @@ int TogglePage(int panel, int control, int event) {
 
 } // namespace
 
-int CC_TOGGBTN_Para1(int panel, int control, int event, void*, int, int) { return TogglePage(panel, control, event); }
-int CC_TOGGBTN_Para2(int panel, int control, int event, void*, int, int) { return TogglePage(panel, control, event); }
+int CC_TOGGBTN_Para1(int panel, int control, int event, void*, int, int) {
+    return TogglePage(panel, control, event);
+}
+int CC_TOGGBTN_Para2(int panel, int control, int event, void*, int, int) {
+    return TogglePage(panel, control, event);
+}
 int CC_TOGGBTN_Recorder(int panel, int control, int event, void*, int, int) {
     return TogglePage(panel, control, event);
 }
-int CC_TOGGBTN_Calib(int panel, int control, int event, void*, int, int) { return TogglePage(panel, control, event); }
+int CC_TOGGBTN_Calib(int panel, int control, int event, void*, int, int) {
+    return TogglePage(panel, control, event);
+}
 
 void RegisterAllCallbacks() {
     tk::RegisterCallback("CC_TOGGBTN_Para1", &CC_TOGGBTN_Para1);

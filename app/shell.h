@@ -27,7 +27,8 @@ std::string JoinPath(const std::string& directory, const std::string& file);
 int CC_PANEL(int panel, int event, void* callbackData, int eventData1, int eventData2);
 int CC_TOGGBTN_Para1(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int CC_TOGGBTN_Para2(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CC_TOGGBTN_Recorder(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int CC_TOGGBTN_Recorder(int panel, int control, int event, void* callbackData, int eventData1,
+                        int eventData2);
 int CC_TOGGBTN_Calib(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // Calls into parts of the tool that other modules provide.

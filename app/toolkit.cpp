@@ -68,7 +68,9 @@ struct PendingClick {
 };
 std::vector<PendingClick> gLeftClicks;
 
-QColor ToColor(std::uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+QColor ToColor(std::uint32_t rgb) {
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
 std::uint32_t FromColor(const QColor& c) {
     return (static_cast<std::uint32_t>(c.red()) << 16) | (static_cast<std::uint32_t>(c.green()) << 8) |
            static_cast<std::uint32_t>(c.blue());
@@ -237,7 +239,8 @@ void WireControl(QWidget* w, int panel, int control) {
         spin->setKeyboardTracking(false);
         QObject::connect(spin, &QSpinBox::valueChanged, spin,
                          [panel, control](int) { Dispatch(panel, control, EVENT_VAL_CHANGED); });
-        QObject::connect(spin, &QSpinBox::editingFinished, spin, [panel, control]() { Commit(panel, control); });
+        QObject::connect(spin, &QSpinBox::editingFinished, spin,
+                         [panel, control]() { Commit(panel, control); });
     } else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w)) {
         dspin->setKeyboardTracking(false);
         QObject::connect(dspin, &QDoubleSpinBox::valueChanged, dspin,
@@ -252,7 +255,8 @@ void WireControl(QWidget* w, int panel, int control) {
             if (!slider->isSliderDown())
                 Commit(panel, control);
         });
-        QObject::connect(slider, &QSlider::sliderReleased, slider, [panel, control]() { Commit(panel, control); });
+        QObject::connect(slider, &QSlider::sliderReleased, slider,
+                         [panel, control]() { Commit(panel, control); });
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         QObject::connect(button, &QAbstractButton::clicked, button, [button, panel, control](bool) {
             if (button->isCheckable())
@@ -262,7 +266,8 @@ void WireControl(QWidget* w, int panel, int control) {
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         QObject::connect(edit, &QLineEdit::textEdited, edit,
                          [panel, control](const QString&) { Dispatch(panel, control, EVENT_VAL_CHANGED); });
-        QObject::connect(edit, &QLineEdit::returnPressed, edit, [panel, control]() { Commit(panel, control); });
+        QObject::connect(edit, &QLineEdit::returnPressed, edit,
+                         [panel, control]() { Commit(panel, control); });
     }
     if (auto* label = qobject_cast<QLabel*>(w))
         label->setTextFormat(Qt::PlainText);
@@ -276,22 +281,26 @@ QWidget* Ctrl(int panel, int control) {
     return it == rec->controls.end() ? nullptr : it->second;
 }
 
-bool IsLed(const QWidget* w) { return w->property("led").toBool(); }
+bool IsLed(const QWidget* w) {
+    return w->property("led").toBool();
+}
 
 void PaintLed(QLabel* led) {
     const bool on = led->property("ledOn").toBool();
     const QVariant onColor = led->property("ledColor");
     const std::uint32_t color = onColor.isValid() ? onColor.toUInt() : 0x00FF00u;
     const QColor c = on ? ToColor(color) : QColor(0x40, 0x40, 0x40);
-    led->setStyleSheet(QString("background-color: %1; border: 1px solid #202020; border-radius: 3px;")
-                           .arg(c.name()));
+    led->setStyleSheet(
+        QString("background-color: %1; border: 1px solid #202020; border-radius: 3px;").arg(c.name()));
 }
 
 } // namespace
 
 // ---- callbacks ----------------------------------------------------------------------------------------
 
-void RegisterCallback(const std::string& name, CtrlCallback cb) { gCallbacks[name] = cb; }
+void RegisterCallback(const std::string& name, CtrlCallback cb) {
+    gCallbacks[name] = cb;
+}
 
 void InstallPanelCallback(int panel, PanelCallback cb, void* callbackData) {
     if (PanelRec* rec = Panel(panel)) {
@@ -317,7 +326,9 @@ int CallPanelCallback(int panel, int event, int eventData1, int eventData2) {
 
 // ---- panels -------------------------------------------------------------------------------------------
 
-void SetPanelLoadFailure(int resourceNumber) { gFailingResource = resourceNumber; }
+void SetPanelLoadFailure(int resourceNumber) {
+    gFailingResource = resourceNumber;
+}
 
 int LoadPanel(int parentPanel, int resourceNumber) {
     if (resourceNumber == gFailingResource && gFailingResource != 0)
@@ -379,7 +390,8 @@ void DiscardPanel(int panel) {
 void DisplayPanel(int panel) {
     if (PanelRec* rec = Panel(panel)) {
         rec->widget->show();
-        rec->widget->raise();
+        if (!rec->widget->isWindow() || QGuiApplication::platformName() != "offscreen")
+            rec->widget->raise();
     }
 }
 
@@ -441,8 +453,11 @@ void CenterPanel(int panel) {
 
 void SetActivePanel(int panel) {
     if (PanelRec* rec = Panel(panel)) {
-        rec->widget->raise();
-        rec->widget->activateWindow();
+        // Platforms without a window system (offscreen tests) cannot activate windows.
+        if (QGuiApplication::platformName() != "offscreen") {
+            rec->widget->raise();
+            rec->widget->activateWindow();
+        }
     }
 }
 
@@ -467,7 +482,9 @@ QWidget* PanelWidget(int panel) {
     return rec ? rec->widget : nullptr;
 }
 
-QWidget* CtrlWidget(int panel, int control) { return Ctrl(panel, control); }
+QWidget* CtrlWidget(int panel, int control) {
+    return Ctrl(panel, control);
+}
 
 // ---- controls -----------------------------------------------------------------------------------------
 
@@ -493,7 +510,9 @@ int GetCtrlInt(int panel, int control) {
     return static_cast<int>(std::lround(GetCtrlDouble(panel, control)));
 }
 
-std::uint16_t GetCtrlU16(int panel, int control) { return static_cast<std::uint16_t>(GetCtrlInt(panel, control)); }
+std::uint16_t GetCtrlU16(int panel, int control) {
+    return static_cast<std::uint16_t>(GetCtrlInt(panel, control));
+}
 
 double GetCtrlDouble(int panel, int control) {
     QWidget* w = Ctrl(panel, control);
@@ -568,7 +587,8 @@ void SetCtrlDouble(int panel, int control, double value) {
                qobject_cast<QAbstractButton*>(w) || IsLed(w)) {
         SetCtrlInt(panel, control, static_cast<int>(std::lround(value)));
     } else {
-        SetCtrlString(panel, control, QString::number(value, 'f', GetCtrlPrecision(panel, control)).toStdString());
+        SetCtrlString(panel, control,
+                      QString::number(value, 'f', GetCtrlPrecision(panel, control)).toStdString());
     }
 }
 
@@ -738,7 +758,8 @@ int GetListValue(int panel, int control, int index) {
     if (!combo)
         return 0;
     const auto values = ItemValues(combo);
-    return index >= 0 && index < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(index)] : 0;
+    return index >= 0 && index < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(index)]
+                                                                 : 0;
 }
 
 void ReplaceListItem(int panel, int control, int index, const std::string& label, int value) {
@@ -789,8 +810,8 @@ int DisplayImageFile(int panel, int control, const std::string& path) {
     return 0;
 }
 
-int NewTextLabel(int panel, const std::string& text, int left, int top, int pointSize, std::uint32_t textColor,
-                 std::uint32_t backgroundColor, const std::string& fontFamily) {
+int NewTextLabel(int panel, const std::string& text, int left, int top, int pointSize,
+                 std::uint32_t textColor, std::uint32_t backgroundColor, const std::string& fontFamily) {
     PanelRec* rec = Panel(panel);
     if (!rec)
         return -1;
@@ -864,15 +885,23 @@ void DiscardComboBox(int panel, int control) {
     gCombos.erase(it);
 }
 
-bool IsComboBox(int panel, int control) { return gCombos.count(Ctrl(panel, control)) > 0; }
+bool IsComboBox(int panel, int control) {
+    return gCombos.count(Ctrl(panel, control)) > 0;
+}
 
 // ---- event loop and time ------------------------------------------------------------------------------
 
-int RunUserInterface() { return QApplication::exec(); }
+int RunUserInterface() {
+    return QApplication::exec();
+}
 
-void QuitUserInterface(int code) { QCoreApplication::exit(code); }
+void QuitUserInterface(int code) {
+    QCoreApplication::exit(code);
+}
 
-void ProcessSystemEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void ProcessSystemEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 void Delay(double seconds) {
     if (seconds > 0)
@@ -886,11 +915,17 @@ double Timer() {
 
 // ---- popups -------------------------------------------------------------------------------------------
 
-void SetPopupResponder(PopupResponder responder) { gResponder = std::move(responder); }
+void SetPopupResponder(PopupResponder responder) {
+    gResponder = std::move(responder);
+}
 
-const std::vector<PopupRequest>& PopupsShown() { return gPopups; }
+const std::vector<PopupRequest>& PopupsShown() {
+    return gPopups;
+}
 
-void ClearPopupsShown() { gPopups.clear(); }
+void ClearPopupsShown() {
+    gPopups.clear();
+}
 
 void MessagePopup(const std::string& title, const std::string& text) {
     PopupRequest req{POPUP_MESSAGE, title, text, {}, {}, false};
@@ -929,10 +964,10 @@ int FileSelectPopup(const std::string& directory, const std::string& defaultName
         const QString filt = QString::fromStdString(filter);
         // The overwrite question is the caller's own, so the dialog does not ask again.
         const QString file =
-            save ? QFileDialog::getSaveFileName(QApplication::activeWindow(), QString::fromStdString(title), start,
-                                                filt, nullptr, QFileDialog::DontConfirmOverwrite)
-                 : QFileDialog::getOpenFileName(QApplication::activeWindow(), QString::fromStdString(title), start,
-                                                filt);
+            save ? QFileDialog::getSaveFileName(QApplication::activeWindow(), QString::fromStdString(title),
+                                                start, filt, nullptr, QFileDialog::DontConfirmOverwrite)
+                 : QFileDialog::getOpenFileName(QApplication::activeWindow(), QString::fromStdString(title),
+                                                start, filt);
         chosen = file.toStdString();
         result = file.isEmpty() ? 0 : 1;
     }

@@ -1,5 +1,6 @@
 // The tool's user-interface toolkit: panels and controls addressed by (panel handle, control id), user events
-// delivered to plain callbacks, popups with a seam for tests, graphs, timer and event loop. Qt lives behind it.
+// delivered to plain callbacks, popups with a seam for tests, graphs, timer and event loop. Qt lives behind
+// it.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -80,8 +81,8 @@ void SetCtrlPrecision(int panel, int control, int digits);
 int GetCtrlPrecision(int panel, int control);
 void SetCtrlTooltip(int panel, int control, const std::string& text);
 std::string GetCtrlTooltip(int panel, int control);
-void SetCtrlColor(int panel, int control, std::uint32_t rgb);      // background (lamps, labels, frames)
-void SetCtrlTextColor(int panel, int control, std::uint32_t rgb);  // text colour
+void SetCtrlColor(int panel, int control, std::uint32_t rgb);     // background (lamps, labels, frames)
+void SetCtrlTextColor(int panel, int control, std::uint32_t rgb); // text colour
 std::uint32_t GetCtrlColor(int panel, int control);
 // List controls: item labels and integer values.
 int GetListCount(int panel, int control);
@@ -94,8 +95,8 @@ std::string GetTextBoxLine(int panel, int control, int line);
 // Pictures: returns 0 on success, negative when the image cannot be loaded.
 int DisplayImageFile(int panel, int control, const std::string& path);
 // Creates a plain text label; returns its new control id.
-int NewTextLabel(int panel, const std::string& text, int left, int top, int pointSize, std::uint32_t textColor,
-                 std::uint32_t backgroundColor, const std::string& fontFamily = {});
+int NewTextLabel(int panel, const std::string& text, int left, int top, int pointSize,
+                 std::uint32_t textColor, std::uint32_t backgroundColor, const std::string& fontFamily = {});
 // Turns a text entry into a combo box: the entry plus a drop-down part with a list of texts.
 void MakeComboBox(int panel, int control, std::uint32_t listColor);
 void SetComboDropDownVisible(int panel, int control, bool visible);
@@ -120,10 +121,10 @@ enum PopupKind { POPUP_MESSAGE, POPUP_CONFIRM, POPUP_FILE_SELECT };
 struct PopupRequest {
     PopupKind kind = POPUP_MESSAGE;
     std::string title;
-    std::string text;        // message text; for file selection the default file name
-    std::string directory;   // file selection only
-    std::string filter;      // file selection only
-    bool save = false;       // file selection only
+    std::string text;      // message text; for file selection the default file name
+    std::string directory; // file selection only
+    std::string filter;    // file selection only
+    bool save = false;     // file selection only
 };
 // A responder answers popups instead of a modal dialog: 1/0 for a confirmation; for a file selection it sets
 // *path and returns 1 (chosen) or 0 (cancelled). Pass an empty function to return to real dialogs.
@@ -144,8 +145,8 @@ int PlotXY(int panel, int control, const double* x, const double* y, int count, 
            int lineWidth = 1);
 int PlotXYU16(int panel, int control, const double* x, const std::uint16_t* y, int count, std::uint32_t color,
               int lineWidth = 1);
-int PlotRectangle(int panel, int control, double x1, double y1, double x2, double y2, std::uint32_t frameColor,
-                  std::uint32_t fillColor);
+int PlotRectangle(int panel, int control, double x1, double y1, double x2, double y2,
+                  std::uint32_t frameColor, std::uint32_t fillColor);
 // Deletes one plot, or all plots and rectangles with handle -1; cursors stay.
 void DeleteGraphPlot(int panel, int control, int plotHandle);
 int GraphPlotCount(int panel, int control);

@@ -48,9 +48,13 @@ struct GraphRec {
 std::map<QCustomPlot*, GraphRec> gGraphs;
 long gReplots = 0;
 
-QColor ToColor(std::uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+QColor ToColor(std::uint32_t rgb) {
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
 
-QCustomPlot* Plot(int panel, int control) { return qobject_cast<QCustomPlot*>(CtrlWidget(panel, control)); }
+QCustomPlot* Plot(int panel, int control) {
+    return qobject_cast<QCustomPlot*>(CtrlWidget(panel, control));
+}
 
 GraphRec& Rec(QCustomPlot* plot) {
     auto it = gGraphs.find(plot);
@@ -143,8 +147,8 @@ int PlotXYU16(int panel, int control, const double* x, const std::uint16_t* y, i
     return AddPlot(plot, xs, ys, color, lineWidth);
 }
 
-int PlotRectangle(int panel, int control, double x1, double y1, double x2, double y2, std::uint32_t frameColor,
-                  std::uint32_t fillColor) {
+int PlotRectangle(int panel, int control, double x1, double y1, double x2, double y2,
+                  std::uint32_t frameColor, std::uint32_t fillColor) {
     QCustomPlot* plot = Plot(panel, control);
     if (!plot)
         return -1;
@@ -350,6 +354,8 @@ std::vector<double> StripTraceData(int panel, int control, int trace) {
     return {d.begin(), d.end()};
 }
 
-long GraphReplotCount() { return gReplots; }
+long GraphReplotCount() {
+    return gReplots;
+}
 
 } // namespace tk

@@ -2,4 +2,6 @@
 
 VideoState gVideo;
 
-void ResetVideoState() { gVideo = VideoState{}; }
+void ResetVideoState() {
+    gVideo = VideoState{};
+}

@@ -2,7 +2,8 @@
 
 namespace frame {
 
-void EncodeCommand(std::uint8_t* out, std::uint16_t command, std::uint16_t argument, const std::uint16_t* data) {
+void EncodeCommand(std::uint8_t* out, std::uint16_t command, std::uint16_t argument,
+                   const std::uint16_t* data) {
     PutWord(out, 0, kMarker);
     PutWord(out, 1, command);
     PutWord(out, 2, argument);

@@ -51,7 +51,8 @@ inline void PutWord(std::uint8_t* buf, int index, std::uint16_t value) {
 }
 
 // Writes marker, command, argument and 15 data words into out[0..35].
-void EncodeCommand(std::uint8_t* out, std::uint16_t command, std::uint16_t argument, const std::uint16_t* data);
+void EncodeCommand(std::uint8_t* out, std::uint16_t command, std::uint16_t argument,
+                   const std::uint16_t* data);
 
 // Decodes a reply frame in[0..35] into frameWords[16]; returns REPLY_GENERIC, REPLY_RUN or REPLY_RECORD.
 // Generic replies fill frameWords[0..14] from words 3..17 and leave frameWords[15] alone.

@@ -2,4 +2,6 @@
 
 LinkState gLink;
 
-void ResetLinkState() { gLink = LinkState{}; }
+void ResetLinkState() {
+    gLink = LinkState{};
+}

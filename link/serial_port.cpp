@@ -15,6 +15,7 @@ struct PortState {
     int number = 0;
     ReceiveHandler handler = nullptr;
     int notifyCount = 36;
+    std::string device; // path of the open device
     bool inHandler = false;
     std::map<int, std::string> portMap;
     PortLostHandler lostHandler = nullptr;
@@ -85,7 +86,9 @@ int MapOpenError(QSerialPort::SerialPortError error) {
 
 } // namespace
 
-void SetPortMap(const std::map<int, std::string>& map) { State().portMap = map; }
+void SetPortMap(const std::map<int, std::string>& map) {
+    State().portMap = map;
+}
 
 std::string DevicePathForPort(int port) {
     const auto& map = State().portMap;
@@ -107,7 +110,8 @@ int OpenCom(int port, int baud) {
         QObject::connect(s.port, &QSerialPort::readyRead, s.port, &OnReadyRead);
         QObject::connect(s.port, &QSerialPort::errorOccurred, s.port, &OnError);
     }
-    s.port->setPortName(QFileInfo(device).canonicalFilePath());
+    const QString target = QFileInfo(device).canonicalFilePath();
+    s.port->setPortName(target);
     s.port->setBaudRate(baud);
     s.port->setDataBits(QSerialPort::Data8);
     s.port->setParity(QSerialPort::NoParity);
@@ -117,6 +121,7 @@ int OpenCom(int port, int baud) {
     if (!s.port->open(QIODevice::ReadWrite))
         return MapOpenError(s.port->error());
     s.number = port;
+    s.device = target.toStdString();
     return OPEN_OK;
 }
 
@@ -126,7 +131,9 @@ void CloseCom(int port) {
         s.port->close();
 }
 
-bool IsOpen(int port) { return Port(port) != nullptr; }
+bool IsOpen(int port) {
+    return Port(port) != nullptr;
+}
 
 int ComWrt(int port, const std::uint8_t* data, int n) {
     QSerialPort* p = Port(port);
@@ -170,7 +177,9 @@ void InstallReceiveHandler(int port, ReceiveHandler handler, int notifyCount) {
     s.notifyCount = notifyCount > 0 ? notifyCount : 1;
 }
 
-void SetPortLostHandler(PortLostHandler handler) { State().lostHandler = handler; }
+void SetPortLostHandler(PortLostHandler handler) {
+    State().lostHandler = handler;
+}
 
 LineSettings CurrentLineSettings() {
     LineSettings out;
@@ -183,7 +192,7 @@ LineSettings CurrentLineSettings() {
     out.stopBits = s.port->stopBits();
     out.flowControl = s.port->flowControl();
     out.readBufferSize = static_cast<int>(s.port->readBufferSize());
-    out.device = s.port->portName().toStdString();
+    out.device = s.device;
     return out;
 }
 

@@ -1,5 +1,5 @@
-// The serial port of the sensor line: one port at a time, addressed by its number, with fixed 4096-byte queues.
-// Receive notifications are delivered on the user-interface thread during event processing.
+// The serial port of the sensor line: one port at a time, addressed by its number, with fixed 4096-byte
+// queues. Receive notifications are delivered on the user-interface thread during event processing.
 #pragma once
 #include <cstdint>
 #include <map>

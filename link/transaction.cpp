@@ -13,7 +13,9 @@ void BuildCommandFrame(std::uint16_t command, std::uint16_t argument, const std:
     frame::EncodeCommand(gLink.commandFrame, command, argument, data);
 }
 
-int DecodeReplyFrame() { return frame::DecodeReply(gLink.replyFrame, gLink.frameWords); }
+int DecodeReplyFrame() {
+    return frame::DecodeReply(gLink.replyFrame, gLink.frameWords);
+}
 
 void OnComReceive(int port) {
     const int got = serial::ComRd(port, gLink.replyFrame, static_cast<int>(frame::kFrameBytes));
@@ -44,7 +46,8 @@ int RunTransaction(const Transaction& t) {
     const int awaited = t.awaited;
     const bool ok = WaitUntil(
         [awaited] {
-            return awaited == kAnyReply ? gLink.replyStatus != frame::REPLY_NONE : gLink.replyStatus == awaited;
+            return awaited == kAnyReply ? gLink.replyStatus != frame::REPLY_NONE
+                                        : gLink.replyStatus == awaited;
         },
         kReplyTimeout);
     return ok ? 1 : -1;

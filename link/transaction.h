@@ -14,9 +14,9 @@ void OnComReceive(int port);
 struct Transaction {
     std::uint16_t command = 0;
     std::uint16_t argument = 0;
-    int awaited = kAnyReply;         // the ReplyStatus that completes the wait, or kAnyReply
-    bool flushOutput = true;         // some callers flush only the input queue
-    bool resetFrameReceived = false; // callers that watch FrameReceived
+    int awaited = kAnyReply;           // the ReplyStatus that completes the wait, or kAnyReply
+    bool flushOutput = true;           // some callers flush only the input queue
+    bool resetFrameReceived = false;   // callers that watch FrameReceived
     const char* writtenText = nullptr; // shown on the StatusLine when all 36 bytes were written
 };
 

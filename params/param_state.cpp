@@ -5,10 +5,18 @@
 
 ParamState gParams;
 
-void ResetParamState() { gParams = ParamState{}; }
+void ResetParamState() {
+    gParams = ParamState{};
+}
 
-void LoadFrameWords(std::uint16_t frame) { params::PackFrame(gParams.set, frame, gLink.frameWords); }
+void LoadFrameWords(std::uint16_t frame) {
+    params::PackFrame(gParams.set, frame, gLink.frameWords);
+}
 
-void StoreFrameWords(std::uint16_t frame) { params::UnpackFrame(gParams.set, frame, gLink.frameWords); }
+void StoreFrameWords(std::uint16_t frame) {
+    params::UnpackFrame(gParams.set, frame, gLink.frameWords);
+}
 
-void ValidateParameterSet() { params::Validate(gParams.set, gProfile.maxPixel); }
+void ValidateParameterSet() {
+    params::Validate(gParams.set, gProfile.maxPixel);
+}

@@ -47,12 +47,19 @@ const Field<Para1> kPara1[] = {
 };
 
 // Slopes are written as the signed 32-bit reading of their bits, and read back to the same bits.
-std::int32_t AsSigned(std::uint32_t bits) { return static_cast<std::int32_t>(bits); }
-std::uint32_t Low32(long long v) { return static_cast<std::uint32_t>(static_cast<unsigned long long>(v)); }
-std::uint16_t Low16(long long v) { return static_cast<std::uint16_t>(static_cast<unsigned long long>(v)); }
+std::int32_t AsSigned(std::uint32_t bits) {
+    return static_cast<std::int32_t>(bits);
+}
+std::uint32_t Low32(long long v) {
+    return static_cast<std::uint32_t>(static_cast<unsigned long long>(v));
+}
+std::uint16_t Low16(long long v) {
+    return static_cast<std::uint16_t>(static_cast<unsigned long long>(v));
+}
 
 template <class Frame, std::size_t N>
-void TakeFields(Frame& frame, const Field<Frame> (&fields)[N], const ini::Document& doc, const char* section) {
+void TakeFields(Frame& frame, const Field<Frame> (&fields)[N], const ini::Document& doc,
+                const char* section) {
     for (const auto& f : fields)
         if (auto v = doc.GetInt(section, f.key))
             frame.*f.member = Low16(*v);

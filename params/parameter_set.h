@@ -6,38 +6,38 @@ namespace params {
 
 // Frame 0: fifteen 16-bit fields, in frame-word order.
 struct Para0 {
-    std::uint16_t power = 500;           // Power
-    std::uint16_t powerMode = 1;         // Power-Mode
-    std::uint16_t polarity = 1;          // Polarity
-    std::uint16_t evalMode = 1;          // Eval-Mode
-    std::uint16_t evalBegin = 1;         // Eval-Begin
-    std::uint16_t evalEnd = 1024;        // Eval-End
-    std::uint16_t teachValue = 512;      // Teach-Value
-    std::uint16_t upperTolerance = 100;  // Upper-Tolerance
-    std::uint16_t lowerTolerance = 100;  // Lower-Tolerance
-    std::uint16_t average = 1;           // Average
-    std::uint16_t extInputMode = 0;      // Ext.-Input-Mode
-    std::uint16_t analogOutMode = 0;     // Analog-Out-Mode
-    std::uint16_t ccdOperationMode = 0;  // CCD-Operation-Mode
-    std::uint16_t hardwareMode = 1;      // Hardware-Mode
-    std::uint16_t videoThdMode = 0;      // Video-Thd-Mode
+    std::uint16_t power = 500;          // Power
+    std::uint16_t powerMode = 1;        // Power-Mode
+    std::uint16_t polarity = 1;         // Polarity
+    std::uint16_t evalMode = 1;         // Eval-Mode
+    std::uint16_t evalBegin = 1;        // Eval-Begin
+    std::uint16_t evalEnd = 1024;       // Eval-End
+    std::uint16_t teachValue = 512;     // Teach-Value
+    std::uint16_t upperTolerance = 100; // Upper-Tolerance
+    std::uint16_t lowerTolerance = 100; // Lower-Tolerance
+    std::uint16_t average = 1;          // Average
+    std::uint16_t extInputMode = 0;     // Ext.-Input-Mode
+    std::uint16_t analogOutMode = 0;    // Analog-Out-Mode
+    std::uint16_t ccdOperationMode = 0; // CCD-Operation-Mode
+    std::uint16_t hardwareMode = 1;     // Hardware-Mode
+    std::uint16_t videoThdMode = 0;     // Video-Thd-Mode
 };
 
 // Frame 1: eleven 16-bit fields, then two 32-bit slopes (each sent low half first).
 struct Para1 {
-    std::uint16_t videoThdFix = 40;     // Video-Thd-Fix
-    std::uint16_t videoThdAuto = 70;    // Video-Thd-Auto
-    std::uint16_t rs232Mode = 0;        // RS-232-Mode
-    std::uint16_t rs232Baudrate = 1;    // RS-232-Baudrate
-    std::uint16_t filterType = 0;       // Filter-Type
-    std::uint16_t analogZoomMode = 0;   // Analog-Zoom-Mode
-    std::uint16_t integrationTime = 0;  // Integration-Time
-    std::uint16_t toleranceMode = 0;    // Tolerance-Mode
-    std::uint16_t intTriggerMode = 0;   // Int.-Trigger-Mode
-    std::uint16_t triggerPixel = 0;     // Trigger-Pixel
-    std::uint16_t digitalOutMode = 0;   // Digital-Out-Mode
-    std::uint32_t umSlope = 1024;       // um-Slope, micrometres per pixel x 1024
-    std::uint32_t umSlopeWidth = 1024;  // um-Slope-Width
+    std::uint16_t videoThdFix = 40;    // Video-Thd-Fix
+    std::uint16_t videoThdAuto = 70;   // Video-Thd-Auto
+    std::uint16_t rs232Mode = 0;       // RS-232-Mode
+    std::uint16_t rs232Baudrate = 1;   // RS-232-Baudrate
+    std::uint16_t filterType = 0;      // Filter-Type
+    std::uint16_t analogZoomMode = 0;  // Analog-Zoom-Mode
+    std::uint16_t integrationTime = 0; // Integration-Time
+    std::uint16_t toleranceMode = 0;   // Tolerance-Mode
+    std::uint16_t intTriggerMode = 0;  // Int.-Trigger-Mode
+    std::uint16_t triggerPixel = 0;    // Trigger-Pixel
+    std::uint16_t digitalOutMode = 0;  // Digital-Out-Mode
+    std::uint32_t umSlope = 1024;      // um-Slope, micrometres per pixel x 1024
+    std::uint32_t umSlopeWidth = 1024; // um-Slope-Width
 };
 
 struct ParameterSet {

@@ -2,4 +2,6 @@
 
 ProfileState gProfile;
 
-void ResetProfileState() { gProfile = ProfileState{}; }
+void ResetProfileState() {
+    gProfile = ProfileState{};
+}

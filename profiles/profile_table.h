@@ -11,13 +11,13 @@ namespace profiles {
 
 // Fields of the hardware-information reply (words w1..w12 of the raw frame).
 struct HardwareInfo {
-    std::uint16_t replyCode = 0; // w1, 10 for a valid reply
-    std::uint16_t family = 0;    // w2
-    std::uint16_t maxPixel = 0;  // w6
-    std::uint16_t rangeWord = 0; // w7
-    std::uint16_t firmwareVersion = 0; // w10
-    std::uint16_t modelCode = 0; // w11
-    std::uint16_t scaleWord = 0; // w12
+    std::uint16_t replyCode = 0;           // w1, 10 for a valid reply
+    std::uint16_t family = 0;              // w2
+    std::uint16_t maxPixel = 0;            // w6
+    std::uint16_t rangeWord = 0;           // w7
+    std::uint16_t firmwareVersion = 0;     // w10
+    std::uint16_t modelCode = 0;           // w11
+    std::uint16_t scaleWord = 0;           // w12
     std::array<std::uint16_t, 13> words{}; // w0..w12 as received
 };
 
@@ -37,16 +37,16 @@ struct ControlSetting {
 // Everything one hardware-information reply changes.
 struct Profile {
     // Common settings
-    double videoAxisMax = 0;        // VideoGraph x axis 1 .. this
-    std::uint16_t maxPixel = 0;     // corrected to 1024 when the pixel count is unknown
-    int pointStep = 4;              // step of the first 256 positions
+    double videoAxisMax = 0;    // VideoGraph x axis 1 .. this
+    std::uint16_t maxPixel = 0; // corrected to 1024 when the pixel count is unknown
+    int pointStep = 4;          // step of the first 256 positions
     // Profile row
     std::optional<std::array<std::string, 4>> infoBox;
-    std::optional<int> objective;   // objective-type selector value
+    std::optional<int> objective;    // objective-type selector value
     std::optional<int> lengthDigits; // digits of the length display
     // Group
-    std::vector<std::string> extInputItems;  // Ext.-Input-Mode labels, item i has value i
-    std::vector<std::string> rs232Items;     // RS-232 mode labels, values 0..3
+    std::vector<std::string> extInputItems; // Ext.-Input-Mode labels, item i has value i
+    std::vector<std::string> rs232Items;    // RS-232 mode labels, values 0..3
     ControlSetting hardwareMode;
     ControlSetting powerMode;
     ControlSetting integrationTime;

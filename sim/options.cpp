@@ -109,7 +109,8 @@ const Setting* FindSetting(const std::string& name) {
              const int mem = memory == "ram" ? 0 : memory == "eeprom" ? 1 : memory == "both" ? 2 : -1;
              long frame = 0, word = 0, value = 0;
              if (mem < 0 || !ToLong(v.substr(c1 + 1, c2 - c1 - 1), 0, 1, frame) ||
-                 !ToLong(v.substr(c2 + 1, eq - c2 - 1), 0, 14, word) || !ToLong(v.substr(eq + 1), 0, 0xFFFF, value))
+                 !ToLong(v.substr(c2 + 1, eq - c2 - 1), 0, 14, word) ||
+                 !ToLong(v.substr(eq + 1), 0, 0xFFFF, value))
                  return false;
              o.sensor.paramPresets.push_back(
                  {mem, static_cast<int>(frame), static_cast<int>(word), static_cast<std::uint16_t>(value)});
@@ -242,7 +243,8 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& opts, std::str
 const char* UsageText() {
     return "usage: korva-sensor-sim --link PATH [--log FILE] [--control FIFO] [--baud N] [--no-line-time]\n"
            "  [--ignore-tool-baud] [--family N] [--model-code N] [--max-pixel N] [--range-word N]\n"
-           "  [--firmware-version N] [--scale-word N] [--hw-code N] [--hw-word K=V] [--param ram|eeprom|both:F:K=V] [--firmware-text TEXT]\n"
+           "  [--firmware-version N] [--scale-word N] [--hw-code N] [--hw-word K=V] [--param "
+           "ram|eeprom|both:F:K=V] [--firmware-text TEXT]\n"
            "  [--firmware-bytes N] [--echo-sync word0|word1|none] [--record-code N] [--silent]\n"
            "  [--answer-bytes N] [--late-ms N] [--stop-after N] [--garbage N] [--seed N]\n"
            "  [--unsolicited-record-ms N] [--stray-before-block] [--short-block N] [--run-reply-to-read]\n";

@@ -121,6 +121,9 @@ struct RuleCase {
     bool dimmedOrVisible; // expected dimmed (or visible for the analog group)
     bool visibility;
 };
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DependentRule : public ToolFixture, public testing::WithParamInterface<RuleCase> {};
 
@@ -151,36 +154,36 @@ TEST_P(DependentRule, FollowsTheSelectorAndTheFirmware) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, DependentRule,
-    testing::Values(
-        RuleCase{"toleranceModeDimsUpper", 1, PARAPANEL1_DROPtolerancemode, 1, 318, 1, PARAPANEL1_NEDITToleranceUP,
-                 true, false},
-        RuleCase{"toleranceModeZeroEnablesLower", 1, PARAPANEL1_DROPtolerancemode, 0, 318, 1,
-                 PARAPANEL1_NEDITToleranceLO, false, false},
-        RuleCase{"analogOutShowsReset", 1, PARAPANEL1_DROPanaMode, 1, 318, 0, MAINPANEL_ButtonReset, true, true},
-        RuleCase{"analogOutOffHidesGroup", 1, PARAPANEL1_DROPanaMode, 0, 318, 0, MAINPANEL_AnalogOut, false,
-                 true},
-        RuleCase{"fixedThresholdDimsSave", 2, PARAPANEL2_DROPvthdmode, 0, 318, 2, PARAPANEL2_CBTNSaveThreshold,
-                 true, false},
-        RuleCase{"autoThresholdEnablesSave", 2, PARAPANEL2_DROPvthdmode, 1, 318, 2, PARAPANEL2_CBTNSaveThreshold,
-                 false, false},
-        RuleCase{"autoThresholdCurveSwitchAbove310", 2, PARAPANEL2_DROPvthdmode, 1, 311, 2,
-                 PARAPANEL2_CurveSwitch, false, false},
-        RuleCase{"autoThresholdCurveSwitchStaysAt310", 2, PARAPANEL2_DROPvthdmode, 1, 310, 2,
-                 PARAPANEL2_CurveSwitch, true, false},
-        RuleCase{"powerModeDimsSliderFrom314", 2, PARAPANEL2_DROP_PowerMode, 1, 314, 2, PARAPANEL2_SLIDEpower,
-                 true, false},
-        RuleCase{"powerModeKeepsSliderBelow314", 2, PARAPANEL2_DROP_PowerMode, 1, 313, 2, PARAPANEL2_SLIDEpower,
-                 false, false},
-        RuleCase{"internalTriggerOffDimsPixels", 1, PARAPANEL1_DROPintrgMode, 0, 318, 1, PARAPANEL1_NUMtrgPix,
-                 true, false},
-        RuleCase{"internalTriggerOnEnablesPixelsFrom316", 1, PARAPANEL1_DROPintrgMode, 1, 316, 1,
-                 PARAPANEL1_NUMtrgPix, false, false},
-        RuleCase{"firmwareBelow316DimsTriggerDisplay", 1, PARAPANEL1_DROPintrgMode, 1, 315, 0,
-                 MAINPANEL_TriggerPixels, true, false},
-        RuleCase{"rs232StaticEnablesIncrement", 6, RECPANEL_DROPrs232mode, 0, 318, 6, RECPANEL_NUMinctime, false,
-                 false},
-        RuleCase{"rs232TriggeredDimsIncrement", 6, RECPANEL_DROPrs232mode, 1, 318, 6, RECPANEL_NUMinctime, true,
-                 false}),
+    testing::Values(RuleCase{"toleranceModeDimsUpper", 1, PARAPANEL1_DROPtolerancemode, 5, 318, 1,
+                             PARAPANEL1_NEDITToleranceUP, true, false},
+                    RuleCase{"toleranceModeZeroEnablesLower", 1, PARAPANEL1_DROPtolerancemode, 0, 318, 1,
+                             PARAPANEL1_NEDITToleranceLO, false, false},
+                    RuleCase{"analogOutShowsReset", 1, PARAPANEL1_DROPanaMode, 1, 318, 0,
+                             MAINPANEL_ButtonReset, true, true},
+                    RuleCase{"analogOutOffHidesGroup", 1, PARAPANEL1_DROPanaMode, 0, 318, 0,
+                             MAINPANEL_AnalogOut, false, true},
+                    RuleCase{"fixedThresholdDimsSave", 2, PARAPANEL2_DROPvthdmode, 0, 318, 2,
+                             PARAPANEL2_CBTNSaveThreshold, true, false},
+                    RuleCase{"autoThresholdEnablesSave", 2, PARAPANEL2_DROPvthdmode, 1, 318, 2,
+                             PARAPANEL2_CBTNSaveThreshold, false, false},
+                    RuleCase{"autoThresholdCurveSwitchAbove310", 2, PARAPANEL2_DROPvthdmode, 1, 311, 2,
+                             PARAPANEL2_CurveSwitch, false, false},
+                    RuleCase{"autoThresholdCurveSwitchStaysAt310", 2, PARAPANEL2_DROPvthdmode, 1, 310, 2,
+                             PARAPANEL2_CurveSwitch, true, false},
+                    RuleCase{"powerModeDimsSliderFrom314", 2, PARAPANEL2_DROP_PowerMode, 1, 314, 2,
+                             PARAPANEL2_SLIDEpower, true, false},
+                    RuleCase{"powerModeKeepsSliderBelow314", 2, PARAPANEL2_DROP_PowerMode, 1, 313, 2,
+                             PARAPANEL2_SLIDEpower, false, false},
+                    RuleCase{"internalTriggerOffDimsPixels", 1, PARAPANEL1_DROPintrgMode, 0, 318, 1,
+                             PARAPANEL1_NUMtrgPix, true, false},
+                    RuleCase{"internalTriggerOnEnablesPixelsFrom316", 1, PARAPANEL1_DROPintrgMode, 1, 316, 1,
+                             PARAPANEL1_NUMtrgPix, false, false},
+                    RuleCase{"firmwareBelow316DimsTriggerDisplay", 1, PARAPANEL1_DROPintrgMode, 1, 315, 0,
+                             MAINPANEL_TriggerPixels, true, false},
+                    RuleCase{"rs232StaticEnablesIncrement", 6, RECPANEL_DROPrs232mode, 0, 318, 6,
+                             RECPANEL_NUMinctime, false, false},
+                    RuleCase{"rs232TriggeredDimsIncrement", 6, RECPANEL_DROPrs232mode, 1, 318, 6,
+                             RECPANEL_NUMinctime, true, false}),
     [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, PageButtonClickedTwiceStaysOnAndShowsItsPage) {
@@ -221,10 +224,10 @@ TEST_F(ShellTest, ResizeGivesTheRollGraphItsSixTraceColours) {
     StartTool({}, false);
     tk::SetPanelSize(gShell.mainPanel, 600, 800);
     QTest::qWait(20);
-    EXPECT_EQ(tk::GetStripTraces(gShell.mainPanel, MAINPANEL_RollGraph), 6);
+    EXPECT_EQ(tk::GetStripTraces(gShell.mainPanel, MAINPANEL_GRAPHRaw), 6);
     const std::uint32_t colors[] = {0x008000, 0x008000, 0x000000, 0xFF0000, 0xFF0000, 0xFF0000};
     for (int t = 1; t <= 6; ++t)
-        EXPECT_EQ(tk::GetTraceColor(gShell.mainPanel, MAINPANEL_RollGraph, t), colors[t - 1]) << "trace " << t;
+        EXPECT_EQ(tk::GetTraceColor(gShell.mainPanel, MAINPANEL_GRAPHRaw, t), colors[t - 1]) << "trace " << t;
 }
 
 TEST_F(ShellTest, ClosingTheMainWindowStopsLoopsSavesClosesThePortAndEndsTheLoop) {

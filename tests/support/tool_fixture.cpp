@@ -24,14 +24,16 @@ void ToolFixture::LoadOnly(const std::string& settingsText) {
     InitApplication();
 }
 
-void ToolFixture::StartTool(const std::vector<std::string>& simArgs, bool withSim, const std::string& settings,
-                            const std::string& portsSection) {
+void ToolFixture::StartTool(const std::vector<std::string>& simArgs, bool withSim,
+                            const std::string& settings, const std::string& portsSection) {
     std::string ports = portsSection;
     if (withSim) {
         sim_ = std::make_unique<SimProcess>(simArgs);
         ASSERT_TRUE(sim_->started()) << sim_->error();
         if (ports.empty())
             ports = "[PORTS]\r\nCOM1 = " + sim_->linkPath() + "\r\n";
+    } else if (ports.empty()) {
+        ports = "[PORTS]\r\nCOM1 = /dev/korva-test-no-device\r\n"; // never a real port of the test machine
     }
     LoadOnly(settings + ports);
     ConnectSensorAtStartup();
@@ -48,9 +50,13 @@ void ToolFixture::TearDown() {
     sim_.reset();
 }
 
-std::string ToolFixture::Status() { return StatusLineText(); }
+std::string ToolFixture::Status() {
+    return StatusLineText();
+}
 
-void ToolFixture::Pump(double seconds) { WaitUntil([] { return false; }, seconds); }
+void ToolFixture::Pump(double seconds) {
+    WaitUntil([] { return false; }, seconds);
+}
 
 bool ToolFixture::PumpUntil(const std::function<bool()>& done, double timeoutSeconds) {
     return WaitUntil(done, timeoutSeconds);

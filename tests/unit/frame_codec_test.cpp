@@ -51,6 +51,9 @@ struct DecodeCase {
     int firstByte; // byte of the frame that lands in FrameWords[0]
     bool touchesWord15;
 };
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReplyDecoding : public testing::TestWithParam<DecodeCase> {};
 
@@ -68,18 +71,19 @@ TEST_P(ReplyDecoding, ClassifiesAndCopiesFromTheRightOffset) {
         EXPECT_EQ(words[15], 0xEEEE) << "a generic reply must leave FrameWords[15] alone";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, ReplyDecoding,
-    testing::Values(DecodeCase{"record18", 18, frame::REPLY_RECORD, 4, true},
-                    DecodeCase{"record19", 19, frame::REPLY_RECORD, 4, true},
-                    DecodeCase{"run", 8, frame::REPLY_RUN, 4, true},
-                    DecodeCase{"readRam", 2, frame::REPLY_GENERIC, 6, false},
-                    DecodeCase{"hardwareInfo", 10, frame::REPLY_GENERIC, 6, false},
-                    DecodeCase{"zero", 0, frame::REPLY_GENERIC, 6, false},
-                    DecodeCase{"minusOne", 0xFFFF, frame::REPLY_GENERIC, 6, false},
-                    DecodeCase{"minus8IsNotRun", 0xFFF8, frame::REPLY_GENERIC, 6, false},
-                    DecodeCase{"highByteEight", 0x0800, frame::REPLY_GENERIC, 6, false}),
-    [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codes, ReplyDecoding,
+                         testing::Values(DecodeCase{"record18", 18, frame::REPLY_RECORD, 4, true},
+                                         DecodeCase{"record19", 19, frame::REPLY_RECORD, 4, true},
+                                         DecodeCase{"run", 8, frame::REPLY_RUN, 4, true},
+                                         DecodeCase{"readRam", 2, frame::REPLY_GENERIC, 6, false},
+                                         DecodeCase{"hardwareInfo", 10, frame::REPLY_GENERIC, 6, false},
+                                         DecodeCase{"zero", 0, frame::REPLY_GENERIC, 6, false},
+                                         DecodeCase{"minusOne", 0xFFFF, frame::REPLY_GENERIC, 6, false},
+                                         DecodeCase{"minus8IsNotRun", 0xFFF8, frame::REPLY_GENERIC, 6, false},
+                                         DecodeCase{"highByteEight", 0x0800, frame::REPLY_GENERIC, 6, false}),
+                         [](const testing::TestParamInfo<DecodeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ReplyDecoding, FirstTwoBytesDoNotInfluenceTheResult) {
     for (std::uint16_t code : {std::uint16_t{8}, std::uint16_t{18}, std::uint16_t{2}}) {
@@ -94,7 +98,7 @@ TEST(ReplyDecoding, FirstTwoBytesDoNotInfluenceTheResult) {
 }
 
 TEST(BaudTable, KnownIndicesAndFallback) {
-    const std::pair<int, int> cases[] = {{0, 9600},  {1, 19200}, {2, 38400},    {3, 57600},
+    const std::pair<int, int> cases[] = {{0, 9600},   {1, 19200}, {2, 38400}, {3, 57600},
                                          {4, 115200}, {5, 19200}, {7, 19200}, {65535, 19200}};
     for (auto [index, baud] : cases)
         EXPECT_EQ(BaudRateForIndex(static_cast<std::uint16_t>(index)), baud) << "index " << index;
@@ -102,10 +106,18 @@ TEST(BaudTable, KnownIndicesAndFallback) {
 
 TEST(OpenResultTexts, EveryCodeOfTheTable) {
     const std::pair<int, const char*> cases[] = {
-        {0, "RS232-Init successful!"}, {5, "RS232-Init successful!"}, {-1, "Unknown system error"},
-        {-2, "Invalid port number"},   {-3, "Port is not open"},      {-4, "Unknown I/0 error"},
-        {-5, "RS-232 error!"},         {-6, "No serial port found"},  {-7, "Cannot open port"},
-        {-13, "Invalid parameter"},    {-99, "Timeout"},              {-100, "RS-232 error!"},
+        {0, "RS232-Init successful!"},
+        {5, "RS232-Init successful!"},
+        {-1, "Unknown system error"},
+        {-2, "Invalid port number"},
+        {-3, "Port is not open"},
+        {-4, "Unknown I/0 error"},
+        {-5, "RS-232 error!"},
+        {-6, "No serial port found"},
+        {-7, "Cannot open port"},
+        {-13, "Invalid parameter"},
+        {-99, "Timeout"},
+        {-100, "RS-232 error!"},
     };
     for (auto [code, text] : cases)
         EXPECT_STREQ(OpenResultText(code), text) << "code " << code;

@@ -32,16 +32,17 @@ class ParameterFile : public testing::Test {
 };
 
 TEST_F(ParameterFile, DefaultsAreWrittenByteForByte) {
-    const std::string expected = "[PARA0]\r\nPower = 500\r\nPower-Mode = 1\r\nPolarity = 1\r\nEval-Mode = 1\r\n"
-                                 "Eval-Begin = 1\r\nEval-End = 1024\r\nTeach-Value = 512\r\nUpper-Tolerance = 100\r\n"
-                                 "Lower-Tolerance = 100\r\nAverage = 1\r\nExt.-Input-Mode = 0\r\n"
-                                 "Analog-Out-Mode = 0\r\nCCD-Operation-Mode = 0\r\nHardware-Mode = 1\r\n"
-                                 "Video-Thd-Mode = 0\r\n\r\n"
-                                 "[PARA1]\r\nVideo-Thd-Fix = 40\r\nVideo-Thd-Auto = 70\r\nRS-232-Mode = 0\r\n"
-                                 "RS-232-Baudrate = 1\r\nFilter-Type = 0\r\nAnalog-Zoom-Mode = 0\r\n"
-                                 "Integration-Time = 0\r\nTolerance-Mode = 0\r\nInt.-Trigger-Mode = 0\r\n"
-                                 "Trigger-Pixel = 0\r\nDigital-Out-Mode = 0\r\num-Slope = 1024\r\n"
-                                 "um-Slope-Width = 1024\r\n\r\n";
+    const std::string expected =
+        "[PARA0]\r\nPower = 500\r\nPower-Mode = 1\r\nPolarity = 1\r\nEval-Mode = 1\r\n"
+        "Eval-Begin = 1\r\nEval-End = 1024\r\nTeach-Value = 512\r\nUpper-Tolerance = 100\r\n"
+        "Lower-Tolerance = 100\r\nAverage = 1\r\nExt.-Input-Mode = 0\r\n"
+        "Analog-Out-Mode = 0\r\nCCD-Operation-Mode = 0\r\nHardware-Mode = 1\r\n"
+        "Video-Thd-Mode = 0\r\n\r\n"
+        "[PARA1]\r\nVideo-Thd-Fix = 40\r\nVideo-Thd-Auto = 70\r\nRS-232-Mode = 0\r\n"
+        "RS-232-Baudrate = 1\r\nFilter-Type = 0\r\nAnalog-Zoom-Mode = 0\r\n"
+        "Integration-Time = 0\r\nTolerance-Mode = 0\r\nInt.-Trigger-Mode = 0\r\n"
+        "Trigger-Pixel = 0\r\nDigital-Out-Mode = 0\r\num-Slope = 1024\r\n"
+        "um-Slope-Width = 1024\r\n\r\n";
     ASSERT_TRUE(params::SaveParameterFile(ParameterSet{}, Path("p.ini")));
     const std::string text = ReadAll(Path("p.ini"));
     EXPECT_EQ(text, expected);

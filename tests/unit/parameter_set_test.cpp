@@ -16,6 +16,9 @@ struct RuleCase {
     std::uint32_t expected;
     std::uint16_t maxPixel = 4096;
 };
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Validation : public testing::TestWithParam<RuleCase> {};
 
@@ -30,7 +33,8 @@ TEST_P(Validation, PullsTheFieldBackAsItsRuleSays) {
 RuleCase Rule(const char* name, std::uint16_t& (*ref)(ParameterSet&), std::uint16_t in, std::uint16_t out,
               std::uint16_t maxPixel = 4096) {
     return RuleCase{name, [ref, in](ParameterSet& s) { ref(s) = in; },
-                    [ref](const ParameterSet& s) { return ref(const_cast<ParameterSet&>(s)); }, out, maxPixel};
+                    [ref](const ParameterSet& s) { return ref(const_cast<ParameterSet&>(s)); }, out,
+                    maxPixel};
 }
 
 using Ref = std::uint16_t& (*)(ParameterSet&);

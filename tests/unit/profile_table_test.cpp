@@ -11,8 +11,8 @@ using profiles::HardwareInfo;
 using profiles::Profile;
 using profiles::SelectProfile;
 
-HardwareInfo Info(std::uint16_t family, std::uint16_t model, std::uint16_t firmware, std::uint16_t maxPixel = 4096,
-                  std::uint16_t scale = 1024) {
+HardwareInfo Info(std::uint16_t family, std::uint16_t model, std::uint16_t firmware,
+                  std::uint16_t maxPixel = 4096, std::uint16_t scale = 1024) {
     HardwareInfo info;
     info.replyCode = 10;
     info.family = family;
@@ -40,10 +40,10 @@ TEST(HardwareReply, FieldsComeFromTheirWordsHighByteFirst) {
 }
 
 TEST(VideoPointSteps, TableAndUnknownCounts) {
-    const std::pair<int, int> cases[] = {{256, 1},   {512, 2},   {768, 3},   {1024, 4},  {1180, 5},  {1280, 5},
-                                         {1536, 6},  {2048, 8},  {2360, 10}, {2560, 10}, {3072, 12}, {4096, 16},
-                                         {4720, 18}, {5120, 18}, {6144, 24}, {8192, 32}, {16384, 32}, {1000, 0},
-                                         {0, 0},     {4095, 0}};
+    const std::pair<int, int> cases[] = {{256, 1},   {512, 2},    {768, 3},   {1024, 4},  {1180, 5},
+                                         {1280, 5},  {1536, 6},   {2048, 8},  {2360, 10}, {2560, 10},
+                                         {3072, 12}, {4096, 16},  {4720, 18}, {5120, 18}, {6144, 24},
+                                         {8192, 32}, {16384, 32}, {1000, 0},  {0, 0},     {4095, 0}};
     for (auto [pixels, step] : cases)
         EXPECT_EQ(profiles::VideoPointStep(static_cast<std::uint16_t>(pixels)), step) << pixels;
 }
@@ -113,8 +113,8 @@ TEST(Profiles, UnlistedFamilyTwoCodeGetsThePlaceholderRow) {
 TEST(Profiles, FullScaleByFamilyAndScaleWord) {
     struct {
         std::uint16_t family, scale, fullScale;
-    } const cases[] = {{4, 512, 1024}, {4, 256, 256}, {4, 1024, 1024}, {1, 512, 256},
-                       {1, 1024, 1024}, {2, 1024, 1024}, {2, 256, 256}, {7, 256, 1024}};
+    } const cases[] = {{4, 512, 1024},  {4, 256, 256},   {4, 1024, 1024}, {1, 512, 256},
+                       {1, 1024, 1024}, {2, 1024, 1024}, {2, 256, 256},   {7, 256, 1024}};
     for (const auto& c : cases)
         EXPECT_EQ(SelectProfile(Info(c.family, 1, 315, 4096, c.scale), 0).videoFullScale, c.fullScale)
             << "family " << c.family << " scale " << c.scale;

@@ -1,0 +1,7 @@
+#include "measurement_state.h"
+
+MeasurementValues gMeasurement;
+
+void ResetMeasurementState() {
+    gMeasurement = MeasurementValues{};
+}

@@ -1,0 +1,264 @@
+// Identification at start-up against the simulator: echo, firmware text, series and firmware range, hardware
+// profile, and both parameter frames read from the sensor's RAM into the controls.
+#include "support/tool_fixture.h"
+
+#include "app/shell_state.h"
+#include "app/status.h"
+#include "app/toolkit.h"
+#include "link/identification.h"
+#include "link/link_state.h"
+#include "params/param_state.h"
+#include "params/parameter_transfer.h"
+#include "profiles/profile_state.h"
+#include "ui/panel_ids.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class Identification : public ToolFixture {
+  protected:
+    bool SensorControlsDimmed() const {
+        const int main = gShell.mainPanel;
+        const bool dimmed = tk::IsCtrlDimmed(main, MAINPANEL_BTNRun);
+        for (int ctrl : {MAINPANEL_BTNVideo, MAINPANEL_BTNSend, MAINPANEL_BTNGet, MAINPANEL_ButtonReset})
+            EXPECT_EQ(tk::IsCtrlDimmed(main, ctrl), dimmed) << "control " << ctrl;
+        EXPECT_EQ(tk::IsCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach), dimmed);
+        return dimmed;
+    }
+    std::string DialogStatus() const {
+        return tk::GetCtrlString(gShell.connectPanel, CONNECTPANEL_StatusLine);
+    }
+};
+
+TEST_F(Identification, QzSensorIsIdentifiedAndItsRamParametersAreShown) {
+    // Teach-Value 700, Average 8, Video-Thd-Fix 55 and um-Slope 2.5 um per pixel in the sensor's RAM.
+    StartTool({"--param", "ram:0:6=700", "--param", "ram:0:9=8", "--param", "ram:1:0=55", "--param",
+               "ram:1:11=2560"});
+    EXPECT_FALSE(SensorControlsDimmed());
+    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_EQ(DialogStatus(), Status());
+    EXPECT_EQ(gProfile.firmwareVersion, 315);
+    EXPECT_EQ(gParams.set.para0.teachValue, 700);
+    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_NEDITTeach), 700);
+    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel1, PARAPANEL1_DROPaverage), 8);
+    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), 55);
+    EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(gShell.calibPanel, CALPANEL_Slope), 2.5);
+    EXPECT_FALSE(tk::IsPanelVisible(gShell.connectPanel));
+
+    // The requests in order: dummy, echo with PARA0, firmware, hardware, PARA0 and PARA1 from RAM.
+    const auto frames = sim_->receivedFrames();
+    ASSERT_GE(frames.size(), 6u);
+    const std::uint8_t commands[] = {0x00, 0x05, 0x07, 0x0A, 0x02, 0x02};
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(frames[i][3], commands[i]) << "request " << i;
+    EXPECT_EQ(Bytes(frames[1].begin() + 6, frames[1].begin() + 8), (Bytes{0x01, 0xF4}))
+        << "echo carries PARA0";
+    EXPECT_EQ(Bytes(frames[5].begin(), frames[5].begin() + 6), (Bytes{0x00, 0x55, 0x00, 0x02, 0x00, 0x01}));
+}
+
+TEST_F(Identification, DuoSensorIsAcceptedLikeAQzSensor) {
+    StartTool({"--firmware-text", "KORVA-DUO-F1-KN-R2 V3.15", "--family", "4", "--model-code", "10522",
+               "--max-pixel", "4096"});
+    EXPECT_FALSE(SensorControlsDimmed());
+    EXPECT_EQ(Status(), "KORVA-DUO-F1-KN-R2 V3.15");
+    EXPECT_EQ(tk::GetTextBoxLine(gShell.calibPanel, CALPANEL_TBOXShowHideCalib, 0),
+              "-------- KORVA-DUO-F1-KN-R2 --------");
+    EXPECT_EQ(tk::GetCtrlInt(gShell.calibPanel, CALPANEL_ObjectiveType), 2);
+    EXPECT_EQ(gProfile.evalWindowMax, 4096);
+    EXPECT_EQ(gProfile.lengthResolutionCode, 4);
+    EXPECT_EQ(tk::GetListLabel(gShell.recorderPanel, RECPANEL_DROPrs232mode, 3), "CONTINUOUS (3-BYTE)");
+}
+
+struct FirmwareCase {
+    const char* name;
+    int version;
+    bool accepted;
+    const char* message; // popup text, or nullptr
+    const char* status;
+};
+void PrintTo(const FirmwareCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FirmwareRange : public Identification, public testing::WithParamInterface<FirmwareCase> {};
+
+TEST_P(FirmwareRange, OnlyVersions310To318AreAccepted) {
+    const FirmwareCase& c = GetParam();
+    StartTool({"--firmware-version", std::to_string(c.version)});
+    EXPECT_EQ(SensorControlsDimmed(), !c.accepted);
+    if (c.message) {
+        ASSERT_EQ(tk::PopupsShown().size(), 1u);
+        EXPECT_EQ(tk::PopupsShown()[0].title, "Attention !!!");
+        EXPECT_EQ(tk::PopupsShown()[0].text, c.message);
+    } else {
+        EXPECT_TRUE(tk::PopupsShown().empty());
+    }
+    EXPECT_EQ(Status(), c.status);
+    // Only an accepted sensor's parameters are read.
+    const auto frames = sim_->receivedFrames();
+    const bool readRam =
+        std::any_of(frames.begin(), frames.end(), [](const Bytes& f) { return f[3] == 0x02; });
+    EXPECT_EQ(readRam, c.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, FirmwareRange,
+    testing::Values(
+        FirmwareCase{"v309", 309, false,
+                     "Incompatible or older firmware detected!\nPlease use KORVA-QZ-Vador software version "
+                     "1.x or 2.x !",
+                     "Please use KORVA-QZ-Vador Version 1.x or 2.x !"},
+        FirmwareCase{"v310", 310, true, nullptr, "KORVA-QZ-50/1024 FW V3.15 SIMULATOR"},
+        FirmwareCase{"v318", 318, true, nullptr, "KORVA-QZ-50/1024 FW V3.15 SIMULATOR"},
+        FirmwareCase{
+            "v319", 319, false,
+            "Incompatible or newer firmware detected!\nPlease use KORVA-QZ-Vador software version > 3.18!",
+            "Please use KORVA-QZ-Vador Version > 3.18 !"}),
+    [](const testing::TestParamInfo<FirmwareCase>& info) { return std::string(info.param.name); });
+
+struct SeriesCase {
+    const char* name;
+    const char* text;
+    const char* message;
+};
+void PrintTo(const SeriesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OtherSeries : public Identification, public testing::WithParamInterface<SeriesCase> {};
+
+TEST_P(OtherSeries, AreRefusedWithTheirMessage) {
+    const SeriesCase& c = GetParam();
+    StartTool({"--firmware-text", c.text});
+    EXPECT_TRUE(SensorControlsDimmed());
+    EXPECT_EQ(Status(), c.text);
+    if (c.message) {
+        ASSERT_EQ(tk::PopupsShown().size(), 1u);
+        EXPECT_EQ(tk::PopupsShown()[0].text, c.message);
+    } else {
+        EXPECT_TRUE(tk::PopupsShown().empty());
+    }
+    EXPECT_EQ(gProfile.firmwareVersion, 0) << "no hardware information is asked for";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Series, OtherSeries,
+    testing::Values(
+        SeriesCase{"mx", "KORVA-MX-20 V1.2",
+                   "Incompatible hardware detected!\nPlease use KORVA-MX-Vador software version!"},
+        SeriesCase{"py", "KORVA-PY-7 V2.0",
+                   "Incompatible hardware detected!\nPlease use KORVA-PY-Vador software version!"},
+        SeriesCase{"other", "ACME-LINE 1.0", nullptr},
+        SeriesCase{"qzLowerCase", "korva-qz-50 V3.15", nullptr}),
+    [](const testing::TestParamInfo<SeriesCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Identification, NoSensorTimesOutAndOpensTheConnectionDialog) {
+    sim_ = std::make_unique<SimProcess>(std::vector<std::string>{"--silent"});
+    ASSERT_TRUE(sim_->started());
+    const double start = tk::Timer();
+    StartTool({}, false, {}, "[PORTS]\r\nCOM1 = " + sim_->linkPath() + "\r\n");
+    EXPECT_GT(tk::Timer() - start, 1.5);
+    EXPECT_EQ(Status(), "Timeout-RS-232...");
+    EXPECT_EQ(DialogStatus(), "Timeout-RS-232...");
+    EXPECT_TRUE(tk::IsPanelVisible(gShell.connectPanel));
+    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTNConnect), 1);
+    EXPECT_TRUE(tk::IsCtrlDimmed(gShell.connectPanel, CONNECTPANEL_CBTNAcceptComSetting));
+    EXPECT_TRUE(SensorControlsDimmed());
+}
+
+TEST_F(Identification, EchoWithTheSyncWordInWordOneOnlyPasses) {
+    StartTool({"--echo-sync", "word1"});
+    EXPECT_FALSE(SensorControlsDimmed());
+    EXPECT_EQ(gProfile.firmwareVersion, 315);
+}
+
+TEST_F(Identification, EchoWithoutTheSyncWordIsASyncError) {
+    StartTool({"--echo-sync", "none"});
+    EXPECT_EQ(Status(), "read error - not sync byte 0xAA!");
+    EXPECT_TRUE(tk::IsPanelVisible(gShell.connectPanel));
+    EXPECT_TRUE(SensorControlsDimmed());
+}
+
+TEST_F(Identification, ShortFirmwareTextLeavesTheControlsAsTheyWere) {
+    StartTool({"--firmware-bytes", "40"});
+    EXPECT_EQ(Status(), "Error reading firmware-info!");
+    EXPECT_FALSE(tk::IsPanelVisible(gShell.connectPanel));
+    EXPECT_EQ(gProfile.firmwareVersion, 0);
+}
+
+TEST_F(Identification, EightyBytesOfFirmwareTextKeepTheFirst72Characters) {
+    const std::string text(80, 'Q');
+    StartTool({"--firmware-text", "KORVA-QZ" + text.substr(8), "--firmware-bytes", "80"});
+    EXPECT_EQ(gLink.firmwareInfo.size(), 72u);
+    EXPECT_EQ(gLink.firmwareInfo.substr(0, 8), "KORVA-QZ");
+    EXPECT_FALSE(SensorControlsDimmed());
+}
+
+TEST_F(Identification, HardwareReplyWithAnotherCodeIsAnErrorButItsWordsAreKept) {
+    StartTool({"--hw-code", "11", "--firmware-version", "312"});
+    EXPECT_EQ(Status(), "Error reading HARDWARE-info!");
+    EXPECT_FALSE(SensorControlsDimmed());
+    EXPECT_EQ(gProfile.firmwareVersion, 312);
+}
+
+TEST_F(Identification, FrameZeroReadAndFrameOneTimedOutKeepsTheOldFrameOneAndTheControls) {
+    // Answers: echo, firmware text, hardware information, PARA0; then silence.
+    StartTool({"--stop-after", "4", "--param", "ram:0:6=700", "--param", "ram:1:0=55"});
+    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_EQ(gParams.set.para0.teachValue, 700) << "the new PARA0 is kept";
+    EXPECT_EQ(gParams.set.para1.videoThdFix, 40) << "the old PARA1 stays";
+    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_NEDITTeach), 512)
+        << "the controls are not refreshed";
+    ReadParameterFrame(MEMORY_RAM, 1);
+    EXPECT_EQ(Status(), "Timeout-RS-232...");
+}
+
+TEST_F(Identification, RunReplyWhileAFrameIsAwaitedDoesNotCompleteTheRead) {
+    StartTool({"--run-reply-to-read", "--param", "ram:0:6=700"});
+    EXPECT_EQ(gParams.set.para0.teachValue, 512);
+    const double start = tk::Timer();
+    ReadParameterFrame(MEMORY_RAM, 0);
+    EXPECT_GT(tk::Timer() - start, 1.5);
+    EXPECT_EQ(Status(), "Timeout-RS-232...");
+    EXPECT_EQ(gParams.set.para0.teachValue, 512);
+}
+
+TEST_F(Identification, WriteThenReadBackFromEeprom) {
+    StartTool();
+    gParams.set.para0.power = 777;
+    gParams.set.para1.umSlope = 0x12345678;
+    sim_->markLog();
+    WriteParameterFrame(MEMORY_EEPROM, 0);
+    EXPECT_EQ(Status(), "Transmission successful - Line Ok!");
+    WriteParameterFrame(MEMORY_EEPROM, 1);
+    const auto frames = sim_->receivedFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(Bytes(frames[1].begin(), frames[1].begin() + 6), (Bytes{0x00, 0x55, 0x00, 0x03, 0x00, 0x01}));
+    EXPECT_EQ(Bytes(frames[1].begin() + 28, frames[1].begin() + 32), (Bytes{0x56, 0x78, 0x12, 0x34}))
+        << "um-Slope travels low half first";
+    gParams.set.para0.power = 1;
+    gParams.set.para1.umSlope = 1;
+    ReadParameterFrame(MEMORY_EEPROM, 0);
+    ReadParameterFrame(MEMORY_EEPROM, 1);
+    EXPECT_EQ(Status(), "Parameter-frame received! - Line Ok!");
+    EXPECT_EQ(gParams.set.para0.power, 777);
+    EXPECT_EQ(gParams.set.para1.umSlope, 0x12345678u);
+    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEpower), 777);
+}
+
+TEST_F(Identification, SlopeConversionTruncatesAndRefusesWhatDoesNotFit) {
+    const std::pair<double, std::optional<std::uint32_t>> cases[] = {{2.5, 2560u},
+                                                                     {0.0009, 0u},
+                                                                     {9.99, 10229u},
+                                                                     {1.0, 1024u},
+                                                                     {4194303.9990234375, 4294967295u},
+                                                                     {4194303.999, 4294967294u},
+                                                                     {4194304.0, std::nullopt},
+                                                                     {-0.5, std::nullopt},
+                                                                     {1e300, std::nullopt}};
+    for (auto [um, slope] : cases)
+        EXPECT_EQ(SlopeFromMicrometres(um), slope) << um;
+}
+
+} // namespace
