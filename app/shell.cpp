@@ -137,6 +137,7 @@ void InitApplication() {
     const auto& p0 = gParams.set.para0;
     const int main = gShell.mainPanel;
     tk::DeleteGraphPlot(main, MAINPANEL_EvaluationGraph, -1);
+    tk::SetAxisRange(main, MAINPANEL_EvaluationGraph, tk::AXIS_Y, true, 0.0, 1.0);
     tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 1, p0.teachValue, 1.0);
     tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 2, p0.evalBegin, 1.0);
     tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 3, p0.evalEnd, 1.0);

@@ -821,7 +821,7 @@ int NewTextLabel(int panel, const std::string& text, int left, int top, int poin
     QFont font = label->font();
     if (!fontFamily.empty())
         font.setFamily(QString::fromStdString(fontFamily));
-    font.setPointSize(pointSize);
+    font.setPixelSize(pointSize); // the toolkit's point sizes are character heights in pixels
     label->setFont(font);
     label->setAutoFillBackground(true);
     QPalette pal = label->palette();

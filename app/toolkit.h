@@ -94,7 +94,7 @@ void ReplaceTextBoxLine(int panel, int control, int line, const std::string& tex
 std::string GetTextBoxLine(int panel, int control, int line);
 // Pictures: returns 0 on success, negative when the image cannot be loaded.
 int DisplayImageFile(int panel, int control, const std::string& path);
-// Creates a plain text label; returns its new control id.
+// Creates a plain text label (pointSize is the character height in pixels); returns its new control id.
 int NewTextLabel(int panel, const std::string& text, int left, int top, int pointSize,
                  std::uint32_t textColor, std::uint32_t backgroundColor, const std::string& fontFamily = {});
 // Turns a text entry into a combo box: the entry plus a drop-down part with a list of texts.
