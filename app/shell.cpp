@@ -3,6 +3,7 @@
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
+#include "display/display_callbacks.h"
 #include "display/measurement_state.h"
 #include "display/video_mode.h"
 #include "display/video_state.h"
@@ -10,7 +11,9 @@
 #include "link/link_state.h"
 #include "link/sensor_port.h"
 #include "link/serial_port.h"
+#include "params/help_texts.h"
 #include "params/param_state.h"
+#include "params/parameter_controls.h"
 #include "params/parameter_display.h"
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
@@ -346,4 +349,7 @@ void RegisterAllCallbacks() {
     tk::RegisterCallback("CC_TOGGBTN_Para2", &CC_TOGGBTN_Para2);
     tk::RegisterCallback("CC_TOGGBTN_Recorder", &CC_TOGGBTN_Recorder);
     tk::RegisterCallback("CC_TOGGBTN_Calib", &CC_TOGGBTN_Calib);
+    RegisterParameterCallbacks();
+    RegisterDisplayCallbacks();
+    RegisterHelpCallbacks(); // last: gives every remaining control with a help text its right click
 }

@@ -302,6 +302,10 @@ void RegisterCallback(const std::string& name, CtrlCallback cb) {
     gCallbacks[name] = cb;
 }
 
+void RegisterCallbackIfAbsent(const std::string& name, CtrlCallback cb) {
+    gCallbacks.emplace(name, cb);
+}
+
 void InstallPanelCallback(int panel, PanelCallback cb, void* callbackData) {
     if (PanelRec* rec = Panel(panel)) {
         rec->callback = cb;

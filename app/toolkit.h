@@ -37,6 +37,8 @@ struct Rect {
 // ---- callbacks ----------------------------------------------------------------------------------------
 // Callbacks are bound by name: a control whose object name equals `name` calls `cb` on user events.
 void RegisterCallback(const std::string& name, CtrlCallback cb);
+// Registers `cb` only when no callback has that name yet.
+void RegisterCallbackIfAbsent(const std::string& name, CtrlCallback cb);
 void InstallPanelCallback(int panel, PanelCallback cb, void* callbackData = nullptr);
 // Calls the control's callback as the toolkit would for a user event; returns its result (0 if none).
 int CallCtrlCallback(int panel, int control, int event, int eventData1 = 0, int eventData2 = 0);

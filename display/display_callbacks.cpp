@@ -1,0 +1,3 @@
+#include "display_callbacks.h"
+
+void RegisterDisplayCallbacks() {}

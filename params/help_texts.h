@@ -1,0 +1,16 @@
+// Right-click help: a short text in a box beside the control; a second right click hides it again.
+#pragma once
+#include <string>
+
+// Places, toggles and fills the help box of `control`; false when the control has no help text.
+bool RequestHelp(int panel, int control);
+// The help text of a control, by its callback name ("" when it has none).
+std::string HelpTextFor(const std::string& callback);
+
+int CC_HelpText1(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int CC_HelpText2(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int CC_HelpText3(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+// A callback that only answers right clicks with the help text.
+int HelpOnlyCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+// Registers the help boxes' callbacks and a help-only callback for every control not yet registered.
+void RegisterHelpCallbacks();

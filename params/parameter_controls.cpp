@@ -1,0 +1,3 @@
+#include "parameter_controls.h"
+
+void RegisterParameterCallbacks() {}

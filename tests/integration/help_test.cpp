@@ -1,0 +1,119 @@
+// Right-click help: placement beside the control, toggling, the boxes' own callbacks, texts by model.
+#include "support/tool_fixture.h"
+
+#include "app/shell_state.h"
+#include "app/toolkit.h"
+#include "params/help_texts.h"
+#include "profiles/profile_state.h"
+#include "ui/panel_ids.h"
+
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+class Help : public ToolFixture {
+  protected:
+    void SetUp() override { StartTool({}, false); }
+    static void RightClick(int panel, int control) {
+        QTest::mouseClick(tk::CtrlWidget(panel, control), Qt::RightButton);
+    }
+    static tk::Rect Box(int box) { return tk::GetCtrlRect(gShell.mainPanel, box); }
+    static bool Visible(int box) { return tk::IsCtrlVisible(gShell.mainPanel, box); }
+};
+
+TEST_F(Help, RightClickShowsTheBoxBesideThePageControlAndASecondHidesIt) {
+    const int p1 = gShell.paraPanel1;
+    const tk::Rect page = tk::GetPanelRect(p1);
+    const tk::Rect c = tk::GetCtrlRect(p1, PARAPANEL1_DROPevalmode);
+    RightClick(p1, PARAPANEL1_DROPevalmode);
+    ASSERT_TRUE(Visible(MAINPANEL_HelpText1));
+    EXPECT_EQ(Box(MAINPANEL_HelpText1).left, page.left + c.left + c.width + 20);
+    EXPECT_EQ(Box(MAINPANEL_HelpText1).top, page.top + c.top - 10);
+    EXPECT_EQ(tk::GetCtrlString(gShell.mainPanel, MAINPANEL_HelpText1),
+              "EVALUATION-MODE:\nDrop-down element to select an\nevaluation mode at the KORVA-sensor.");
+    RightClick(p1, PARAPANEL1_DROPevalmode);
+    EXPECT_FALSE(Visible(MAINPANEL_HelpText1));
+}
+
+TEST_F(Help, AverageUsesTheSecondBoxWhileTheFirstStays) {
+    RightClick(gShell.paraPanel1, PARAPANEL1_DROPevalmode);
+    RightClick(gShell.paraPanel1, PARAPANEL1_DROPaverage);
+    EXPECT_TRUE(Visible(MAINPANEL_HelpText1));
+    EXPECT_TRUE(Visible(MAINPANEL_HelpText2));
+    EXPECT_EQ(tk::GetCtrlString(gShell.mainPanel, MAINPANEL_HelpText2).substr(0, 8), "AVERAGE:");
+}
+
+TEST_F(Help, ClickOnAVisibleBoxHidesIt) {
+    RightClick(gShell.paraPanel1, PARAPANEL1_DROPevalmode);
+    ASSERT_TRUE(Visible(MAINPANEL_HelpText1));
+    QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_HelpText1), Qt::LeftButton, {},
+                      QPoint(3, 3));
+    EXPECT_FALSE(Visible(MAINPANEL_HelpText1));
+}
+
+TEST_F(Help, EvaluationEndPlacesItsBoxToTheLeft) {
+    const tk::Rect c = tk::GetCtrlRect(gShell.mainPanel, MAINPANEL_NEDITEdgeRight);
+    RightClick(gShell.mainPanel, MAINPANEL_NEDITEdgeRight);
+    EXPECT_EQ(Box(MAINPANEL_HelpText1).left, c.left - c.width - 100);
+    EXPECT_EQ(Box(MAINPANEL_HelpText1).top, c.top - 20);
+}
+
+TEST_F(Help, SpecialPlacements) {
+    const int p2 = gShell.paraPanel2;
+    const tk::Rect page = tk::GetPanelRect(p2);
+    tk::HidePanel(gShell.paraPanel1);
+    tk::DisplayPanel(p2);
+    const tk::Rect teach = tk::GetCtrlRect(p2, PARAPANEL2_ButtonTeach);
+    RightClick(p2, PARAPANEL2_ButtonTeach);
+    EXPECT_EQ(Box(MAINPANEL_HelpText1).left, page.left + teach.left + 100) << "teach adds 100, not its width";
+
+    const int rec = gShell.recorderPanel;
+    tk::DisplayPanel(rec);
+    const tk::Rect mode = tk::GetCtrlRect(rec, RECPANEL_DROPrs232mode);
+    RightClick(rec, RECPANEL_DROPrs232mode);
+    EXPECT_EQ(Box(MAINPANEL_HelpText2).left, page.left + mode.width + 30)
+        << "the width without the left edge";
+    EXPECT_EQ(Box(MAINPANEL_HelpText2).top, page.top + mode.top + 10);
+}
+
+TEST_F(Help, AllThreeGraphsPlaceTheirBoxByTheRollGraph) {
+    const tk::Rect roll = tk::GetCtrlRect(gShell.mainPanel, MAINPANEL_GRAPHRaw);
+    for (int graph : {MAINPANEL_GRAPHRaw, MAINPANEL_GRAPHVideo, MAINPANEL_GRAPHData}) {
+        tk::SetCtrlVisible(gShell.mainPanel, graph, true);
+        tk::SetCtrlVisible(gShell.mainPanel, MAINPANEL_HelpText2, false);
+        RightClick(gShell.mainPanel, graph);
+        EXPECT_TRUE(Visible(MAINPANEL_HelpText2)) << graph;
+        EXPECT_EQ(Box(MAINPANEL_HelpText2).left, roll.left + 80);
+        EXPECT_EQ(Box(MAINPANEL_HelpText2).top, roll.top + 40);
+    }
+}
+
+TEST_F(Help, ConnectionDialogButtonsUseTheThirdBox) {
+    const int dlg = gShell.connectPanel;
+    tk::DisplayPanel(dlg);
+    const tk::Rect b = tk::GetCtrlRect(dlg, CONNECTPANEL_CBTNDiscardComSetting);
+    RightClick(dlg, CONNECTPANEL_CBTNDiscardComSetting);
+    EXPECT_TRUE(tk::IsCtrlVisible(dlg, CONNECTPANEL_HelpText3));
+    const tk::Rect box = tk::GetCtrlRect(dlg, CONNECTPANEL_HelpText3);
+    EXPECT_EQ(box.left, b.left - 200);
+    EXPECT_EQ(box.top, b.top - 65);
+}
+
+TEST_F(Help, TriggerModeTextDependsOnTheModel) {
+    EXPECT_NE(HelpTextFor("CC_DROPtrigmode").find("Input is HIGH-active! +Ub at <pin3/green>."),
+              std::string::npos);
+    gProfile.modelCode = 20020;
+    EXPECT_NE(HelpTextFor("CC_DROPtrigmode").find("Input is LOW-active! GND at <pin3/green>."),
+              std::string::npos);
+}
+
+TEST_F(Help, TextsKeepTheirTrailingBlanks) {
+    EXPECT_EQ(HelpTextFor("CC_DROPzoomMode"),
+              "ZOOM-MODE:\nDrop-down element to preset the zoom \nmode of the analog output. \n");
+    EXPECT_EQ(
+        HelpTextFor("CC_NEDITTeach"),
+        "TEACH-VALUE:\nNumerical input for teach-position\npos[\u00b5m] = teach_val x slope[\u00b5m/pixel]");
+}
+
+} // namespace
