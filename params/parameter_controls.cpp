@@ -1,3 +1,296 @@
 #include "parameter_controls.h"
 
-void RegisterParameterCallbacks() {}
+#include "app/shell.h"
+#include "app/shell_state.h"
+#include "app/status.h"
+#include "app/toolkit.h"
+#include "link/link_state.h"
+#include "link/transaction.h"
+#include "params/help_texts.h"
+#include "params/param_state.h"
+#include "params/parameter_bounds.h"
+#include "params/parameter_file.h"
+#include "params/parameter_transfer.h"
+#include "profiles/profile_state.h"
+#include "ui/panel_ids.h"
+
+#include <QFileInfo>
+
+namespace {
+
+void DimToleranceInputs(bool dim) {
+    tk::SetCtrlDimmed(gShell.paraPanel1, PARAPANEL1_NEDITToleranceUP, dim);
+    tk::SetCtrlDimmed(gShell.paraPanel1, PARAPANEL1_NEDITToleranceLO, dim);
+}
+
+void ShowToleranceMm(int display, std::uint16_t tolerance) {
+    tk::SetCtrlDouble(gShell.mainPanel, display,
+                      static_cast<double>(gParams.set.para1.umSlope) * tolerance / 1024000.0);
+}
+
+void SetAnalogGroupVisible(bool visible) {
+    for (int ctrl : {MAINPANEL_AnalogOut, MAINPANEL_AnalogMax, MAINPANEL_AnalogMin, MAINPANEL_ButtonReset,
+                     MAINPANEL_AnalogExtra})
+        tk::SetCtrlVisible(gShell.mainPanel, ctrl, visible);
+}
+
+} // namespace
+
+// ---- selectors ----------------------------------------------------------------------------------------
+
+int CC_DROPtolerancemode(int panel, int control, int event, void*, int, int) {
+    if (event == tk::EVENT_RIGHT_CLICK) {
+        RequestHelp(panel, control);
+    } else if (event == tk::EVENT_COMMIT) {
+        if (tk::GetCtrlU16(panel, control) > 0) {
+            DimToleranceInputs(true);
+        } else {
+            DimToleranceInputs(false);
+            tk::SetCtrlInt(panel, PARAPANEL1_NEDITToleranceUP, gParams.set.para0.upperTolerance);
+            tk::SetCtrlInt(panel, PARAPANEL1_NEDITToleranceLO, gParams.set.para0.lowerTolerance);
+        }
+    }
+    return 0;
+}
+
+int CC_DROPhardware(int panel, int control, int event, void*, int, int) {
+    if (event == tk::EVENT_RIGHT_CLICK) {
+        RequestHelp(panel, control);
+    } else if (event == tk::EVENT_COMMIT) {
+        const std::uint16_t v = tk::GetCtrlU16(panel, control);
+        DimToleranceInputs(v == 1 || v == 3);
+    }
+    return 0;
+}
+
+int CC_DROPintrgMode(int panel, int control, int event, void*, int, int) {
+    if (event == tk::EVENT_RIGHT_CLICK) {
+        RequestHelp(panel, control);
+    } else if (event == tk::EVENT_VAL_CHANGED) {
+        const bool off = tk::GetCtrlU16(panel, control) == 0;
+        tk::SetCtrlDimmed(panel, PARAPANEL1_NUMtrgPix, off);
+        tk::SetCtrlDimmed(gShell.mainPanel, MAINPANEL_TriggerPixels, off);
+    }
+    return 0;
+}
+
+int CC_DROP_PowerMode(int panel, int control, int event, void*, int, int) {
+    if (event == tk::EVENT_RIGHT_CLICK) {
+        RequestHelp(panel, control);
+    } else if (event == tk::EVENT_VAL_CHANGED) {
+        const bool dim = tk::GetCtrlU16(panel, control) == 1 && gProfile.firmwareVersion >= 314;
+        tk::SetCtrlDimmed(panel, PARAPANEL2_SLIDEpower, dim);
+    }
+    return 0;
+}
+
+int CC_DROPanaMode(int panel, int control, int event, void*, int, int) {
+    if (event == tk::EVENT_RIGHT_CLICK)
+        RequestHelp(panel, control);
+    else if (event == tk::EVENT_COMMIT)
+        SetAnalogGroupVisible(tk::GetCtrlU16(panel, control) > 0);
+    return 0;
+}
+
+// ---- numeric inputs -----------------------------------------------------------------------------------
+
+int CC_NEDITToleranceUP(int panel, int control, int event, void*, int, int) {
+    if (event == tk::EVENT_RIGHT_CLICK) {
+        RequestHelp(panel, control);
+    } else if (event == tk::EVENT_VAL_CHANGED) {
+        const std::uint16_t v = params::BoundUpperTolerance(tk::GetCtrlU16(panel, control),
+                                                            gParams.set.para0.teachValue, gProfile.maxPixel);
+        tk::SetCtrlInt(panel, control, v);
+        ShowToleranceMm(MAINPANEL_UpperToleranceMm, v);
+    }
+    return 0;
+}
+
+int CC_NEDITToleranceLO(int panel, int control, int event, void*, int, int) {
+    if (event == tk::EVENT_RIGHT_CLICK) {
+        RequestHelp(panel, control);
+    } else if (event == tk::EVENT_VAL_CHANGED) {
+        const std::uint16_t v =
+            params::BoundLowerTolerance(tk::GetCtrlU16(panel, control), gParams.set.para0.teachValue);
+        tk::SetCtrlInt(panel, control, v);
+        ShowToleranceMm(MAINPANEL_LowerToleranceMm, v);
+    }
+    return 0;
+}
+
+int CC_NEDITTeach(int panel, int control, int event, void*, int, int) {
+    if (event == tk::EVENT_RIGHT_CLICK)
+        RequestHelp(panel, control);
+    else if (event == tk::EVENT_COMMIT)
+        tk::SetCtrlInt(panel, control,
+                       params::BoundTeachValue(tk::GetCtrlU16(panel, control), gProfile.maxPixel));
+    return 0;
+}
+
+int CC_NEDITEdgeLeft(int panel, int control, int event, void*, int, int) {
+    if (event == tk::EVENT_RIGHT_CLICK) {
+        RequestHelp(panel, control);
+    } else if (event == tk::EVENT_COMMIT) {
+        std::uint16_t v = tk::GetCtrlU16(panel, control);
+        if (auto bounded = params::BoundEvalBegin(v, gProfile.evalWindowMin, gProfile.evalWindowMax)) {
+            v = *bounded;
+            gParams.set.para0.evalBegin = v;
+        }
+        tk::SetCtrlInt(panel, control, v);
+        tk::SetGraphCursor(panel, MAINPANEL_EvaluationGraph, 2, v, 1.0);
+    }
+    return 0;
+}
+
+int CC_NEDITEdgeRight(int panel, int control, int event, void*, int, int) {
+    if (event == tk::EVENT_RIGHT_CLICK) {
+        RequestHelp(panel, control);
+    } else if (event == tk::EVENT_COMMIT) {
+        std::uint16_t v = tk::GetCtrlU16(panel, control);
+        if (auto bounded = params::BoundEvalEnd(v, gProfile.evalWindowMin, gProfile.evalWindowMax)) {
+            v = *bounded;
+            gParams.set.para0.evalEnd = v;
+        }
+        tk::SetCtrlInt(panel, control, v);
+        tk::SetGraphCursor(panel, MAINPANEL_EvaluationGraph, 3, v, 1.0);
+    }
+    return 0;
+}
+
+// ---- memory target ------------------------------------------------------------------------------------
+
+void SelectMemoryTarget(int target) {
+    gParams.memoryTarget = target;
+    const int main = gShell.mainPanel;
+    tk::SetCtrlInt(main, MAINPANEL_RBTRam, target == MEMORY_RAM);
+    tk::SetCtrlInt(main, MAINPANEL_RBTEeprom, target == MEMORY_EEPROM);
+    tk::SetCtrlInt(main, MAINPANEL_RBTFile, target == MEMORY_FILE);
+}
+
+namespace {
+
+// The three radio buttons act as one choice; switching one off falls back to RAM.
+int MemoryRadio(int panel, int control, int event, int target) {
+    if (event == tk::EVENT_VAL_CHANGED)
+        SelectMemoryTarget(tk::GetCtrlInt(panel, control) ? target : MEMORY_RAM);
+    return 0;
+}
+
+} // namespace
+
+int CC_RBTRam(int panel, int control, int event, void*, int, int) {
+    return MemoryRadio(panel, control, event, MEMORY_RAM);
+}
+int CC_RBTEeprom(int panel, int control, int event, void*, int, int) {
+    return MemoryRadio(panel, control, event, MEMORY_EEPROM);
+}
+int CC_RBTFile(int panel, int control, int event, void*, int, int) {
+    return MemoryRadio(panel, control, event, MEMORY_FILE);
+}
+
+// ---- SEND and GET -------------------------------------------------------------------------------------
+
+namespace {
+
+void SendToFile() {
+    if (!CollectParameters())
+        return;
+    std::string path;
+    if (!tk::FileSelectPopup(gShell.programDir, "KORVA-PARA.ini", "*.ini", "KORVA-QZ-Series Parameter File",
+                             true, &path)) {
+        ShowStatusLine("Parameter saving to file failed!");
+        return;
+    }
+    if (QFileInfo::exists(QString::fromStdString(path)) &&
+        !tk::ConfirmPopup("ATTENTION!", "Parameter-File already exists - overwrite ?")) {
+        ShowStatusLine("Parameter not saved to file!");
+        return;
+    }
+    // A file that cannot be written is reported as such, and a new file says that it was saved.
+    ShowStatusLine(params::SaveParameterFile(gParams.set, path) ? "Parameter saved to file!"
+                                                                : "Parameter saving to file failed!");
+}
+
+} // namespace
+
+int CC_BTNSend(int panel, int control, int event, void*, int, int) {
+    if (event == tk::EVENT_RIGHT_CLICK) {
+        RequestHelp(panel, control);
+        return 0;
+    }
+    if (event != tk::EVENT_COMMIT)
+        return 0;
+    ShowStatusLine("Transmit...");
+    const int target = gParams.memoryTarget;
+    if (target == MEMORY_FILE) {
+        SendToFile();
+        return 0;
+    }
+    if (!CollectParameters())
+        return 0;
+    WriteParameterFrame(target, 0);
+    tk::Delay(0.1);
+    WriteParameterFrame(target, 1);
+    // A running measurement loop takes this as its next run reply and carries on.
+    if (gLink.stopRequest == 0)
+        gLink.replyStatus = frame::REPLY_RUN;
+    return 0;
+}
+
+int CC_BTNGet(int panel, int control, int event, void*, int, int) {
+    const int target = gParams.memoryTarget;
+    switch (event) {
+    case tk::EVENT_RIGHT_CLICK:
+        RequestHelp(panel, control);
+        break;
+    case tk::EVENT_LEFT_CLICK:
+        gLink.stopRequest = 1;
+        if (target != MEMORY_FILE) {
+            SendDummyFrame(gLink.portNumber);
+            tk::Delay(0.05);
+        }
+        break;
+    case tk::EVENT_COMMIT:
+        if (target == MEMORY_FILE) {
+            std::string path;
+            if (!tk::FileSelectPopup(gShell.programDir, "KORVA-PARA.ini", "*.ini",
+                                     "KORVA-QZ-Series-Parameter-File", false, &path)) {
+                ShowStatusLine("Parameter not read from file!");
+                break;
+            }
+            // An unreadable file is reported and leaves the parameters as they are.
+            if (!params::LoadParameterFile(gParams.set, path)) {
+                ShowStatusLine("Parameter not read from file!");
+                break;
+            }
+            ShowStatusLine("Parameter read from file!");
+        }
+        ReadParameterFrame(target, 0);
+        tk::Delay(0.1);
+        ReadParameterFrame(target, 1);
+        tk::Delay(0.1);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void RegisterParameterCallbacks() {
+    tk::RegisterCallback("CC_DROPtolerancemode", &CC_DROPtolerancemode);
+    tk::RegisterCallback("CC_DROPhardware", &CC_DROPhardware);
+    tk::RegisterCallback("CC_DROPintrgMode", &CC_DROPintrgMode);
+    tk::RegisterCallback("CC_DROP_PowerMode", &CC_DROP_PowerMode);
+    tk::RegisterCallback("CC_DROPanaMode", &CC_DROPanaMode);
+    tk::RegisterCallback("CC_NEDITToleranceUP", &CC_NEDITToleranceUP);
+    tk::RegisterCallback("CC_NEDITToleranceLO", &CC_NEDITToleranceLO);
+    tk::RegisterCallback("CC_NEDITTeach", &CC_NEDITTeach);
+    tk::RegisterCallback("CC_NEDITEdgeLeft", &CC_NEDITEdgeLeft);
+    tk::RegisterCallback("CC_NEDITEdgeRight", &CC_NEDITEdgeRight);
+    tk::RegisterCallback("CC_RBTRam", &CC_RBTRam);
+    tk::RegisterCallback("CC_RBTEeprom", &CC_RBTEeprom);
+    tk::RegisterCallback("CC_RBTFile", &CC_RBTFile);
+    tk::RegisterCallback("CC_BTNSend", &CC_BTNSend);
+    tk::RegisterCallback("CC_BTNGet", &CC_BTNGet);
+    // The other parameter controls only explain themselves; the help fallback gives them their right click.
+}

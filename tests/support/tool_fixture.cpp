@@ -17,7 +17,14 @@ void ToolFixture::LoadOnly(const std::string& settingsText) {
         out << settingsText;
     }
     tk::ClearPopupsShown();
-    tk::SetPopupResponder([this](const tk::PopupRequest&, std::string*) { return popupAnswer_; });
+    tk::SetPopupResponder([this](const tk::PopupRequest& request, std::string* path) {
+        if (request.kind != tk::POPUP_FILE_SELECT)
+            return popupAnswer_;
+        if (chosenFile_.empty())
+            return 0;
+        *path = chosenFile_;
+        return 1;
+    });
     RegisterAllCallbacks();
     ASSERT_EQ(LoadPanels(), 0);
     started_ = true;

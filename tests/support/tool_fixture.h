@@ -34,6 +34,7 @@ class ToolFixture : public testing::Test {
 
     std::unique_ptr<SimProcess> sim_;
     QTemporaryDir dir_;
-    int popupAnswer_ = 1;
+    int popupAnswer_ = 1;    // answer to confirmations; file selections return it too
+    std::string chosenFile_; // path a file selection returns (empty: the user cancels)
     bool started_ = false;
 };

@@ -1,0 +1,311 @@
+// Parameter controls driven as a user drives them: bounds on entry, dependent dimming, the memory target,
+// SEND and GET with the sensor's RAM and EEPROM and with parameter files.
+#include "support/tool_fixture.h"
+
+#include "app/shell_state.h"
+#include "app/toolkit.h"
+#include "link/link_state.h"
+#include "params/param_state.h"
+#include "params/parameter_transfer.h"
+#include "profiles/profile_state.h"
+#include "ui/panel_ids.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class ParameterControls : public ToolFixture {
+  protected:
+    // Types a value into a numeric input and finishes the entry with Enter, as a user does.
+    static void Type(int panel, int control, int value) {
+        auto* spin = qobject_cast<QAbstractSpinBox*>(tk::CtrlWidget(panel, control));
+        ASSERT_NE(spin, nullptr);
+        spin->setFocus();
+        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(spin, QString::number(value));
+        QTest::keyClick(spin, Qt::Key_Return);
+    }
+    // Chooses the item with `value` in a selector, as a user does.
+    static void Choose(int panel, int control, int value) {
+        auto* combo = qobject_cast<QComboBox*>(tk::CtrlWidget(panel, control));
+        ASSERT_NE(combo, nullptr);
+        for (int i = 0; i < combo->count(); ++i) {
+            if (tk::GetListValue(panel, control, i) == value) {
+                combo->setCurrentIndex(i);
+                emit combo->activated(i);
+                return;
+            }
+        }
+        FAIL() << "no item with value " << value;
+    }
+    static void Click(int panel, int control) {
+        QTest::mouseClick(tk::CtrlWidget(panel, control), Qt::LeftButton);
+    }
+    static void Send() { Click(gShell.mainPanel, MAINPANEL_BTNSend); }
+    static void Get() { Click(gShell.mainPanel, MAINPANEL_BTNGet); }
+    std::string FilePath(const char* name) const { return ProgramDir() + "/" + name; }
+};
+
+struct BoundCase {
+    const char* name;
+    int panel; // 1 ParaPanel1, 2 ParaPanel2, 0 main
+    int control;
+    int teach;
+    int typed;
+    int shown;
+};
+void PrintTo(const BoundCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InputBound : public ParameterControls, public testing::WithParamInterface<BoundCase> {};
+
+TEST_P(InputBound, CorrectsWhatIsTyped) {
+    const BoundCase& c = GetParam();
+    StartTool({}, false);
+    gProfile.maxPixel = 1024;
+    gProfile.evalWindowMin = 1;
+    gProfile.evalWindowMax = 1024;
+    gParams.set.para0.teachValue = static_cast<std::uint16_t>(c.teach);
+    const int panel = c.panel == 1 ? gShell.paraPanel1 : c.panel == 2 ? gShell.paraPanel2 : gShell.mainPanel;
+    tk::DisplayPanel(panel);
+    Type(panel, c.control, c.typed);
+    EXPECT_EQ(tk::GetCtrlInt(panel, c.control), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputBound,
+    testing::Values(BoundCase{"upper50At1000", 1, PARAPANEL1_NEDITToleranceUP, 1000, 50, 23},
+                    BoundCase{"upper24At1000", 1, PARAPANEL1_NEDITToleranceUP, 1000, 24, 24},
+                    BoundCase{"upperWithTeachAtMaxPixel", 1, PARAPANEL1_NEDITToleranceUP, 1024, 5, 1},
+                    BoundCase{"lower600At512", 1, PARAPANEL1_NEDITToleranceLO, 512, 600, 511},
+                    BoundCase{"lower512At512", 1, PARAPANEL1_NEDITToleranceLO, 512, 512, 512},
+                    BoundCase{"lowerWithTeachZero", 1, PARAPANEL1_NEDITToleranceLO, 0, 5, 1},
+                    BoundCase{"teachZero", 2, PARAPANEL2_NEDITTeach, 512, 0, 1},
+                    BoundCase{"teachAboveMaxPixel", 2, PARAPANEL2_NEDITTeach, 512, 1029, 1023},
+                    BoundCase{"teachAtMaxPixel", 2, PARAPANEL2_NEDITTeach, 512, 1024, 1024},
+                    BoundCase{"beginZero", 0, MAINPANEL_NEDITEdgeLeft, 512, 0, 1},
+                    BoundCase{"begin2000", 0, MAINPANEL_NEDITEdgeLeft, 512, 2000, 1023},
+                    BoundCase{"end2000", 0, MAINPANEL_NEDITEdgeRight, 512, 2000, 1024},
+                    BoundCase{"endZero", 0, MAINPANEL_NEDITEdgeRight, 512, 0, 2}),
+    [](const testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ParameterControls, EvaluationWindowEditsMoveTheCursorAndWriteOnlyCorrections) {
+    StartTool({}, false);
+    gProfile.evalWindowMax = 1024;
+    Type(gShell.mainPanel, MAINPANEL_NEDITEdgeRight, 1000);
+    double x = 0, y = 0;
+    ASSERT_TRUE(tk::GetGraphCursor(gShell.mainPanel, MAINPANEL_EvaluationGraph, 3, &x, &y));
+    EXPECT_EQ(x, 1000);
+    EXPECT_EQ(y, 1.0);
+    EXPECT_EQ(gParams.set.para0.evalEnd, 1024) << "a value in range waits for the next collection";
+    Type(gShell.mainPanel, MAINPANEL_NEDITEdgeLeft, 0);
+    EXPECT_EQ(gParams.set.para0.evalBegin, 1);
+    ASSERT_TRUE(tk::GetGraphCursor(gShell.mainPanel, MAINPANEL_EvaluationGraph, 2, &x, &y));
+    EXPECT_EQ(x, 1);
+}
+
+TEST_F(ParameterControls, UpperToleranceShowsItsLengthInMillimetres) {
+    StartTool({}, false);
+    gParams.set.para1.umSlope = 10240;
+    tk::SetCtrlInt(gShell.paraPanel1, PARAPANEL1_NEDITToleranceUP, 50);
+    Type(gShell.paraPanel1, PARAPANEL1_NEDITToleranceUP, 100);
+    EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(gShell.mainPanel, MAINPANEL_UpperToleranceMm), 1.0);
+}
+
+TEST_F(ParameterControls, SelectorsDimAndShowTheirDependents) {
+    StartTool({}, false);
+    const int p1 = gShell.paraPanel1;
+    const int p2 = gShell.paraPanel2;
+    tk::DisplayPanel(p2);
+    Choose(p2, PARAPANEL2_DROPhardware, 3);
+    EXPECT_TRUE(tk::IsCtrlDimmed(p1, PARAPANEL1_NEDITToleranceUP));
+    gParams.set.para0.upperTolerance = 77;
+    Choose(p1, PARAPANEL1_DROPtolerancemode, 0);
+    EXPECT_FALSE(tk::IsCtrlDimmed(p1, PARAPANEL1_NEDITToleranceLO));
+    EXPECT_EQ(tk::GetCtrlInt(p1, PARAPANEL1_NEDITToleranceUP), 77) << "refilled from the parameter set";
+    Choose(p1, PARAPANEL1_DROPtolerancemode, 5);
+    EXPECT_TRUE(tk::IsCtrlDimmed(p1, PARAPANEL1_NEDITToleranceUP));
+
+    gProfile.firmwareVersion = 313;
+    Choose(p2, PARAPANEL2_DROP_PowerMode, 1);
+    EXPECT_FALSE(tk::IsCtrlDimmed(p2, PARAPANEL2_SLIDEpower));
+    gProfile.firmwareVersion = 314;
+    Choose(p2, PARAPANEL2_DROP_PowerMode, 1);
+    EXPECT_TRUE(tk::IsCtrlDimmed(p2, PARAPANEL2_SLIDEpower));
+
+    tk::SetCtrlDimmed(p1, PARAPANEL1_DROPintrgMode, false);
+    Choose(p1, PARAPANEL1_DROPintrgMode, 0);
+    EXPECT_TRUE(tk::IsCtrlDimmed(p1, PARAPANEL1_NUMtrgPix));
+    Choose(p1, PARAPANEL1_DROPintrgMode, 1);
+    EXPECT_FALSE(tk::IsCtrlDimmed(p1, PARAPANEL1_NUMtrgPix));
+    EXPECT_FALSE(tk::IsCtrlDimmed(gShell.mainPanel, MAINPANEL_TriggerPixels));
+
+    Choose(p1, PARAPANEL1_DROPanaMode, 2);
+    EXPECT_TRUE(tk::IsCtrlVisible(gShell.mainPanel, MAINPANEL_ButtonReset));
+    Choose(p1, PARAPANEL1_DROPanaMode, 0);
+    EXPECT_FALSE(tk::IsCtrlVisible(gShell.mainPanel, MAINPANEL_AnalogOut));
+}
+
+TEST_F(ParameterControls, RadioButtonsActAsOneChoiceAndFallBackToRam) {
+    StartTool({}, false);
+    const int main = gShell.mainPanel;
+    Click(main, MAINPANEL_RBTFile);
+    EXPECT_EQ(gParams.memoryTarget, MEMORY_FILE);
+    EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTRam), 0);
+    EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTFile), 1);
+    Click(main, MAINPANEL_RBTFile); // clicked off
+    EXPECT_EQ(gParams.memoryTarget, MEMORY_RAM);
+    EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTRam), 1);
+    EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTFile), 0);
+    Click(main, MAINPANEL_RBTEeprom);
+    EXPECT_EQ(gParams.memoryTarget, MEMORY_EEPROM);
+    Click(main, MAINPANEL_RBTRam);
+    EXPECT_EQ(gParams.memoryTarget, MEMORY_RAM);
+    EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTEeprom), 0);
+    Click(main, MAINPANEL_RBTRam); // RAM cannot be switched off
+    EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTRam), 1);
+}
+
+TEST_F(ParameterControls, SaveToANewFileSaysSoAndWritesTheFormat) {
+    StartTool({}, false);
+    Click(gShell.mainPanel, MAINPANEL_RBTFile);
+    chosenFile_ = FilePath("new.ini");
+    Send();
+    EXPECT_EQ(Status(), "Parameter saved to file!");
+    const std::string text = ReadAll(chosenFile_);
+    EXPECT_EQ(text.rfind("[PARA0]\r\nPower = 500\r\nPower-Mode = 0\r\n", 0), 0u) << text.substr(0, 60);
+    const auto& popups = tk::PopupsShown();
+    ASSERT_FALSE(popups.empty());
+    EXPECT_EQ(popups.back().kind, tk::POPUP_FILE_SELECT);
+    EXPECT_EQ(popups.back().title, "KORVA-QZ-Series Parameter File");
+    EXPECT_EQ(popups.back().text, "KORVA-PARA.ini");
+    EXPECT_EQ(popups.back().filter, "*.ini");
+    EXPECT_EQ(popups.back().directory, ProgramDir());
+    EXPECT_TRUE(popups.back().save);
+}
+
+TEST_F(ParameterControls, SaveOverAnExistingFileAnsweredNoLeavesItUntouched) {
+    StartTool({}, false);
+    Click(gShell.mainPanel, MAINPANEL_RBTFile);
+    chosenFile_ = FilePath("old.ini");
+    std::ofstream(chosenFile_) << "keep me";
+    popupAnswer_ = 0;
+    Send();
+    EXPECT_EQ(Status(), "Parameter not saved to file!");
+    EXPECT_EQ(ReadAll(chosenFile_), "keep me");
+    const auto& confirm = tk::PopupsShown().back();
+    EXPECT_EQ(confirm.kind, tk::POPUP_CONFIRM);
+    EXPECT_EQ(confirm.title, "ATTENTION!");
+    EXPECT_EQ(confirm.text, "Parameter-File already exists - overwrite ?");
+    popupAnswer_ = 1;
+    Send();
+    EXPECT_EQ(Status(), "Parameter saved to file!");
+    EXPECT_NE(ReadAll(chosenFile_), "keep me");
+}
+
+TEST_F(ParameterControls, SaveFailuresAreReported) {
+    StartTool({}, false);
+    Click(gShell.mainPanel, MAINPANEL_RBTFile);
+    Send(); // cancelled
+    EXPECT_EQ(Status(), "Parameter saving to file failed!");
+    chosenFile_ = FilePath("no-such-dir/p.ini");
+    Send();
+    EXPECT_EQ(Status(), "Parameter saving to file failed!");
+}
+
+TEST_F(ParameterControls, LoadingAFileValidatesAndShowsIt) {
+    StartTool({}, false);
+    Click(gShell.mainPanel, MAINPANEL_RBTFile);
+    chosenFile_ = FilePath("in.ini");
+    std::ofstream(chosenFile_, std::ios::binary) << "[PARA1]\r\nVideo-Thd-Fix = 55\r\n\r\n[PARA0]\r\n power "
+                                                    "= 700\r\nEval-End = 0\r\nAverage = 70000\r\n";
+    Get();
+    EXPECT_EQ(Status(), "Parameter read from file!");
+    EXPECT_EQ(gParams.set.para0.power, 700);
+    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEpower), 700);
+    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_NEDITEdgeRight), 256);
+    EXPECT_EQ(gParams.set.para0.average, 256);
+    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel1, PARAPANEL1_DROPaverage), 256);
+    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), 55);
+    EXPECT_EQ(gParams.set.para0.teachValue, 512) << "a missing key leaves its field";
+    EXPECT_EQ(tk::PopupsShown().back().title, "KORVA-QZ-Series-Parameter-File");
+    EXPECT_FALSE(tk::PopupsShown().back().save);
+}
+
+TEST_F(ParameterControls, AFileWrittenByTheToolReadsBack) {
+    StartTool({}, false);
+    Click(gShell.mainPanel, MAINPANEL_RBTFile);
+    chosenFile_ = FilePath("round.ini");
+    gParams.set.para1.umSlope = 3000000000u;
+    tk::SetCtrlDouble(gShell.calibPanel, CALPANEL_Slope, 2.5);
+    tk::SetCtrlInt(gShell.paraPanel2, PARAPANEL2_NEDITTeach, 600);
+    Send();
+    gParams.set.para0.teachValue = 1;
+    Get();
+    EXPECT_EQ(gParams.set.para0.teachValue, 600);
+    EXPECT_EQ(gParams.set.para1.umSlope, 2560u);
+}
+
+TEST_F(ParameterControls, UnreadableFileIsReportedAndChangesNothing) {
+    StartTool({}, false);
+    Click(gShell.mainPanel, MAINPANEL_RBTFile);
+    chosenFile_ = FilePath("missing.ini");
+    gParams.set.para0.power = 321;
+    Get();
+    EXPECT_EQ(Status(), "Parameter not read from file!");
+    EXPECT_EQ(gParams.set.para0.power, 321);
+    chosenFile_.clear();
+    Get();
+    EXPECT_EQ(Status(), "Parameter not read from file!");
+}
+
+TEST_F(ParameterControls, SendAndGetThroughTheSensorsMemories) {
+    StartTool();
+    const int p2 = gShell.paraPanel2;
+    tk::SetCtrlInt(p2, PARAPANEL2_SLIDEpower, 800);
+    Click(gShell.mainPanel, MAINPANEL_RBTEeprom);
+    sim_->markLog();
+    Send();
+    EXPECT_EQ(Status(), "Transmission successful - Line Ok!");
+    auto frames = sim_->receivedFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0][3], 0x03);
+    EXPECT_EQ(frames[1][3], 0x03);
+    EXPECT_EQ(frames[0][6] * 256 + frames[0][7], 800);
+
+    tk::SetCtrlInt(p2, PARAPANEL2_SLIDEpower, 100);
+    gParams.set.para0.power = 100;
+    sim_->markLog();
+    Get();
+    EXPECT_EQ(Status(), "Parameter-frame received! - Line Ok!");
+    EXPECT_EQ(tk::GetCtrlInt(p2, PARAPANEL2_SLIDEpower), 800);
+    frames = sim_->receivedFrames();
+    ASSERT_EQ(frames.size(), 3u) << "dummy frame, then both frames from EEPROM";
+    EXPECT_EQ(frames[0][3], 0x00);
+    EXPECT_EQ(frames[1][3], 0x04);
+    EXPECT_EQ(frames[2][5], 0x01);
+}
+
+TEST_F(ParameterControls, SlopeFieldCannotHoldASlopeBeyond32Bits) {
+    StartTool({}, false);
+    tk::SetCtrlDouble(gShell.calibPanel, CALPANEL_Slope, 5000000.0);
+    ASSERT_TRUE(CollectParameters());
+    EXPECT_EQ(gParams.set.para1.umSlope, 4194303u * 1024u);
+}
+
+} // namespace

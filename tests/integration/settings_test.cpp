@@ -1,0 +1,135 @@
+// The settings file beside the program: written on close, read at start-up, device map kept.
+#include "support/tool_fixture.h"
+
+#include "app/shell.h"
+#include "app/shell_state.h"
+#include "app/toolkit.h"
+#include "link/link_state.h"
+#include "link/serial_port.h"
+#include "params/param_state.h"
+#include "profiles/profile_state.h"
+#include "ui/panel_ids.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class Settings : public ToolFixture {};
+
+TEST_F(Settings, WrittenFileHasTheKeysAsWrittenAndKeepsTheDeviceMap) {
+    LoadOnly("[PORTS]\r\nCOM3 = /dev/ttyUSB7\r\n");
+    tk::SetCtrlInt(gShell.connectPanel, CONNECTPANEL_NUMrs232comport, 3);
+    tk::SetCtrlInt(gShell.connectPanel, CONNECTPANEL_DROPBaudRate, 4);
+    tk::SetPanelPos(gShell.mainPanel, 40, 30);
+    gProfile.modelCode = 10522;
+    SaveSettings(SettingsPath());
+    const std::string text = ReadAll(SettingsPath());
+    EXPECT_EQ(text.rfind(
+                  "[CONNECTION]\r\nCOM Port = 3\r\nBAUDRATE = 4\r\n\r\n[APPLICATION]\r\nPanel max = 0\r\n"
+                  "Panel pos. x = 30\r\nPanel pos. y = 40\r\nPanel width  = 780\r\nPanel height = 548\r\n\r\n"
+                  "[HARDWAREINFO]\r\nHardware-Type = 10522\r\n\r\n",
+                  0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("[PORTS]\r\nCOM3 = /dev/ttyUSB7\r\n"), std::string::npos);
+}
+
+TEST_F(Settings, AFileWrittenByTheToolIsReadBack) {
+    LoadOnly();
+    tk::SetCtrlInt(gShell.connectPanel, CONNECTPANEL_NUMrs232comport, 7);
+    tk::SetCtrlInt(gShell.connectPanel, CONNECTPANEL_DROPBaudRate, 3);
+    tk::SetPanelPos(gShell.mainPanel, 60, 70);
+    tk::SetPanelSize(gShell.mainPanel, 560, 800);
+    SaveSettings(SettingsPath());
+    ShutdownApplication();
+    started_ = false;
+    LoadOnly();
+    EXPECT_EQ(gLink.portNumber, 7);
+    EXPECT_EQ(gLink.baudIndex, 3);
+    EXPECT_EQ(tk::GetCtrlInt(gShell.connectPanel, CONNECTPANEL_NUMrs232comport), 7);
+    EXPECT_EQ(tk::GetCtrlInt(gShell.connectPanel, CONNECTPANEL_DROPBaudRate), 3);
+    const tk::Rect r = tk::GetPanelRect(gShell.mainPanel);
+    EXPECT_EQ(r.left, 70);
+    EXPECT_EQ(r.top, 60);
+    EXPECT_EQ(r.width, 800);
+    EXPECT_EQ(r.height, 560);
+}
+
+TEST_F(Settings, PanelMaxOneMaximisesAndIgnoresThePosition) {
+    LoadOnly("[APPLICATION]\r\nPanel max = 1\r\nPanel pos. x = 333\r\nPanel pos. y = 222\r\n");
+    EXPECT_TRUE(tk::IsPanelMaximized(gShell.mainPanel));
+    EXPECT_NE(tk::GetPanelRect(gShell.mainPanel).left, 333);
+}
+
+TEST_F(Settings, PositionWithoutPanelMaxIsNotApplied) {
+    LoadOnly("[APPLICATION]\r\nPanel pos. x = 333\r\nPanel pos. y = 222\r\nPanel width = 900\r\n"
+             "Panel height = 700\r\n");
+    const tk::Rect r = tk::GetPanelRect(gShell.mainPanel);
+    EXPECT_NE(r.left, 333);
+    EXPECT_EQ(r.width, 780);
+}
+
+struct PortCase {
+    const char* name;
+    const char* text;
+    int port;
+    int baud;
+};
+void PrintTo(const PortCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SettingsValues : public ToolFixture, public testing::WithParamInterface<PortCase> {};
+
+TEST_P(SettingsValues, OutOfRangeValuesLeaveTheDefaults) {
+    LoadOnly(GetParam().text);
+    EXPECT_EQ(gLink.portNumber, GetParam().port);
+    EXPECT_EQ(gLink.baudIndex, GetParam().baud);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsValues,
+    testing::Values(PortCase{"port0", "[CONNECTION]\r\nCOM Port = 0\r\n", 1, 1},
+                    PortCase{"port256", "[CONNECTION]\r\nCOM Port = 256\r\n", 1, 1},
+                    PortCase{"port255", "[CONNECTION]\r\nCOM Port = 255\r\n", 255, 1},
+                    PortCase{"baud5", "[CONNECTION]\r\nBaudrate = 5\r\n", 1, 1},
+                    PortCase{"baudLowerCase", "[connection]\nbaudrate = 0\n", 1, 0},
+                    PortCase{"baudWrittenUpperCase", "[CONNECTION]\r\nBAUDRATE = 2\r\n", 1, 2},
+                    PortCase{"notANumber", "[CONNECTION]\r\nCOM Port = two\r\n", 1, 1}),
+    [](const testing::TestParamInfo<PortCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Settings, MissingFileLeavesTheDefaultsAndTheControlsUnfilled) {
+    LoadOnly();
+    EXPECT_EQ(gLink.portNumber, 1);
+    EXPECT_EQ(tk::GetCtrlInt(gShell.connectPanel, CONNECTPANEL_NUMrs232comport), 1);
+    // The parameter set is not shown: the exposure slider keeps its panel value instead of the value 2
+    // that showing the set gives it while no sensor with firmware 3.14 or later is known.
+    EXPECT_NE(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEIntegraionTime), 2);
+}
+
+TEST_F(Settings, WithAFileTheControlsShowTheParameterSet) {
+    LoadOnly("[CONNECTION]\r\nCOM Port = 1\r\n");
+    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEIntegraionTime), 2);
+    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_DROP_PowerMode), 0);
+}
+
+TEST_F(Settings, HardwareTypeInTheFileChangesNothing) {
+    LoadOnly("[HARDWAREINFO]\r\nHardware-Type = 20020\r\n");
+    EXPECT_EQ(gProfile.modelCode, 80);
+}
+
+TEST_F(Settings, DeviceMapNamesThePortsDevice) {
+    LoadOnly("[PORTS]\r\ncom2 = /dev/ttyACM0\r\nCOM300 = /dev/x\r\nCOMx = /dev/y\r\n");
+    EXPECT_EQ(serial::DevicePathForPort(2), "/dev/ttyACM0");
+    EXPECT_EQ(serial::DevicePathForPort(1), "/dev/ttyS0");
+}
+
+} // namespace
