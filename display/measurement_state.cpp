@@ -1,7 +1,9 @@
 #include "measurement_state.h"
 
 MeasurementValues gMeasurement;
+RollHistory gRollHistory;
 
 void ResetMeasurementState() {
     gMeasurement = MeasurementValues{};
+    gRollHistory = RollHistory{};
 }
