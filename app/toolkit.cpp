@@ -364,6 +364,8 @@ int LoadPanel(int parentPanel, int resourceNumber) {
     if (parent) {
         w->setParent(parent);
         w->hide();
+    } else {
+        DrawInFrames(w);
     }
     gPanels[handle] = rec;
     return handle;
@@ -388,6 +390,7 @@ void DiscardPanel(int panel) {
             ++it;
     }
     gPanels.erase(panel);
+    StopDrawingInFrames(w);
     delete w;
 }
 

@@ -157,6 +157,13 @@ struct RectItem {
     std::uint32_t frameColor, fillColor;
 };
 std::vector<RectItem> GraphRectangles(int panel, int control);
+// The points, colour and line width of the plots on a graph, oldest first (for checks and tests).
+struct PlotData {
+    std::vector<double> x, y;
+    std::uint32_t color = 0;
+    int lineWidth = 0;
+};
+std::vector<PlotData> GraphPlots(int panel, int control);
 void SetGraphCursor(int panel, int control, int cursor, double x, double y);
 bool GetGraphCursor(int panel, int control, int cursor, double* x, double* y);
 void SetAxisRange(int panel, int control, Axis axis, bool manual, double minimum, double maximum);
@@ -175,5 +182,12 @@ void SetStripPointsPerScreen(int panel, int control, int points);
 void ClearStripChart(int panel, int control);
 // Number of replots actually drawn since start (for benchmarks).
 long GraphReplotCount();
+
+// ---- drawing frames -----------------------------------------------------------------------------------
+// Graph replots and window repaints are drawn together in frames, at most about 60 a second, in the event
+// pass after the change that asked for them (toolkit_graph.cpp). Top-level panels are registered by
+// LoadPanel and DiscardPanel.
+void DrawInFrames(QWidget* window);
+void StopDrawingInFrames(QWidget* window);
 
 } // namespace tk

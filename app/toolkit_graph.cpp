@@ -1,9 +1,11 @@
-// Graph and strip-chart operations of the toolkit, over QCustomPlot. Updates change the plot data at once;
-// drawing is deferred and limited to about 60 frames a second so that it never holds up the serial line.
+// Graph and strip-chart operations of the toolkit, over QCustomPlot, and the drawing frames. Updates change
+// the plot data at once; drawing is deferred and limited to about 60 frames a second so that it never holds
+// up the serial line.
 #include "toolkit.h"
 
 #include <qcustomplot.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
@@ -17,6 +19,7 @@ namespace tk {
 namespace {
 
 constexpr int kFrameMs = 16;
+constexpr int kFrameDelayMs = 1;
 
 struct CursorRec {
     QCPItemStraightLine* line = nullptr;
@@ -40,9 +43,7 @@ struct GraphRec {
     std::vector<std::deque<double>> stripData;
     std::vector<std::uint32_t> traceColors;
     std::vector<QCPGraph*> traceGraphs;
-    // Drawing
-    bool replotScheduled = false;
-    QElapsedTimer sinceReplot;
+    bool dirty = false; // waits for the next frame
 };
 
 std::map<QCustomPlot*, GraphRec> gGraphs;
@@ -65,25 +66,102 @@ GraphRec& Rec(QCustomPlot* plot) {
     return it->second;
 }
 
-// Asks for one redraw; many updates before it is drawn cost one replot, and no graph is drawn more often
-// than about 60 times a second.
+// ---- frames ----
+// A change asks for a frame. When the last frame is at least a frame time old, the frame runs in the event
+// processing a moment later: the caller's work is done by then (a live mode has its next request on the
+// line), so the drawing overlaps the wait for the answer. A younger request waits for the next change after
+// the frame time; a fallback timer draws the last changes when none comes. Many changes cost one drawing.
+struct Frames {
+    QElapsedTimer sinceFrame;
+    bool posted = false;
+    bool drawing = false;
+    QTimer* fallback = nullptr;
+    std::vector<QPointer<QCustomPlot>> dirtyPlots;
+    std::map<QWidget*, bool> windows; // top-level panels; true while a repaint is held back
+};
+
+Frames& TheFrames();
+
+void RunFrame() {
+    Frames& f = TheFrames();
+    f.posted = false;
+    f.fallback->stop();
+    f.sinceFrame.start();
+    f.drawing = true;
+    std::vector<QPointer<QCustomPlot>> plots;
+    plots.swap(f.dirtyPlots);
+    for (const QPointer<QCustomPlot>& plot : plots) {
+        if (!plot)
+            continue;
+        Rec(plot).dirty = false;
+        ++gReplots;
+        plot->replot(QCustomPlot::rpQueuedRefresh);
+    }
+    for (auto& [window, held] : f.windows) {
+        if (held) {
+            held = false;
+            QEvent request(QEvent::UpdateRequest);
+            QCoreApplication::sendEvent(window, &request);
+        }
+        QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    }
+    f.drawing = false;
+}
+
+void RequestFrame() {
+    Frames& f = TheFrames();
+    if (f.posted || f.drawing)
+        return;
+    const qint64 since = f.sinceFrame.isValid() ? f.sinceFrame.elapsed() : kFrameMs;
+    if (since >= kFrameMs) {
+        // A millisecond on: a loop that processes pending events once and then writes its next request
+        // (video mode) has the request on the line before the drawing starts.
+        f.posted = true;
+        QTimer::singleShot(kFrameDelayMs, Qt::PreciseTimer, f.fallback, &RunFrame);
+    } else if (!f.fallback->isActive()) {
+        f.fallback->start(static_cast<int>(2 * kFrameMs - since));
+    }
+}
+
+// Holds back a window's repaint requests until the next frame.
+class RepaintFilter : public QObject {
+  public:
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() != QEvent::UpdateRequest || TheFrames().drawing)
+            return false;
+        auto it = TheFrames().windows.find(static_cast<QWidget*>(obj));
+        if (it == TheFrames().windows.end())
+            return false;
+        it->second = true;
+        RequestFrame();
+        return true;
+    }
+};
+
+Frames& TheFrames() {
+    static Frames* frames = [] {
+        auto* f = new Frames;
+        f->fallback = new QTimer;
+        f->fallback->setSingleShot(true);
+        f->fallback->setTimerType(Qt::PreciseTimer);
+        QObject::connect(f->fallback, &QTimer::timeout, &RunFrame);
+        return f;
+    }();
+    return *frames;
+}
+
+RepaintFilter* TheRepaintFilter() {
+    static RepaintFilter* filter = new RepaintFilter;
+    return filter;
+}
+
 void ScheduleReplot(QCustomPlot* plot) {
     GraphRec& rec = Rec(plot);
-    if (rec.replotScheduled)
-        return;
-    rec.replotScheduled = true;
-    const qint64 since = rec.sinceReplot.isValid() ? rec.sinceReplot.elapsed() : kFrameMs;
-    const int delay = static_cast<int>(std::max<qint64>(0, kFrameMs - since));
-    QPointer<QCustomPlot> guard(plot);
-    QTimer::singleShot(delay, plot, [guard]() {
-        if (!guard)
-            return;
-        GraphRec& r = Rec(guard);
-        r.replotScheduled = false;
-        r.sinceReplot.start();
-        ++gReplots;
-        guard->replot(QCustomPlot::rpQueuedRefresh);
-    });
+    if (!rec.dirty) {
+        rec.dirty = true;
+        TheFrames().dirtyPlots.emplace_back(plot);
+    }
+    RequestFrame();
 }
 
 int AddPlot(QCustomPlot* plot, const QVector<double>& xs, const QVector<double>& ys, std::uint32_t color,
@@ -193,6 +271,26 @@ std::vector<RectItem> GraphRectangles(int panel, int control) {
     if (QCustomPlot* plot = Plot(panel, control))
         for (const auto& r : Rec(plot).rects)
             out.push_back(r.geometry);
+    return out;
+}
+
+std::vector<PlotData> GraphPlots(int panel, int control) {
+    std::vector<PlotData> out;
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return out;
+    for (const auto& [handle, g] : Rec(plot).plots) {
+        PlotData d;
+        for (const QCPGraphData& point : *g->data()) {
+            d.x.push_back(point.key);
+            d.y.push_back(point.value);
+        }
+        const QColor c = g->pen().color();
+        d.color = (static_cast<std::uint32_t>(c.red()) << 16) | (static_cast<std::uint32_t>(c.green()) << 8) |
+                  static_cast<std::uint32_t>(c.blue());
+        d.lineWidth = g->pen().width();
+        out.push_back(std::move(d));
+    }
     return out;
 }
 
@@ -356,6 +454,16 @@ std::vector<double> StripTraceData(int panel, int control, int trace) {
 
 long GraphReplotCount() {
     return gReplots;
+}
+
+void DrawInFrames(QWidget* window) {
+    TheFrames().windows[window] = false;
+    window->installEventFilter(TheRepaintFilter());
+}
+
+void StopDrawingInFrames(QWidget* window) {
+    TheFrames().windows.erase(window);
+    window->removeEventFilter(TheRepaintFilter());
 }
 
 } // namespace tk
