@@ -1,15 +1,177 @@
 #include "video_mode.h"
 
 #include "app/shell_state.h"
+#include "app/status.h"
 #include "app/toolkit.h"
+#include "display/display_math.h"
+#include "display/measurement_graphs.h"
+#include "display/run_mode.h"
+#include "display/video_state.h"
+#include "link/link_state.h"
+#include "link/serial_port.h"
+#include "link/transaction.h"
+#include "link/wait.h"
+#include "params/help_texts.h"
+#include "params/param_state.h"
+#include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
 
-void VideoRefresh() {}
+namespace {
+
+constexpr int kProfileLineWidth = 2;
+
+// Video mode shows the video graph with its RAW toggle; the roll graph, the spare graph and ZOOM go.
+void PrepareVideoPanel() {
+    const int main = gShell.mainPanel;
+    tk::SetCtrlVisible(main, MAINPANEL_GRAPHRaw, false);
+    tk::SetCtrlVisible(main, MAINPANEL_GRAPHData, false);
+    tk::SetCtrlVisible(main, MAINPANEL_TOGGButtonZoom, false);
+    tk::SetCtrlVisible(main, MAINPANEL_TOGGButtonRaw, true);
+    tk::SetCtrlVisible(main, MAINPANEL_GRAPHVideo, true);
+    for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_BTNGet})
+        tk::SetCtrlDimmed(main, ctrl, true);
+    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach, true);
+    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold, true);
+}
+
+// The threshold line the video loop draws: FIXED the fixed line, AUTO the preview while RAW is on, else
+// the sensor's curve.
+const std::uint16_t* LiveThresholdLine() {
+    if (VideoThresholdMode() == 0)
+        return gVideo.videoThresholdLine;
+    if (tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGButtonRaw) == 1)
+        return gVideo.thresholdPreview;
+    return gVideo.sensorThresholdCurve;
+}
+
+void SetVideoYAxis() {
+    tk::SetAxisRange(gShell.mainPanel, MAINPANEL_GRAPHVideo, tk::AXIS_Y, true, 1.0, gProfile.videoFullScale);
+}
+
+// Run frame, then the blocks; the graph is redrawn only when every block came.
+void VideoCycle() {
+    if (CheckLine() != frame::REPLY_RUN) {
+        gLink.stopRequest = 1;
+        return;
+    }
+    if (LastReplyWasRun())
+        DecodeRunFrame();
+    RemoveReceiveHandler();
+    serial::FlushInQ(gLink.portNumber);
+    serial::FlushOutQ(gLink.portNumber);
+    // STOP ends the cycle after the block it came in: every further block request would flush the line
+    // first and cut off the dummy frame STOP may have sent.
+    const int last = ReadVideoBlocks(display::VideoBlockCount(gProfile.videoPointCount),
+                                     static_cast<std::uint16_t>(gVideo.videoDataSelector), true);
+    RestoreReceiveHandler();
+    if (last != 1)
+        return;
+    tk::SetAxisRange(gShell.mainPanel, MAINPANEL_GRAPHVideo, tk::AXIS_X, true, 1.0, gProfile.maxPixel);
+    ShowMeasurement();
+    const std::uint16_t* line = LiveThresholdLine();
+    SetVideoYAxis();
+    PlotProfile(gVideo.videoProfile, line, gVideo.videoPointPositions, gProfile.videoPointCount);
+}
+
+} // namespace
+
+std::uint16_t VideoThresholdMode() {
+    return tk::GetCtrlU16(gShell.paraPanel2, PARAPANEL2_DROPvthdmode);
+}
+
+void RemoveReceiveHandler() {
+    serial::InstallReceiveHandler(gLink.portNumber, nullptr, 0);
+}
+
+void RestoreReceiveHandler() {
+    serial::InstallReceiveHandler(gLink.portNumber, &OnComReceive, static_cast<int>(frame::kFrameBytes));
+}
+
+int ReadVideoBlock(std::uint16_t start, std::uint16_t selector) {
+    const int port = gLink.portNumber;
+    serial::FlushOutQ(port);
+    serial::FlushInQ(port);
+    std::uint16_t data[frame::kDataWords] = {selector};
+    gParams.set.commandWord = frame::CMD_VIDEO_BLOCK;
+    gParams.set.argumentWord = start;
+    BuildCommandFrame(frame::CMD_VIDEO_BLOCK, start, data);
+    WriteCommandFrame();
+    ShowStatusLine(display::BlockWaitingText(start));
+
+    const bool arrived =
+        WaitUntil([port] { return serial::GetInQLen(port) >= display::kVideoBlockBytes; }, kReplyTimeout);
+    const int got = serial::ComRd(port, gLink.replyFrame, serial::GetInQLen(port));
+    int result = 0;
+    if (!arrived) {
+        ShowStatusLine("Timeout-RS-232 while reading 64 data-words!");
+    } else if (got == display::kVideoBlockBytes) {
+        std::uint16_t* target = selector == 0 ? gVideo.videoProfile : gVideo.sensorThresholdCurve;
+        // Starts beyond the arrays' 1024 entries have nowhere to go.
+        if (start <= VideoState::kPoints - display::kVideoBlockWords)
+            display::StoreBlockWords(gLink.replyFrame, target + start);
+        ShowStatusLine("Data[64] block received!");
+        result = 1;
+    } else {
+        ShowStatusLine("More than 64 data-words !");
+    }
+    return result;
+}
+
+int ReadVideoBlocks(int blocks, std::uint16_t selector, bool untilStopped) {
+    int result = 0;
+    for (int b = 0; b < blocks; ++b) {
+        result = ReadVideoBlock(static_cast<std::uint16_t>(b * display::kVideoBlockWords), selector);
+        if (result != 1)
+            break;
+        if (untilStopped && gLink.stopRequest != 0 && b + 1 < blocks)
+            return 0;
+    }
+    return result;
+}
 
 void PlotProfile(const std::uint16_t* profile, const std::uint16_t* line, const double* positions,
                  int count) {
     const int main = gShell.mainPanel;
     tk::DeleteGraphPlot(main, MAINPANEL_GRAPHVideo, -1);
-    tk::PlotXYU16(main, MAINPANEL_GRAPHVideo, positions, profile, count, 0xFF0000);
-    tk::PlotXYU16(main, MAINPANEL_GRAPHVideo, positions, line, count, 0x008000);
+    tk::PlotXYU16(main, MAINPANEL_GRAPHVideo, positions, profile, count, display::kRed, kProfileLineWidth);
+    tk::PlotXYU16(main, MAINPANEL_GRAPHVideo, positions, line, count, display::kDarkGreen, kProfileLineWidth);
+}
+
+void VideoLoop() {
+    PrepareVideoPanel();
+    gLink.stopRequest = 0;
+    do {
+        VideoCycle();
+        tk::ProcessSystemEvents();
+    } while (gLink.stopRequest == 0);
+    RestoreIdleControls();
+    RestoreReceiveHandler();
+    // Only what came in is dropped: the output may hold the dummy frame that STOP has just sent.
+    serial::FlushInQ(gLink.portNumber);
+}
+
+void VideoRefresh() {
+    RemoveReceiveHandler();
+    serial::FlushInQ(gLink.portNumber);
+    serial::FlushOutQ(gLink.portNumber);
+    gVideo.videoDataSelector = tk::GetCtrlU16(gShell.paraPanel2, PARAPANEL2_CurveSwitch);
+    ReadVideoBlocks(display::VideoBlockCount(gProfile.videoPointCount),
+                    static_cast<std::uint16_t>(gVideo.videoDataSelector));
+    RestoreReceiveHandler();
+    const bool fixed = VideoThresholdMode() == 0;
+    ShowMeasurement();
+    SetVideoYAxis();
+    PlotProfile(gVideo.videoProfile, fixed ? gVideo.videoThresholdLine : gVideo.sensorThresholdCurve,
+                gVideo.videoPointPositions, gProfile.videoPointCount);
+}
+
+int CC_BTNVideo(int panel, int control, int event, void*, int, int) {
+    if (event == tk::EVENT_COMMIT) {
+        SelectRamTarget();
+        gVideo.videoDataSelector = 0;
+        VideoLoop();
+    } else if (event == tk::EVENT_RIGHT_CLICK) {
+        RequestHelp(panel, control);
+    }
+    return 0;
 }

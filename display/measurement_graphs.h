@@ -1,0 +1,8 @@
+// The measurement displays, the output lamps, the evaluation graph and the roll graph, drawn from the
+// current MeasurementValues, the ParameterSet and the sensor profile.
+#pragma once
+
+// Numeric displays, lamps, colours, the parameter inputs the sensor reports back, the evaluation graph.
+void ShowMeasurement();
+// Adds the current sample to the roll history and hands the whole history to the roll graph.
+void PlotRollGraph();

@@ -1,0 +1,165 @@
+#include "run_mode.h"
+
+#include "app/shell_state.h"
+#include "app/status.h"
+#include "app/toolkit.h"
+#include "display/display_math.h"
+#include "display/measurement_graphs.h"
+#include "display/measurement_state.h"
+#include "link/link_state.h"
+#include "link/serial_port.h"
+#include "link/transaction.h"
+#include "link/wait.h"
+#include "params/help_texts.h"
+#include "params/param_state.h"
+#include "ui/panel_ids.h"
+
+namespace {
+
+void FlushBothQueues(int port) {
+    serial::FlushInQ(port);
+    serial::FlushOutQ(port);
+}
+
+// Run mode shows the roll graph with its ZOOM toggle; the video graph, the spare graph and RAW go.
+void PrepareRunPanel() {
+    const int main = gShell.mainPanel;
+    tk::SetCtrlVisible(main, MAINPANEL_GRAPHVideo, false);
+    tk::SetCtrlVisible(main, MAINPANEL_GRAPHData, false);
+    tk::SetCtrlVisible(main, MAINPANEL_TOGGButtonRaw, false);
+    tk::SetCtrlVisible(main, MAINPANEL_GRAPHRaw, true);
+    tk::SetCtrlVisible(main, MAINPANEL_TOGGButtonZoom, true);
+    for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_BTNGet})
+        tk::SetCtrlDimmed(main, ctrl, true);
+    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold, true);
+}
+
+// Decodes and shows a run reply. Any other reply (a parameter frame that an operation exchanged meanwhile,
+// a record frame) is no measurement and is dropped.
+void ShowReceivedFrame() {
+    if (LastReplyWasRun()) {
+        DecodeRunFrame();
+        ShowMeasurement();
+        PlotRollGraph();
+    }
+    gLink.frameReceived = 0;
+    FlushBothQueues(gLink.portNumber);
+}
+
+void SendNextRunRequest() {
+    FlushBothQueues(gLink.portNumber);
+    LoadFrameWords(0);
+    gParams.set.commandWord = frame::CMD_RUN;
+    gParams.set.argumentWord = 0;
+    BuildCommandFrame(frame::CMD_RUN, 0, gLink.frameWords);
+    gLink.replyStatus = frame::REPLY_NONE;
+    WriteCommandFrame();
+}
+
+} // namespace
+
+void SelectRamTarget() {
+    const int main = gShell.mainPanel;
+    tk::SetCtrlInt(main, MAINPANEL_RBTRam, 1);
+    gParams.memoryTarget = MEMORY_RAM;
+    tk::SetCtrlInt(main, MAINPANEL_RBTEeprom, 0);
+    tk::SetCtrlInt(main, MAINPANEL_RBTFile, 0);
+}
+
+bool LastReplyWasRun() {
+    return frame::WordAt(gLink.replyFrame, 1) == frame::CMD_RUN;
+}
+
+void DecodeRunFrame() {
+    gMeasurement = display::DecodeRunWords(gLink.frameWords, &gParams.set.para0.teachValue);
+}
+
+void RestoreIdleControls() {
+    gLink.stopRequest = 1;
+    const int main = gShell.mainPanel;
+    for (int ctrl : {MAINPANEL_BTNVideo, MAINPANEL_BTNRun, MAINPANEL_BTNGet, MAINPANEL_ButtonReset})
+        tk::SetCtrlDimmed(main, ctrl, false);
+    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach, false);
+    const bool fixed = tk::GetCtrlU16(gShell.paraPanel2, PARAPANEL2_DROPvthdmode) == 0;
+    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold, fixed);
+}
+
+// One request is outstanding at a time: a reply is decoded and shown first, and only a run reply (or an
+// operation that hands the line back with ReplyStatus 8) lets the next request go out.
+void RunLoop() {
+    PrepareRunPanel();
+    SelectRamTarget();
+    gLink.stopRequest = 0;
+    gLink.frameReceived = 0;
+    gLink.replyStatus = frame::REPLY_NONE;
+    double t0 = tk::Timer();
+    CheckLine();
+    for (;;) {
+        if (gLink.frameReceived == 1)
+            ShowReceivedFrame();
+        if (gLink.replyStatus == frame::REPLY_RUN) {
+            SendNextRunRequest();
+            t0 = tk::Timer();
+        }
+        const double elapsed = tk::Timer() - t0;
+        if (elapsed > kReplyTimeout) {
+            ShowStatusLine("Timeout RS232-Line!");
+            gLink.stopRequest = 1;
+            break;
+        }
+        if (gLink.stopRequest != 0) // stopped while the first request was awaited
+            break;
+        // Sleeps until the reply, another callback or the deadline gives something to do.
+        WaitUntil(
+            [] {
+                return gLink.frameReceived == 1 || gLink.replyStatus == frame::REPLY_RUN ||
+                       gLink.stopRequest != 0;
+            },
+            kReplyTimeout - elapsed);
+        if (gLink.stopRequest != 0)
+            break;
+    }
+    RestoreIdleControls();
+    gLink.replyStatus = frame::REPLY_NONE;
+    gLink.frameReceived = 0;
+    // Only what came in is dropped: the output may hold the dummy frame that STOP has just sent.
+    serial::FlushInQ(gLink.portNumber);
+}
+
+int CC_BTNRun(int panel, int control, int event, void*, int, int) {
+    switch (event) {
+    case tk::EVENT_LEFT_CLICK:
+        SendDummyFrame(gLink.portNumber);
+        break;
+    case tk::EVENT_COMMIT:
+        RunLoop();
+        break;
+    case tk::EVENT_RIGHT_CLICK:
+        RequestHelp(panel, control);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int CC_BTNStop(int panel, int control, int event, void*, int, int) {
+    switch (event) {
+    case tk::EVENT_COMMIT:
+        gLink.stopRequest = 1;
+        RestoreIdleControls();
+        break;
+    case tk::EVENT_LEFT_CLICK:
+    case tk::EVENT_KEYPRESS:
+        gLink.stopRequest = 1;
+        if (gParams.set.para1.rs232Mode == 2)
+            SendDummyFrame(gLink.portNumber);
+        break;
+    case tk::EVENT_RIGHT_CLICK:
+        RequestHelp(panel, control);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}

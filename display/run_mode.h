@@ -1,0 +1,17 @@
+// Run mode: run frames requested one after the other, each answer decoded and shown, until something asks
+// the loop to stop.
+#pragma once
+
+int CC_BTNRun(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int CC_BTNStop(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+// The body of the RUN commit; returns when run mode has ended.
+void RunLoop();
+// Copies the run reply in FrameWords into MeasurementValues; word 5 becomes PARA0's Teach-Value.
+void DecodeRunFrame();
+// True when the last frame the receive handler took was a run reply (reply code 8).
+bool LastReplyWasRun();
+// Ends a live mode: StopRequest, the start buttons enabled again, the save-threshold button by the mode.
+void RestoreIdleControls();
+// SEND and GET work on the sensor's RAM from now on (run and video mode start with this).
+void SelectRamTarget();

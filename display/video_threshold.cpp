@@ -1,0 +1,151 @@
+#include "video_threshold.h"
+
+#include "app/shell_state.h"
+#include "app/status.h"
+#include "app/toolkit.h"
+#include "display/display_math.h"
+#include "display/video_mode.h"
+#include "display/video_state.h"
+#include "link/link_state.h"
+#include "link/serial_port.h"
+#include "link/transaction.h"
+#include "params/help_texts.h"
+#include "params/param_state.h"
+#include "profiles/profile_state.h"
+#include "ui/panel_ids.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kSliderBlocks = 4;
+constexpr int kPreviewLineWidth = 1;
+
+// True while the slider's own block read runs: a drag step that arrives meanwhile would flush the line
+// under it and leave it to time out.
+bool gSliderReading = false;
+
+void ShowVideoGraph() {
+    const int main = gShell.mainPanel;
+    tk::SetCtrlVisible(main, MAINPANEL_GRAPHVideo, true);
+    tk::SetCtrlVisible(main, MAINPANEL_GRAPHRaw, false);
+    tk::SetCtrlVisible(main, MAINPANEL_GRAPHData, false);
+}
+
+void PlotWithLine(const std::uint16_t* line) {
+    PlotProfile(gVideo.videoProfile, line, gVideo.videoPointPositions, gProfile.videoPointCount);
+}
+
+// While the user drags in AUTO mode the profile is read afresh (the first four blocks); this claims the
+// line, so a running live mode ends.
+void RefreshProfileWhileDragging() {
+    if (VideoThresholdMode() != 1)
+        return;
+    if (!gSliderReading) {
+        gSliderReading = true;
+        RemoveReceiveHandler();
+        serial::FlushInQ(gLink.portNumber);
+        serial::FlushOutQ(gLink.portNumber);
+        gVideo.videoDataSelector = 0;
+        ReadVideoBlocks(kSliderBlocks, 0);
+        RestoreReceiveHandler();
+        gSliderReading = false;
+    }
+    gLink.stopRequest = 1;
+    tk::ProcessSystemEvents();
+}
+
+void DrawSliderThreshold() {
+    ShowVideoGraph();
+    const std::uint16_t t = tk::GetCtrlU16(gShell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold);
+    const int count = gProfile.videoPointCount;
+    if (VideoThresholdMode() == 0) {
+        params::FillThresholdLine(gVideo.videoThresholdLine, count, gProfile.videoFullScale, t);
+        PlotWithLine(gVideo.videoThresholdLine);
+        return;
+    }
+    display::FillThresholdPreview(gVideo.thresholdPreview, gVideo.videoProfile, count, t);
+    PlotWithLine(gVideo.sensorThresholdCurve);
+    tk::PlotXYU16(gShell.mainPanel, MAINPANEL_GRAPHVideo, gVideo.videoPointPositions, gVideo.thresholdPreview,
+                  count, display::kDarkGreen, kPreviewLineWidth);
+}
+
+void ApplyVideoThresholdMode() {
+    const int p2 = gShell.paraPanel2;
+    const auto& p1 = gParams.set.para1;
+    const bool raw = tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGButtonRaw) == 1;
+    if (VideoThresholdMode() == 0) {
+        tk::SetCtrlDimmed(p2, PARAPANEL2_CBTNSaveThreshold, true);
+        tk::SetCtrlDimmed(p2, PARAPANEL2_CurveSwitch, true);
+        params::FillThresholdLine(gVideo.videoThresholdLine, gProfile.videoPointCount,
+                                  gProfile.videoFullScale, p1.videoThdFix);
+        tk::SetCtrlInt(p2, PARAPANEL2_SLIDEVideoThreshold, p1.videoThdFix);
+        PlotWithLine(gVideo.videoThresholdLine);
+        return;
+    }
+    tk::SetCtrlDimmed(p2, PARAPANEL2_CBTNSaveThreshold, false);
+    if (gProfile.firmwareVersion > 310)
+        tk::SetCtrlDimmed(p2, PARAPANEL2_CurveSwitch, false);
+    tk::SetCtrlInt(p2, PARAPANEL2_SLIDEVideoThreshold, p1.videoThdAuto);
+    PlotWithLine(raw ? gVideo.thresholdPreview : gVideo.sensorThresholdCurve);
+}
+
+void SaveThreshold() {
+    ShowVideoGraph();
+    if (!tk::ConfirmPopup("ATTENTION!", "Laser-Light measureing section must be uncovered!"))
+        return;
+    std::copy(std::begin(gVideo.thresholdPreview), std::end(gVideo.thresholdPreview),
+              std::begin(gVideo.sensorThresholdCurve));
+    const int p2 = gShell.paraPanel2;
+    const std::uint16_t t = tk::GetCtrlU16(p2, PARAPANEL2_SLIDEVideoThreshold);
+    const std::uint16_t curveSwitch = tk::GetCtrlU16(p2, PARAPANEL2_CurveSwitch);
+    gParams.set.para1.videoThdAuto = t;
+    SaveAutoThreshold(gParams.set.para1.videoThdAuto, curveSwitch);
+    tk::ProcessSystemEvents();
+    tk::Delay(0.2);
+    VideoRefresh();
+}
+
+} // namespace
+
+void SaveAutoThreshold(std::uint16_t threshold, std::uint16_t switchValue) {
+    std::memset(gLink.frameWords, 0, sizeof gLink.frameWords);
+    gLink.frameWords[0] = switchValue;
+    const int result = RunTransaction(
+        {.command = frame::CMD_SAVE_AUTO_VTHD, .argument = threshold, .awaited = frame::REPLY_GENERIC});
+    ShowStatusLine(result == 1 ? "Auto video-threshold saved in EEPROM!" : "Timeout-RS-232...");
+}
+
+int CC_SLIDEVideoThreshold(int panel, int control, int event, void*, int, int) {
+    switch (event) {
+    case tk::EVENT_VAL_CHANGED:
+        RefreshProfileWhileDragging();
+        break;
+    case tk::EVENT_COMMIT:
+        DrawSliderThreshold();
+        break;
+    case tk::EVENT_RIGHT_CLICK:
+        RequestHelp(panel, control);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int CC_DROPvthdmode(int panel, int control, int event, void*, int, int) {
+    if (event == tk::EVENT_COMMIT)
+        ApplyVideoThresholdMode();
+    else if (event == tk::EVENT_RIGHT_CLICK)
+        RequestHelp(panel, control);
+    return 0;
+}
+
+int CC_CBTNSaveThreshold(int panel, int control, int event, void*, int, int) {
+    if (event == tk::EVENT_COMMIT)
+        SaveThreshold();
+    else if (event == tk::EVENT_RIGHT_CLICK)
+        RequestHelp(panel, control);
+    return 0;
+}

@@ -1,0 +1,408 @@
+// Run mode against the simulator: RUN and STOP, the request-and-answer loop with its time-out, the decoded
+// values in the displays, lamps, evaluation graph and roll graph, ZOOM, and what happens around the loop.
+#include "support/tool_fixture.h"
+
+#include "app/shell_state.h"
+#include "app/status.h"
+#include "app/toolkit.h"
+#include "display/display_math.h"
+#include "display/measurement_state.h"
+#include "display/run_mode.h"
+#include "link/frame_codec.h"
+#include "link/link_state.h"
+#include "link/serial_port.h"
+#include "params/param_state.h"
+#include "profiles/profile_state.h"
+#include "ui/panel_ids.h"
+
+#include <QAbstractButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::uint16_t Command(const Bytes& request) {
+    return frame::WordAt(request.data(), 1);
+}
+
+class RunMode : public ToolFixture {
+  protected:
+    static QWidget* Widget(int control) { return tk::CtrlWidget(gShell.mainPanel, control); }
+    static bool Dimmed(int panel, int control) { return tk::IsCtrlDimmed(panel, control); }
+    static int Display(int control) { return tk::GetCtrlInt(gShell.mainPanel, control); }
+
+    // Presses RUN (mouse press, then release) and returns when run mode has ended. `whileRunning` runs
+    // inside run mode after `seconds`; then STOP is clicked unless `pressStop` is false. A run mode that
+    // does not end within 10 s is stopped and reported.
+    void Run(double seconds, const std::function<void()>& whileRunning = {}, bool pressStop = true) {
+        bool stoppedByGuard = false;
+        QTimer::singleShot(static_cast<int>(seconds * 1000), [&, whileRunning, pressStop] {
+            if (whileRunning)
+                whileRunning();
+            if (pressStop && gLink.stopRequest == 0)
+                QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            stoppedByGuard = true;
+            gLink.stopRequest = 1;
+        });
+        guard.start(10000);
+        QTest::mouseClick(Widget(MAINPANEL_BTNRun), Qt::LeftButton);
+        EXPECT_FALSE(stoppedByGuard) << "run mode did not end";
+    }
+
+    std::vector<Bytes> FramesWithCommand(std::uint16_t command) const {
+        std::vector<Bytes> out;
+        for (const Bytes& f : sim_->receivedFrames())
+            if (Command(f) == command)
+                out.push_back(f);
+        return out;
+    }
+};
+
+TEST_F(RunMode, RunSendsTheDummyFrameOnThePressThenShowsLineOkAndLiveValues) {
+    StartTool();
+    sim_->markLog();
+    QTest::mousePress(Widget(MAINPANEL_BTNRun), Qt::LeftButton);
+    EXPECT_EQ(Status(), "Writing RS-232 dummy byte ok!");
+    EXPECT_TRUE(sim_->waitForReceivedFrames(1));
+    EXPECT_EQ(sim_->receivedFrames().size(), 1u) << "nothing but the dummy frame before the release";
+
+    std::string statusWhileRunning;
+    std::vector<int> valuesSeen;
+    bool runDimmedWhileRunning = false;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout,
+                     [&] { valuesSeen.push_back(Display(MAINPANEL_MeasValueDisplay)); });
+    sampler.start(50);
+    QTimer::singleShot(700, [&] {
+        statusWhileRunning = Status();
+        runDimmedWhileRunning = Dimmed(gShell.mainPanel, MAINPANEL_BTNRun) &&
+                                Dimmed(gShell.mainPanel, MAINPANEL_BTNVideo) &&
+                                Dimmed(gShell.mainPanel, MAINPANEL_BTNGet) &&
+                                Dimmed(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold);
+        QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
+    });
+    QTest::mouseRelease(Widget(MAINPANEL_BTNRun), Qt::LeftButton);
+    sampler.stop();
+
+    EXPECT_EQ(statusWhileRunning, "Line Ok!");
+    EXPECT_TRUE(runDimmedWhileRunning);
+    EXPECT_FALSE(Dimmed(gShell.mainPanel, MAINPANEL_BTNRun));
+    EXPECT_EQ(gLink.stopRequest, 1);
+
+    const auto frames = sim_->receivedFrames();
+    ASSERT_GE(frames.size(), 6u) << "the first request goes out with the release and the rest follow";
+    EXPECT_EQ(Command(frames[0]), frame::CMD_DUMMY);
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_EQ(Command(frames[i]), frame::CMD_RUN) << "request " << i;
+    std::sort(valuesSeen.begin(), valuesSeen.end());
+    EXPECT_GE(std::unique(valuesSeen.begin(), valuesSeen.end()) - valuesSeen.begin(), 3)
+        << "the measured value moves while run mode runs";
+
+    // The displays show the last decoded answer: find it in the simulator's log by its sequence word.
+    const MeasurementValues& m = gMeasurement;
+    const auto answers = sim_->sentAnswers();
+    const auto last = std::find_if(answers.begin(), answers.end(), [&](const Bytes& a) {
+        return a.size() == 36 && frame::WordAt(a.data(), 1) == 8 &&
+               frame::WordAt(a.data(), 16) == m.spareWord;
+    });
+    ASSERT_NE(last, answers.end());
+    const Bytes& a = *last;
+    EXPECT_EQ(Display(MAINPANEL_LeftEdgeDisplay), frame::WordAt(a.data(), 2));
+    EXPECT_EQ(Display(MAINPANEL_RightEdgeDisplay), frame::WordAt(a.data(), 3));
+    EXPECT_EQ(Display(MAINPANEL_MeasValueDisplay), frame::WordAt(a.data(), 4));
+    EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(gShell.mainPanel, MAINPANEL_LengthDisplay),
+                     (frame::WordAt(a.data(), 5) + 65536.0 * frame::WordAt(a.data(), 6)) / 1000.0);
+    EXPECT_EQ(Display(MAINPANEL_AnalogMax), frame::WordAt(a.data(), 13));
+    EXPECT_EQ(Display(MAINPANEL_AnalogMin), frame::WordAt(a.data(), 14));
+    EXPECT_EQ(Display(MAINPANEL_TriggerPixels), frame::WordAt(a.data(), 17));
+    const display::Lamps lamps = display::OutputLamps(frame::WordAt(a.data(), 15));
+    EXPECT_EQ(Display(MAINPANEL_Output1Lamp), lamps.first ? 1 : 0);
+    EXPECT_EQ(Display(MAINPANEL_Output2Lamp), lamps.second ? 1 : 0);
+}
+
+struct TimeoutCase {
+    const char* name;
+    const char* control; // simulator setting made before RUN
+};
+void PrintTo(const TimeoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RunTimeout : public RunMode, public testing::WithParamInterface<TimeoutCase> {};
+
+TEST_P(RunTimeout, SensorThatStopsAnsweringEndsRunModeAfterTheTimeOutWithTheButtonsEnabled) {
+    StartTool();
+    const int main = gShell.mainPanel;
+    tk::SetCtrlDimmed(main, MAINPANEL_ButtonReset, true);
+    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach, true);
+    ASSERT_TRUE(sim_->control(GetParam().control));
+    sim_->markLog();
+    double lastRequest = 0.0;
+    const double start = tk::Timer();
+    QTimer watch; // notes when the last request went out
+    std::size_t seen = 0;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const std::size_t n = sim_->receivedFrames().size();
+        if (n != seen) {
+            seen = n;
+            lastRequest = tk::Timer();
+        }
+    });
+    watch.start(5);
+    Run(0.0, {}, false);
+    const double end = tk::Timer();
+    watch.stop();
+    EXPECT_EQ(Status(), "Timeout RS232-Line!");
+    EXPECT_EQ(gLink.stopRequest, 1);
+    EXPECT_GT(end - lastRequest, 1.5 - 0.01) << "no time-out before 1.5 s without an answer";
+    EXPECT_LT(end - lastRequest, 3.0);
+    EXPECT_GT(end - start, 1.5);
+    for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_BTNGet, MAINPANEL_ButtonReset})
+        EXPECT_FALSE(Dimmed(main, ctrl)) << "control " << ctrl;
+    EXPECT_FALSE(Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunTimeout,
+                         testing::Values(TimeoutCase{"silentFromTheStart", "silent 1"},
+                                         TimeoutCase{"silentAfterThreeAnswers", "stop-after 3"}));
+
+TEST_F(RunMode, EveryAnswerRedrawsTheEvaluationGraphAndFeedsTheRollGraph) {
+    StartTool();
+    Run(0.6);
+    const int main = gShell.mainPanel;
+    const MeasurementValues& m = gMeasurement;
+    ASSERT_EQ(m.edgeCount, 2) << "the simulator reports two edges";
+    const auto& p0 = gParams.set.para0;
+    const display::MeasurementView v = display::DeriveMeasurementView(m, gParams.set, gProfile);
+
+    double x = 0, y = 0;
+    ASSERT_TRUE(tk::GetGraphCursor(main, MAINPANEL_EvaluationGraph, 1, &x, &y));
+    EXPECT_EQ(x, v.cursor);
+    EXPECT_EQ(x, m.rightEdge) << "Eval-Mode 1 looks at the right edge";
+    EXPECT_EQ(y, 0.75);
+    ASSERT_TRUE(tk::GetGraphCursor(main, MAINPANEL_EvaluationGraph, 2, &x, &y));
+    EXPECT_EQ(x, p0.evalBegin);
+    EXPECT_EQ(y, 0.75);
+    ASSERT_TRUE(tk::GetGraphCursor(main, MAINPANEL_EvaluationGraph, 3, &x, &y));
+    EXPECT_EQ(x, p0.evalEnd);
+    double lo = 0, hi = 0;
+    tk::GetAxisRange(main, MAINPANEL_EvaluationGraph, tk::AXIS_X, &lo, &hi);
+    EXPECT_EQ(lo, 1.0);
+    EXPECT_EQ(hi, gProfile.maxPixel);
+
+    // The shadow bar from edge to edge and one band: Hardware-Mode 1 puts the reported tolerance (100)
+    // on both sides of the set point 512.
+    const auto rects = tk::GraphRectangles(main, MAINPANEL_EvaluationGraph);
+    ASSERT_EQ(rects.size(), 2u) << "the earlier drawing is gone";
+    EXPECT_EQ(rects[0].x1, m.leftEdge);
+    EXPECT_EQ(rects[0].x2, m.rightEdge);
+    EXPECT_EQ(rects[0].y1, 0.25);
+    EXPECT_EQ(rects[0].y2, 1.0);
+    EXPECT_EQ(rects[0].fillColor, 0xFF0000u);
+    EXPECT_EQ(rects[1].x1, 412);
+    EXPECT_EQ(rects[1].x2, 612);
+    EXPECT_EQ(rects[1].y1, 0.0);
+    EXPECT_EQ(rects[1].y2, 0.35);
+    EXPECT_EQ(rects[1].fillColor, 0x00FF00u);
+    EXPECT_EQ(tk::GetCtrlColor(main, MAINPANEL_MeasValueDisplay), v.limitColour);
+    EXPECT_EQ(tk::GetCtrlColor(main, MAINPANEL_LengthDisplay), v.limitColour);
+
+    // Roll graph: six traces with their colours, 101 points, the newest sample last.
+    EXPECT_EQ(tk::GetStripTraces(main, MAINPANEL_GRAPHRaw), 6);
+    const double newest[6] = {612,
+                              412,
+                              512,
+                              static_cast<double>(m.measValue),
+                              static_cast<double>(m.measValue),
+                              static_cast<double>(m.measValue)};
+    for (int trace = 1; trace <= 6; ++trace) {
+        const auto data = tk::StripTraceData(main, MAINPANEL_GRAPHRaw, trace);
+        ASSERT_EQ(data.size(), 101u) << "trace " << trace;
+        EXPECT_EQ(data.back(), newest[trace - 1]) << "trace " << trace;
+        EXPECT_EQ(tk::GetTraceColor(main, MAINPANEL_GRAPHRaw, trace), display::kRollTraceColors[trace - 1]);
+    }
+    EXPECT_EQ(gRollHistory.values[0], 0.0) << "fewer than 100 samples since start-up: zeros on the left";
+    double ylo = 0, yhi = 0;
+    tk::GetAxisRange(main, MAINPANEL_GRAPHRaw, tk::AXIS_Y, &ylo, &yhi);
+    EXPECT_EQ(ylo, 0.0);
+    EXPECT_EQ(yhi, gProfile.maxPixel) << "ZOOM off: the whole pixel range";
+}
+
+TEST_F(RunMode, RollHistoryOfTheLastRunIsStillThereWhenANewRunStarts) {
+    StartTool();
+    Run(0.5);
+    const RollHistory first = gRollHistory;
+    Run(0.3);
+    const RollHistory& second = gRollHistory;
+    int shift = 0;
+    for (int k = 1; k < 100 && shift == 0; ++k)
+        if (std::equal(second.values, second.values + 600 - 6 * k, first.values + 6 * k))
+            shift = k;
+    ASSERT_GT(shift, 0) << "the first run's samples move left by the new ones";
+    EXPECT_NE(second.values[599], 0.0);
+}
+
+TEST_F(RunMode, ZoomChangesTheRollGraphOnlyWithTheNextSample) {
+    StartTool();
+    Run(0.3);
+    const int main = gShell.mainPanel;
+    EXPECT_TRUE(tk::IsCtrlVisible(main, MAINPANEL_TOGGButtonZoom));
+    EXPECT_FALSE(tk::IsCtrlVisible(main, MAINPANEL_TOGGButtonRaw));
+    QTest::mouseClick(Widget(MAINPANEL_TOGGButtonZoom), Qt::LeftButton);
+    ASSERT_EQ(Display(MAINPANEL_TOGGButtonZoom), 1);
+    double lo = 0, hi = 0;
+    tk::GetAxisRange(main, MAINPANEL_GRAPHRaw, tk::AXIS_Y, &lo, &hi);
+    EXPECT_EQ(lo, 0.0) << "idle: nothing changes";
+    EXPECT_EQ(hi, gProfile.maxPixel);
+    Run(0.3);
+    const display::ZoomRange z = display::DeriveMeasurementView(gMeasurement, gParams.set, gProfile).zoom;
+    tk::GetAxisRange(main, MAINPANEL_GRAPHRaw, tk::AXIS_Y, &lo, &hi);
+    EXPECT_EQ(lo, z.bottom);
+    EXPECT_EQ(hi, z.top);
+    EXPECT_LT(hi - lo, gProfile.maxPixel - 1);
+}
+
+TEST_F(RunMode, ReplyThatArrivesAfterStopChangesNothingOnScreen) {
+    StartTool({"--late-ms", "300"});
+    std::size_t answersAtStop = 0;
+    Run(1.0, [&] { answersAtStop = sim_->sentAnswers().size(); });
+    const int main = gShell.mainPanel;
+    const int displays[] = {MAINPANEL_LeftEdgeDisplay, MAINPANEL_RightEdgeDisplay, MAINPANEL_MeasValueDisplay,
+                            MAINPANEL_AnalogMax,       MAINPANEL_AnalogMin,        MAINPANEL_TriggerPixels};
+    std::vector<int> before;
+    for (int d : displays)
+        before.push_back(Display(d));
+    const double length = tk::GetCtrlDouble(main, MAINPANEL_LengthDisplay);
+    const RollHistory history = gRollHistory;
+    const auto trace = tk::StripTraceData(main, MAINPANEL_GRAPHRaw, 4);
+    const auto rects = tk::GraphRectangles(main, MAINPANEL_EvaluationGraph);
+
+    ASSERT_TRUE(PumpUntil([&] { return sim_->sentAnswers().size() > answersAtStop; }, 2.0))
+        << "the answer to the last request comes after STOP";
+    Pump(0.2);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(Display(displays[i]), before[i]) << "display " << displays[i];
+    EXPECT_EQ(tk::GetCtrlDouble(main, MAINPANEL_LengthDisplay), length);
+    EXPECT_TRUE(std::equal(std::begin(history.values), std::end(history.values), gRollHistory.values));
+    EXPECT_EQ(tk::StripTraceData(main, MAINPANEL_GRAPHRaw, 4), trace);
+    EXPECT_EQ(tk::GraphRectangles(main, MAINPANEL_EvaluationGraph).size(), rects.size());
+    EXPECT_EQ(serial::GetInQLen(gLink.portNumber), 0);
+}
+
+TEST_F(RunMode, SensorSetPointReplacesTeachValueAndGoesOutWithTheNextRequest) {
+    StartTool(); // the sensor's RAM holds Teach-Value 512
+    gParams.set.para0.teachValue = 123;
+    gParams.set.para0.power = 321;
+    sim_->markLog();
+    Run(0.4);
+    EXPECT_EQ(gParams.set.para0.teachValue, 512);
+    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_NEDITTeach), 512);
+    const auto runs = FramesWithCommand(frame::CMD_RUN);
+    ASSERT_GE(runs.size(), 3u);
+    // Data word k of a request is frame word 3 + k: Power is data word 0, Teach-Value data word 6.
+    EXPECT_EQ(frame::WordAt(runs[1].data(), 3), 321) << "every further request carries PARA0";
+    EXPECT_EQ(frame::WordAt(runs[1].data(), 9), 512) << "with the sensor's set point";
+    EXPECT_EQ(frame::WordAt(runs.back().data(), 9), 512);
+}
+
+TEST_F(RunMode, LiveModesSwitchSendAndGetToRam) {
+    for (int button : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo}) {
+        SCOPED_TRACE(button);
+        if (!started_)
+            StartTool();
+        const int main = gShell.mainPanel;
+        tk::SetCtrlInt(main, MAINPANEL_RBTRam, 0);
+        tk::SetCtrlInt(main, MAINPANEL_RBTEeprom, 0);
+        tk::SetCtrlInt(main, MAINPANEL_RBTFile, 1);
+        gParams.memoryTarget = MEMORY_FILE;
+        QTimer::singleShot(300, [] { gLink.stopRequest = 1; });
+        QTest::mouseClick(Widget(button), Qt::LeftButton);
+        EXPECT_EQ(Display(MAINPANEL_RBTRam), 1);
+        EXPECT_EQ(Display(MAINPANEL_RBTEeprom), 0);
+        EXPECT_EQ(Display(MAINPANEL_RBTFile), 0);
+        EXPECT_EQ(gParams.memoryTarget, MEMORY_RAM);
+    }
+}
+
+struct StopCase {
+    const char* name;
+    int rs232Mode;
+    bool keyPress;
+    std::size_t dummyFrames;
+};
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StopButton : public RunMode, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopButton, SendsTheDummyFrameOnlyInTransferMode2) {
+    const StopCase& c = GetParam();
+    StartTool();
+    Run(
+        0.3,
+        [&] {
+            gParams.set.para1.rs232Mode = static_cast<std::uint16_t>(c.rs232Mode);
+            sim_->markLog();
+            if (c.keyPress)
+                QTest::keyClick(Widget(MAINPANEL_BTNStop), Qt::Key_Space);
+            else
+                QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
+        },
+        false);
+    EXPECT_EQ(gLink.stopRequest, 1) << "STOP ends run mode";
+    EXPECT_FALSE(Dimmed(gShell.mainPanel, MAINPANEL_BTNRun));
+    Pump(0.2);
+    EXPECT_EQ(FramesWithCommand(frame::CMD_DUMMY).size(), c.dummyFrames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StopButton,
+                         testing::Values(StopCase{"clickInMode2", 2, false, 1},
+                                         StopCase{"clickInMode0", 0, false, 0},
+                                         StopCase{"clickInMode1", 1, false, 0},
+                                         StopCase{"keyInMode2", 2, true, 1}));
+
+TEST_F(RunMode, SendDuringRunModeKeepsItRunningAndItsAnswerIsNoMeasurement) {
+    // Answers come late, so that the screen can be looked at between SEND's end and the next run answer.
+    StartTool({"--late-ms", "150"});
+    int leftAfterSend = -1;
+    std::uint16_t teachAfterSend = 0;
+    bool runningAfterSend = false;
+    std::size_t runsAfterSend = 0;
+    Run(
+        0.5,
+        [&] {
+            sim_->markLog();
+            QTest::mouseClick(Widget(MAINPANEL_BTNSend), Qt::LeftButton);
+            QTimer::singleShot(60, [&] {
+                leftAfterSend = Display(MAINPANEL_LeftEdgeDisplay);
+                teachAfterSend = gParams.set.para0.teachValue;
+            });
+            QTimer::singleShot(700, [&] {
+                runningAfterSend = gLink.stopRequest == 0;
+                runsAfterSend = FramesWithCommand(frame::CMD_RUN).size();
+                QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
+            });
+        },
+        false);
+    const auto frames = sim_->receivedFrames();
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(Command(frames[0]), frame::CMD_WRITE_RAM);
+    EXPECT_EQ(Command(frames[1]), frame::CMD_WRITE_RAM);
+    EXPECT_TRUE(runningAfterSend);
+    EXPECT_GE(runsAfterSend, 2u) << "run requests follow the SEND";
+    EXPECT_NE(leftAfterSend, gParams.set.para1.videoThdFix) << "PARA1 shown as a measurement";
+    EXPECT_EQ(teachAfterSend, 512) << "a parameter frame's word 5 taken as the set point";
+}
+
+} // namespace
