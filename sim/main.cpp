@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <random>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -327,6 +328,8 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    // Answers leave when their line time is over, not up to 50 us later as the default timer slack allows.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 
     sim::PtyLine line;
     if (!line.Open(opts.baud, error)) {
