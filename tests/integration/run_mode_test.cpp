@@ -1,72 +1,19 @@
 // Run mode against the simulator: RUN and STOP, the request-and-answer loop with its time-out, the decoded
 // values in the displays, lamps, evaluation graph and roll graph, ZOOM, and what happens around the loop.
-#include "support/tool_fixture.h"
+#include "live_mode_fixture.h"
 
-#include "app/shell_state.h"
 #include "app/status.h"
-#include "app/toolkit.h"
 #include "display/display_math.h"
 #include "display/measurement_state.h"
-#include "display/run_mode.h"
-#include "link/frame_codec.h"
-#include "link/link_state.h"
 #include "link/serial_port.h"
 #include "params/param_state.h"
 #include "profiles/profile_state.h"
-#include "ui/panel_ids.h"
-
-#include <QAbstractButton>
-#include <QTest>
-#include <QTimer>
 
 #include <algorithm>
-#include <array>
-#include <functional>
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-std::uint16_t Command(const Bytes& request) {
-    return frame::WordAt(request.data(), 1);
-}
-
-class RunMode : public ToolFixture {
-  protected:
-    static QWidget* Widget(int control) { return tk::CtrlWidget(gShell.mainPanel, control); }
-    static bool Dimmed(int panel, int control) { return tk::IsCtrlDimmed(panel, control); }
-    static int Display(int control) { return tk::GetCtrlInt(gShell.mainPanel, control); }
-
-    // Presses RUN (mouse press, then release) and returns when run mode has ended. `whileRunning` runs
-    // inside run mode after `seconds`; then STOP is clicked unless `pressStop` is false. A run mode that
-    // does not end within 10 s is stopped and reported.
-    void Run(double seconds, const std::function<void()>& whileRunning = {}, bool pressStop = true) {
-        bool stoppedByGuard = false;
-        QTimer::singleShot(static_cast<int>(seconds * 1000), [&, whileRunning, pressStop] {
-            if (whileRunning)
-                whileRunning();
-            if (pressStop && gLink.stopRequest == 0)
-                QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
-        });
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [&] {
-            stoppedByGuard = true;
-            gLink.stopRequest = 1;
-        });
-        guard.start(10000);
-        QTest::mouseClick(Widget(MAINPANEL_BTNRun), Qt::LeftButton);
-        EXPECT_FALSE(stoppedByGuard) << "run mode did not end";
-    }
-
-    std::vector<Bytes> FramesWithCommand(std::uint16_t command) const {
-        std::vector<Bytes> out;
-        for (const Bytes& f : sim_->receivedFrames())
-            if (Command(f) == command)
-                out.push_back(f);
-        return out;
-    }
-};
+class RunMode : public LiveModeFixture {};
 
 TEST_F(RunMode, RunSendsTheDummyFrameOnThePressThenShowsLineOkAndLiveValues) {
     StartTool();

@@ -1,0 +1,133 @@
+// The RAW toggle's flat threshold lines and the right-click help of the live display's controls and graphs.
+#include "live_mode_fixture.h"
+
+#include "display/video_state.h"
+#include "params/help_texts.h"
+#include "params/param_state.h"
+#include "profiles/profile_state.h"
+
+#include <QAbstractButton>
+
+#include <algorithm>
+
+namespace {
+
+class GraphView : public LiveModeFixture {
+  protected:
+    static void RightClick(int panel, int control) {
+        QTest::mouseClick(tk::CtrlWidget(panel, control), Qt::RightButton);
+    }
+    static bool HelpVisible(int box) { return tk::IsCtrlVisible(gShell.mainPanel, box); }
+    static std::string HelpText(int box) { return tk::GetCtrlString(gShell.mainPanel, box); }
+};
+
+struct RawCase {
+    const char* name;
+    std::vector<std::string> simArgs;
+    int points;
+};
+void PrintTo(const RawCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RawToggle : public GraphView, public testing::WithParamInterface<RawCase> {};
+
+TEST_P(RawToggle, TurningItOnFlattensTheFirst256EntriesOfBothLinesAndOffLeavesThem) {
+    const RawCase& c = GetParam();
+    StartTool(c.simArgs);
+    ASSERT_EQ(gProfile.videoFullScale, 256);
+    ASSERT_EQ(gProfile.videoPointCount, c.points);
+    gParams.set.para1.videoThdAuto = 30;
+    gParams.set.para1.videoThdFix = 40;
+    std::fill(std::begin(gVideo.thresholdPreview), std::end(gVideo.thresholdPreview), 5);
+    std::fill(std::begin(gVideo.videoThresholdLine), std::end(gVideo.videoThresholdLine), 5);
+    const auto plotsBefore = tk::GraphPlots(gShell.mainPanel, MAINPANEL_GRAPHVideo);
+    auto* raw = qobject_cast<QAbstractButton*>(Widget(MAINPANEL_TOGGButtonRaw));
+    tk::SetCtrlVisible(gShell.mainPanel, MAINPANEL_TOGGButtonRaw, true); // as video mode shows it
+    raw->click();
+    ASSERT_EQ(Display(MAINPANEL_TOGGButtonRaw), 1);
+    for (int i = 0; i < 256; ++i) {
+        ASSERT_EQ(gVideo.thresholdPreview[i], 76) << i; // 256 x 30 / 100
+        ASSERT_EQ(gVideo.videoThresholdLine[i], 102) << i;
+    }
+    EXPECT_EQ(gVideo.thresholdPreview[256], 5) << "entries beyond 256 keep their values";
+    EXPECT_EQ(gVideo.videoThresholdLine[511], 5);
+    EXPECT_EQ(tk::GraphPlots(gShell.mainPanel, MAINPANEL_GRAPHVideo).size(), plotsBefore.size())
+        << "nothing is redrawn until the next drawing";
+    raw->click();
+    ASSERT_EQ(Display(MAINPANEL_TOGGButtonRaw), 0);
+    EXPECT_EQ(gVideo.thresholdPreview[0], 76) << "turning RAW off leaves the lines";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RawToggle,
+                         testing::Values(RawCase{"points256", {"--scale-word", "256"}, 256},
+                                         RawCase{
+                                             "points512", {"--family", "2", "--scale-word", "256"}, 512}));
+
+TEST_F(GraphView, GraphsToggleTheSecondHelpBoxBesideTheRollGraph) {
+    StartTool({}, false);
+    const std::string video =
+        "VIDEO-GRAPH-WINDOW:\nVisualizes the actual video signal\nof the CCD-sensor. The video "
+        "signal\nrepresents the analog-value of each pixel.\nBecause of the limited baudrate "
+        "of the\nserial RS232 interface, the graph is\nrefreshed slowly.\n";
+    const struct {
+        int graph;
+        std::string text;
+    } cases[] = {
+        {MAINPANEL_GRAPHRaw,
+         "ROLL-GRAPH-WINDOW:\nVisualizes the actual measurement value\nin pixel. The Graph is displayed in "
+         "a\n'roll-mode', "
+         "the latest value is rolling from\nthe left (index=100) to the right.\nThe baudrate of the serial "
+         "rs232-interface\nlimits the update-rate of this graph."},
+        {MAINPANEL_GRAPHVideo, video},
+        {MAINPANEL_GRAPHData, video},
+    };
+    const tk::Rect roll = tk::GetCtrlRect(gShell.mainPanel, MAINPANEL_GRAPHRaw);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.graph);
+        for (int g : {MAINPANEL_GRAPHRaw, MAINPANEL_GRAPHVideo, MAINPANEL_GRAPHData})
+            tk::SetCtrlVisible(gShell.mainPanel, g, g == c.graph);
+        RightClick(gShell.mainPanel, c.graph);
+        ASSERT_TRUE(HelpVisible(MAINPANEL_HelpText2));
+        EXPECT_EQ(HelpText(MAINPANEL_HelpText2), c.text);
+        const tk::Rect box = tk::GetCtrlRect(gShell.mainPanel, MAINPANEL_HelpText2);
+        EXPECT_EQ(box.left, roll.left + 80);
+        EXPECT_EQ(box.top, roll.top + 40);
+        RightClick(gShell.mainPanel, c.graph);
+        EXPECT_FALSE(HelpVisible(MAINPANEL_HelpText2)) << "a second right click hides the box";
+    }
+}
+
+TEST_F(GraphView, LiveDisplayControlsShowTheirHelpOnARightClick) {
+    StartTool({}, false);
+    const struct {
+        int panel;
+        int control;
+        const char* callback;
+    } cases[] = {
+        {gShell.mainPanel, MAINPANEL_BTNRun, "CC_BTNRun"},
+        {gShell.mainPanel, MAINPANEL_BTNStop, "CC_BTNStop"},
+        {gShell.mainPanel, MAINPANEL_BTNVideo, "CC_BTNVideo"},
+        {gShell.mainPanel, MAINPANEL_TOGGButtonZoom, "CC_TOGGButtonZoom"},
+        {gShell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold, "CC_SLIDEVideoThreshold"},
+        {gShell.paraPanel2, PARAPANEL2_DROPvthdmode, "CC_DROPvthdmode"},
+        {gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold, "CC_CBTNSaveThreshold"},
+    };
+    tk::DisplayPanel(gShell.paraPanel2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.callback);
+        RightClick(c.panel, c.control);
+        ASSERT_TRUE(HelpVisible(MAINPANEL_HelpText1));
+        EXPECT_EQ(HelpText(MAINPANEL_HelpText1), HelpTextFor(c.callback));
+        RightClick(c.panel, c.control);
+        EXPECT_FALSE(HelpVisible(MAINPANEL_HelpText1));
+    }
+    EXPECT_EQ(HelpTextFor("CC_BTNRun"),
+              "RUN-BUTTON:\nStart the continuosly serial RS232-data-\ntransfer between PC and "
+              "KORVA sensor...\nA frame of 16 meas.-values is transferred!");
+    EXPECT_EQ(HelpTextFor("CC_TOGGButtonZoom"),
+              "ZOOM-TOGGLE-BUTTON:\nActivate / Deactivate automatic\nzoom function "
+              "for y-axis of \nmeasurement-values. RUN-mode");
+}
+
+} // namespace

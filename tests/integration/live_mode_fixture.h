@@ -1,0 +1,116 @@
+// The tool against the simulator with the helpers the live-mode tests share: pressing RUN or VIDEO and
+// acting while the mode runs, the requests the simulator took, the user's hand on sliders and selectors.
+#pragma once
+#include "support/tool_fixture.h"
+
+#include "app/shell_state.h"
+#include "app/status.h"
+#include "app/toolkit.h"
+#include "link/frame_codec.h"
+#include "link/link_state.h"
+#include "ui/panel_ids.h"
+
+#include <QComboBox>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class LiveModeFixture : public ToolFixture {
+  protected:
+    using Bytes = std::vector<std::uint8_t>;
+
+    static QWidget* Widget(int control) { return tk::CtrlWidget(gShell.mainPanel, control); }
+    static bool Dimmed(int panel, int control) { return tk::IsCtrlDimmed(panel, control); }
+    static int Display(int control) { return tk::GetCtrlInt(gShell.mainPanel, control); }
+    static std::uint16_t Command(const Bytes& request) { return frame::WordAt(request.data(), 1); }
+
+    // Clicks the start button (RUN or VIDEO) and returns when the live mode has ended. `whileRunning` runs
+    // inside the mode after `seconds`; then STOP is clicked unless `pressStop` is false. A mode that does
+    // not end within 10 s is stopped and reported.
+    static void Live(int startButton, double seconds, const std::function<void()>& whileRunning = {},
+                     bool pressStop = true) {
+        bool stoppedByGuard = false;
+        QTimer::singleShot(static_cast<int>(seconds * 1000), [whileRunning, pressStop] {
+            if (whileRunning)
+                whileRunning();
+            if (pressStop && gLink.stopRequest == 0)
+                QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            stoppedByGuard = true;
+            gLink.stopRequest = 1;
+        });
+        guard.start(10000);
+        QTest::mouseClick(Widget(startButton), Qt::LeftButton);
+        EXPECT_FALSE(stoppedByGuard) << "the live mode did not end";
+    }
+    static void Run(double seconds, const std::function<void()>& whileRunning = {}, bool pressStop = true) {
+        Live(MAINPANEL_BTNRun, seconds, whileRunning, pressStop);
+    }
+    static void Video(double seconds, const std::function<void()>& whileRunning = {}, bool pressStop = true) {
+        Live(MAINPANEL_BTNVideo, seconds, whileRunning, pressStop);
+    }
+
+    std::vector<Bytes> FramesWithCommand(std::uint16_t command) const {
+        std::vector<Bytes> out;
+        for (const Bytes& f : sim_->receivedFrames())
+            if (Command(f) == command)
+                out.push_back(f);
+        return out;
+    }
+    // Starts of the video blocks requested since the mark, in order.
+    std::vector<int> BlockStarts() const {
+        std::vector<int> starts;
+        for (const Bytes& f : FramesWithCommand(frame::CMD_VIDEO_BLOCK))
+            starts.push_back(frame::WordAt(f.data(), 2));
+        return starts;
+    }
+
+    // The threshold slider as the user moves it: value changes while held, the commit on release.
+    static QSlider* ThresholdSlider() {
+        return qobject_cast<QSlider*>(tk::CtrlWidget(gShell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold));
+    }
+    static void DragThreshold(int value) {
+        QSlider* s = ThresholdSlider();
+        s->setSliderDown(true);
+        s->setValue(value);
+    }
+    static void ReleaseThreshold() { ThresholdSlider()->setSliderDown(false); }
+    static void DragAndReleaseThreshold(int value) {
+        DragThreshold(value);
+        ReleaseThreshold();
+    }
+    // A choice in a selector, as the user makes it.
+    static void Choose(int panel, int control, int value) {
+        auto* combo = qobject_cast<QComboBox*>(tk::CtrlWidget(panel, control));
+        ASSERT_NE(combo, nullptr);
+        for (int i = 0; i < combo->count(); ++i) {
+            if (tk::GetListValue(panel, control, i) == value) {
+                combo->setCurrentIndex(i);
+                emit combo->activated(i);
+                return;
+            }
+        }
+        FAIL() << "no item with value " << value;
+    }
+
+    // Status texts as they change, sampled every few milliseconds while `sampling` is alive.
+    struct StatusSampler {
+        StatusSampler() {
+            QObject::connect(&timer, &QTimer::timeout, [this] {
+                const std::string s = StatusLineText();
+                if (texts.empty() || texts.back() != s)
+                    texts.push_back(s);
+            });
+            timer.start(3);
+        }
+        QTimer timer;
+        std::vector<std::string> texts;
+    };
+};

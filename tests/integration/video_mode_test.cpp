@@ -1,0 +1,475 @@
+// Video mode and the video threshold against the simulator: the block reads and their failures, the
+// video loop, the refresh, the threshold slider, the mode selector and storing the AUTO threshold.
+#include "live_mode_fixture.h"
+
+#include "app/status.h"
+#include "display/video_mode.h"
+#include "display/video_state.h"
+#include "display/video_threshold.h"
+#include "params/param_state.h"
+#include "profiles/profile_state.h"
+
+#include <QAbstractButton>
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint16_t kSentinel = 0xAAAA;
+
+class VideoMode : public LiveModeFixture {
+  protected:
+    static std::vector<tk::PlotData> VideoPlots() {
+        return tk::GraphPlots(gShell.mainPanel, MAINPANEL_GRAPHVideo);
+    }
+    // The first `count` entries of an array as the graph holds them.
+    static std::vector<double> AsPlotted(const std::uint16_t* values, int count) {
+        return std::vector<double>(values, values + count);
+    }
+    static void Fill(std::uint16_t* values, std::uint16_t value) {
+        std::fill(values, values + VideoState::kPoints, value);
+    }
+    static void ClickSaveThreshold() {
+        qobject_cast<QAbstractButton*>(tk::CtrlWidget(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold))
+            ->click();
+    }
+    static void SetThresholdMode(int mode) {
+        tk::SetCtrlInt(gShell.paraPanel2, PARAPANEL2_DROPvthdmode, mode);
+    }
+};
+
+TEST_F(VideoMode, With512PointsEachCycleIsARunFrameAndBlocks0To7ThenTheGraphIsRedrawn) {
+    StartTool({"--family", "2"});
+    ASSERT_EQ(gProfile.videoPointCount, 512);
+    ASSERT_TRUE(sim_->control("late-ms 40")); // every waiting text stays up long enough to be seen
+    sim_->markLog();
+    StatusSampler sampler;
+    QTimer watch;
+    bool dimmedWhileRunning = false;
+    bool panelWhileRunning = false;
+    Video(
+        0.0,
+        [&] {
+            const int main = gShell.mainPanel;
+            dimmedWhileRunning = Dimmed(main, MAINPANEL_BTNRun) && Dimmed(main, MAINPANEL_BTNVideo) &&
+                                 Dimmed(main, MAINPANEL_BTNGet) &&
+                                 Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach) &&
+                                 Dimmed(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold);
+            panelWhileRunning = tk::IsCtrlVisible(main, MAINPANEL_GRAPHVideo) &&
+                                tk::IsCtrlVisible(main, MAINPANEL_TOGGButtonRaw) &&
+                                !tk::IsCtrlVisible(main, MAINPANEL_GRAPHRaw) &&
+                                !tk::IsCtrlVisible(main, MAINPANEL_GRAPHData) &&
+                                !tk::IsCtrlVisible(main, MAINPANEL_TOGGButtonZoom);
+            // Two whole cycles, then STOP.
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (BlockStarts().size() >= 16 && gLink.stopRequest == 0)
+                    QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
+            });
+            watch.start(10);
+        },
+        false);
+    watch.stop();
+    EXPECT_TRUE(dimmedWhileRunning);
+    EXPECT_TRUE(panelWhileRunning);
+
+    std::vector<std::string> waiting;
+    for (const std::string& s : sampler.texts)
+        if (s.rfind("Waiting for Data[64] Block", 0) == 0)
+            waiting.push_back(s);
+    ASSERT_GE(waiting.size(), 8u);
+    for (int b = 0; b < 8; ++b)
+        EXPECT_EQ(waiting[static_cast<std::size_t>(b)],
+                  "Waiting for Data[64] Block " + std::to_string(b) + " ...");
+
+    const auto frames = sim_->receivedFrames();
+    ASSERT_GE(frames.size(), 18u);
+    for (std::size_t i = 0; i < 18; ++i) {
+        const int block = static_cast<int>(i % 9) - 1; // -1: the cycle's run frame
+        const Bytes& f = frames[i];
+        if (block < 0) {
+            EXPECT_EQ(Command(f), frame::CMD_RUN) << "request " << i;
+            continue;
+        }
+        Bytes expected(36, 0);
+        expected[1] = 0x55;
+        expected[3] = 0x09;
+        frame::PutWord(expected.data(), 2, static_cast<std::uint16_t>(64 * block));
+        EXPECT_EQ(f, expected) << "request " << i << ": block " << block << " of the intensity profile";
+    }
+
+    // The profile holds the blocks as the sensor sent them; the graph shows it with the fixed line.
+    const auto answers = sim_->sentAnswers();
+    const auto firstBlock =
+        std::find_if(answers.begin(), answers.end(), [](const Bytes& a) { return a.size() == 128; });
+    ASSERT_NE(firstBlock, answers.end());
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(gVideo.videoProfile[i], frame::WordAt(firstBlock->data(), i)) << i;
+    const auto plots = VideoPlots();
+    ASSERT_EQ(plots.size(), 2u);
+    EXPECT_EQ(plots[0].color, 0xFF0000u);
+    EXPECT_EQ(plots[0].y, AsPlotted(gVideo.videoProfile, 512));
+    EXPECT_EQ(plots[0].x, std::vector<double>(gVideo.videoPointPositions, gVideo.videoPointPositions + 512));
+    EXPECT_EQ(plots[1].color, 0x008000u);
+    EXPECT_EQ(plots[1].y, AsPlotted(gVideo.videoThresholdLine, 512));
+    double lo = 0, hi = 0;
+    tk::GetAxisRange(gShell.mainPanel, MAINPANEL_GRAPHVideo, tk::AXIS_Y, &lo, &hi);
+    EXPECT_EQ(lo, 1.0);
+    EXPECT_EQ(hi, gProfile.videoFullScale);
+    tk::GetAxisRange(gShell.mainPanel, MAINPANEL_GRAPHVideo, tk::AXIS_X, &lo, &hi);
+    EXPECT_EQ(hi, gProfile.maxPixel);
+
+    for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_BTNGet})
+        EXPECT_FALSE(Dimmed(gShell.mainPanel, ctrl));
+    EXPECT_FALSE(Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach));
+    EXPECT_TRUE(Dimmed(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold)) << "FIXED mode";
+}
+
+TEST_F(VideoMode, FailedBlockLeavesTheGraphAsItWasAndTheNextCycleStartsWithARunFrame) {
+    StartTool();
+    const auto before = VideoPlots();
+    ASSERT_EQ(before.size(), 2u) << "drawn once at start-up";
+    ASSERT_TRUE(sim_->control("short-block 130"));
+    sim_->markLog();
+    Video(0.6);
+    EXPECT_EQ(VideoPlots()[0].y, before[0].y);
+    const auto starts = BlockStarts();
+    ASSERT_GE(starts.size(), 2u);
+    EXPECT_TRUE(std::all_of(starts.begin(), starts.end(), [](int s) { return s == 0; }))
+        << "no block after the first failure";
+    EXPECT_EQ(FramesWithCommand(frame::CMD_RUN).size(), starts.size());
+}
+
+struct BlockCase {
+    const char* name;
+    const char* control; // simulator setting, or nullptr
+    std::uint16_t selector;
+    int result;
+    const char* status;
+};
+void PrintTo(const BlockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class VideoBlock : public VideoMode, public testing::WithParamInterface<BlockCase> {};
+
+TEST_P(VideoBlock, IsStoredOnlyWhenExactly128BytesCameInTime) {
+    const BlockCase& c = GetParam();
+    StartTool();
+    if (c.control) {
+        ASSERT_TRUE(sim_->control(c.control));
+    }
+    Fill(gVideo.videoProfile, kSentinel);
+    Fill(gVideo.sensorThresholdCurve, kSentinel);
+    sim_->markLog();
+    RemoveReceiveHandler();
+    const double start = tk::Timer();
+    EXPECT_EQ(ReadVideoBlock(64, c.selector), c.result);
+    const double elapsed = tk::Timer() - start;
+    RestoreReceiveHandler();
+    EXPECT_EQ(Status(), c.status);
+
+    Bytes expected(36, 0);
+    expected[1] = 0x55;
+    expected[3] = 0x09;
+    expected[5] = 0x40;
+    expected[7] = static_cast<std::uint8_t>(c.selector);
+    ASSERT_EQ(sim_->receivedFrames().size(), 1u);
+    EXPECT_EQ(sim_->receivedFrames()[0], expected);
+
+    const std::uint16_t* target = c.selector == 0 ? gVideo.videoProfile : gVideo.sensorThresholdCurve;
+    const std::uint16_t* other = c.selector == 0 ? gVideo.sensorThresholdCurve : gVideo.videoProfile;
+    EXPECT_TRUE(
+        std::all_of(other, other + VideoState::kPoints, [](std::uint16_t v) { return v == kSentinel; }));
+    EXPECT_EQ(target[63], kSentinel);
+    EXPECT_EQ(target[128], kSentinel);
+    if (c.result == 1) {
+        const Bytes answer = sim_->sentAnswers().back();
+        for (int i = 0; i < 64; ++i)
+            EXPECT_EQ(target[64 + i], frame::WordAt(answer.data(), i)) << i;
+        EXPECT_LT(elapsed, 1.5);
+    } else {
+        EXPECT_TRUE(std::all_of(target, target + VideoState::kPoints,
+                                [](std::uint16_t v) { return v == kSentinel; }));
+    }
+    if (c.result == 0 && std::string(c.status).find("Timeout") == 0) {
+        EXPECT_GT(elapsed, 1.5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VideoBlock,
+    testing::Values(
+        BlockCase{"exactly128Bytes", nullptr, 0, 1, "Data[64] block received!"},
+        BlockCase{"thresholdCurve", nullptr, 2, 1, "Data[64] block received!"},
+        BlockCase{"bytes130", "short-block 130", 0, 0, "More than 64 data-words !"},
+        BlockCase{"strayRunFrameInFront", "stray-before-block 1", 0, 0, "More than 64 data-words !"},
+        BlockCase{"only100Bytes", "short-block 100", 0, 0, "Timeout-RS-232 while reading 64 data-words!"}));
+
+struct LineCase {
+    const char* name;
+    int mode;
+    int raw;
+    std::uint16_t expected; // the marker of the array that must be drawn
+};
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class VideoLine : public VideoMode, public testing::WithParamInterface<LineCase> {};
+
+TEST_P(VideoLine, VideoLoopDrawsTheThresholdOfTheModeAndTheRawToggle) {
+    const LineCase& c = GetParam();
+    StartTool({"--no-line-time"}); // many cycles in the time the mode runs
+    SetThresholdMode(c.mode);
+    tk::SetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGButtonRaw, c.raw);
+    Fill(gVideo.videoThresholdLine, 100);
+    Fill(gVideo.sensorThresholdCurve, 200);
+    Fill(gVideo.thresholdPreview, 300);
+    Video(0.3);
+    const auto plots = VideoPlots();
+    ASSERT_EQ(plots.size(), 2u);
+    EXPECT_EQ(plots[1].y, std::vector<double>(256, c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VideoLine,
+                         testing::Values(LineCase{"fixedLine", 0, 0, 100},
+                                         LineCase{"fixedLineEvenWithRaw", 0, 1, 100},
+                                         LineCase{"autoSensorCurve", 1, 0, 200},
+                                         LineCase{"autoWithRawPreview", 1, 1, 300}));
+
+TEST_F(VideoMode, RefreshReadsTheCurveTheCurveSwitchChoosesAndSendsNoRunFrame) {
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        if (!started_)
+            StartTool();
+        tk::SetCtrlInt(gShell.paraPanel2, PARAPANEL2_CurveSwitch, 2);
+        SetThresholdMode(mode);
+        Fill(gVideo.sensorThresholdCurve, kSentinel);
+        Fill(gVideo.videoThresholdLine, 100);
+        sim_->markLog();
+        VideoRefresh();
+        EXPECT_EQ(BlockStarts(), (std::vector<int>{0, 64, 128, 192}));
+        for (const Bytes& f : FramesWithCommand(frame::CMD_VIDEO_BLOCK))
+            EXPECT_EQ(frame::WordAt(f.data(), 3), 2) << "VideoDataSelector from the CurveSwitch";
+        EXPECT_TRUE(FramesWithCommand(frame::CMD_RUN).empty());
+        // The simulator's RAM is in FIXED mode: its curve is 1024 x Video-Thd-Fix 40 / 100.
+        EXPECT_EQ(gVideo.sensorThresholdCurve[0], 409);
+        EXPECT_EQ(gVideo.sensorThresholdCurve[255], 409);
+        EXPECT_EQ(gVideo.sensorThresholdCurve[256], kSentinel);
+        const auto plots = VideoPlots();
+        ASSERT_EQ(plots.size(), 2u);
+        EXPECT_EQ(plots[1].y,
+                  AsPlotted(mode == 0 ? gVideo.videoThresholdLine : gVideo.sensorThresholdCurve, 256));
+    }
+}
+
+TEST_F(VideoMode, FixedSliderDragChangesNothingUntilTheReleaseDrawsTheLine) {
+    StartTool({"--scale-word", "256"});
+    ASSERT_EQ(gProfile.videoFullScale, 256);
+    Fill(gVideo.videoThresholdLine, 5);
+    const auto before = VideoPlots();
+    sim_->markLog();
+    DragThreshold(50);
+    Pump(0.2);
+    EXPECT_TRUE(sim_->receivedFrames().empty());
+    EXPECT_EQ(gVideo.videoThresholdLine[0], 5);
+    ASSERT_EQ(VideoPlots().size(), before.size());
+    EXPECT_EQ(VideoPlots()[1].y, before[1].y);
+    ReleaseThreshold();
+    EXPECT_EQ(gVideo.videoThresholdLine[0], 128);
+    EXPECT_EQ(gVideo.videoThresholdLine[255], 128);
+    EXPECT_EQ(gVideo.videoThresholdLine[256], 5);
+    const auto plots = VideoPlots();
+    ASSERT_EQ(plots.size(), 2u);
+    EXPECT_EQ(plots[1].y, std::vector<double>(256, 128.0));
+    const int main = gShell.mainPanel;
+    EXPECT_TRUE(tk::IsCtrlVisible(main, MAINPANEL_GRAPHVideo));
+    EXPECT_FALSE(tk::IsCtrlVisible(main, MAINPANEL_GRAPHRaw));
+    EXPECT_FALSE(tk::IsCtrlVisible(main, MAINPANEL_GRAPHData));
+}
+
+TEST_F(VideoMode, AutoSliderReadsTheProfileWhileDraggedAndDrawsThePreviewOnRelease) {
+    StartTool();
+    SetThresholdMode(1);
+    Fill(gVideo.videoProfile, kSentinel);
+    sim_->markLog();
+    DragThreshold(50);
+    EXPECT_EQ(BlockStarts(), (std::vector<int>{0, 64, 128, 192}));
+    EXPECT_NE(gVideo.videoProfile[0], kSentinel);
+    EXPECT_EQ(gLink.stopRequest, 1);
+    gVideo.videoProfile[5] = 301;
+    ReleaseThreshold();
+    EXPECT_EQ(gVideo.thresholdPreview[5], 150);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(gVideo.thresholdPreview[i], gVideo.videoProfile[i] * 50 / 100) << i;
+    const auto plots = VideoPlots();
+    ASSERT_EQ(plots.size(), 3u) << "profile, the sensor's curve and the preview";
+    EXPECT_EQ(plots[1].y, AsPlotted(gVideo.sensorThresholdCurve, 256));
+    EXPECT_EQ(plots[2].y, AsPlotted(gVideo.thresholdPreview, 256));
+    EXPECT_EQ(plots[2].color, 0x008000u);
+    EXPECT_LT(plots[2].lineWidth, plots[1].lineWidth) << "the preview is the thin line";
+}
+
+TEST_F(VideoMode, AutoSliderDragWith512PointsRefreshesOnlyTheFirst256) {
+    StartTool({"--family", "2"});
+    ASSERT_EQ(gProfile.videoPointCount, 512);
+    SetThresholdMode(1);
+    Fill(gVideo.videoProfile, kSentinel);
+    sim_->markLog();
+    DragAndReleaseThreshold(55);
+    EXPECT_EQ(BlockStarts(), (std::vector<int>{0, 64, 128, 192}));
+    EXPECT_NE(gVideo.videoProfile[255], kSentinel);
+    EXPECT_EQ(gVideo.videoProfile[256], kSentinel);
+    EXPECT_EQ(gVideo.videoProfile[511], kSentinel);
+}
+
+TEST_F(VideoMode, DraggingTheAutoThresholdDuringRunModeEndsRunMode) {
+    StartTool();
+    SetThresholdMode(1);
+    std::size_t runsAtDrag = 0;
+    Run(
+        0.4,
+        [&] {
+            runsAtDrag = FramesWithCommand(frame::CMD_RUN).size();
+            sim_->markLog();
+            DragThreshold(60);
+        },
+        false);
+    ReleaseThreshold();
+    EXPECT_GT(runsAtDrag, 2u);
+    EXPECT_EQ(gLink.stopRequest, 1);
+    EXPECT_FALSE(Dimmed(gShell.mainPanel, MAINPANEL_BTNRun));
+    EXPECT_NE(Status(), "Timeout RS232-Line!") << "ended by the slider, not by a time-out";
+    const auto starts = BlockStarts();
+    ASSERT_FALSE(starts.empty());
+    EXPECT_EQ(starts[0], 0);
+    Pump(0.2);
+    EXPECT_TRUE(FramesWithCommand(frame::CMD_RUN).empty()) << "no run request after the drag";
+}
+
+TEST_F(VideoMode, DecliningTheSaveConfirmationSendsNothingAndChangesNothing) {
+    StartTool();
+    Choose(gShell.paraPanel2, PARAPANEL2_DROPvthdmode, 1);
+    ASSERT_FALSE(Dimmed(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold));
+    Fill(gVideo.thresholdPreview, 123);
+    const VideoState before = gVideo;
+    const auto autoBefore = gParams.set.para1.videoThdAuto;
+    popupAnswer_ = 0;
+    tk::ClearPopupsShown();
+    sim_->markLog();
+    ClickSaveThreshold();
+    ASSERT_EQ(tk::PopupsShown().size(), 1u);
+    EXPECT_EQ(tk::PopupsShown()[0].kind, tk::POPUP_CONFIRM);
+    EXPECT_EQ(tk::PopupsShown()[0].title, "ATTENTION!");
+    EXPECT_EQ(tk::PopupsShown()[0].text, "Laser-Light measureing section must be uncovered!");
+    Pump(0.3);
+    EXPECT_TRUE(sim_->receivedFrames().empty());
+    EXPECT_TRUE(std::equal(std::begin(before.sensorThresholdCurve), std::end(before.sensorThresholdCurve),
+                           gVideo.sensorThresholdCurve));
+    EXPECT_TRUE(
+        std::equal(std::begin(before.videoProfile), std::end(before.videoProfile), gVideo.videoProfile));
+    EXPECT_EQ(gParams.set.para1.videoThdAuto, autoBefore);
+    EXPECT_TRUE(tk::IsCtrlVisible(gShell.mainPanel, MAINPANEL_GRAPHVideo));
+}
+
+TEST_F(VideoMode, AcceptedSaveSendsThresholdAndCurveSwitchThenReadsTheCurveAgain) {
+    StartTool();
+    Choose(gShell.paraPanel2, PARAPANEL2_DROPvthdmode, 1);
+    tk::SetCtrlInt(gShell.paraPanel2, PARAPANEL2_CurveSwitch, 2);
+    tk::SetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold, 65);
+    Fill(gVideo.thresholdPreview, 123);
+    sim_->markLog();
+    ClickSaveThreshold();
+    const auto frames = sim_->receivedFrames();
+    ASSERT_EQ(frames.size(), 5u);
+    Bytes save(36, 0);
+    save[1] = 0x55;
+    save[3] = 0x0D;
+    save[5] = 65;
+    save[7] = 2;
+    EXPECT_EQ(frames[0], save);
+    EXPECT_EQ(BlockStarts(), (std::vector<int>{0, 64, 128, 192}));
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_EQ(frame::WordAt(frames[i].data(), 3), 2) << "the refresh reads the curve the switch chose";
+    EXPECT_EQ(gParams.set.para1.videoThdAuto, 65);
+    EXPECT_EQ(gVideo.sensorThresholdCurve[0], 409) << "read back from the sensor";
+    EXPECT_EQ(gVideo.sensorThresholdCurve[256], 123) << "the saved preview beyond the blocks read";
+}
+
+struct SaveCase {
+    const char* name;
+    const char* control;
+    const char* status;
+};
+void PrintTo(const SaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SaveAuto : public VideoMode, public testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveAuto, ReportsTheAcknowledgementOrTheTimeOut) {
+    StartTool();
+    if (GetParam().control) {
+        ASSERT_TRUE(sim_->control(GetParam().control));
+    }
+    sim_->markLog();
+    SaveAutoThreshold(77, 2);
+    EXPECT_EQ(Status(), GetParam().status);
+    const auto frames = sim_->receivedFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frame::WordAt(frames[0].data(), 1), 0x0D);
+    EXPECT_EQ(frame::WordAt(frames[0].data(), 2), 77);
+    EXPECT_EQ(frame::WordAt(frames[0].data(), 3), 2);
+    for (int w = 4; w < 18; ++w)
+        EXPECT_EQ(frame::WordAt(frames[0].data(), w), 0) << "word " << w;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveAuto,
+                         testing::Values(SaveCase{"acknowledged", nullptr,
+                                                  "Auto video-threshold saved in EEPROM!"},
+                                         SaveCase{"noAnswer", "silent 1", "Timeout-RS-232..."}));
+
+struct ModeCase {
+    const char* name;
+    int mode;
+    int raw;
+    const char* firmware;
+    bool saveDimmed;
+    bool curveSwitchDimmed;
+    std::uint16_t slider;
+    std::uint16_t line; // the marker of the array that must be drawn (409: the fixed line of 1024 x 40 %)
+};
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ThresholdMode : public VideoMode, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ThresholdMode, SelectorSetsDimmingSliderAndLine) {
+    const ModeCase& c = GetParam();
+    StartTool({"--firmware-version", c.firmware});
+    const int p2 = gShell.paraPanel2;
+    SetThresholdMode(1 - c.mode);
+    tk::SetCtrlDimmed(p2, PARAPANEL2_CBTNSaveThreshold, !c.saveDimmed);
+    tk::SetCtrlDimmed(p2, PARAPANEL2_CurveSwitch, c.mode == 1);
+    tk::SetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGButtonRaw, c.raw);
+    Fill(gVideo.sensorThresholdCurve, 200);
+    Fill(gVideo.thresholdPreview, 300);
+    Fill(gVideo.videoThresholdLine, 100);
+    Choose(p2, PARAPANEL2_DROPvthdmode, c.mode);
+    EXPECT_EQ(Dimmed(p2, PARAPANEL2_CBTNSaveThreshold), c.saveDimmed);
+    EXPECT_EQ(Dimmed(p2, PARAPANEL2_CurveSwitch), c.curveSwitchDimmed);
+    EXPECT_EQ(tk::GetCtrlInt(p2, PARAPANEL2_SLIDEVideoThreshold), c.slider);
+    const auto plots = VideoPlots();
+    ASSERT_EQ(plots.size(), 2u);
+    EXPECT_EQ(plots[1].y, std::vector<double>(256, c.line));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ThresholdMode,
+    testing::Values(ModeCase{"fixed", 0, 0, "315", true, true, 40, 409},
+                    ModeCase{"autoShowsTheSensorCurve", 1, 0, "315", false, false, 70, 200},
+                    ModeCase{"autoWithRawShowsThePreview", 1, 1, "315", false, false, 70, 300},
+                    ModeCase{"autoOnFirmware310LeavesTheCurveSwitch", 1, 0, "310", false, true, 70, 200}));
+
+} // namespace
