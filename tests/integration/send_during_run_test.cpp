@@ -1,0 +1,42 @@
+// SEND while run mode runs: both frames go to the sensor's RAM in the middle of the run, and run mode
+// carries on afterwards.
+#include "live_mode_fixture.h"
+
+#include "params/param_state.h"
+
+namespace {
+
+class SendDuringRun : public LiveModeFixture {};
+
+TEST_F(SendDuringRun, BothFramesAreSentAndRunModeGoesOn) {
+    StartTool();
+    sim_->markLog();
+    int statusAfterSend = -1;
+    int stopAfterSend = -1;
+    // STOP comes later, so that the run loop, further down the stack, gets back to work after SEND.
+    QTimer::singleShot(1200, [] { QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton); });
+    Run(
+        0.5,
+        [&] {
+            QTest::mouseClick(Widget(MAINPANEL_BTNSend), Qt::LeftButton);
+            statusAfterSend = gLink.replyStatus;
+            stopAfterSend = gLink.stopRequest;
+        },
+        false);
+    EXPECT_EQ(statusAfterSend, frame::REPLY_RUN) << "the run loop takes it as its next run reply";
+    EXPECT_EQ(stopAfterSend, 0);
+    const auto frames = sim_->receivedFrames();
+    std::size_t lastWrite = 0, writes = 0, runsAfter = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        if (Command(frames[i]) == frame::CMD_WRITE_RAM) {
+            lastWrite = i;
+            ++writes;
+        }
+    for (std::size_t i = lastWrite + 1; i < frames.size(); ++i)
+        runsAfter += Command(frames[i]) == frame::CMD_RUN;
+    EXPECT_EQ(writes, 2u);
+    EXPECT_GT(runsAfter, 3u) << "run requests follow the two writes";
+    EXPECT_EQ(gParams.memoryTarget, MEMORY_RAM);
+}
+
+} // namespace
