@@ -3,6 +3,7 @@
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
+#include "display/display_callbacks.h"
 #include "display/display_math.h"
 #include "display/measurement_graphs.h"
 #include "display/measurement_state.h"
@@ -10,7 +11,6 @@
 #include "link/serial_port.h"
 #include "link/transaction.h"
 #include "link/wait.h"
-#include "params/help_texts.h"
 #include "params/param_state.h"
 #include "ui/panel_ids.h"
 
@@ -19,19 +19,6 @@ namespace {
 void FlushBothQueues(int port) {
     serial::FlushInQ(port);
     serial::FlushOutQ(port);
-}
-
-// Run mode shows the roll graph with its ZOOM toggle; the video graph, the spare graph and RAW go.
-void PrepareRunPanel() {
-    const int main = gShell.mainPanel;
-    tk::SetCtrlVisible(main, MAINPANEL_GRAPHVideo, false);
-    tk::SetCtrlVisible(main, MAINPANEL_GRAPHData, false);
-    tk::SetCtrlVisible(main, MAINPANEL_TOGGButtonRaw, false);
-    tk::SetCtrlVisible(main, MAINPANEL_GRAPHRaw, true);
-    tk::SetCtrlVisible(main, MAINPANEL_TOGGButtonZoom, true);
-    for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_BTNGet})
-        tk::SetCtrlDimmed(main, ctrl, true);
-    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold, true);
 }
 
 // Decodes and shows a run reply. Any other reply (a parameter frame that an operation exchanged meanwhile,
@@ -57,6 +44,17 @@ void SendNextRunRequest() {
 }
 
 } // namespace
+
+void PrepareLivePanel(int graph, int toggle) {
+    const int main = gShell.mainPanel;
+    for (int g : {MAINPANEL_GRAPHRaw, MAINPANEL_GRAPHVideo, MAINPANEL_GRAPHData})
+        tk::SetCtrlVisible(main, g, g == graph);
+    for (int t : {MAINPANEL_TOGGButtonZoom, MAINPANEL_TOGGButtonRaw})
+        tk::SetCtrlVisible(main, t, t == toggle);
+    for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_BTNGet})
+        tk::SetCtrlDimmed(main, ctrl, true);
+    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold, true);
+}
 
 void SelectRamTarget() {
     const int main = gShell.mainPanel;
@@ -87,7 +85,7 @@ void RestoreIdleControls() {
 // One request is outstanding at a time: a reply is decoded and shown first, and only a run reply (or an
 // operation that hands the line back with ReplyStatus 8) lets the next request go out.
 void RunLoop() {
-    PrepareRunPanel();
+    PrepareLivePanel(MAINPANEL_GRAPHRaw, MAINPANEL_TOGGButtonZoom);
     SelectRamTarget();
     gLink.stopRequest = 0;
     gLink.frameReceived = 0;
@@ -126,40 +124,31 @@ void RunLoop() {
     serial::FlushInQ(gLink.portNumber);
 }
 
-int CC_BTNRun(int panel, int control, int event, void*, int, int) {
-    switch (event) {
-    case tk::EVENT_LEFT_CLICK:
+namespace {
+
+void SendRunDummyFrame() {
+    SendDummyFrame(gLink.portNumber);
+}
+
+void StopOnPress() {
+    gLink.stopRequest = 1;
+    if (gParams.set.para1.rs232Mode == 2)
         SendDummyFrame(gLink.portNumber);
-        break;
-    case tk::EVENT_COMMIT:
-        RunLoop();
-        break;
-    case tk::EVENT_RIGHT_CLICK:
-        RequestHelp(panel, control);
-        break;
-    default:
-        break;
-    }
-    return 0;
+}
+
+void StopOnRelease() {
+    gLink.stopRequest = 1;
+    RestoreIdleControls();
+}
+
+} // namespace
+
+int CC_BTNRun(int panel, int control, int event, void*, int, int) {
+    return HandleControlEvent(panel, control, event, {.commit = &RunLoop, .leftClick = &SendRunDummyFrame});
 }
 
 int CC_BTNStop(int panel, int control, int event, void*, int, int) {
-    switch (event) {
-    case tk::EVENT_COMMIT:
-        gLink.stopRequest = 1;
-        RestoreIdleControls();
-        break;
-    case tk::EVENT_LEFT_CLICK:
-    case tk::EVENT_KEYPRESS:
-        gLink.stopRequest = 1;
-        if (gParams.set.para1.rs232Mode == 2)
-            SendDummyFrame(gLink.portNumber);
-        break;
-    case tk::EVENT_RIGHT_CLICK:
-        RequestHelp(panel, control);
-        break;
-    default:
-        break;
-    }
-    return 0;
+    return HandleControlEvent(
+        panel, control, event,
+        {.commit = &StopOnRelease, .leftClick = &StopOnPress, .keyPressAsLeftClick = true});
 }

@@ -3,6 +3,7 @@
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
+#include "display/display_callbacks.h"
 #include "display/display_math.h"
 #include "display/measurement_graphs.h"
 #include "display/run_mode.h"
@@ -11,7 +12,6 @@
 #include "link/serial_port.h"
 #include "link/transaction.h"
 #include "link/wait.h"
-#include "params/help_texts.h"
 #include "params/param_state.h"
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
@@ -19,20 +19,6 @@
 namespace {
 
 constexpr int kProfileLineWidth = 2;
-
-// Video mode shows the video graph with its RAW toggle; the roll graph, the spare graph and ZOOM go.
-void PrepareVideoPanel() {
-    const int main = gShell.mainPanel;
-    tk::SetCtrlVisible(main, MAINPANEL_GRAPHRaw, false);
-    tk::SetCtrlVisible(main, MAINPANEL_GRAPHData, false);
-    tk::SetCtrlVisible(main, MAINPANEL_TOGGButtonZoom, false);
-    tk::SetCtrlVisible(main, MAINPANEL_TOGGButtonRaw, true);
-    tk::SetCtrlVisible(main, MAINPANEL_GRAPHVideo, true);
-    for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_BTNGet})
-        tk::SetCtrlDimmed(main, ctrl, true);
-    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach, true);
-    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold, true);
-}
 
 // The threshold line the video loop draws: FIXED the fixed line, AUTO the preview while RAW is on, else
 // the sensor's curve.
@@ -138,7 +124,8 @@ void PlotProfile(const std::uint16_t* profile, const std::uint16_t* line, const 
 }
 
 void VideoLoop() {
-    PrepareVideoPanel();
+    PrepareLivePanel(MAINPANEL_GRAPHVideo, MAINPANEL_TOGGButtonRaw);
+    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach, true);
     gLink.stopRequest = 0;
     do {
         VideoCycle();
@@ -165,13 +152,16 @@ void VideoRefresh() {
                 gVideo.videoPointPositions, gProfile.videoPointCount);
 }
 
+namespace {
+
+void StartVideoMode() {
+    SelectRamTarget();
+    gVideo.videoDataSelector = 0;
+    VideoLoop();
+}
+
+} // namespace
+
 int CC_BTNVideo(int panel, int control, int event, void*, int, int) {
-    if (event == tk::EVENT_COMMIT) {
-        SelectRamTarget();
-        gVideo.videoDataSelector = 0;
-        VideoLoop();
-    } else if (event == tk::EVENT_RIGHT_CLICK) {
-        RequestHelp(panel, control);
-    }
-    return 0;
+    return HandleControlEvent(panel, control, event, {.commit = &StartVideoMode});
 }

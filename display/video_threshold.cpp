@@ -3,13 +3,13 @@
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
+#include "display/display_callbacks.h"
 #include "display/display_math.h"
 #include "display/video_mode.h"
 #include "display/video_state.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
 #include "link/transaction.h"
-#include "params/help_texts.h"
 #include "params/param_state.h"
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
@@ -71,7 +71,7 @@ void DrawSliderThreshold() {
                   count, display::kDarkGreen, kPreviewLineWidth);
 }
 
-void ApplyVideoThresholdMode() {
+void ApplyThresholdMode() {
     const int p2 = gShell.paraPanel2;
     const auto& p1 = gParams.set.para1;
     const bool raw = tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGButtonRaw) == 1;
@@ -118,34 +118,14 @@ void SaveAutoThreshold(std::uint16_t threshold, std::uint16_t switchValue) {
 }
 
 int CC_SLIDEVideoThreshold(int panel, int control, int event, void*, int, int) {
-    switch (event) {
-    case tk::EVENT_VAL_CHANGED:
-        RefreshProfileWhileDragging();
-        break;
-    case tk::EVENT_COMMIT:
-        DrawSliderThreshold();
-        break;
-    case tk::EVENT_RIGHT_CLICK:
-        RequestHelp(panel, control);
-        break;
-    default:
-        break;
-    }
-    return 0;
+    return HandleControlEvent(panel, control, event,
+                              {.commit = &DrawSliderThreshold, .valueChanged = &RefreshProfileWhileDragging});
 }
 
 int CC_DROPvthdmode(int panel, int control, int event, void*, int, int) {
-    if (event == tk::EVENT_COMMIT)
-        ApplyVideoThresholdMode();
-    else if (event == tk::EVENT_RIGHT_CLICK)
-        RequestHelp(panel, control);
-    return 0;
+    return HandleControlEvent(panel, control, event, {.commit = &ApplyThresholdMode});
 }
 
 int CC_CBTNSaveThreshold(int panel, int control, int event, void*, int, int) {
-    if (event == tk::EVENT_COMMIT)
-        SaveThreshold();
-    else if (event == tk::EVENT_RIGHT_CLICK)
-        RequestHelp(panel, control);
-    return 0;
+    return HandleControlEvent(panel, control, event, {.commit = &SaveThreshold});
 }

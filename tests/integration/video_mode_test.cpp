@@ -6,6 +6,7 @@
 #include "display/video_mode.h"
 #include "display/video_state.h"
 #include "display/video_threshold.h"
+#include "link/transaction.h"
 #include "params/param_state.h"
 #include "profiles/profile_state.h"
 
@@ -122,6 +123,7 @@ TEST_F(VideoMode, With512PointsEachCycleIsARunFrameAndBlocks0To7ThenTheGraphIsRe
         EXPECT_FALSE(Dimmed(gShell.mainPanel, ctrl));
     EXPECT_FALSE(Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach));
     EXPECT_TRUE(Dimmed(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold)) << "FIXED mode";
+    EXPECT_EQ(CheckLine(), frame::REPLY_RUN) << "the receive handler is back";
 }
 
 TEST_F(VideoMode, FailedBlockLeavesTheGraphAsItWasAndTheNextCycleStartsWithARunFrame) {
@@ -260,6 +262,7 @@ TEST_F(VideoMode, RefreshReadsTheCurveTheCurveSwitchChoosesAndSendsNoRunFrame) {
         ASSERT_EQ(plots.size(), 2u);
         EXPECT_EQ(plots[1].y,
                   AsPlotted(mode == 0 ? gVideo.videoThresholdLine : gVideo.sensorThresholdCurve, 256));
+        EXPECT_EQ(CheckLine(), frame::REPLY_RUN) << "the receive handler is back";
     }
 }
 

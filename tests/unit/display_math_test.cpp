@@ -291,13 +291,19 @@ TEST(DisplayMath, RunWordsBecomeTheMeasurementAndWordFiveTheSetPoint) {
     EXPECT_EQ(DecodeRunWords(words, &teach).measLength, 0xFFFFFFFFu) << "no overflow at the top";
 }
 
-TEST(DisplayMath, MeasurementViewPutsTheCursorAtTheWindowStartWhenTheLeftEdgeIsMissing) {
+// A parameter set whose own tolerances are in effect (no housing keys, no tolerance mode).
+params::ParameterSet OwnTolerances(std::uint16_t teach, std::uint16_t upper, std::uint16_t lower) {
     params::ParameterSet set;
-    set.para0.evalMode = 2;
-    set.para0.teachValue = 400;
+    set.para0.teachValue = teach;
     set.para0.hardwareMode = 0;
-    set.para0.upperTolerance = 20;
-    set.para0.lowerTolerance = 20;
+    set.para0.upperTolerance = upper;
+    set.para0.lowerTolerance = lower;
+    return set;
+}
+
+TEST(DisplayMath, MeasurementViewPutsTheCursorAtTheWindowStartWhenTheLeftEdgeIsMissing) {
+    params::ParameterSet set = OwnTolerances(400, 20, 20);
+    set.para0.evalMode = 2;
     ProfileState profile;
     profile.maxPixel = 2048;
     profile.evalWindowMin = 1;
@@ -315,11 +321,7 @@ TEST(DisplayMath, MeasurementViewPutsTheCursorAtTheWindowStartWhenTheLeftEdgeIsM
 }
 
 TEST(DisplayMath, MeasurementViewRollSampleHoldsClampedLimitsSetPointValueAndExtraTraces) {
-    params::ParameterSet set;
-    set.para0.teachValue = 100;
-    set.para0.hardwareMode = 0;
-    set.para0.upperTolerance = 10;
-    set.para0.lowerTolerance = 150;
+    params::ParameterSet set = OwnTolerances(100, 10, 150);
     set.para0.analogOutMode = 1;
     ProfileState profile;
     profile.maxPixel = 1024;
