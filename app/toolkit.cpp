@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <thread>
 
 namespace tk {
@@ -60,11 +62,15 @@ PopupResponder gResponder;
 std::vector<PopupRequest> gPopups;
 
 // A commit that arrives while the same control's left-click callback is still running is held back until
-// that callback returns, so a button's press always finishes before its release is handled.
+// that callback returns, so a button's press always finishes before its release is handled. So is a mouse
+// release (a quick tap, whose release waits while the press's callback processes events): delivered
+// before the control has seen the press, it would leave a button held down and never clicked.
 struct PendingClick {
     int panel = 0;
     int control = 0;
     bool commitHeld = false;
+    QPointer<QWidget> releaseTarget;
+    std::shared_ptr<QEvent> release;
 };
 std::vector<PendingClick> gLeftClicks;
 
@@ -135,17 +141,20 @@ int Dispatch(int panel, int control, int event, int d1, int d2) {
         return 0;
     if (event != EVENT_LEFT_CLICK)
         return cb->second(panel, control, event, nullptr, d1, d2);
-    gLeftClicks.push_back({panel, control, false});
+    gLeftClicks.push_back({panel, control, false, {}, {}});
     const int result = cb->second(panel, control, event, nullptr, d1, d2);
-    bool held = false;
+    PendingClick done;
     for (auto i = gLeftClicks.size(); i-- > 0;) {
         if (gLeftClicks[i].panel == panel && gLeftClicks[i].control == control) {
-            held = gLeftClicks[i].commitHeld;
+            done = gLeftClicks[i];
             gLeftClicks.erase(gLeftClicks.begin() + static_cast<std::ptrdiff_t>(i));
             break;
         }
     }
-    if (held)
+    // The release goes to the back of the queue: the press is handed on to the control first.
+    if (done.release && done.releaseTarget)
+        QCoreApplication::postEvent(done.releaseTarget, done.release->clone());
+    if (done.commitHeld)
         Dispatch(panel, control, EVENT_COMMIT);
     return result;
 }
@@ -176,6 +185,18 @@ class InputFilter : public QObject {
             if (me->button() == Qt::LeftButton)
                 Dispatch(panel, ctrl, EVENT_LEFT_CLICK, static_cast<int>(me->position().y()),
                          static_cast<int>(me->position().x()));
+            return false;
+        }
+        case QEvent::MouseButtonRelease: {
+            if (!ctrlProp.isValid() || static_cast<QMouseEvent*>(ev)->button() != Qt::LeftButton)
+                return false;
+            for (auto& click : gLeftClicks) {
+                if (click.panel == panel && click.control == ctrlProp.toInt() && !click.release) {
+                    click.releaseTarget = w;
+                    click.release.reset(ev->clone());
+                    return true;
+                }
+            }
             return false;
         }
         case QEvent::MouseButtonDblClick: {

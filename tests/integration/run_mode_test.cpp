@@ -9,6 +9,8 @@
 #include "params/param_state.h"
 #include "profiles/profile_state.h"
 
+#include <QAbstractButton>
+
 #include <algorithm>
 
 namespace {
@@ -350,6 +352,22 @@ TEST_F(RunMode, SendDuringRunModeKeepsItRunningAndItsAnswerIsNoMeasurement) {
     EXPECT_GE(runsAfterSend, 2u) << "run requests follow the SEND";
     EXPECT_NE(leftAfterSend, gParams.set.para1.videoThdFix) << "PARA1 shown as a measurement";
     EXPECT_EQ(teachAfterSend, 512) << "a parameter frame's word 5 taken as the set point";
+}
+
+TEST_F(RunMode, QuickTapWhoseReleaseComesWhileThePressIsHandledStillStartsRunMode) {
+    StartTool();
+    sim_->markLog();
+    QWidget* run = Widget(MAINPANEL_BTNRun);
+    // A touchpad tap: the release is already there when the press's dummy frame processes events.
+    QTimer::singleShot(0, [run] { QTest::mouseRelease(run, Qt::LeftButton); });
+    QTimer::singleShot(500, [] { gLink.stopRequest = 1; });
+    bool running = false;
+    QTimer::singleShot(400, [&] { running = gLink.stopRequest == 0; });
+    QTest::mousePress(run, Qt::LeftButton);
+    Pump(0.8);
+    EXPECT_TRUE(running);
+    EXPECT_GE(FramesWithCommand(frame::CMD_RUN).size(), 3u);
+    EXPECT_FALSE(qobject_cast<QAbstractButton*>(run)->isDown()) << "the button does not stay pressed";
 }
 
 } // namespace
