@@ -14,11 +14,20 @@ display::MeasurementView CurrentView() {
     return display::DeriveMeasurementView(gMeasurement, gParams.set, gProfile);
 }
 
-// Lamps and display colours are written only when they change: repainting a styled widget costs far more
-// than comparing a value, and this runs for every reply.
+// Displays, lamps and colours are written only when they change: setting a display re-lays out its text
+// and repaints it even for the same value, and this runs for every reply.
+void SetInt(int panel, int control, int value) {
+    if (tk::GetCtrlInt(panel, control) != value)
+        tk::SetCtrlInt(panel, control, value);
+}
+
+void SetDouble(int panel, int control, double value) {
+    if (tk::GetCtrlDouble(panel, control) != value)
+        tk::SetCtrlDouble(panel, control, value);
+}
+
 void SetLamp(int panel, int control, bool on) {
-    if ((tk::GetCtrlInt(panel, control) != 0) != on)
-        tk::SetCtrlInt(panel, control, on ? 1 : 0);
+    SetInt(panel, control, on ? 1 : 0);
 }
 
 void SetColour(int panel, int control, std::uint32_t rgb) {
@@ -27,8 +36,8 @@ void SetColour(int panel, int control, std::uint32_t rgb) {
 }
 
 void ShowToleranceLengths(const display::MeasurementView& v) {
-    tk::SetCtrlDouble(gShell.mainPanel, MAINPANEL_UpperToleranceMm, v.upperToleranceLength);
-    tk::SetCtrlDouble(gShell.mainPanel, MAINPANEL_LowerToleranceMm, v.lowerToleranceLength);
+    SetDouble(gShell.mainPanel, MAINPANEL_UpperToleranceMm, v.upperToleranceLength);
+    SetDouble(gShell.mainPanel, MAINPANEL_LowerToleranceMm, v.lowerToleranceLength);
 }
 
 void ShowLimitColour(const display::MeasurementView& v) {
@@ -62,12 +71,12 @@ void ShowMeasurement() {
     const int main = gShell.mainPanel;
     const display::MeasurementView v = CurrentView();
 
-    tk::SetCtrlInt(main, MAINPANEL_LeftEdgeDisplay, m.leftEdge);
-    tk::SetCtrlInt(main, MAINPANEL_RightEdgeDisplay, m.rightEdge);
-    tk::SetCtrlInt(main, MAINPANEL_MeasValueDisplay, m.measValue);
-    tk::SetCtrlInt(main, MAINPANEL_AnalogMax, m.heldMaximum);
-    tk::SetCtrlInt(main, MAINPANEL_AnalogMin, m.heldMinimum);
-    tk::SetCtrlInt(main, MAINPANEL_TriggerPixels, m.triggerPixelCount);
+    SetInt(main, MAINPANEL_LeftEdgeDisplay, m.leftEdge);
+    SetInt(main, MAINPANEL_RightEdgeDisplay, m.rightEdge);
+    SetInt(main, MAINPANEL_MeasValueDisplay, m.measValue);
+    SetInt(main, MAINPANEL_AnalogMax, m.heldMaximum);
+    SetInt(main, MAINPANEL_AnalogMin, m.heldMinimum);
+    SetInt(main, MAINPANEL_TriggerPixels, m.triggerPixelCount);
 
     const display::Lamps lamps = display::OutputLamps(m.outputState);
     SetLamp(main, MAINPANEL_Output1Lamp, lamps.first);
@@ -77,28 +86,28 @@ void ShowMeasurement() {
         SetColour(main, MAINPANEL_TriggerPixels,
                   display::TriggerPixelColour(m.triggerPixelCount, p1.triggerPixel));
 
-    tk::SetCtrlInt(main, MAINPANEL_AnalogOut, v.analogOutput);
+    SetInt(main, MAINPANEL_AnalogOut, v.analogOutput);
 
     if (p0.powerMode == 1 && gProfile.firmwareVersion >= 314)
-        tk::SetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEpower, m.powerLevel);
+        SetInt(gShell.paraPanel2, PARAPANEL2_SLIDEpower, m.powerLevel);
 
     if (p1.toleranceMode > 0) {
         const int p = gShell.paraPanel1;
         const bool reported = tk::GetCtrlU16(p, PARAPANEL1_DROPtolerancemode) > 0;
-        tk::SetCtrlInt(p, PARAPANEL1_NEDITToleranceUP, reported ? m.reportedTolerance : p0.upperTolerance);
-        tk::SetCtrlInt(p, PARAPANEL1_NEDITToleranceLO, reported ? m.reportedTolerance : p0.lowerTolerance);
+        SetInt(p, PARAPANEL1_NEDITToleranceUP, reported ? m.reportedTolerance : p0.upperTolerance);
+        SetInt(p, PARAPANEL1_NEDITToleranceLO, reported ? m.reportedTolerance : p0.lowerTolerance);
     }
 
-    tk::SetCtrlDouble(main, MAINPANEL_LengthDisplay, v.length);
+    SetDouble(main, MAINPANEL_LengthDisplay, v.length);
     ShowToleranceLengths(v);
     ShowLimitColour(v);
 
     if (tk::GetCtrlInt(gShell.calibPanel, CALPANEL_CheckStep1) == 1)
-        tk::SetCtrlInt(gShell.calibPanel, CALPANEL_MeasuredObjectDisplay, m.measValue);
+        SetInt(gShell.calibPanel, CALPANEL_MeasuredObjectDisplay, m.measValue);
 
     DrawEvaluationGraph(v);
 
-    tk::SetCtrlInt(gShell.paraPanel2, PARAPANEL2_NEDITTeach, p0.teachValue);
+    SetInt(gShell.paraPanel2, PARAPANEL2_NEDITTeach, p0.teachValue);
 }
 
 void PlotRollGraph() {
