@@ -313,6 +313,18 @@ TEST_F(VideoMode, AutoSliderReadsTheProfileWhileDraggedAndDrawsThePreviewOnRelea
     EXPECT_LT(plots[2].lineWidth, plots[1].lineWidth) << "the preview is the thin line";
 }
 
+TEST_F(VideoMode, DragStepThatComesWhileTheBlocksAreReadStartsNoSecondRead) {
+    StartTool();
+    SetThresholdMode(1);
+    sim_->markLog();
+    // The next step of the drag arrives while the first block is awaited.
+    QTimer::singleShot(0, [] { ThresholdSlider()->setValue(80); });
+    DragThreshold(50);
+    ReleaseThreshold();
+    EXPECT_EQ(BlockStarts(), (std::vector<int>{0, 64, 128, 192}));
+    EXPECT_EQ(Status(), "Data[64] block received!") << "no block read flushed away under another";
+}
+
 TEST_F(VideoMode, AutoSliderDragWith512PointsRefreshesOnlyTheFirst256) {
     StartTool({"--family", "2"});
     ASSERT_EQ(gProfile.videoPointCount, 512);
