@@ -45,8 +45,8 @@ void VideoCycle() {
     RemoveReceiveHandler();
     serial::FlushInQ(gLink.portNumber);
     serial::FlushOutQ(gLink.portNumber);
-    // STOP ends the cycle after the block it came in: every further block request would flush the line
-    // first and cut off the dummy frame STOP may have sent.
+    // STOP ends the cycle before the next block: every block request flushes the line first and would cut
+    // off the dummy frame STOP may have sent.
     const int last = ReadVideoBlocks(display::VideoBlockCount(gProfile.videoPointCount),
                                      static_cast<std::uint16_t>(gVideo.videoDataSelector), true);
     RestoreReceiveHandler();
@@ -106,11 +106,11 @@ int ReadVideoBlock(std::uint16_t start, std::uint16_t selector) {
 int ReadVideoBlocks(int blocks, std::uint16_t selector, bool untilStopped) {
     int result = 0;
     for (int b = 0; b < blocks; ++b) {
+        if (untilStopped && gLink.stopRequest != 0)
+            return 0;
         result = ReadVideoBlock(static_cast<std::uint16_t>(b * display::kVideoBlockWords), selector);
         if (result != 1)
             break;
-        if (untilStopped && gLink.stopRequest != 0 && b + 1 < blocks)
-            return 0;
     }
     return result;
 }

@@ -288,6 +288,7 @@ struct StopCase {
     int rs232Mode;
     bool keyPress;
     std::size_t dummyFrames;
+    int startButton = MAINPANEL_BTNRun;
 };
 void PrintTo(const StopCase& c, std::ostream* os) {
     *os << c.name;
@@ -295,11 +296,11 @@ void PrintTo(const StopCase& c, std::ostream* os) {
 
 class StopButton : public RunMode, public testing::WithParamInterface<StopCase> {};
 
-TEST_P(StopButton, SendsTheDummyFrameOnlyInTransferMode2) {
+TEST_P(StopButton, SendsTheDummyFrameOnlyInTransferMode2AndItReachesTheSensor) {
     const StopCase& c = GetParam();
     StartTool();
-    Run(
-        0.3,
+    Live(
+        c.startButton, 0.3,
         [&] {
             gParams.set.para1.rs232Mode = static_cast<std::uint16_t>(c.rs232Mode);
             sim_->markLog();
@@ -309,7 +310,7 @@ TEST_P(StopButton, SendsTheDummyFrameOnlyInTransferMode2) {
                 QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
         },
         false);
-    EXPECT_EQ(gLink.stopRequest, 1) << "STOP ends run mode";
+    EXPECT_EQ(gLink.stopRequest, 1) << "STOP ends the live mode";
     EXPECT_FALSE(Dimmed(gShell.mainPanel, MAINPANEL_BTNRun));
     Pump(0.2);
     EXPECT_EQ(FramesWithCommand(frame::CMD_DUMMY).size(), c.dummyFrames);
@@ -319,7 +320,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, StopButton,
                          testing::Values(StopCase{"clickInMode2", 2, false, 1},
                                          StopCase{"clickInMode0", 0, false, 0},
                                          StopCase{"clickInMode1", 1, false, 0},
-                                         StopCase{"keyInMode2", 2, true, 1}));
+                                         StopCase{"keyInMode2", 2, true, 1},
+                                         StopCase{"videoClickInMode2", 2, false, 1, MAINPANEL_BTNVideo},
+                                         StopCase{"videoClickInMode0", 0, false, 0, MAINPANEL_BTNVideo}));
 
 TEST_F(RunMode, SendDuringRunModeKeepsItRunningAndItsAnswerIsNoMeasurement) {
     // Answers come late, so that the screen can be looked at between SEND's end and the next run answer.
