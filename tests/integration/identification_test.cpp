@@ -208,7 +208,7 @@ TEST_F(Identification, FrameZeroReadAndFrameOneTimedOutKeepsTheOldFrameOneAndThe
     EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
     EXPECT_EQ(gParams.set.para0.teachValue, 700) << "the new PARA0 is kept";
     EXPECT_EQ(gParams.set.para1.videoThdFix, 40) << "the old PARA1 stays";
-    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_NEDITTeach), 512)
+    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), 40)
         << "the controls are not refreshed";
     ReadParameterFrame(MEMORY_RAM, 1);
     EXPECT_EQ(Status(), "Timeout-RS-232...");
