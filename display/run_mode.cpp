@@ -12,6 +12,7 @@
 #include "link/transaction.h"
 #include "link/wait.h"
 #include "params/param_state.h"
+#include "params/parameter_controls.h"
 #include "ui/panel_ids.h"
 
 namespace {
@@ -56,14 +57,6 @@ void PrepareLivePanel(int graph, int toggle) {
     tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold, true);
 }
 
-void SelectRamTarget() {
-    const int main = gShell.mainPanel;
-    tk::SetCtrlInt(main, MAINPANEL_RBTRam, 1);
-    gParams.memoryTarget = MEMORY_RAM;
-    tk::SetCtrlInt(main, MAINPANEL_RBTEeprom, 0);
-    tk::SetCtrlInt(main, MAINPANEL_RBTFile, 0);
-}
-
 bool LastReplyWasRun() {
     return frame::WordAt(gLink.replyFrame, 1) == frame::CMD_RUN;
 }
@@ -86,7 +79,7 @@ void RestoreIdleControls() {
 // operation that hands the line back with ReplyStatus 8) lets the next request go out.
 void RunLoop() {
     PrepareLivePanel(MAINPANEL_GRAPHRaw, MAINPANEL_TOGGButtonZoom);
-    SelectRamTarget();
+    SelectMemoryTarget(MEMORY_RAM);
     gLink.stopRequest = 0;
     gLink.frameReceived = 0;
     gLink.replyStatus = frame::REPLY_NONE;

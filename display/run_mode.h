@@ -16,5 +16,3 @@ void RestoreIdleControls();
 // A live mode's panel: its graph and its toggle shown, the other graphs and toggle hidden, the start
 // buttons, GET and the save-threshold button dimmed.
 void PrepareLivePanel(int graph, int toggle);
-// SEND and GET work on the sensor's RAM from now on (run and video mode start with this).
-void SelectRamTarget();

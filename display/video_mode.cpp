@@ -13,6 +13,7 @@
 #include "link/transaction.h"
 #include "link/wait.h"
 #include "params/param_state.h"
+#include "params/parameter_controls.h"
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
 
@@ -155,7 +156,7 @@ void VideoRefresh() {
 namespace {
 
 void StartVideoMode() {
-    SelectRamTarget();
+    SelectMemoryTarget(MEMORY_RAM);
     gVideo.videoDataSelector = 0;
     VideoLoop();
 }

@@ -86,19 +86,6 @@ class LiveModeFixture : public ToolFixture {
         DragThreshold(value);
         ReleaseThreshold();
     }
-    // A choice in a selector, as the user makes it.
-    static void Choose(int panel, int control, int value) {
-        auto* combo = qobject_cast<QComboBox*>(tk::CtrlWidget(panel, control));
-        ASSERT_NE(combo, nullptr);
-        for (int i = 0; i < combo->count(); ++i) {
-            if (tk::GetListValue(panel, control, i) == value) {
-                combo->setCurrentIndex(i);
-                emit combo->activated(i);
-                return;
-            }
-        }
-        FAIL() << "no item with value " << value;
-    }
 
     // Status texts as they change, sampled every few milliseconds while `sampling` is alive.
     struct StatusSampler {

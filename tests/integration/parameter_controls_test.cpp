@@ -21,13 +21,6 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class ParameterControls : public ToolFixture {
   protected:
     // Types a value into a numeric input and finishes the entry with Enter, as a user does.
@@ -38,19 +31,6 @@ class ParameterControls : public ToolFixture {
         QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(spin, QString::number(value));
         QTest::keyClick(spin, Qt::Key_Return);
-    }
-    // Chooses the item with `value` in a selector, as a user does.
-    static void Choose(int panel, int control, int value) {
-        auto* combo = qobject_cast<QComboBox*>(tk::CtrlWidget(panel, control));
-        ASSERT_NE(combo, nullptr);
-        for (int i = 0; i < combo->count(); ++i) {
-            if (tk::GetListValue(panel, control, i) == value) {
-                combo->setCurrentIndex(i);
-                emit combo->activated(i);
-                return;
-            }
-        }
-        FAIL() << "no item with value " << value;
     }
     static void Click(int panel, int control) {
         QTest::mouseClick(tk::CtrlWidget(panel, control), Qt::LeftButton);

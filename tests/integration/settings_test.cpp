@@ -15,13 +15,6 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class Settings : public ToolFixture {};
 
 TEST_F(Settings, WrittenFileHasTheKeysAsWrittenAndKeepsTheDeviceMap) {

@@ -8,7 +8,10 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <QComboBox>
+
 #include <fstream>
+#include <sstream>
 
 void ToolFixture::LoadOnly(const std::string& settingsText) {
     SetProgramDirectoryOverride(ProgramDir());
@@ -59,6 +62,26 @@ void ToolFixture::TearDown() {
 
 std::string ToolFixture::Status() {
     return StatusLineText();
+}
+
+void ToolFixture::Choose(int panel, int control, int value) {
+    auto* combo = qobject_cast<QComboBox*>(tk::CtrlWidget(panel, control));
+    ASSERT_NE(combo, nullptr);
+    for (int i = 0; i < combo->count(); ++i) {
+        if (tk::GetListValue(panel, control, i) == value) {
+            combo->setCurrentIndex(i);
+            emit combo->activated(i);
+            return;
+        }
+    }
+    FAIL() << "no item with value " << value;
+}
+
+std::string ToolFixture::ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
 }
 
 void ToolFixture::Pump(double seconds) {

@@ -27,6 +27,10 @@ class ToolFixture : public testing::Test {
     std::string ProgramDir() const { return dir_.path().toStdString(); }
     std::string SettingsPath() const { return ProgramDir() + "/QZ-Vador.ini"; }
     static std::string Status();
+    // A choice in a selector, as the user makes it: the item with `value`, then its events.
+    static void Choose(int panel, int control, int value);
+    // The whole content of a file.
+    static std::string ReadAll(const std::string& path);
     // Processes events for about `seconds` (sleeping between them).
     static void Pump(double seconds);
     // Processes events until `done` or `timeoutSeconds`; returns done().
