@@ -89,8 +89,8 @@ PanelRec* Panel(int panel) {
 
 std::vector<int> ItemValues(const QComboBox* combo) {
     std::vector<int> values;
-    const QString spec = combo->property("itemValues").toString();
-    const QStringList parts = spec.split(',', Qt::SkipEmptyParts);
+    const QString listed = combo->property("itemValues").toString();
+    const QStringList parts = listed.split(',', Qt::SkipEmptyParts);
     for (int i = 0; i < combo->count(); ++i) {
         bool ok = false;
         const int v = i < parts.size() ? parts[i].trimmed().toInt(&ok) : 0;
