@@ -10,6 +10,7 @@
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cctype>
@@ -88,5 +89,7 @@ void SaveSettings(const std::string& path) {
     ini::Document old;
     if (old.ReadFile(path))
         doc.CopySection(old, "PORTS");
+    // The user's configuration folder may not exist yet.
+    QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
     doc.WriteFile(path); // write errors are not reported: the next start uses the old file or the defaults
 }

@@ -3,6 +3,7 @@
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
+#include "app/user_paths.h"
 #include "display/display_callbacks.h"
 #include "display/measurement_state.h"
 #include "display/video_mode.h"
@@ -128,10 +129,10 @@ void InitApplication() {
 
     ShowBranding();
 
-    gShell.settingsPath = JoinPath(gShell.programDir, "QZ-Vador.ini");
+    gShell.settingsPath = SettingsFilePath(gShell.programDir);
     LoadSettings(gShell.settingsPath);
 
-    gShell.recorderFilePath = JoinPath(gShell.programDir, "RECORD.DAT");
+    gShell.recorderFilePath = DefaultDataPath("RECORD.DAT");
     tk::SetCtrlString(gShell.recorderPanel, RECPANEL_FileName, gShell.recorderFilePath);
     tk::SetCtrlString(gShell.recorderPanel, RECPANEL_Date,
                       QDate::currentDate().toString("MM-dd-yyyy").toStdString());
