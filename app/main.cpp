@@ -2,9 +2,12 @@
 #include "app/shell.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("KORVA-QZ-Vador");
+    QApplication::setWindowIcon(QIcon::fromTheme(
+        "korva-qz-vador", QIcon(QString::fromStdString(JoinPath(ProgramDirectory(), "korva-qz-vador.png")))));
     return RunApplication();
 }

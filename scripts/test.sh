@@ -16,3 +16,6 @@ for variant in release asan; do
   echo "== tests ($variant build)"
   (cd $dir && ctest --output-on-failure -j "$jobs")
 done
+# The Debian package (a few seconds on top of the release build).
+echo "== Debian package"
+(cd build-release && cpack -G DEB | tail -1)

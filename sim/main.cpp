@@ -307,6 +307,14 @@ int OpenControlFifo(const std::string& path, std::string& error) {
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("korva-sensor-sim: plays a KORVA-QZ sensor on a pseudo-terminal (see man "
+                        "korva-sensor-sim)\n%s",
+                        sim::UsageText());
+            return 0;
+        }
+    }
     sim::Options opts;
     std::string error;
     if (!sim::ParseCommandLine(argc, argv, opts, error)) {
