@@ -1,5 +1,6 @@
 #include "shell.h"
 
+#include "app/connection_dialog.h"
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
@@ -37,6 +38,7 @@ void ResetAllState() {
     ResetProfileState();
     ResetVideoState();
     ResetMeasurementState();
+    ResetConnectionDialogState();
 }
 
 namespace {
@@ -352,5 +354,6 @@ void RegisterAllCallbacks() {
     tk::RegisterCallback("CC_TOGGBTN_Calib", &CC_TOGGBTN_Calib);
     RegisterParameterCallbacks();
     RegisterDisplayCallbacks();
+    RegisterConnectionDialogCallbacks();
     RegisterHelpCallbacks(); // last: gives every remaining control with a help text its right click
 }

@@ -1,0 +1,325 @@
+// The connection dialog against the simulator: connection attempts, ACCEPT and DISCARD, the sensor's
+// baud-rate change and the network type.
+#include "support/tool_fixture.h"
+
+#include "app/connection_dialog.h"
+#include "app/shell_state.h"
+#include "app/status.h"
+#include "app/toolkit.h"
+#include "link/identification.h"
+#include "link/link_state.h"
+#include "link/serial_port.h"
+#include "ui/panel_ids.h"
+
+#include <QSpinBox>
+#include <QTest>
+
+namespace {
+
+using Bytes = SimProcess::Bytes;
+
+class ConnectionDialog : public ToolFixture {
+  protected:
+    static int Dlg() { return gShell.connectPanel; }
+    static QWidget* Widget(int panel, int control) { return tk::CtrlWidget(panel, control); }
+    static void Click(int panel, int control) { QTest::mouseClick(Widget(panel, control), Qt::LeftButton); }
+    static void ClickDialog(int control) { Click(Dlg(), control); }
+    static void ClickConnect() { Click(gShell.mainPanel, MAINPANEL_TOGGBTNConnect); }
+    // The user sets the port number (arrows or typing, then leaving the field).
+    static void EnterPort(int port) {
+        auto* spin = qobject_cast<QSpinBox*>(Widget(Dlg(), CONNECTPANEL_NUMrs232comport));
+        ASSERT_NE(spin, nullptr);
+        spin->setValue(port);
+        emit spin->editingFinished();
+    }
+    static void ChooseBaud(int index) { Choose(Dlg(), CONNECTPANEL_DROPBaudRate, index); }
+    static std::string DialogStatus() { return tk::GetCtrlString(Dlg(), CONNECTPANEL_StatusLine); }
+    static bool AcceptDimmed() { return tk::IsCtrlDimmed(Dlg(), CONNECTPANEL_CBTNAcceptComSetting); }
+    static bool DialogOpen() { return tk::IsPanelVisible(Dlg()); }
+    static bool SensorControlsDimmed() { return tk::IsCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNRun); }
+    static std::vector<std::uint8_t> Commands(const std::vector<Bytes>& frames) {
+        std::vector<std::uint8_t> out;
+        for (const Bytes& f : frames)
+            out.push_back(f[3]);
+        return out;
+    }
+    static bool LogHas(const SimProcess& sim, const std::string& line) {
+        for (const std::string& l : sim.logLines())
+            if (l == line)
+                return true;
+        return false;
+    }
+};
+
+// ---- connection attempts ----------------------------------------------------------------------------
+
+struct BadPortCase {
+    const char* name;
+    int port;
+    const char* text;
+};
+
+class BadPort : public ConnectionDialog, public testing::WithParamInterface<BadPortCase> {};
+
+TEST_P(BadPort, AttemptShowsThePortErrorAndKeepsAcceptDimmed) {
+    StartTool({}, true, {}, "");
+    ASSERT_FALSE(SensorControlsDimmed());
+    // Port 5 names a device that does not exist; the others are outside 1..255.
+    serial::SetPortMap({{1, sim_->linkPath()}, {5, "/dev/korva-test-no-device"}});
+    ClickConnect();
+    ASSERT_TRUE(DialogOpen());
+    EnterPort(GetParam().port);
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    EXPECT_EQ(DialogStatus(), GetParam().text);
+    EXPECT_EQ(Status(), GetParam().text);
+    EXPECT_TRUE(AcceptDimmed());
+    EXPECT_TRUE(DialogOpen());
+    EXPECT_EQ(gLink.portNumber, GetParam().port) << "PortNumber holds the attempted port";
+    EXPECT_FALSE(serial::IsOpen(1)) << "the former port was closed for the attempt";
+}
+
+INSTANTIATE_TEST_SUITE_P(, BadPort,
+                         testing::Values(BadPortCase{"missingDevice", 5, "No serial port found"},
+                                         BadPortCase{"portZero", 0, "Invalid port number"},
+                                         BadPortCase{"port256", 256, "Invalid port number"}),
+                         [](const testing::TestParamInfo<BadPortCase>& info) { return info.param.name; });
+
+TEST_F(ConnectionDialog, SensorAtAnotherRateTimesOutThenItsRateConnectsAndAcceptWritesIt) {
+    // Settings at 19200, sensor at 115200: the start-up echo gets no answer and the dialog opens.
+    StartTool({"--baud", "115200"}, true, "[CONNECTION]\r\nCOM Port = 1\r\nBaudrate = 1\r\n");
+    ASSERT_TRUE(DialogOpen());
+    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTNConnect), 1);
+
+    // Another attempt at the same rate: echo time-out again, the dialog stays.
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    EXPECT_EQ(DialogStatus(), "Timeout-RS-232...");
+    EXPECT_TRUE(AcceptDimmed());
+    EXPECT_TRUE(DialogOpen());
+    EXPECT_TRUE(SensorControlsDimmed());
+
+    ChooseBaud(4);
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    EXPECT_EQ(DialogStatus(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_FALSE(AcceptDimmed());
+    EXPECT_FALSE(SensorControlsDimmed());
+    EXPECT_EQ(serial::CurrentLineSettings().baud, 115200);
+
+    ClickDialog(CONNECTPANEL_CBTNAcceptComSetting);
+    EXPECT_FALSE(DialogOpen());
+    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTNConnect), 0);
+    EXPECT_EQ(gLink.baudIndex, 4);
+    const std::string text = ReadAll(SettingsPath());
+    EXPECT_EQ(text.rfind("[CONNECTION]\r\nCOM Port = 1\r\nBAUDRATE = 4\r\n", 0), 0u) << text;
+}
+
+TEST_F(ConnectionDialog, ToolStartedWithoutSensorConnectsOnceTheSimulatorAppears) {
+    const std::string later = ProgramDir() + "/ttyLATER";
+    StartTool({}, false, {}, "[PORTS]\r\nCOM1 = /dev/korva-test-no-device\r\nCOM2 = " + later + "\r\n");
+    EXPECT_EQ(Status(), "No serial port found");
+    EXPECT_FALSE(DialogOpen());
+
+    ClickConnect();
+    ASSERT_TRUE(DialogOpen());
+    EXPECT_TRUE(AcceptDimmed());
+    EnterPort(2);
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    EXPECT_EQ(DialogStatus(), "No serial port found");
+
+    sim_ = std::make_unique<SimProcess>(std::vector<std::string>{"--link", later});
+    ASSERT_TRUE(sim_->started()) << sim_->error();
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_FALSE(AcceptDimmed());
+    EXPECT_FALSE(SensorControlsDimmed());
+    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_PortNumber), 2);
+}
+
+TEST_F(ConnectionDialog, SettingsChangedAfterASuccessfulAttemptMustBeTriedAgain) {
+    StartTool();
+    ClickConnect();
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ASSERT_FALSE(AcceptDimmed());
+    ChooseBaud(2);
+    EXPECT_TRUE(AcceptDimmed()) << "38400 was not tried";
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect); // the simulator is at 19200: no echo
+    EXPECT_TRUE(AcceptDimmed());
+    ChooseBaud(1);
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ASSERT_FALSE(AcceptDimmed());
+    EnterPort(3);
+    EXPECT_TRUE(AcceptDimmed()) << "port 3 was not tried";
+}
+
+// ---- DISCARD ------------------------------------------------------------------------------------------
+
+TEST_F(ConnectionDialog, DiscardAfterASuccessfulAttemptOnAnotherPortReopensTheFormerPort) {
+    SimProcess other({"--firmware-text", "KORVA-QZ-80/2048 FW V3.16 OTHER", "--firmware-version", "316"});
+    ASSERT_TRUE(other.started()) << other.error();
+    StartTool({}, true, {}, "");
+    serial::SetPortMap({{1, sim_->linkPath()}, {2, other.linkPath()}});
+    const std::string formerDevice = serial::CurrentLineSettings().device;
+    ASSERT_FALSE(formerDevice.empty());
+
+    ClickConnect();
+    EnterPort(2);
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ASSERT_EQ(Status(), "KORVA-QZ-80/2048 FW V3.16 OTHER");
+    ASSERT_FALSE(AcceptDimmed());
+
+    sim_->markLog();
+    ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
+    EXPECT_FALSE(DialogOpen());
+    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTNConnect), 0);
+    EXPECT_EQ(gLink.portNumber, 1);
+    EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_NUMrs232comport), 1);
+    EXPECT_EQ(serial::CurrentLineSettings().device, formerDevice);
+    EXPECT_EQ(serial::CurrentLineSettings().baud, 19200);
+    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR") << "the former sensor is identified again";
+    EXPECT_FALSE(SensorControlsDimmed());
+
+    // The line works: the next exchange reaches the former sensor, not the other one.
+    other.markLog();
+    sim_->markLog();
+    EXPECT_EQ(EchoCheck(gLink.portNumber), 1);
+    EXPECT_EQ(sim_->receivedFrames().size(), 1u);
+    EXPECT_TRUE(other.receivedFrames().empty());
+}
+
+TEST_F(ConnectionDialog, DiscardAfterFailedAttemptsRestoresTheFormerPortAndRate) {
+    StartTool();
+    ClickConnect();
+    ChooseBaud(0);
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect); // 9600: no answer
+    ASSERT_EQ(DialogStatus(), "Timeout-RS-232...");
+    ChooseBaud(3);
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect); // 57600: no answer either
+    ASSERT_TRUE(SensorControlsDimmed());
+
+    ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
+    EXPECT_FALSE(DialogOpen());
+    EXPECT_EQ(gLink.baudIndex, 1);
+    EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPBaudRate), 1);
+    EXPECT_EQ(serial::CurrentLineSettings().baud, 19200);
+    EXPECT_FALSE(SensorControlsDimmed());
+    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+}
+
+TEST_F(ConnectionDialog, DiscardWithoutAttemptLeavesThePortAlone) {
+    StartTool();
+    ClickConnect();
+    EnterPort(7);
+    ChooseBaud(4);
+    sim_->markLog();
+    ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
+    EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_NUMrs232comport), 1);
+    EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPBaudRate), 1);
+    EXPECT_TRUE(serial::IsOpen(1));
+    EXPECT_TRUE(sim_->receivedFrames().empty()) << "nothing is sent";
+}
+
+// ---- CONNECT and the network type ---------------------------------------------------------------------
+
+TEST_F(ConnectionDialog, ConnectClickedWhileTheDialogIsOpenStaysOnAndKeepsTheSavedValues) {
+    StartTool();
+    ClickConnect();
+    ASSERT_TRUE(DialogOpen());
+    EnterPort(4);
+    ClickConnect();
+    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTNConnect), 1);
+    EXPECT_TRUE(DialogOpen());
+    EXPECT_EQ(gLink.savedPortNumber, 1);
+    ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
+    EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_NUMrs232comport), 1);
+}
+
+TEST_F(ConnectionDialog, NetworkTypeShowsOnlyTheNetworkFieldsAndAttemptsNothing) {
+    StartTool();
+    ClickConnect();
+    const int dlg = Dlg();
+    Choose(dlg, CONNECTPANEL_DROPCommType, 1);
+    EXPECT_EQ(gLink.commType, 1);
+    struct {
+        int control;
+        bool visibleForNetwork;
+    } const fields[] = {{CONNECTPANEL_NUMrs232comport, false},
+                        {CONNECTPANEL_DROPBaudRate, false},
+                        {CONNECTPANEL_CBTNChangeBaudRate, false},
+                        {CONNECTPANEL_NetAddress, true},
+                        {CONNECTPANEL_EDITIpAdress, true}};
+    for (const auto& f : fields)
+        EXPECT_EQ(tk::IsCtrlVisible(dlg, f.control), f.visibleForNetwork) << "control " << f.control;
+    EXPECT_TRUE(tk::IsComboDropDownVisible(dlg, CONNECTPANEL_NetAddress));
+
+    sim_->markLog();
+    const std::string before = Status();
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    EXPECT_TRUE(sim_->receivedFrames().empty());
+    EXPECT_EQ(Status(), before);
+    EXPECT_TRUE(serial::IsOpen(1));
+    EXPECT_TRUE(AcceptDimmed());
+
+    Choose(dlg, CONNECTPANEL_DROPCommType, 0);
+    for (const auto& f : fields)
+        EXPECT_EQ(tk::IsCtrlVisible(dlg, f.control), !f.visibleForNetwork) << "control " << f.control;
+    EXPECT_FALSE(tk::IsComboDropDownVisible(dlg, CONNECTPANEL_NetAddress));
+}
+
+// ---- baud-rate change ---------------------------------------------------------------------------------
+
+TEST_F(ConnectionDialog, BaudRateChangeWithoutSensorTimesOutAndKeepsTheRate) {
+    StartTool({"--silent"});
+    ASSERT_TRUE(DialogOpen());
+    ChooseBaud(2);
+    sim_->markLog();
+    const double start = tk::Timer();
+    ClickDialog(CONNECTPANEL_CBTNChangeBaudRate);
+    EXPECT_GT(tk::Timer() - start, 1.5);
+    EXPECT_EQ(Status(), "Timeout: changing RS-232-baudrate...");
+    EXPECT_EQ(DialogStatus(), "Timeout: changing RS-232-baudrate...");
+    EXPECT_EQ(serial::CurrentLineSettings().baud, 19200) << "the port is not reopened";
+    EXPECT_EQ(gLink.baudIndex, 2);
+    const auto frames = sim_->receivedFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(Commands(frames), (std::vector<std::uint8_t>{0x00, 0xBE}));
+}
+
+TEST_F(ConnectionDialog, BaudRateChangeMovesBothEndsAndTheNextEchoWorks) {
+    StartTool();
+    ClickConnect();
+    ChooseBaud(3);
+    sim_->markLog();
+    ClickDialog(CONNECTPANEL_CBTNChangeBaudRate);
+    EXPECT_EQ(Status(), "Baudrate-change OK!");
+    EXPECT_EQ(DialogStatus(), "Baudrate-change OK!");
+    EXPECT_EQ(serial::CurrentLineSettings().baud, 57600);
+    EXPECT_TRUE(LogHas(*sim_, "RATE 57600"));
+
+    // Left click: dummy frame; commit: the command with the new index, all data words 0, at the old rate.
+    const auto frames = sim_->receivedFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(Commands(frames), (std::vector<std::uint8_t>{0x00, 0xBE}));
+    EXPECT_EQ(Bytes(frames[1].begin() + 4, frames[1].end()),
+              (Bytes{0x00, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                     0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    // Reconnect at the new rate and keep it.
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_FALSE(AcceptDimmed());
+    ClickDialog(CONNECTPANEL_CBTNAcceptComSetting);
+    EXPECT_NE(ReadAll(SettingsPath()).find("BAUDRATE = 3\r\n"), std::string::npos);
+}
+
+TEST_F(ConnectionDialog, DiscardAfterAConfirmedBaudRateChangeKeepsTheNewRate) {
+    StartTool();
+    ClickConnect();
+    ChooseBaud(4);
+    ClickDialog(CONNECTPANEL_CBTNChangeBaudRate);
+    ASSERT_EQ(Status(), "Baudrate-change OK!");
+    ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
+    EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPBaudRate), 4);
+    EXPECT_EQ(serial::CurrentLineSettings().baud, 115200);
+    EXPECT_EQ(EchoCheck(gLink.portNumber), 1);
+}
+
+} // namespace
