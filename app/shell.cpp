@@ -17,6 +17,8 @@
 #include "params/param_state.h"
 #include "params/parameter_controls.h"
 #include "params/parameter_display.h"
+#include "procedures/procedure_callbacks.h"
+#include "procedures/procedure_state.h"
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
 
@@ -39,6 +41,7 @@ void ResetAllState() {
     ResetVideoState();
     ResetMeasurementState();
     ResetConnectionDialogState();
+    ResetProcedureState();
 }
 
 namespace {
@@ -355,5 +358,6 @@ void RegisterAllCallbacks() {
     RegisterParameterCallbacks();
     RegisterDisplayCallbacks();
     RegisterConnectionDialogCallbacks();
+    RegisterProcedureCallbacks();
     RegisterHelpCallbacks(); // last: gives every remaining control with a help text its right click
 }

@@ -126,7 +126,9 @@ void PlotProfile(const std::uint16_t* profile, const std::uint16_t* line, const 
 
 void VideoLoop() {
     PrepareLivePanel(MAINPANEL_GRAPHVideo, MAINPANEL_TOGGButtonRaw);
+    // TEACH and RESET would exchange frames in the middle of a block read, without the receive handler.
     tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach, true);
+    tk::SetCtrlDimmed(gShell.mainPanel, MAINPANEL_ButtonReset, true);
     gLink.stopRequest = 0;
     do {
         VideoCycle();

@@ -176,6 +176,8 @@ class Simulator {
         const bool expectsAnswer = frame::WordAt(request.data(), 1) != frame::CMD_DUMMY;
         if (expectsAnswer && opts_.faults.stopAfter >= 0 && answered_ >= opts_.faults.stopAfter)
             return;
+        if (IgnoresCommand(request))
+            return;
         std::optional<sim::Reply> reply = model_.Handle(request.data());
         if (!reply)
             return;
@@ -187,6 +189,12 @@ class Simulator {
         const auto due = clock_.AnswerDelivered(arrived, bytes.size(), opts_.baud) +
                          std::chrono::milliseconds(opts_.faults.lateMs);
         queue_.push_back({due, std::move(bytes), reply->switchToBaud});
+    }
+
+    // A sensor that takes one command without acting on it or answering, and serves every other.
+    bool IgnoresCommand(const sim::Frame& request) const {
+        return opts_.faults.ignoreCommand >= 0 &&
+               frame::WordAt(request.data(), 1) == static_cast<std::uint16_t>(opts_.faults.ignoreCommand);
     }
 
     void ScheduleFirstRecord(sim::Clock::time_point now) {

@@ -145,6 +145,7 @@ const Setting* FindSetting(const std::string& name) {
         {"garbage", false, Number(&Faults::garbage, 0, 4096)},
         {"unsolicited-record-ms", false, Number(&Faults::unsolicitedRecordMs, 0, 3600000)},
         {"seed", false, Number(&Faults::seed, 0, 0xFFFFFFFFL)},
+        {"ignore-command", false, Number(&Faults::ignoreCommand, -1, 0xFFFF)},
     };
     for (const Setting& s : kSettings)
         if (name == s.name)
@@ -247,6 +248,7 @@ const char* UsageText() {
            "ram|eeprom|both:F:K=V] [--firmware-text TEXT]\n"
            "  [--firmware-bytes N] [--echo-sync word0|word1|none] [--record-code N] [--silent]\n"
            "  [--answer-bytes N] [--late-ms N] [--stop-after N] [--garbage N] [--seed N]\n"
+           "  [--ignore-command N]\n"
            "  [--unsolicited-record-ms N] [--stray-before-block] [--short-block N] [--run-reply-to-read]\n";
 }
 

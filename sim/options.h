@@ -15,6 +15,7 @@ struct Faults {
     int garbage = 0;             // bytes of seeded noise in front of every answer
     int unsolicitedRecordMs = 0; // a record frame every so many ms without a request (0: off)
     std::uint32_t seed = 1;      // seed of the noise
+    int ignoreCommand = -1;      // requests with this command code are taken but never answered (-1: none)
 };
 
 struct Options {

@@ -1,0 +1,61 @@
+#include "procedures/procedure_math.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace procedures {
+
+std::uint16_t TeachCursorX(std::uint16_t teachValue, std::uint16_t maxPixel) {
+    const std::uint16_t top = std::max<std::uint16_t>(1, maxPixel);
+    return std::clamp<std::uint16_t>(teachValue, 1, top);
+}
+
+std::optional<double> WidthFactor(std::uint16_t nominalWidth, std::uint16_t measuredWidth) {
+    if (measuredWidth == 0)
+        return std::nullopt;
+    return static_cast<double>(nominalWidth) / static_cast<double>(measuredWidth);
+}
+
+std::optional<std::uint32_t> SlopeFromFactor(double micrometresPerPixel) {
+    const double scaled = std::trunc(micrometresPerPixel * 1024.0);
+    if (!std::isfinite(scaled) || scaled < 0.0 ||
+        scaled > static_cast<double>(std::numeric_limits<std::uint32_t>::max()))
+        return std::nullopt;
+    return static_cast<std::uint32_t>(scaled);
+}
+
+void PutSlopeWords(const Slopes& slopes, std::uint16_t* words) {
+    words[0] = static_cast<std::uint16_t>(slopes.slope & 0xFFFFu);
+    words[1] = static_cast<std::uint16_t>(slopes.slope >> 16);
+    words[2] = static_cast<std::uint16_t>(slopes.widthSlope & 0xFFFFu);
+    words[3] = static_cast<std::uint16_t>(slopes.widthSlope >> 16);
+}
+
+Slopes SlopesFromWords(const std::uint16_t* words) {
+    return {static_cast<std::uint32_t>(words[0]) | (static_cast<std::uint32_t>(words[1]) << 16),
+            static_cast<std::uint32_t>(words[2]) | (static_cast<std::uint32_t>(words[3]) << 16)};
+}
+
+CalibrationControls ControlsFor(CalibrationStep step) {
+    switch (step) {
+    case CalibrationStep::Idle:
+        return {.boxEnabled = true, .boxOn = false, .acceptEnabled = false, .saveEnabled = false};
+    case CalibrationStep::Measuring:
+        return {.boxEnabled = true, .boxOn = true, .acceptEnabled = true, .saveEnabled = false};
+    case CalibrationStep::Accepted:
+        return {.boxEnabled = false, .boxOn = false, .acceptEnabled = false, .saveEnabled = true};
+    case CalibrationStep::Saved:
+    case CalibrationStep::SaveFailed:
+        break;
+    }
+    return {.boxEnabled = false, .boxOn = false, .acceptEnabled = false, .saveEnabled = false};
+}
+
+AxisRange GraphResetRange(std::uint16_t rangeWord, std::uint16_t maxPixel) {
+    // A range of 0 or 1 pixel would leave the axis empty or reversed.
+    const std::uint16_t top = rangeWord > 1 ? rangeWord : std::max<std::uint16_t>(2, maxPixel);
+    return {1.0, static_cast<double>(top)};
+}
+
+} // namespace procedures

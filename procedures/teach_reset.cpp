@@ -1,0 +1,66 @@
+#include "procedures/teach_reset.h"
+
+#include "app/shell_state.h"
+#include "app/status.h"
+#include "app/toolkit.h"
+#include "display/display_callbacks.h"
+#include "link/frame_codec.h"
+#include "link/link_state.h"
+#include "link/procedure_commands.h"
+#include "link/wait.h"
+#include "params/param_state.h"
+#include "params/parameter_transfer.h"
+#include "procedures/procedure_math.h"
+#include "profiles/profile_state.h"
+#include "ui/panel_ids.h"
+
+namespace {
+
+constexpr double kPauseBetweenFrames = 0.1; // seconds between reading frame 0 and frame 1
+constexpr double kCursorHeight = 0.75;
+
+// An operation that used the line while run mode goes on lets the run loop send its next request.
+void HandBackToRunLoop() {
+    if (gLink.stopRequest == 0)
+        gLink.replyStatus = frame::REPLY_RUN;
+}
+
+} // namespace
+
+void TeachSetPoint() {
+    // Controls that do not fit the parameter set send nothing (the reason is on the StatusLine), and a
+    // running run mode goes on untouched.
+    if (!CollectParameters())
+        return;
+    std::uint16_t para0[frame::kDataWords];
+    params::PackFrame(gParams.set, 0, para0);
+    if (SendTeachCommand(para0, "New setpoint value teached!")) {
+        ReadParameterFrame(MEMORY_RAM, 0);
+        WaitUntil([] { return false; }, kPauseBetweenFrames);
+        ReadParameterFrame(MEMORY_RAM, 1);
+    } else {
+        ShowStatusLine("Timeout RS232-Line!");
+        gLink.stopRequest = 1;
+    }
+    const std::uint16_t x = procedures::TeachCursorX(gParams.set.para0.teachValue, gProfile.maxPixel);
+    tk::SetGraphCursor(gShell.mainPanel, MAINPANEL_EvaluationGraph, 1, x, kCursorHeight);
+    HandBackToRunLoop();
+}
+
+void ResetExtremes() {
+    if (SendResetExtremesCommand("Reset Max/Min values...")) {
+        ShowStatusLine("Reset of analog-output Max/Min OK!");
+    } else {
+        ShowStatusLine("Timeout-RS-232...");
+        gLink.stopRequest = 1;
+    }
+    HandBackToRunLoop();
+}
+
+int CC_ButtonTeach(int panel, int control, int event, void*, int, int) {
+    return HandleControlEvent(panel, control, event, {.commit = &TeachSetPoint});
+}
+
+int CC_ButtonReset(int panel, int control, int event, void*, int, int) {
+    return HandleControlEvent(panel, control, event, {.commit = &ResetExtremes});
+}

@@ -1,0 +1,10 @@
+// TEACH: the sensor takes the position it measures now as its set point, and the tool reads both frames
+// back. RESET: the sensor clears the extremes held for its analog output. Both may run inside run mode and
+// hand it the next turn when they are done.
+#pragma once
+
+int CC_ButtonTeach(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int CC_ButtonReset(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+void TeachSetPoint();
+void ResetExtremes();
