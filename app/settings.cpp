@@ -1,6 +1,7 @@
 // The settings file beside the program: port, baud rate and the main window's geometry, plus the user's
 // [PORTS] section that maps port numbers to serial devices.
 #include "app/ini.h"
+#include "app/settings_values.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "app/toolkit.h"
@@ -13,29 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <cctype>
-#include <map>
-
-namespace {
-
-// [PORTS] keys "COM<N>" name the device of port N.
-void ApplyPortMap(const ini::Document& doc) {
-    std::map<int, std::string> map;
-    for (const std::string& key : doc.Keys("PORTS")) {
-        if (key.size() < 4 || std::toupper(static_cast<unsigned char>(key[0])) != 'C' ||
-            std::toupper(static_cast<unsigned char>(key[1])) != 'O' ||
-            std::toupper(static_cast<unsigned char>(key[2])) != 'M')
-            continue;
-        const auto number = ini::ParseInt(std::string_view(key).substr(3));
-        const auto device = doc.GetString("PORTS", key);
-        if (number && *number >= 1 && *number <= 255 && device && !device->empty())
-            map[static_cast<int>(*number)] = *device;
-    }
-    serial::SetPortMap(map);
-}
-
-} // namespace
-
 void LoadSettings(const std::string& path) {
     const int connect = gShell.connectPanel;
     if (!QFileInfo::exists(QString::fromStdString(path)))
@@ -46,30 +24,23 @@ void LoadSettings(const std::string& path) {
         tk::SetCtrlInt(connect, CONNECTPANEL_NUMrs232comport, 1);
         return;
     }
-    ApplyPortMap(doc);
-    if (auto port = doc.GetInt("CONNECTION", "COM Port"); port && *port >= 1 && *port <= 255) {
-        tk::SetCtrlInt(connect, CONNECTPANEL_NUMrs232comport, static_cast<int>(*port));
-        gLink.portNumber = static_cast<std::uint16_t>(*port);
+    const settings::SettingsValues values = settings::ReadSettingsValues(doc);
+    serial::SetPortMap(values.portMap);
+    if (values.comPort) {
+        tk::SetCtrlInt(connect, CONNECTPANEL_NUMrs232comport, *values.comPort);
+        gLink.portNumber = static_cast<std::uint16_t>(*values.comPort);
     }
-    if (auto baud = doc.GetInt("CONNECTION", "Baudrate"); baud && *baud >= 0 && *baud <= 4) {
-        tk::SetCtrlInt(connect, CONNECTPANEL_DROPBaudRate, static_cast<int>(*baud));
-        gLink.baudIndex = static_cast<std::uint16_t>(*baud);
+    if (values.baudIndex) {
+        tk::SetCtrlInt(connect, CONNECTPANEL_DROPBaudRate, *values.baudIndex);
+        gLink.baudIndex = static_cast<std::uint16_t>(*values.baudIndex);
     }
     const int main = gShell.mainPanel;
-    if (auto max = doc.GetInt("APPLICATION", "Panel max")) {
-        if (*max == 1) {
-            tk::MaximizePanel(main);
-        } else {
-            const auto x = doc.GetInt("APPLICATION", "Panel pos. x");
-            const auto y = doc.GetInt("APPLICATION", "Panel pos. y");
-            if (x && y)
-                tk::SetPanelPos(main, static_cast<int>(*y), static_cast<int>(*x));
-            const auto w = doc.GetInt("APPLICATION", "Panel width");
-            const auto h = doc.GetInt("APPLICATION", "Panel height");
-            if (w && h)
-                tk::SetPanelSize(main, static_cast<int>(*h), static_cast<int>(*w));
-        }
-    }
+    if (values.maximize)
+        tk::MaximizePanel(main);
+    if (values.position)
+        tk::SetPanelPos(main, values.position->second, values.position->first);
+    if (values.size)
+        tk::SetPanelSize(main, values.size->second, values.size->first);
     ApplyParameterSet();
 }
 

@@ -1,5 +1,7 @@
 #include "frame_codec.h"
 
+#include <cstring>
+
 namespace frame {
 
 void EncodeCommand(std::uint8_t* out, std::uint16_t command, std::uint16_t argument,
@@ -21,6 +23,14 @@ int DecodeReply(const std::uint8_t* in, std::uint16_t* frameWords) {
     for (int i = 0; i < kDataWords; ++i)
         frameWords[i] = WordAt(in, 3 + i);
     return REPLY_GENERIC;
+}
+
+int TakeReplyFrame(const std::uint8_t* taken, std::size_t count, std::uint8_t* replyFrame,
+                   std::uint16_t* frameWords) {
+    if (count < kFrameBytes)
+        return REPLY_NONE;
+    std::memmove(replyFrame, taken, kFrameBytes);
+    return DecodeReply(replyFrame, frameWords);
 }
 
 } // namespace frame

@@ -58,4 +58,10 @@ void EncodeCommand(std::uint8_t* out, std::uint16_t command, std::uint16_t argum
 // Generic replies fill frameWords[0..14] from words 3..17 and leave frameWords[15] alone.
 int DecodeReply(const std::uint8_t* in, std::uint16_t* frameWords);
 
+// The receive handler's rule for the `count` bytes it took from the input queue: with fewer than 36 there is
+// no frame (REPLY_NONE, nothing written); otherwise the first 36 are copied to replyFrame[0..35] and decoded,
+// and whatever follows them is no part of any frame.
+int TakeReplyFrame(const std::uint8_t* taken, std::size_t count, std::uint8_t* replyFrame,
+                   std::uint16_t* frameWords);
+
 } // namespace frame

@@ -7,6 +7,7 @@
 #include "link/wait.h"
 #include "params/param_state.h"
 
+#include <algorithm>
 #include <cstring>
 
 void BuildCommandFrame(std::uint16_t command, std::uint16_t argument, const std::uint16_t* data) {
@@ -19,8 +20,10 @@ int DecodeReplyFrame() {
 
 void OnComReceive(int port) {
     const int got = serial::ComRd(port, gLink.replyFrame, static_cast<int>(frame::kFrameBytes));
-    if (got == static_cast<int>(frame::kFrameBytes)) {
-        gLink.replyStatus = DecodeReplyFrame();
+    const int reply = frame::TakeReplyFrame(gLink.replyFrame, static_cast<std::size_t>(std::max(got, 0)),
+                                            gLink.replyFrame, gLink.frameWords);
+    if (reply != frame::REPLY_NONE) {
+        gLink.replyStatus = reply;
         gLink.frameReceived = 1;
     }
     serial::FlushInQ(port);

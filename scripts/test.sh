@@ -19,3 +19,5 @@ done
 # The Debian package (a few seconds on top of the release build).
 echo "== Debian package"
 (cd build-release && cpack -G DEB | tail -1)
+echo "== fuzzing (core, each target briefly over its kept corpus)"
+bash scripts/fuzz.sh 15

@@ -1,0 +1,58 @@
+// Any parameter file loads without harm; the set it gives is written and read back bit for bit, and
+// validation brings every field into its range in one pass (a second pass changes nothing).
+#include "app/ini.h"
+#include "fuzz_check.h"
+#include "params/parameter_file.h"
+#include "params/parameter_set.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+bool SameFields(const params::ParameterSet& a, const params::ParameterSet& b) {
+    std::uint16_t wa[16] = {}, wb[16] = {};
+    for (std::uint16_t frame = 0; frame < 2; ++frame) {
+        params::PackFrame(a, frame, wa);
+        params::PackFrame(b, frame, wb);
+        if (std::memcmp(wa, wb, sizeof wa) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The first two bytes choose MaxPixel for validation; the rest is the file.
+    std::uint16_t maxPixel = 1024;
+    if (size >= 2) {
+        maxPixel = static_cast<std::uint16_t>((data[0] << 8) | data[1]);
+        data += 2;
+        size -= 2;
+    }
+    ini::Document doc;
+    doc.Parse(std::string_view(reinterpret_cast<const char*>(data), size));
+    params::ParameterSet loaded;
+    params::TakeParameters(loaded, doc);
+
+    ini::Document again;
+    again.Parse(params::ParameterDocument(loaded).Serialize());
+    params::ParameterSet reread;
+    std::memset(&reread.para0, 0xA5, sizeof reread.para0);
+    std::memset(&reread.para1, 0xA5, sizeof reread.para1);
+    params::TakeParameters(reread, again);
+    FUZZ_CHECK(SameFields(loaded, reread));
+
+    params::Validate(loaded, maxPixel);
+    params::ParameterSet twice = loaded;
+    params::Validate(twice, maxPixel);
+    FUZZ_CHECK(SameFields(loaded, twice));
+    FUZZ_CHECK(loaded.para0.power <= 1000);
+    FUZZ_CHECK(loaded.para0.average <= 256);
+    FUZZ_CHECK(loaded.para0.lowerTolerance >= 1);
+    FUZZ_CHECK(loaded.para1.videoThdFix >= 10 && loaded.para1.videoThdFix <= 950);
+    FUZZ_CHECK(loaded.para1.videoThdAuto >= 10 && loaded.para1.videoThdAuto <= 950);
+    return 0;
+}
