@@ -1,6 +1,7 @@
 #include "shell.h"
 
 #include "app/connection_dialog.h"
+#include "app/keyboard_access.h"
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
@@ -247,6 +248,7 @@ void PlaceAndShowPanels() {
     tk::SetPanelPos(gShell.connectPanel, 278, 336);
     tk::DisplayPanel(gShell.mainPanel);
     tk::DisplayPanel(gShell.paraPanel1);
+    ArrangeKeyboardAccess();
     tk::SetActivePanel(gShell.mainPanel);
     tk::SetActiveCtrl(gShell.mainPanel, MAINPANEL_BTNStop);
 }

@@ -159,6 +159,25 @@ int Dispatch(int panel, int control, int event, int d1, int d2) {
     return result;
 }
 
+// A button pressed from the keyboard gets the events of a mouse click, its press as the left click: Space
+// presses it and its release commits, as Qt's own handling does; Return and Enter click it at once.
+// Returns false for any other key.
+bool ActivateButtonByKey(QWidget* w, const QKeyEvent* ke, int panel, int control) {
+    auto* button = qobject_cast<QAbstractButton*>(w);
+    const bool activation =
+        ke->key() == Qt::Key_Space || ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+    if (!button || !activation || !button->isEnabled() || ke->isAutoRepeat() ||
+        (ke->modifiers() & ~Qt::KeypadModifier))
+        return false;
+    Dispatch(panel, control, EVENT_LEFT_CLICK);
+    if (ke->key() != Qt::Key_Space) {
+        const QPointer<QAbstractButton> alive(button);
+        if (alive && alive->isEnabled())
+            alive->click();
+    }
+    return true;
+}
+
 // Turns Qt's input on panels and controls into the toolkit's events.
 class InputFilter : public QObject {
   public:
@@ -213,7 +232,15 @@ class InputFilter : public QObject {
             if (!ctrlProp.isValid())
                 return false;
             auto* ke = static_cast<QKeyEvent*>(ev);
-            Dispatch(panel, ctrlProp.toInt(), EVENT_KEYPRESS, ke->key(), 0);
+            const int ctrl = ctrlProp.toInt();
+            if (ke->key() == Qt::Key_F1) { // help without a mouse: F1 acts as the right click
+                if (!ke->isAutoRepeat())
+                    Dispatch(panel, ctrl, EVENT_RIGHT_CLICK, 0, 0);
+                return true;
+            }
+            if (ActivateButtonByKey(w, ke, panel, ctrl))
+                return ke->key() != Qt::Key_Space; // Qt presses the button on Space
+            Dispatch(panel, ctrl, EVENT_KEYPRESS, ke->key(), 0);
             return false;
         }
         case QEvent::Close:

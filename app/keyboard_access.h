@@ -1,0 +1,7 @@
+// Keyboard and screen-reader access to the panels: every control gets the name a user reads beside it, and
+// the Tab key walks the main window in reading order (top to bottom, left to right, a page as one block).
+#pragma once
+
+// Names the controls of every panel and sets the Tab order of the main window; called once the panels are
+// placed.
+void ArrangeKeyboardAccess();

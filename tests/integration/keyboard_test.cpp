@@ -1,0 +1,182 @@
+// The tool without a mouse: every control is named for a screen reader and takes the focus where it takes
+// input, Tab walks the window in reading order, the keyboard drives RUN, STOP, GET and the page buttons,
+// and F1 opens a control's help.
+#include "integration/live_mode_fixture.h"
+
+#include "app/shell.h"
+#include "params/help_texts.h"
+#include "params/param_state.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+
+namespace {
+
+class Keyboard : public LiveModeFixture {
+  protected:
+    void StartActive() {
+        StartTool();
+        QWidget* window = tk::PanelWidget(gShell.mainPanel);
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    static std::vector<int> Panels() {
+        return {gShell.mainPanel,     gShell.paraPanel1, gShell.paraPanel2,
+                gShell.recorderPanel, gShell.calibPanel, gShell.connectPanel};
+    }
+    static std::vector<QWidget*> Controls(int panel) {
+        std::vector<QWidget*> out;
+        for (QWidget* w : tk::PanelWidget(panel)->findChildren<QWidget*>())
+            if (w->property("ctrlId").isValid() && w->property("tkPanel").toInt() == panel)
+                out.push_back(w);
+        return out;
+    }
+    // What a screen reader announces: the accessible name, or a button's or label's own text.
+    static QString NameOf(QWidget* w) {
+        if (!w->accessibleName().isEmpty())
+            return w->accessibleName();
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            return b->text();
+        if (auto* l = qobject_cast<QLabel*>(w); l && !l->property("led").toBool())
+            return l->text();
+        if (auto* g = qobject_cast<QGroupBox*>(w))
+            return g->title();
+        return {};
+    }
+    static bool TakesInput(QWidget* w) {
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+            return !spin->isReadOnly();
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            return !edit->isReadOnly();
+        return qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+               qobject_cast<QSlider*>(w) || w->inherits("QCustomPlot");
+    }
+    static std::string ControlName(QWidget* w) {
+        while (w && !w->property("ctrlId").isValid())
+            w = w->parentWidget();
+        return w ? w->objectName().toStdString() : std::string("(none)");
+    }
+    static void Key(int panel, int control, Qt::Key key) {
+        QTest::keyClick(tk::CtrlWidget(panel, control), key);
+    }
+};
+
+TEST_F(Keyboard, EveryControlHasANameAndTakesTheFocusWhereItTakesInput) {
+    StartActive();
+    int inputs = 0;
+    for (int panel : Panels()) {
+        tk::DisplayPanel(panel); // a hidden page cannot take the focus
+        for (QWidget* w : Controls(panel)) {
+            EXPECT_FALSE(NameOf(w).trimmed().isEmpty()) << w->objectName().toStdString() << " has no name";
+            if (!TakesInput(w))
+                continue;
+            ++inputs;
+            EXPECT_TRUE(w->focusPolicy() & Qt::TabFocus) << w->objectName().toStdString();
+            if (!w->isEnabled() || !w->isVisible())
+                continue;
+            w->setFocus(Qt::TabFocusReason);
+            EXPECT_TRUE(w->hasFocus() || w->isAncestorOf(QApplication::focusWidget()))
+                << w->objectName().toStdString() << " cannot take the focus";
+        }
+        if (panel != gShell.mainPanel)
+            tk::HidePanel(panel);
+    }
+    EXPECT_GT(inputs, 40);
+}
+
+struct NameCase {
+    int* panel;
+    int control;
+    const char* name;
+};
+
+TEST_F(Keyboard, ControlsAreNamedByTheCaptionBesideThem) {
+    StartActive();
+    const NameCase cases[] = {
+        {&gShell.paraPanel1, PARAPANEL1_DROPevalmode, "Evaluation mode"},
+        {&gShell.paraPanel1, PARAPANEL1_NUMtrgPix, "Min. pixels"},
+        {&gShell.paraPanel2, PARAPANEL2_SLIDEpower, "Power"},
+        {&gShell.mainPanel, MAINPANEL_NEDITEdgeLeft, "E-BEG"},
+        {&gShell.mainPanel, MAINPANEL_NEDITEdgeRight, "E-END"}, // caption on the right
+        {&gShell.mainPanel, MAINPANEL_TriggerPixels, "Trig. pix."},
+        {&gShell.mainPanel, MAINPANEL_GRAPHRaw, "Roll graph"},
+        {&gShell.connectPanel, CONNECTPANEL_NUMrs232comport, "COM port / Net address"},
+        {&gShell.recorderPanel, RECPANEL_NUMsample, "Samples"},
+    };
+    for (const NameCase& c : cases)
+        EXPECT_EQ(tk::CtrlWidget(*c.panel, c.control)->accessibleName().toStdString(), c.name);
+}
+
+TEST_F(Keyboard, TabWalksTheWindowInReadingOrderWithTheShownPageAsOneBlock) {
+    StartActive();
+    tk::CtrlWidget(gShell.mainPanel, MAINPANEL_TOGGBTN_Para1)->setFocus(Qt::TabFocusReason);
+    std::vector<std::string> visited;
+    for (int i = 0; i < 80; ++i) {
+        visited.push_back(ControlName(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (ControlName(QApplication::focusWidget()) == visited.front())
+            break;
+    }
+    const std::vector<std::string> expected = {
+        "CC_TOGGBTN_Para1",    "CC_TOGGBTN_Para2",    "CC_TOGGBTN_Recorder", "CC_TOGGBTN_Calib",
+        "CC_DROPevalmode",     "CC_DROPaverage",      "CC_DROPpolarity",     "CC_DROPtolerancemode",
+        "CC_NEDITToleranceUP", "CC_NEDITToleranceLO", "CC_DROPanaMode",      "CC_DROPzoomMode",
+        "CC_NEDITEdgeLeft",    "CC_TOGGButtonZoom",   "CC_NEDITEdgeRight",   "CC_BTNRun",
+        "CC_BTNStop",          "CC_BTNVideo",         "CC_TOGGBTNConnect",   "CC_BTNSend",
+        "CC_BTNGet",           "CC_RBTRam",           "CC_RBTEeprom",        "CC_RBTFile"};
+    auto it = visited.begin();
+    for (const std::string& name : expected) {
+        it = std::find(it, visited.end(), name);
+        ASSERT_NE(it, visited.end()) << name << " not reached in order; visited:\n"
+                                     << testing::PrintToString(visited);
+    }
+    for (const std::string& name : visited)
+        EXPECT_EQ(name.find("CC_SLIDE"), std::string::npos) << "a control of a hidden page took the focus";
+}
+
+TEST_F(Keyboard, SpaceAndEnterDriveRunStopGetAndThePages) {
+    StartActive();
+    // RUN with Space, STOP with Enter while run mode goes on.
+    bool ran = false;
+    QTimer::singleShot(600, [&] {
+        ran = gLink.stopRequest == 0;
+        Key(gShell.mainPanel, MAINPANEL_BTNStop, Qt::Key_Return);
+    });
+    Key(gShell.mainPanel, MAINPANEL_BTNRun, Qt::Key_Space);
+    EXPECT_TRUE(ran);
+    EXPECT_NE(gLink.stopRequest, 0);
+    EXPECT_GT(FramesWithCommand(frame::CMD_RUN).size(), 2u);
+
+    // GET with Enter reads both frames from the sensor's RAM.
+    sim_->markLog();
+    Key(gShell.mainPanel, MAINPANEL_BTNGet, Qt::Key_Return);
+    EXPECT_EQ(FramesWithCommand(frame::CMD_READ_RAM).size(), 2u);
+    EXPECT_EQ(Status(), "Parameter-frame received! - Line Ok!");
+
+    // A page button with Space: its page shows, the others' buttons go off.
+    Key(gShell.mainPanel, MAINPANEL_TOGGBTN_Para2, Qt::Key_Space);
+    EXPECT_TRUE(tk::IsPanelVisible(gShell.paraPanel2));
+    EXPECT_FALSE(tk::IsPanelVisible(gShell.paraPanel1));
+    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTN_Para1), 0);
+    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTN_Para2), 1);
+}
+
+TEST_F(Keyboard, F1OnTheFocusedControlTogglesItsHelpText) {
+    StartActive();
+    QWidget* box = tk::CtrlWidget(gShell.mainPanel, MAINPANEL_HelpText1);
+    Key(gShell.paraPanel1, PARAPANEL1_DROPevalmode, Qt::Key_F1);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(tk::GetCtrlString(gShell.mainPanel, MAINPANEL_HelpText1), HelpTextFor("CC_DROPevalmode"));
+    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel1, PARAPANEL1_DROPevalmode),
+              gParams.set.para0.evalMode); // F1 chose nothing
+    Key(gShell.paraPanel1, PARAPANEL1_DROPevalmode, Qt::Key_F1);
+    EXPECT_FALSE(box->isVisible());
+}
+
+} // namespace
