@@ -2,6 +2,7 @@
 
 #include "app/shell_state.h"
 #include "app/toolkit.h"
+#include "ui/panel_ids.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -158,7 +159,7 @@ void SetFocusPolicies(QWidget* panel) {
 }
 
 // Controls of a panel in reading order; a child panel is one block at its place.
-void AppendReadingOrder(QWidget* panel, std::vector<QWidget*>& out) {
+void AppendReadingOrder(QWidget* panel, std::vector<QWidget*>& out, const QWidget* skip = nullptr) {
     struct Item {
         QRect r;
         QWidget* w;
@@ -169,7 +170,8 @@ void AppendReadingOrder(QWidget* panel, std::vector<QWidget*>& out) {
         if (w->focusPolicy() & Qt::TabFocus)
             items.push_back({RectIn(panel, w), w, false});
     for (QWidget* p : ChildPanelsOf(panel))
-        items.push_back({RectIn(panel, p), p, true});
+        if (p != skip)
+            items.push_back({RectIn(panel, p), p, true});
     std::stable_sort(items.begin(), items.end(),
                      [](const Item& a, const Item& b) { return a.r.top() < b.r.top(); });
     // Items whose tops lie within a few pixels of the row's first item share its row.
@@ -206,8 +208,17 @@ void ArrangeKeyboardAccess() {
     QWidget* main = tk::PanelWidget(gShell.mainPanel);
     if (!main)
         return;
+    // The connection dialog follows the CONNECT button that opens it.
+    QWidget* dialog = tk::PanelWidget(gShell.connectPanel);
     std::vector<QWidget*> chain;
-    AppendReadingOrder(main, chain);
+    AppendReadingOrder(main, chain, dialog);
+    if (dialog) {
+        std::vector<QWidget*> dialogChain;
+        AppendReadingOrder(dialog, dialogChain);
+        auto at =
+            std::find(chain.begin(), chain.end(), tk::CtrlWidget(gShell.mainPanel, MAINPANEL_TOGGBTNConnect));
+        chain.insert(at == chain.end() ? at : at + 1, dialogChain.begin(), dialogChain.end());
+    }
     for (std::size_t i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 }

@@ -138,6 +138,13 @@ TEST_F(Keyboard, TabWalksTheWindowInReadingOrderWithTheShownPageAsOneBlock) {
     }
     for (const std::string& name : visited)
         EXPECT_EQ(name.find("CC_SLIDE"), std::string::npos) << "a control of a hidden page took the focus";
+
+    // The open connection dialog comes right after the CONNECT button.
+    tk::DisplayPanel(gShell.connectPanel);
+    tk::CtrlWidget(gShell.mainPanel, MAINPANEL_TOGGBTNConnect)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(tk::PanelWidget(gShell.connectPanel)->isAncestorOf(QApplication::focusWidget()))
+        << ControlName(QApplication::focusWidget());
 }
 
 TEST_F(Keyboard, SpaceAndEnterDriveRunStopGetAndThePages) {
