@@ -6,6 +6,8 @@
 #include "display/video_mode.h"
 #include "display/video_state.h"
 #include "params/param_state.h"
+#include "params/parameter_bindings.h"
+#include "params/parameter_transfer.h"
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
 
@@ -17,34 +19,17 @@ void ApplyParameterSet() {
     const int main = gShell.mainPanel;
     const int pp1 = gShell.paraPanel1;
     const int pp2 = gShell.paraPanel2;
-    const double slope = p1.umSlope / 1024.0;
-    const double widthSlope = p1.umSlopeWidth / 1024.0;
 
-    tk::SetCtrlInt(pp1, PARAPANEL1_DROPanaMode, p0.analogOutMode);
-    tk::SetCtrlInt(pp1, PARAPANEL1_DROPzoomMode, p1.analogZoomMode);
-    tk::SetCtrlInt(pp1, PARAPANEL1_DROPpolarity, p0.polarity);
-    tk::SetCtrlInt(pp1, PARAPANEL1_DROPevalmode, p0.evalMode);
-    tk::SetCtrlInt(pp1, PARAPANEL1_DROPaverage, p0.average);
-    tk::SetCtrlInt(pp1, PARAPANEL1_NEDITToleranceUP, p0.upperTolerance);
-    tk::SetCtrlInt(pp1, PARAPANEL1_NEDITToleranceLO, p0.lowerTolerance);
-    tk::SetCtrlInt(pp1, PARAPANEL1_DROPtolerancemode, p1.toleranceMode);
-    tk::SetCtrlInt(pp1, PARAPANEL1_DROPintrgMode, p1.intTriggerMode);
-    tk::SetCtrlInt(pp1, PARAPANEL1_NUMtrgPix, p1.triggerPixel);
-    tk::SetCtrlInt(pp2, PARAPANEL2_SLIDEpower, p0.power);
-    tk::SetCtrlInt(pp2, PARAPANEL2_DROP_PowerMode, p0.powerMode);
-    tk::SetCtrlInt(pp2, PARAPANEL2_SLIDEIntegraionTime, p1.integrationTime);
-    tk::SetCtrlInt(pp2, PARAPANEL2_DROPvthdmode, p0.videoThdMode);
-    tk::SetCtrlInt(pp2, PARAPANEL2_NEDITTeach, p0.teachValue);
-    tk::SetCtrlInt(pp2, PARAPANEL2_DROPhardware, p0.hardwareMode);
-    tk::SetCtrlInt(pp2, PARAPANEL2_SLIDEVideoThreshold, p1.videoThdFix);
-    tk::SetCtrlInt(pp2, PARAPANEL2_DROP_FilterType, p1.filterType);
-    tk::SetCtrlInt(pp2, PARAPANEL2_DROPtrigmode, p0.extInputMode);
-    tk::SetCtrlInt(gShell.calibPanel, CALPANEL_BINSWopmode, p0.ccdOperationMode);
-    tk::SetCtrlDouble(gShell.calibPanel, CALPANEL_Slope, slope);
-    tk::SetCtrlDouble(gShell.calibPanel, CALPANEL_WidthSlope, widthSlope);
-    tk::SetCtrlInt(gShell.recorderPanel, RECPANEL_DROPrs232mode, p1.rs232Mode);
-    tk::SetCtrlInt(main, MAINPANEL_NEDITEdgeLeft, p0.evalBegin);
-    tk::SetCtrlInt(main, MAINPANEL_NEDITEdgeRight, p0.evalEnd);
+    for (const FieldBinding& b : ParameterBindings()) {
+        const int panel = PanelHandle(b.panel);
+        const std::uint32_t value = params::ReadField(gParams.set, b.field);
+        if (b.conversion == Conversion::Slope) {
+            gParams.*b.shownSlope = value;
+            tk::SetCtrlDouble(panel, b.control, SlopeToMicrometres(value));
+        } else {
+            tk::SetCtrlInt(panel, b.control, static_cast<int>(value));
+        }
+    }
 
     // Video threshold.
     if (p0.videoThdMode == 0) {

@@ -25,6 +25,23 @@ template <class Set> auto Para1Fields(Set& s) {
 
 } // namespace
 
+std::uint32_t ReadField(const ParameterSet& set, FieldRef field) {
+    if (field.para0)
+        return set.para0.*field.para0;
+    if (field.para1)
+        return set.para1.*field.para1;
+    return set.para1.*field.wide;
+}
+
+void WriteField(ParameterSet& set, FieldRef field, std::uint32_t value) {
+    if (field.para0)
+        set.para0.*field.para0 = static_cast<std::uint16_t>(value);
+    else if (field.para1)
+        set.para1.*field.para1 = static_cast<std::uint16_t>(value);
+    else
+        set.para1.*field.wide = value;
+}
+
 void PackFrame(const ParameterSet& set, std::uint16_t frame, std::uint16_t* words) {
     if (frame == 0) {
         const auto fields = Para0Fields(set);

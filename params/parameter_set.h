@@ -49,6 +49,25 @@ struct ParameterSet {
     Para1 para1;
 };
 
+// One field of the set, whichever frame holds it: a 16-bit field of PARA0 or PARA1, or a 32-bit slope.
+struct FieldRef {
+    std::uint16_t Para0::*para0 = nullptr;
+    std::uint16_t Para1::*para1 = nullptr;
+    std::uint32_t Para1::*wide = nullptr;
+};
+constexpr FieldRef P0(std::uint16_t Para0::*m) {
+    return {m, nullptr, nullptr};
+}
+constexpr FieldRef P1(std::uint16_t Para1::*m) {
+    return {nullptr, m, nullptr};
+}
+constexpr FieldRef Wide(std::uint32_t Para1::*m) {
+    return {nullptr, nullptr, m};
+}
+std::uint32_t ReadField(const ParameterSet& set, FieldRef field);
+// A 16-bit field takes the low 16 bits of `value`.
+void WriteField(ParameterSet& set, FieldRef field, std::uint32_t value);
+
 // Copies frame 0 (frame == 0) or frame 1 (any other value) into words[0..14]; words[15] is not touched.
 void PackFrame(const ParameterSet& set, std::uint16_t frame, std::uint16_t* words);
 // Reverse of PackFrame: exactly 15 words are taken for either frame.

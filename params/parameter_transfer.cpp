@@ -8,6 +8,7 @@
 #include "link/link_state.h"
 #include "link/transaction.h"
 #include "params/param_state.h"
+#include "params/parameter_bindings.h"
 #include "params/parameter_display.h"
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
@@ -24,49 +25,53 @@ std::optional<std::uint32_t> SlopeFromMicrometres(double micrometresPerPixel) {
     return static_cast<std::uint32_t>(scaled);
 }
 
+double SlopeToMicrometres(std::uint32_t slope) {
+    return slope / 1024.0;
+}
+
+std::optional<std::uint32_t> SlopeFromField(double fieldValue, std::uint32_t shown) {
+    if (fieldValue == SlopeToMicrometres(shown))
+        return shown;
+    return SlopeFromMicrometres(fieldValue);
+}
+
 bool CollectParameters() {
-    const auto slope = SlopeFromMicrometres(tk::GetCtrlDouble(gShell.calibPanel, CALPANEL_Slope));
-    const auto widthSlope = SlopeFromMicrometres(tk::GetCtrlDouble(gShell.calibPanel, CALPANEL_WidthSlope));
-    if (!slope || !widthSlope) {
-        ShowStatusLine("Slope out of range: parameters not taken!");
-        return false;
+    params::ParameterSet next = gParams.set;
+    std::optional<std::uint16_t> threshold;
+    for (const FieldBinding& b : ParameterBindings()) {
+        const int panel = PanelHandle(b.panel);
+        switch (b.conversion) {
+        case Conversion::Plain:
+            params::WriteField(next, b.field, tk::GetCtrlU16(panel, b.control));
+            break;
+        case Conversion::LiveWhenDimmed:
+            if (!tk::IsCtrlDimmed(panel, b.control))
+                params::WriteField(next, b.field, tk::GetCtrlU16(panel, b.control));
+            break;
+        case Conversion::VideoThreshold:
+            threshold = tk::GetCtrlU16(panel, b.control);
+            break;
+        case Conversion::Slope: {
+            const auto slope = SlopeFromField(tk::GetCtrlDouble(panel, b.control), gParams.*b.shownSlope);
+            if (!slope) {
+                ShowStatusLine("Slope out of range: parameters not taken!");
+                return false;
+            }
+            params::WriteField(next, b.field, *slope);
+            break;
+        }
+        }
     }
-    auto& p0 = gParams.set.para0;
-    auto& p1 = gParams.set.para1;
-    const int main = gShell.mainPanel;
-    const int pp1 = gShell.paraPanel1;
-    const int pp2 = gShell.paraPanel2;
-    p0.evalBegin = tk::GetCtrlU16(main, MAINPANEL_NEDITEdgeLeft);
-    p0.evalEnd = tk::GetCtrlU16(main, MAINPANEL_NEDITEdgeRight);
-    p0.analogOutMode = tk::GetCtrlU16(pp1, PARAPANEL1_DROPanaMode);
-    p1.analogZoomMode = tk::GetCtrlU16(pp1, PARAPANEL1_DROPzoomMode);
-    p0.polarity = tk::GetCtrlU16(pp1, PARAPANEL1_DROPpolarity);
-    p0.evalMode = tk::GetCtrlU16(pp1, PARAPANEL1_DROPevalmode);
-    p0.upperTolerance = tk::GetCtrlU16(pp1, PARAPANEL1_NEDITToleranceUP);
-    p0.lowerTolerance = tk::GetCtrlU16(pp1, PARAPANEL1_NEDITToleranceLO);
-    p1.toleranceMode = tk::GetCtrlU16(pp1, PARAPANEL1_DROPtolerancemode);
-    p0.average = tk::GetCtrlU16(pp1, PARAPANEL1_DROPaverage);
-    p1.intTriggerMode = tk::GetCtrlU16(pp1, PARAPANEL1_DROPintrgMode);
-    p1.triggerPixel = tk::GetCtrlU16(pp1, PARAPANEL1_NUMtrgPix);
-    p0.power = tk::GetCtrlU16(pp2, PARAPANEL2_SLIDEpower);
-    p0.powerMode = tk::GetCtrlU16(pp2, PARAPANEL2_DROP_PowerMode);
-    p1.integrationTime = tk::GetCtrlU16(pp2, PARAPANEL2_SLIDEIntegraionTime);
-    p0.videoThdMode = tk::GetCtrlU16(pp2, PARAPANEL2_DROPvthdmode);
-    p0.teachValue = tk::GetCtrlU16(pp2, PARAPANEL2_NEDITTeach);
-    p0.hardwareMode = tk::GetCtrlU16(pp2, PARAPANEL2_DROPhardware);
-    p1.filterType = tk::GetCtrlU16(pp2, PARAPANEL2_DROP_FilterType);
-    p0.extInputMode = tk::GetCtrlU16(pp2, PARAPANEL2_DROPtrigmode);
-    p0.ccdOperationMode = tk::GetCtrlU16(gShell.calibPanel, CALPANEL_BINSWopmode);
-    p1.rs232Mode = tk::GetCtrlU16(gShell.recorderPanel, RECPANEL_DROPrs232mode);
-    const std::uint16_t threshold = tk::GetCtrlU16(pp2, PARAPANEL2_SLIDEVideoThreshold);
-    if (p0.videoThdMode == 0)
-        p1.videoThdFix = threshold;
-    else
-        p1.videoThdAuto = threshold;
-    p1.umSlope = *slope;
-    p1.umSlopeWidth = *widthSlope;
+    // The threshold slider edits the threshold of the mode read with it.
+    if (threshold) {
+        if (next.para0.videoThdMode == 0)
+            next.para1.videoThdFix = *threshold;
+        else
+            next.para1.videoThdAuto = *threshold;
+    }
+    gParams.set = next;
     params::FillThresholdLine(gVideo.videoThresholdLine, gProfile.videoPointCount, gProfile.videoFullScale,
-                              p1.videoThdFix);
+                              next.para1.videoThdFix);
     return true;
 }
 

@@ -16,3 +16,8 @@ void WriteParameterFrame(int target, std::uint16_t frame);
 // Micrometres per pixel to the sensor's slope (x 1024, truncated toward zero); none when the value is
 // negative, not a number, or does not fit in 32 bits.
 std::optional<std::uint32_t> SlopeFromMicrometres(double micrometresPerPixel);
+// The micrometres per pixel a slope stands for; exact, as slope / 1024 has ten binary places.
+double SlopeToMicrometres(std::uint32_t slope);
+// The slope a slope field gives: `shown`, the slope it was last set to, word for word while the field still
+// shows it; otherwise the field's reading converted.
+std::optional<std::uint32_t> SlopeFromField(double fieldValue, std::uint32_t shown);

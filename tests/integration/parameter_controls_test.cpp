@@ -255,7 +255,8 @@ TEST_F(ParameterControls, UnreadableFileIsReportedAndChangesNothing) {
 }
 
 TEST_F(ParameterControls, SendAndGetThroughTheSensorsMemories) {
-    StartTool();
+    StartTool({"--param", "both:0:1=0"}); // Power-Mode 0: the power slider is the user's input
+    ASSERT_FALSE(tk::IsCtrlDimmed(gShell.paraPanel2, PARAPANEL2_SLIDEpower));
     const int p2 = gShell.paraPanel2;
     tk::SetCtrlInt(p2, PARAPANEL2_SLIDEpower, 800);
     Click(gShell.mainPanel, MAINPANEL_RBTEeprom);
@@ -285,7 +286,7 @@ TEST_F(ParameterControls, SlopeFieldCannotHoldASlopeBeyond32Bits) {
     StartTool({}, false);
     tk::SetCtrlDouble(gShell.calibPanel, CALPANEL_Slope, 5000000.0);
     ASSERT_TRUE(CollectParameters());
-    EXPECT_EQ(gParams.set.para1.umSlope, 4194303u * 1024u);
+    EXPECT_EQ(gParams.set.para1.umSlope, 0xFFFFFFFFu) << "the field holds the whole 32-bit range";
 }
 
 } // namespace

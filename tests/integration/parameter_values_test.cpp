@@ -1,0 +1,191 @@
+// What reaches the sensor and the parameter file from values the user did not touch: slopes word for word
+// through GET, SEND and a saved file, and the set's Power while the power slider shows the live level.
+#include "live_mode_fixture.h"
+
+#include "params/param_state.h"
+#include "params/parameter_display.h"
+#include "params/parameter_transfer.h"
+#include "profiles/profile_state.h"
+
+#include <QAbstractSpinBox>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+class ParameterValues : public LiveModeFixture {
+  protected:
+    static void Click(int control) { QTest::mouseClick(Widget(control), Qt::LeftButton); }
+    // The 32-bit value that frame 1 carries in data words k (low half) and k + 1.
+    static std::uint32_t Wide(const Bytes& request, int k) {
+        return frame::WordAt(request.data(), 3 + k) |
+               static_cast<std::uint32_t>(frame::WordAt(request.data(), 4 + k)) << 16;
+    }
+    // The last write of frame `frameIndex` the simulator took.
+    Bytes LastWrite(std::uint16_t command, std::uint16_t frameIndex) const {
+        Bytes last;
+        for (const Bytes& f : FramesWithCommand(command))
+            if (frame::WordAt(f.data(), 2) == frameIndex)
+                last = f;
+        return last;
+    }
+    static std::string Preset(int word, std::uint32_t value) {
+        return "both:1:" + std::to_string(word) + "=" + std::to_string(value);
+    }
+};
+
+// Slopes whose value / 1024 four decimals cannot hold, and the ends of the 32-bit range.
+class SlopeRoundTrip : public ParameterValues, public testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(SlopeRoundTrip, AnUntouchedSlopeReachesSensorAndFileWordForWord) {
+    const std::uint32_t slope = GetParam();
+    const std::uint32_t widthSlope = ~slope; // a second awkward value, in the other field
+    StartTool({"--param", Preset(11, slope & 0xFFFF), "--param", Preset(12, slope >> 16), "--param",
+               Preset(13, widthSlope & 0xFFFF), "--param", Preset(14, widthSlope >> 16)});
+    ASSERT_EQ(gParams.set.para1.umSlope, slope);
+    EXPECT_EQ(tk::GetCtrlDouble(gShell.calibPanel, CALPANEL_Slope), slope / 1024.0) << "shown exactly";
+    EXPECT_EQ(tk::GetCtrlDouble(gShell.calibPanel, CALPANEL_WidthSlope), widthSlope / 1024.0);
+
+    // SEND to EEPROM, then GET it back.
+    Click(MAINPANEL_RBTEeprom);
+    sim_->markLog();
+    Click(MAINPANEL_BTNSend);
+    const Bytes sent = LastWrite(frame::CMD_WRITE_EEPROM, 1);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(Wide(sent, 11), slope);
+    EXPECT_EQ(Wide(sent, 13), widthSlope);
+    gParams.set.para1.umSlope = gParams.set.para1.umSlopeWidth = 1;
+    Click(MAINPANEL_BTNGet);
+    EXPECT_EQ(gParams.set.para1.umSlope, slope);
+    EXPECT_EQ(gParams.set.para1.umSlopeWidth, widthSlope);
+
+    // Save to a file, load it, and SEND what was loaded to RAM.
+    Click(MAINPANEL_RBTFile);
+    chosenFile_ = ProgramDir() + "/slopes.ini";
+    Click(MAINPANEL_BTNSend);
+    const std::string file = ReadAll(chosenFile_);
+    EXPECT_NE(file.find("um-Slope = " + std::to_string(static_cast<std::int32_t>(slope)) + "\r\n"),
+              std::string::npos)
+        << file;
+    gParams.set.para1.umSlope = gParams.set.para1.umSlopeWidth = 1;
+    Click(MAINPANEL_BTNGet);
+    EXPECT_EQ(gParams.set.para1.umSlope, slope);
+    EXPECT_EQ(gParams.set.para1.umSlopeWidth, widthSlope);
+    Click(MAINPANEL_RBTRam);
+    sim_->markLog();
+    Click(MAINPANEL_BTNSend);
+    const Bytes resent = LastWrite(frame::CMD_WRITE_RAM, 1);
+    ASSERT_FALSE(resent.empty());
+    EXPECT_EQ(Wide(resent, 11), slope);
+    EXPECT_EQ(Wide(resent, 13), widthSlope);
+}
+
+INSTANTIATE_TEST_SUITE_P(AwkwardSlopes, SlopeRoundTrip,
+                         testing::Values(1023u, 1025u, 2047u, 3000000001u, 0xFFFFFFFFu));
+
+TEST_F(ParameterValues, ATypedSlopeKeepsAllItsBinaryPlaces) {
+    StartTool({}, false);
+    const int calib = gShell.calibPanel;
+    tk::SetCtrlDimmed(calib, CALPANEL_Slope, false); // enabled for service work
+    auto* field = qobject_cast<QAbstractSpinBox*>(tk::CtrlWidget(calib, CALPANEL_Slope));
+    ASSERT_NE(field, nullptr);
+    const std::pair<const char*, std::uint32_t> cases[] = {
+        {"1.9990234375", 2047u}, {"0.0009765625", 1u}, {"2.5", 2560u}, {"4194303.9990234375", 0xFFFFFFFFu}};
+    for (const auto& [typed, slope] : cases) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(CollectParameters());
+        EXPECT_EQ(gParams.set.para1.umSlope, slope) << typed;
+    }
+}
+
+// Every field that has a control comes back from it as it was shown: one table binds both directions.
+TEST_F(ParameterValues, EveryFieldComesBackFromItsControl) {
+    StartTool({}, false);
+    gProfile.firmwareVersion = 316; // no firmware rule rewrites a control
+    gProfile.maxPixel = 1024;
+    params::ParameterSet shown;
+    auto& p0 = shown.para0;
+    auto& p1 = shown.para1;
+    p0 = {640, 0, 0, 3, 10, 900, 600, 150, 120, 8, 3, 2, 1, 2, 0};
+    p1.videoThdFix = 55;
+    p1.videoThdAuto = 66;
+    p1.rs232Mode = 2;
+    p1.rs232Baudrate = 3;
+    p1.filterType = 4;
+    p1.analogZoomMode = 5;
+    p1.integrationTime = 7;
+    p1.toleranceMode = 0;
+    p1.intTriggerMode = 2;
+    p1.triggerPixel = 77;
+    p1.digitalOutMode = 9;
+    p1.umSlope = 1023;
+    p1.umSlopeWidth = 0xFFFFFFFF;
+    gParams.set = shown;
+    ApplyParameterSet();
+    gParams.set = params::ParameterSet{};
+    gParams.set.para1.rs232Baudrate = 3; // no control: kept as it is
+    gParams.set.para1.digitalOutMode = 9;
+    gParams.set.para1.videoThdAuto = 66; // FIXED mode: the slider edits Video-Thd-Fix only
+    ASSERT_TRUE(CollectParameters());
+    std::uint16_t want[15], got[15];
+    for (std::uint16_t frame : {0, 1}) {
+        params::PackFrame(shown, frame, want);
+        params::PackFrame(gParams.set, frame, got);
+        for (int k = 0; k < 15; ++k)
+            EXPECT_EQ(got[k], want[k]) << "frame " << frame << " word " << k;
+    }
+}
+
+struct PowerCase {
+    const char* name;
+    std::uint16_t powerMode;
+    std::uint16_t firmware;
+    bool liveMode; // run mode has shown the live power level on the slider
+    int sliderSet; // a value put on the slider before SEND (-1: none)
+    std::uint16_t sent;
+};
+void PrintTo(const PowerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PowerSent : public ParameterValues, public testing::WithParamInterface<PowerCase> {};
+
+// The sensor holds Power 500. While the dimmed slider shows the live level, it is a display: SEND and the
+// file take Power from the set.
+TEST_P(PowerSent, FromTheSetWhileTheSliderShowsTheLiveLevel) {
+    const PowerCase& c = GetParam();
+    StartTool({"--param", "both:0:1=" + std::to_string(c.powerMode), "--firmware-version",
+               std::to_string(c.firmware)});
+    ASSERT_EQ(gParams.set.para0.power, 500);
+    const int p2 = gShell.paraPanel2;
+    if (c.liveMode)
+        Run(0.3);
+    if (c.sliderSet >= 0)
+        tk::SetCtrlInt(p2, PARAPANEL2_SLIDEpower, c.sliderSet);
+
+    sim_->markLog();
+    Click(MAINPANEL_BTNSend);
+    const Bytes sent = LastWrite(frame::CMD_WRITE_RAM, 0);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(frame::WordAt(sent.data(), 3), c.sent);
+
+    Click(MAINPANEL_RBTFile);
+    chosenFile_ = ProgramDir() + "/power.ini";
+    Click(MAINPANEL_BTNSend);
+    EXPECT_NE(ReadAll(chosenFile_).find("Power = " + std::to_string(c.sent) + "\r\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PowerSent,
+    testing::Values(PowerCase{"BeforeTheFirstMeasurement", 1, 315, false, 0, 500},
+                    PowerCase{"AfterRunMode", 1, 315, true, -1, 500},
+                    PowerCase{"AfterRunModeLevelZero", 1, 315, true, 0, 500},
+                    PowerCase{"PowerModeOffTheSliderIsTheUsers", 0, 315, false, 800, 800},
+                    PowerCase{"OldFirmwareTheSliderIsTheUsers", 1, 313, false, 800, 800}),
+    [](const testing::TestParamInfo<PowerCase>& info) { return std::string(info.param.name); });
+
+} // namespace
