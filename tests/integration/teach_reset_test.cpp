@@ -48,7 +48,7 @@ class TeachReset : public LiveModeFixture {
 };
 
 TEST_F(TeachReset, TeachOutsideRunModeSendsTheCollectedFrameReadsBothFramesBackAndMarksTheSetPoint) {
-    StartTool();
+    StartTool({"--param", "both:0:1=0"}); // Power-Mode 0: the power slider is the user's input
     ShowPage(MAINPANEL_TOGGBTN_Para2);
     tk::SetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEpower, 640); // an edit not yet sent
     sim_->markLog();
