@@ -33,4 +33,8 @@ int TakeReplyFrame(const std::uint8_t* taken, std::size_t count, std::uint8_t* r
     return DecodeReply(replyFrame, frameWords);
 }
 
+bool IsReplyTo(const std::uint8_t* in, std::uint16_t command) {
+    return WordAt(in, 0) == kSyncWord && WordAt(in, 1) == command;
+}
+
 } // namespace frame

@@ -64,4 +64,8 @@ int DecodeReply(const std::uint8_t* in, std::uint16_t* frameWords);
 int TakeReplyFrame(const std::uint8_t* taken, std::size_t count, std::uint8_t* replyFrame,
                    std::uint16_t* frameWords);
 
+// True when the reply in[0..35] carries the sync word in word 0 and echoes `command` in word 1: the sensor's
+// answer to that command, not a frame shifted by stray bytes or the answer to something else.
+bool IsReplyTo(const std::uint8_t* in, std::uint16_t command);
+
 } // namespace frame

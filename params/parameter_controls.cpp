@@ -192,15 +192,19 @@ int CC_RBTFile(int panel, int control, int event, void*, int, int) {
 
 namespace {
 
-void SendToFile() {
+// `shownBefore` is the StatusLine's text before SEND: a cancelled dialog puts it back and reports nothing.
+void SendToFile(const std::string& shownBefore) {
     if (!CollectParameters())
         return;
     std::string path;
     if (!tk::FileSelectPopup(gShell.programDir, "KORVA-PARA.ini", "*.ini", "KORVA-QZ-Series Parameter File",
                              true, &path)) {
-        ShowStatusLine("Parameter saving to file failed!");
+        ShowStatusLine(shownBefore);
         return;
     }
+    // A name typed without an extension gets the parameter files' one.
+    if (QFileInfo(QString::fromStdString(path)).suffix().isEmpty())
+        path += ".ini";
     if (QFileInfo::exists(QString::fromStdString(path)) &&
         !tk::ConfirmPopup("ATTENTION!", "Parameter-File already exists - overwrite ?")) {
         ShowStatusLine("Parameter not saved to file!");
@@ -220,10 +224,11 @@ int CC_BTNSend(int panel, int control, int event, void*, int, int) {
     }
     if (event != tk::EVENT_COMMIT)
         return 0;
+    const std::string shownBefore = StatusLineText();
     ShowStatusLine("Transmit...");
     const int target = gParams.memoryTarget;
     if (target == MEMORY_FILE) {
-        SendToFile();
+        SendToFile(shownBefore);
         return 0;
     }
     if (!CollectParameters())

@@ -91,9 +91,22 @@ void TakeParameters(ParameterSet& set, const ini::Document& doc) {
         set.para1.umSlopeWidth = Low32(*v);
 }
 
+bool HoldsParameters(const ini::Document& doc) {
+    const auto known = [&doc](const char* section, const char* key) {
+        return doc.GetString(section, key).has_value();
+    };
+    for (const auto& f : kPara0)
+        if (known("PARA0", f.key))
+            return true;
+    for (const auto& f : kPara1)
+        if (known("PARA1", f.key))
+            return true;
+    return known("PARA1", "um-Slope") || known("PARA1", "um-Slope-Width");
+}
+
 bool LoadParameterFile(ParameterSet& set, const std::string& path) {
     ini::Document doc;
-    if (!doc.ReadFile(path))
+    if (!doc.ReadFile(path) || !HoldsParameters(doc))
         return false;
     TakeParameters(set, doc);
     return true;

@@ -17,7 +17,10 @@ bool SaveParameterFile(const ParameterSet& set, const std::string& path);
 // Takes every key found (any case, any order) into `set`; 16-bit fields keep the low 16 bits, missing or
 // non-integer keys leave their field alone. Nothing is validated here.
 void TakeParameters(ParameterSet& set, const ini::Document& doc);
-// Reads the file into `set`; false (and `set` unchanged) when it cannot be read.
+// True when PARA0 or PARA1 holds at least one of the parameter keys, whatever its value.
+bool HoldsParameters(const ini::Document& doc);
+// Reads the file into `set`; false (and `set` unchanged) when it cannot be read or holds no parameter key
+// (a truncated, binary or foreign file).
 bool LoadParameterFile(ParameterSet& set, const std::string& path);
 
 } // namespace params

@@ -86,7 +86,8 @@ void ReadParameterFrame(int target, std::uint16_t frame) {
                                            .argument = frame,
                                            .awaited = frame::REPLY_GENERIC,
                                            .writtenText = "Waiting for parameter-frame ..."});
-        if (result == 1) {
+        // A frame shifted by stray bytes, or the answer to another command, is not the parameter frame.
+        if (result == 1 && frame::IsReplyTo(gLink.replyFrame, command)) {
             StoreFrameWords(frame);
             SetStatusText("Parameter-frame received! - Line Ok!");
             received = true;

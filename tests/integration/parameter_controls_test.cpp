@@ -3,6 +3,7 @@
 #include "support/tool_fixture.h"
 
 #include "app/shell_state.h"
+#include "app/status.h"
 #include "app/toolkit.h"
 #include "link/link_state.h"
 #include "params/param_state.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <array>
 #include <fstream>
 #include <sstream>
 
@@ -38,6 +40,13 @@ class ParameterControls : public ToolFixture {
     static void Send() { Click(gShell.mainPanel, MAINPANEL_BTNSend); }
     static void Get() { Click(gShell.mainPanel, MAINPANEL_BTNGet); }
     std::string FilePath(const char* name) const { return ProgramDir() + "/" + name; }
+    // Both parameter frames of the ParameterSet as the sensor would receive them.
+    static std::array<std::uint16_t, 32> BothFrames() {
+        std::array<std::uint16_t, 32> words{};
+        params::PackFrame(gParams.set, 0, words.data());
+        params::PackFrame(gParams.set, 1, words.data() + 16);
+        return words;
+    }
 };
 
 struct BoundCase {
@@ -179,6 +188,44 @@ TEST_F(ParameterControls, SaveToANewFileSaysSoAndWritesTheFormat) {
     EXPECT_TRUE(popups.back().save);
 }
 
+TEST_F(ParameterControls, SaveAddsTheExtensionOnlyWhenNoneWasTyped) {
+    StartTool({}, false);
+    Click(gShell.mainPanel, MAINPANEL_RBTFile);
+    const std::pair<const char*, const char*> cases[] = {
+        {"typed", "typed.ini"}, {"typed.ini", "typed.ini"}, {"other.par", "other.par"}};
+    for (auto [typed, written] : cases) {
+        chosenFile_ = FilePath(typed);
+        Send();
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(FilePath(written)))) << typed;
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(FilePath("typed"))));
+    // The overwrite question looks at the file that would be written.
+    popupAnswer_ = 0;
+    chosenFile_ = FilePath("typed");
+    Send();
+    EXPECT_EQ(Status(), "Parameter not saved to file!");
+}
+
+TEST_F(ParameterControls, GetFromAFileWithoutParametersChangesNothing) {
+    StartTool({}, false);
+    Click(gShell.mainPanel, MAINPANEL_RBTFile);
+    const std::pair<const char*, std::string> cases[] = {
+        {"nul.ini", std::string(256, '\0')},
+        {"cut.ini", "[PAR"},
+        {"foreign.ini", "[CONNECTION]\r\nCOM Port = 3\r\n"},
+    };
+    for (const auto& [name, text] : cases) {
+        chosenFile_ = FilePath(name);
+        std::ofstream(chosenFile_, std::ios::binary) << text;
+        tk::SetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEpower, 321);
+        const auto before = BothFrames();
+        Get();
+        EXPECT_EQ(Status(), "Parameter not read from file!") << name;
+        EXPECT_EQ(BothFrames(), before) << name;
+        EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEpower), 321) << name;
+    }
+}
+
 TEST_F(ParameterControls, SaveOverAnExistingFileAnsweredNoLeavesItUntouched) {
     StartTool({}, false);
     Click(gShell.mainPanel, MAINPANEL_RBTFile);
@@ -201,8 +248,9 @@ TEST_F(ParameterControls, SaveOverAnExistingFileAnsweredNoLeavesItUntouched) {
 TEST_F(ParameterControls, SaveFailuresAreReported) {
     StartTool({}, false);
     Click(gShell.mainPanel, MAINPANEL_RBTFile);
-    Send(); // cancelled
-    EXPECT_EQ(Status(), "Parameter saving to file failed!");
+    ShowStatusLine("before");
+    Send(); // cancelled: nothing to report
+    EXPECT_EQ(Status(), "before");
     chosenFile_ = FilePath("no-such-dir/p.ini");
     Send();
     EXPECT_EQ(Status(), "Parameter saving to file failed!");
@@ -280,6 +328,22 @@ TEST_F(ParameterControls, SendAndGetThroughTheSensorsMemories) {
     EXPECT_EQ(frames[0][3], 0x00);
     EXPECT_EQ(frames[1][3], 0x04);
     EXPECT_EQ(frames[2][5], 0x01);
+}
+
+TEST_F(ParameterControls, GetOnALineWithStrayBytesTakesNothing) {
+    StartTool({"--param", "ram:0:6=700"});
+    const auto before = BothFrames();
+    const int teachShown = tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_NEDITTeach);
+    // Two stray bytes in front of every answer shift each reply by one word.
+    ASSERT_TRUE(sim_->control("garbage 2"));
+    Get();
+    EXPECT_EQ(Status(), "Timeout-RS-232...");
+    EXPECT_EQ(BothFrames(), before);
+    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_NEDITTeach), teachShown);
+
+    ASSERT_TRUE(sim_->control("garbage 0"));
+    Get();
+    EXPECT_EQ(Status(), "Parameter-frame received! - Line Ok!");
 }
 
 TEST_F(ParameterControls, SlopeFieldCannotHoldASlopeBeyond32Bits) {

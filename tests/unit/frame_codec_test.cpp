@@ -97,6 +97,28 @@ TEST(ReplyDecoding, FirstTwoBytesDoNotInfluenceTheResult) {
     }
 }
 
+TEST(ReplyAcceptance, OnlyAFrameWithTheSyncWordAndTheCommandsEchoAnswersIt) {
+    struct Case {
+        const char* name;
+        std::uint16_t word0;
+        std::uint16_t word1;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"sync and echo", 0x00AA, frame::CMD_READ_RAM, true},
+        {"no sync word", 0x1234, frame::CMD_READ_RAM, false},
+        {"shifted by one word of noise", 0x3C5A, 0x00AA, false},
+        {"answer to another command", 0x00AA, frame::CMD_READ_EEPROM, false},
+        {"sync byte in the low half of word 1 only", 0x0000, 0x00AA, false},
+        {"sync word with its bytes swapped", 0xAA00, frame::CMD_READ_RAM, false},
+    };
+    for (const Case& c : cases) {
+        Frame f = ReplyWithCode(c.word1);
+        frame::PutWord(f.data(), 0, c.word0);
+        EXPECT_EQ(frame::IsReplyTo(f.data(), frame::CMD_READ_RAM), c.taken) << c.name;
+    }
+}
+
 TEST(BaudTable, KnownIndicesAndFallback) {
     const std::pair<int, int> cases[] = {{0, 9600},   {1, 19200}, {2, 38400}, {3, 57600},
                                          {4, 115200}, {5, 19200}, {7, 19200}, {65535, 19200}};

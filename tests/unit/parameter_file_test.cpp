@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -103,6 +104,35 @@ TEST_F(ParameterFile, UnreadableOrUnwritableFilesAreReported) {
     EXPECT_FALSE(params::LoadParameterFile(s, Path("missing.ini")));
     EXPECT_EQ(s.para0.power, 9);
     EXPECT_FALSE(params::SaveParameterFile(s, Path("no-such-dir/p.ini")));
+}
+
+TEST_F(ParameterFile, OnlyAFileWithAParameterKeyIsTaken) {
+    std::string random(512, '\0');
+    std::mt19937 gen(12);
+    for (char& c : random)
+        c = static_cast<char>(gen() & 0xFF);
+    const std::pair<std::string, bool> cases[] = {
+        {"", false},
+        {"[PAR", false},
+        {std::string(300, '\0'), false},
+        {random, false},
+        {"[CONNECTION]\r\nCOM Port = 3\r\n", false},
+        {"Power = 700\r\n", false},           // a known key outside both sections
+        {"[PARA0]\r\nColour = 7\r\n", false}, // a section without any known key
+        {"[PARA0]\r\nPower = 700\r\n", true},
+        {"[para1]\r\n um-slope = 5\r\n", true},
+        {"[PARA0]\r\nPower = 7", true},               // cut off after its first item
+        {"[PARA1]\r\nTrigger-Pixel = abc\r\n", true}, // the key is there, its value is not taken
+    };
+    for (const auto& [text, taken] : cases) {
+        std::ofstream(Path("p.ini"), std::ios::binary) << text;
+        ParameterSet s;
+        s.para0.power = 9;
+        EXPECT_EQ(params::LoadParameterFile(s, Path("p.ini")), taken) << text.substr(0, 40);
+        if (!taken) {
+            EXPECT_EQ(s.para0.power, 9) << text.substr(0, 40);
+        }
+    }
 }
 
 } // namespace
