@@ -14,6 +14,9 @@ struct ShellState {
     std::string buildDateText = "Build-Date: 24/May/13";
     std::string programName = "KORVA-QZ-Vador";
     int versionLabel = 0;
+    // The sensor controls (RUN, VIDEO, SEND, GET, RESET, TEACH) are dimmed because no compatible sensor
+    // is connected; the end of a live mode leaves them dimmed.
+    bool sensorControlsDimmed = false;
     std::string programDir; // directory of the executable
     std::string settingsPath;
     std::string recorderFilePath;

@@ -68,9 +68,11 @@ void DecodeRunFrame() {
 void RestoreIdleControls() {
     gLink.stopRequest = 1;
     const int main = gShell.mainPanel;
+    // Without a compatible sensor these stay dimmed, also when STOP is pressed with nothing running.
+    const bool dim = gShell.sensorControlsDimmed;
     for (int ctrl : {MAINPANEL_BTNVideo, MAINPANEL_BTNRun, MAINPANEL_BTNGet, MAINPANEL_ButtonReset})
-        tk::SetCtrlDimmed(main, ctrl, false);
-    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach, false);
+        tk::SetCtrlDimmed(main, ctrl, dim);
+    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach, dim);
     const bool fixed = tk::GetCtrlU16(gShell.paraPanel2, PARAPANEL2_DROPvthdmode) == 0;
     tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold, fixed);
 }

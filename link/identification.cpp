@@ -32,6 +32,7 @@ bool StartsWith(const std::string& text, const char* prefix) {
 
 void SetSensorControlsDimmed(int flag) {
     const bool dim = flag >= 1;
+    gShell.sensorControlsDimmed = dim;
     for (int ctrl :
          {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_BTNSend, MAINPANEL_BTNGet, MAINPANEL_ButtonReset})
         tk::SetCtrlDimmed(gShell.mainPanel, ctrl, dim);

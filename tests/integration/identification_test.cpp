@@ -12,6 +12,8 @@
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
 
+#include <QTest>
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -25,6 +27,13 @@ class Identification : public ToolFixture {
             EXPECT_EQ(tk::IsCtrlDimmed(main, ctrl), dimmed) << "control " << ctrl;
         EXPECT_EQ(tk::IsCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach), dimmed);
         return dimmed;
+    }
+    // STOP pressed with the mouse and with the keyboard, as at start-up where it has the focus.
+    static void PressStop() {
+        QWidget* stop = tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNStop);
+        QTest::mouseClick(stop, Qt::LeftButton);
+        stop->setFocus();
+        QTest::keyClick(stop, Qt::Key_Space);
     }
     std::string DialogStatus() const {
         return tk::GetCtrlString(gShell.connectPanel, CONNECTPANEL_StatusLine);
@@ -100,6 +109,8 @@ TEST_P(FirmwareRange, OnlyVersions310To318AreAccepted) {
     const bool readRam =
         std::any_of(frames.begin(), frames.end(), [](const Bytes& f) { return f[3] == 0x02; });
     EXPECT_EQ(readRam, c.accepted);
+    PressStop();
+    EXPECT_EQ(SensorControlsDimmed(), !c.accepted) << "after STOP";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,6 +151,8 @@ TEST_P(OtherSeries, AreRefusedWithTheirMessage) {
         EXPECT_TRUE(tk::PopupsShown().empty());
     }
     EXPECT_EQ(gProfile.firmwareVersion, 0) << "no hardware information is asked for";
+    PressStop();
+    EXPECT_TRUE(SensorControlsDimmed()) << "after STOP";
 }
 
 INSTANTIATE_TEST_SUITE_P(
