@@ -1,5 +1,5 @@
 // The settings file beside the program: port, baud rate and the main window's geometry, plus the user's
-// [PORTS] section that maps port numbers to serial devices.
+// [PORTS] section that maps port numbers to serial devices and the [SERVICE] section with the service code.
 #include "app/ini.h"
 #include "app/settings_values.h"
 #include "app/shell.h"
@@ -9,6 +9,7 @@
 #include "link/serial_port.h"
 #include "params/parameter_display.h"
 #include "profiles/profile_state.h"
+#include "recorder/recorder_state.h"
 #include "ui/panel_ids.h"
 
 #include <QDir>
@@ -26,6 +27,8 @@ void LoadSettings(const std::string& path) {
     }
     const settings::SettingsValues values = settings::ReadSettingsValues(doc);
     serial::SetPortMap(values.portMap);
+    if (values.serviceCode)
+        gRecorder.serviceCode = static_cast<std::uint16_t>(*values.serviceCode);
     if (values.comPort) {
         tk::SetCtrlInt(connect, CONNECTPANEL_NUMrs232comport, *values.comPort);
         gLink.portNumber = static_cast<std::uint16_t>(*values.comPort);
@@ -58,8 +61,10 @@ void SaveSettings(const std::string& path) {
     doc.PutInt("HARDWAREINFO", "Hardware-Type", gProfile.modelCode);
     // A user's device map survives the rewrite.
     ini::Document old;
-    if (old.ReadFile(path))
+    if (old.ReadFile(path)) {
         doc.CopySection(old, "PORTS");
+        doc.CopySection(old, "SERVICE");
+    }
     // The user's configuration folder may not exist yet.
     QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
     doc.WriteFile(path); // write errors are not reported: the next start uses the old file or the defaults

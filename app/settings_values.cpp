@@ -44,6 +44,8 @@ SettingsValues ReadSettingsValues(const ini::Document& doc) {
         out.comPort = static_cast<int>(*port);
     if (auto baud = doc.GetInt("CONNECTION", "Baudrate"); baud && *baud >= 0 && *baud <= 4)
         out.baudIndex = static_cast<int>(*baud);
+    if (auto code = doc.GetInt("SERVICE", "Service Code"); code && *code >= 0 && *code <= 65535)
+        out.serviceCode = static_cast<int>(*code);
     if (auto max = doc.GetInt("APPLICATION", "Panel max")) {
         out.hasPanelMax = true;
         out.maximize = *max == 1;

@@ -25,6 +25,7 @@ struct SettingsValues {
     std::optional<Geometry> position;   // x, y: both keys present (and "Panel max" present and not 1)
     std::optional<Geometry> size;       // width, height: likewise
     std::map<int, std::string> portMap; // [PORTS] "COM<N>" = device, N in 1..255
+    std::optional<int> serviceCode;     // [SERVICE] "Service Code", only when 0..65535
 };
 
 // Reads the values the tool applies. Keys and sections are found as the INI reader matches them; numbers

@@ -21,6 +21,8 @@
 #include "procedures/procedure_callbacks.h"
 #include "procedures/procedure_state.h"
 #include "profiles/profile_state.h"
+#include "recorder/data_recorder.h"
+#include "recorder/recorder_state.h"
 #include "ui/panel_ids.h"
 
 #include <QCoreApplication>
@@ -43,6 +45,7 @@ void ResetAllState() {
     ResetMeasurementState();
     ResetConnectionDialogState();
     ResetProcedureState();
+    ResetRecorderState();
 }
 
 namespace {
@@ -361,5 +364,6 @@ void RegisterAllCallbacks() {
     RegisterDisplayCallbacks();
     RegisterConnectionDialogCallbacks();
     RegisterProcedureCallbacks();
+    RegisterRecorderCallbacks();
     RegisterHelpCallbacks(); // last: gives every remaining control with a help text its right click
 }

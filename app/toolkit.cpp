@@ -759,6 +759,19 @@ std::string GetCtrlTooltip(int panel, int control) {
     return w ? w->toolTip().toStdString() : std::string();
 }
 
+// A style sheet overrides the palette and the font once the widget is polished again: the background, and
+// the text colour and weight when the program set them, all go into it.
+static void RestyleFrame(QWidget* w) {
+    QString sheet;
+    if (const QVariant c = w->property("tkColor"); c.isValid())
+        sheet += QString("background-color: %1;").arg(ToColor(c.toUInt()).name());
+    if (const QVariant c = w->property("tkTextColor"); c.isValid())
+        sheet += QString(" color: %1;").arg(ToColor(c.toUInt()).name());
+    if (const QVariant b = w->property("tkBold"); b.isValid())
+        sheet += b.toBool() ? QString(" font-weight: bold;") : QString(" font-weight: normal;");
+    w->setStyleSheet(sheet);
+}
+
 void SetCtrlColor(int panel, int control, std::uint32_t rgb) {
     QWidget* w = Ctrl(panel, control);
     if (!w)
@@ -776,18 +789,49 @@ void SetCtrlColor(int panel, int control, std::uint32_t rgb) {
     w->setPalette(pal);
     w->setAutoFillBackground(true);
     if (!w->styleSheet().isEmpty() || qobject_cast<QFrame*>(w))
-        w->setStyleSheet(QString("background-color: %1;").arg(ToColor(rgb).name()));
+        RestyleFrame(w);
 }
 
 void SetCtrlTextColor(int panel, int control, std::uint32_t rgb) {
     QWidget* w = Ctrl(panel, control);
     if (!w)
         return;
+    w->setProperty("tkTextColor", rgb);
     QPalette pal = w->palette();
     pal.setColor(QPalette::WindowText, ToColor(rgb));
     pal.setColor(QPalette::Text, ToColor(rgb));
     pal.setColor(QPalette::ButtonText, ToColor(rgb));
     w->setPalette(pal);
+    if (!w->styleSheet().isEmpty())
+        RestyleFrame(w);
+}
+
+std::uint32_t GetCtrlTextColor(int panel, int control) {
+    QWidget* w = Ctrl(panel, control);
+    if (!w)
+        return 0;
+    const QVariant c = w->property("tkTextColor");
+    return c.isValid() ? c.toUInt() : FromColor(w->palette().color(QPalette::Text));
+}
+
+void SetCtrlBold(int panel, int control, bool bold) {
+    QWidget* w = Ctrl(panel, control);
+    if (!w)
+        return;
+    w->setProperty("tkBold", bold);
+    QFont f = w->font();
+    f.setBold(bold);
+    w->setFont(f);
+    if (!w->styleSheet().isEmpty())
+        RestyleFrame(w);
+}
+
+bool IsCtrlBold(int panel, int control) {
+    QWidget* w = Ctrl(panel, control);
+    if (!w)
+        return false;
+    const QVariant b = w->property("tkBold");
+    return b.isValid() ? b.toBool() : w->font().bold();
 }
 
 std::uint32_t GetCtrlColor(int panel, int control) {

@@ -85,6 +85,9 @@ void SetCtrlTooltip(int panel, int control, const std::string& text);
 std::string GetCtrlTooltip(int panel, int control);
 void SetCtrlColor(int panel, int control, std::uint32_t rgb);     // background (lamps, labels, frames)
 void SetCtrlTextColor(int panel, int control, std::uint32_t rgb); // text colour
+std::uint32_t GetCtrlTextColor(int panel, int control);
+void SetCtrlBold(int panel, int control, bool bold);
+bool IsCtrlBold(int panel, int control);
 std::uint32_t GetCtrlColor(int panel, int control);
 // List controls: item labels and integer values.
 int GetListCount(int panel, int control);

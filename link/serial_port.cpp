@@ -177,6 +177,11 @@ void InstallReceiveHandler(int port, ReceiveHandler handler, int notifyCount) {
     s.notifyCount = notifyCount > 0 ? notifyCount : 1;
 }
 
+bool HasReceiveHandler(int port) {
+    const PortState& s = State();
+    return s.handler != nullptr && (s.number == port || !s.port || !s.port->isOpen());
+}
+
 void SetPortLostHandler(PortLostHandler handler) {
     State().lostHandler = handler;
 }

@@ -43,6 +43,8 @@ void FlushInQ(int port);
 void FlushOutQ(int port);
 // Installs (handler != nullptr) or removes the receive notification.
 void InstallReceiveHandler(int port, ReceiveHandler handler, int notifyCount);
+// True while a receive handler is installed for `port` (a raw reader removes it).
+bool HasReceiveHandler(int port);
 void SetPortLostHandler(PortLostHandler handler);
 // Current line settings, for checks: baud rate, data bits, parity (0 none), stop bits, flow control (0 none).
 struct LineSettings {

@@ -34,6 +34,19 @@ RecordSample DecodeRecordWords(const std::uint16_t* w) {
     return s;
 }
 
+std::string WithRecorderExtension(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (name.size() > 4) {
+        std::string ext = name.substr(name.size() - 4);
+        for (char& c : ext)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (ext == ".dat")
+            return path;
+    }
+    return path + ".dat";
+}
+
 std::string DecimalText(double value) {
     char buf[512];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);

@@ -49,6 +49,9 @@ inline bool IsWidthLine(std::uint16_t modelCode) {
     return modelCode == kWidthLineModelCode;
 }
 
+// The chosen recorder file with the ".dat" type: a name that does not end in it (in any letter case) gets it.
+std::string WithRecorderExtension(const std::string& path);
+
 // Decimal text without exponent and without the locale: the shortest text that reads back as `value`.
 std::string DecimalText(double value);
 std::string DecimalText(float value);

@@ -84,6 +84,7 @@ class Simulator {
         clock_.setEnabled(opts_.lineTime);
         model_.SetBaudIndex(sim::IndexForBaud(opts_.baud));
         ScheduleFirstRecord(sim::Clock::now());
+        ScheduleFirstTrigger(sim::Clock::now());
     }
 
     int Run(const sigset_t& waitMask) {
@@ -93,6 +94,7 @@ class Simulator {
             WatchToolBaud();
             SendDue(now);
             SendUnsolicited(now);
+            SendTriggered(now);
             Flush();
 
             pollfd fds[2] = {{line_.master(), POLLIN, 0}, {controlFd_, POLLIN, 0}};
@@ -131,6 +133,8 @@ class Simulator {
             next = queue_.front().due;
         if (opts_.faults.unsolicitedRecordMs > 0)
             next = std::min(next, nextRecord_);
+        if (opts_.triggerMs > 0)
+            next = std::min(next, nextTrigger_);
         if (next == sim::Clock::time_point::max())
             return false;
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -215,6 +219,25 @@ class Simulator {
         queue_.push_back({due, std::move(reply.bytes), 0});
     }
 
+    void ScheduleFirstTrigger(sim::Clock::time_point now) {
+        nextTrigger_ = now + std::chrono::milliseconds(opts_.triggerMs);
+    }
+
+    // An edge at the trigger input: with RS-232-Mode 1 in RAM the sensor sends the measurement it takes.
+    void SendTriggered(sim::Clock::time_point now) {
+        const int period = opts_.triggerMs;
+        if (period <= 0 || now < nextTrigger_)
+            return;
+        nextTrigger_ += std::chrono::milliseconds(period);
+        if (nextTrigger_ <= now)
+            nextTrigger_ = now + std::chrono::milliseconds(period);
+        if (opts_.faults.silent || !model_.SendsOnTrigger())
+            return;
+        sim::Reply reply = model_.UnsolicitedRecord();
+        const auto due = clock_.AnswerDelivered(now, reply.bytes.size(), opts_.baud);
+        queue_.push_back({due, std::move(reply.bytes), 0});
+    }
+
     // Answers leave in the order they were made, each when its time has come.
     void SendDue(sim::Clock::time_point now) {
         while (!queue_.empty() && queue_.front().due <= now) {
@@ -277,6 +300,8 @@ class Simulator {
         }
         if (name == "unsolicited-record-ms")
             ScheduleFirstRecord(sim::Clock::now());
+        if (name == "trigger-ms")
+            ScheduleFirstTrigger(sim::Clock::now());
         log_.Line("CTL", line);
     }
 
@@ -292,6 +317,7 @@ class Simulator {
     std::vector<std::uint8_t> unread_;
     std::string control_;
     sim::Clock::time_point nextRecord_{};
+    sim::Clock::time_point nextTrigger_{};
     long answered_ = 0;
     int toolBaud_ = -1;
 };

@@ -144,6 +144,7 @@ const Setting* FindSetting(const std::string& name) {
         {"stop-after", false, Number(&Faults::stopAfter, -1, 1L << 30)},
         {"garbage", false, Number(&Faults::garbage, 0, 4096)},
         {"unsolicited-record-ms", false, Number(&Faults::unsolicitedRecordMs, 0, 3600000)},
+        {"trigger-ms", false, Number(&Options::triggerMs, 0, 3600000)},
         {"seed", false, Number(&Faults::seed, 0, 0xFFFFFFFFL)},
         {"ignore-command", false, Number(&Faults::ignoreCommand, -1, 0xFFFF)},
     };
@@ -249,7 +250,8 @@ const char* UsageText() {
            "  [--firmware-bytes N] [--echo-sync word0|word1|none] [--record-code N] [--silent]\n"
            "  [--answer-bytes N] [--late-ms N] [--stop-after N] [--garbage N] [--seed N]\n"
            "  [--ignore-command N]\n"
-           "  [--unsolicited-record-ms N] [--stray-before-block] [--short-block N] [--run-reply-to-read]\n";
+           "  [--unsolicited-record-ms N] [--stray-before-block] [--short-block N] [--run-reply-to-read]\n"
+           "  [--trigger-ms N]\n";
 }
 
 } // namespace sim

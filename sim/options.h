@@ -25,6 +25,7 @@ struct Options {
     int baud = 19200;    // the sensor's rate
     bool lineTime = true;
     bool ignoreToolBaud = false;
+    int triggerMs = 0; // an edge at IN0 every so many ms (0: none); answered while RS-232-Mode is 1
     SensorConfig sensor;
     Faults faults;
 };

@@ -35,6 +35,7 @@ enum Para0Word : int {
 enum Para1Word : int {
     P1_VIDEO_THD_FIX = 0,
     P1_VIDEO_THD_AUTO = 1,
+    P1_RS232_MODE = 2,
     P1_BAUD_INDEX = 3,
     P1_TOLERANCE_MODE = 7,
     P1_SLOPE_LO = 11,
@@ -130,6 +131,8 @@ class SensorModel {
     std::optional<Reply> Handle(const std::uint8_t* request);
     // A record frame that the sensor sends without being asked (triggered transfer).
     Reply UnsolicitedRecord();
+    // True while RS-232-Mode in RAM is 1: an edge at IN0 then sends a record frame.
+    bool SendsOnTrigger() const { return ram_[1][P1_RS232_MODE] == 1; }
 
     SensorConfig& config() { return config_; }
     const SensorConfig& config() const { return config_; }

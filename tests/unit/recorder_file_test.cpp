@@ -308,3 +308,18 @@ TEST_F(RecordFile, EveryAppendIsInTheFileAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RecorderFileChoice, TheDatTypeIsForced) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/u/RECORD.DAT", "/home/u/RECORD.DAT"}, {"/home/u/run.dat", "/home/u/run.dat"},
+        {"/home/u/run.Dat", "/home/u/run.Dat"},       {"/home/u/run", "/home/u/run.dat"},
+        {"/home/u/run.txt", "/home/u/run.txt.dat"},   {"/home/u.dat/run", "/home/u.dat/run.dat"},
+        {"/home/u/.dat", "/home/u/.dat.dat"},         {"run", "run.dat"},
+    };
+    for (const auto& [chosen, expected] : cases)
+        EXPECT_EQ(recorder::WithRecorderExtension(chosen), expected) << chosen;
+}
+
+} // namespace

@@ -1,0 +1,500 @@
+// The data recorder against the simulator: recordings in the static and the triggered mode, their ends
+// (completed, time-out, stop, file failures), the file they leave, and the recorder panel's other controls.
+#include "live_mode_fixture.h"
+
+#include "app/shell.h"
+#include "app/status.h"
+#include "display/measurement_state.h"
+#include "link/serial_port.h"
+#include "params/param_state.h"
+#include "recorder/data_recorder.h"
+#include "recorder/record_file_writer.h"
+#include "recorder/recorder_file.h"
+#include "recorder/recorder_state.h"
+
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Root ignores permission bits; without CAP_DAC_OVERRIDE it obeys them like any user. Restored on exit.
+class WithoutDacOverride {
+  public:
+    WithoutDacOverride() {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        if (syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        changed_ = syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutDacOverride() {
+        if (changed_)
+            syscall(SYS_capset, &header_, saved_);
+    }
+
+  private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2] = {};
+    bool changed_ = false;
+};
+
+class Recorder : public LiveModeFixture {
+  protected:
+    static int Rec() { return gShell.recorderPanel; }
+    static QWidget* RecWidget(int control) { return tk::CtrlWidget(Rec(), control); }
+    static std::string Box() { return tk::GetCtrlString(Rec(), RECPANEL_RecorderStatusBox); }
+    static int Counter() { return tk::GetCtrlInt(Rec(), RECPANEL_SampleCounter); }
+
+    void StartRecorderTool(const std::vector<std::string>& simArgs = {}, const std::string& settings = {}) {
+        StartTool(simArgs, true, settings);
+        tk::DisplayPanel(Rec());
+    }
+    // The increment and the sample count, set as the program sets them (no events).
+    static void Plan(double increment, int samples) {
+        tk::SetCtrlDouble(Rec(), RECPANEL_NUMinctime, increment);
+        tk::SetCtrlInt(Rec(), RECPANEL_NUMsample, samples);
+    }
+    std::string FilePath() const { return gShell.recorderFilePath; }
+
+    // Clicks START and returns when the recording has ended. `whileRecording` runs inside it after
+    // `seconds`; then STOP is clicked unless `pressStop` is false. A recording that does not end within
+    // 20 s is stopped and reported.
+    static void Record(double seconds = -1.0, const std::function<void()>& whileRecording = {},
+                       bool pressStop = true) {
+        bool stoppedByGuard = false;
+        QTimer inside;
+        inside.setSingleShot(true);
+        QObject::connect(&inside, &QTimer::timeout, [whileRecording, pressStop] {
+            if (whileRecording)
+                whileRecording();
+            if (pressStop && gLink.stopRequest == 0)
+                QTest::mouseClick(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
+        });
+        if (seconds >= 0.0)
+            inside.start(static_cast<int>(seconds * 1000));
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            stoppedByGuard = true;
+            gLink.stopRequest = 1;
+        });
+        guard.start(20000);
+        QTest::mouseClick(RecWidget(RECPANEL_CBTNStartRecord), Qt::LeftButton);
+        EXPECT_FALSE(stoppedByGuard) << "the recording did not end";
+    }
+
+    // The file split at CR LF; a rest without CR LF is returned as the last entry.
+    std::vector<std::string> FileLines() const {
+        const std::string text = ReadAll(FilePath());
+        std::vector<std::string> lines;
+        std::size_t pos = 0;
+        for (std::size_t eol; (eol = text.find("\r\n", pos)) != std::string::npos; pos = eol + 2)
+            lines.push_back(text.substr(pos, eol - pos));
+        if (pos < text.size())
+            lines.push_back(text.substr(pos));
+        return lines;
+    }
+    std::vector<std::string> SampleLines() const {
+        const auto lines = FileLines();
+        return lines.size() > 7 ? std::vector<std::string>(lines.begin() + 7, lines.end())
+                                : std::vector<std::string>{};
+    }
+    // The file line of every record frame the simulator sent, in order.
+    std::vector<std::string> RecordLinesSent() const {
+        std::vector<std::string> out;
+        for (const Bytes& a : sim_->sentAnswers()) {
+            if (a.size() != 36 || frame::WordAt(a.data(), 1) != 18)
+                continue;
+            std::uint16_t words[16];
+            for (int i = 0; i < 16; ++i)
+                words[i] = frame::WordAt(a.data(), 2 + i);
+            std::string line = recorder::SampleLine(recorder::DecodeRecordWords(words), false);
+            out.push_back(line.substr(0, line.size() - 2));
+        }
+        return out;
+    }
+
+    static void ExpectBox(std::uint32_t background, std::uint32_t text, bool bold) {
+        EXPECT_EQ(tk::GetCtrlColor(Rec(), RECPANEL_RecorderStatusBox), background);
+        EXPECT_EQ(tk::GetCtrlTextColor(Rec(), RECPANEL_RecorderStatusBox), text);
+        EXPECT_EQ(tk::IsCtrlBold(Rec(), RECPANEL_RecorderStatusBox), bold);
+    }
+    static bool RecordingButtonsDimmed() {
+        return Dimmed(gShell.mainPanel, MAINPANEL_BTNRun) && Dimmed(gShell.mainPanel, MAINPANEL_BTNVideo) &&
+               Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach) && Dimmed(Rec(), RECPANEL_CBTNStartRecord);
+    }
+    static bool RecordingButtonsEnabled() {
+        return !Dimmed(gShell.mainPanel, MAINPANEL_BTNRun) && !Dimmed(gShell.mainPanel, MAINPANEL_BTNVideo) &&
+               !Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach) && !Dimmed(Rec(), RECPANEL_CBTNStartRecord);
+    }
+};
+
+TEST_F(Recorder, StaticModeTakesTheRequestedSamplesIntoTheFile) {
+    StartRecorderTool({"--no-line-time"});
+    Plan(0.0, 100);
+    sim_->markLog();
+    bool dimmedWhileRecording = false;
+    std::uint32_t boxColourWhileRecording = 0, boxTextWhileRecording = 0;
+    bool boldWhileRecording = false;
+    Record(
+        0.05,
+        [&] {
+            dimmedWhileRecording = RecordingButtonsDimmed();
+            boxColourWhileRecording = tk::GetCtrlColor(Rec(), RECPANEL_RecorderStatusBox);
+            boxTextWhileRecording = tk::GetCtrlTextColor(Rec(), RECPANEL_RecorderStatusBox);
+            boldWhileRecording = tk::IsCtrlBold(Rec(), RECPANEL_RecorderStatusBox);
+        },
+        false);
+
+    EXPECT_EQ(Status(), "Data-Recorder completed successfully!");
+    EXPECT_EQ(Box(), "DATA-RECORDER COMPLETED!");
+    ExpectBox(0xE0E0E0, 0x0000FF, false);
+    EXPECT_EQ(gLink.stopRequest, OUTCOME_COMPLETED);
+    EXPECT_EQ(Counter(), 100);
+    EXPECT_TRUE(RecordingButtonsEnabled());
+    EXPECT_TRUE(dimmedWhileRecording);
+    EXPECT_EQ(boxColourWhileRecording, 0x008000u);
+    EXPECT_EQ(boxTextWhileRecording, 0xFFFFFFu);
+    EXPECT_TRUE(boldWhileRecording);
+    EXPECT_FALSE(Dimmed(Rec(), RECPANEL_SampleCounter));
+    EXPECT_FALSE(Dimmed(Rec(), RECPANEL_DurationSeconds));
+
+    const auto lines = FileLines();
+    ASSERT_EQ(lines.size(), 107u);
+    EXPECT_EQ(lines[0], "Date:\t" + tk::GetCtrlString(Rec(), RECPANEL_Date));
+    EXPECT_EQ(lines[1], "Time:\t" + tk::GetCtrlString(Rec(), RECPANEL_Time));
+    EXPECT_EQ(lines[2], "Time-Increment[s]:\t0");
+    EXPECT_EQ(lines[3], "Number of Samples:\t100");
+    EXPECT_EQ(lines[6], "M-VALUE\tE-LEFT\tE-RIGHT\tEDGES\tM-VAL[um]");
+    EXPECT_EQ(SampleLines(), RecordLinesSent()) << "every record reply, in order, in the record word order";
+
+    // Each request is CMD_RECORD with PARA0 as its data words.
+    std::uint16_t para0[16] = {};
+    params::PackFrame(gParams.set, 0, para0);
+    const auto requests = FramesWithCommand(frame::CMD_RECORD);
+    EXPECT_EQ(requests.size(), 100u);
+    for (const Bytes& r : requests) {
+        EXPECT_EQ(frame::WordAt(r.data(), 2), 0);
+        for (int i = 0; i < 15; ++i)
+            EXPECT_EQ(frame::WordAt(r.data(), 3 + i), para0[i]);
+    }
+    // The displays show the last sample.
+    const std::string last = SampleLines().back();
+    EXPECT_EQ(last.substr(0, last.find('\t')), std::to_string(Display(MAINPANEL_MeasValueDisplay)));
+}
+
+// Sample count 0: the first pass takes a sample only when its slot is due at once.
+TEST_F(Recorder, SampleCountZeroTakesOneSampleOnlyAtZeroIncrement) {
+    StartRecorderTool({"--no-line-time"});
+    const struct {
+        double increment;
+        std::size_t samples;
+    } cases[] = {{0.0, 1}, {0.5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.increment);
+        Plan(c.increment, 0);
+        Record();
+        EXPECT_EQ(Status(), "Data-Recorder completed successfully!");
+        EXPECT_EQ(SampleLines().size(), c.samples);
+        EXPECT_EQ(FileLines().size(), 7 + c.samples);
+        EXPECT_EQ(Counter(), static_cast<int>(c.samples));
+    }
+    EXPECT_EQ(tk::PopupsShown().size(), 1u) << "the second start asked before overwriting the first file";
+}
+
+// A sensor that stays silent ends the recording as a time-out; the file holds exactly the header.
+TEST_F(Recorder, SilentSensorEndsWithTheTimeoutOutcome) {
+    StartRecorderTool();
+    ASSERT_TRUE(sim_->control("silent 1"));
+    Plan(0.0, 10);
+    StatusSampler sampler;
+    Record();
+    EXPECT_EQ(Status(), "Data-Recorder error - rs232 timeout!");
+    EXPECT_NE(std::find(sampler.texts.begin(), sampler.texts.end(), "Timeout RS232-Line!"),
+              sampler.texts.end());
+    EXPECT_EQ(Box(), "DATA-REC. ERROR - TIMEOUT!");
+    ExpectBox(0xFF0000, 0xFFFFFF, true);
+    EXPECT_EQ(gLink.stopRequest, OUTCOME_TIMEOUT);
+    const std::string text = ReadAll(FilePath());
+    EXPECT_EQ(FileLines().size(), 7u);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    EXPECT_EQ(Counter(), 0);
+    EXPECT_TRUE(RecordingButtonsEnabled());
+}
+
+// STOP ends the recording as stopped; its dummy frame reaches the sensor (the end flushes only the input),
+// and every counted sample is in the file.
+TEST_F(Recorder, StopButtonEndsAsStoppedAndItsDummyFrameReachesTheSensor) {
+    StartRecorderTool(); // 19200 baud with line time: replies take their time on the wire
+    Plan(0.0, 30000);
+    sim_->markLog();
+    std::string statusAfterPress;
+    Record(0.6, [&] {
+        QTest::mousePress(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
+        statusAfterPress = Status();
+        QTest::mouseRelease(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
+    });
+    EXPECT_EQ(statusAfterPress, "Writing RS-232 dummy byte ok!");
+    EXPECT_EQ(Status(), "Data-Recorder stopped!");
+    EXPECT_EQ(Box(), "DATA-RECORDER STOPPED!");
+    ExpectBox(0xFF0000, 0xFFFFFF, true);
+    EXPECT_EQ(gLink.stopRequest, OUTCOME_STOPPED);
+    EXPECT_TRUE(RecordingButtonsEnabled());
+
+    ASSERT_TRUE(PumpUntil([&] { return !FramesWithCommand(frame::CMD_DUMMY).empty(); }, 2.0))
+        << "the dummy frame never reached the sensor";
+    const auto frames = sim_->receivedFrames();
+    EXPECT_EQ(Command(frames.back()), frame::CMD_DUMMY) << "no request after the stop";
+    const auto samples = SampleLines();
+    EXPECT_GT(samples.size(), 3u);
+    EXPECT_EQ(static_cast<int>(samples.size()), Counter());
+    const auto sent = RecordLinesSent();
+    ASSERT_GE(sent.size(), samples.size());
+    EXPECT_EQ(samples, std::vector<std::string>(sent.begin(), sent.begin() + samples.size()));
+}
+
+// RS-232-Mode 1: the sensor sends a record frame on each trigger edge; the tool only collects them, one per
+// 0.1 s slot at most.
+TEST_F(Recorder, TriggeredModeCollectsUnsolicitedFrames) {
+    StartRecorderTool({"--no-line-time", "--param", "ram:1:2=1", "--trigger-ms", "40"});
+    ASSERT_EQ(tk::GetCtrlU16(Rec(), RECPANEL_DROPrs232mode), 1);
+    Plan(2.0, 50);
+    sim_->markLog();
+    std::string boxWhileRecording;
+    Record(1.0, [&] { boxWhileRecording = Box(); });
+
+    EXPECT_EQ(Status(), "Data-Recorder stopped!");
+    EXPECT_TRUE(boxWhileRecording == "WAITING FOR EXT.-TRIGGER ..." ||
+                boxWhileRecording == "APPEND TO DATA-FILE...")
+        << boxWhileRecording;
+    EXPECT_TRUE(FramesWithCommand(frame::CMD_RECORD).empty()) << "nothing is requested in this mode";
+    const auto lines = FileLines();
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[2], "Time-Increment[s]:\t0");
+    EXPECT_EQ(lines[3], "Number of Samples:\t32000");
+    const auto samples = SampleLines();
+    EXPECT_GE(samples.size(), 3u);
+    EXPECT_EQ(static_cast<int>(samples.size()), Counter());
+    const auto sent = RecordLinesSent();
+    EXPECT_LT(samples.size(), sent.size()) << "frames faster than the slots: only the last of each slot";
+    const std::set<std::string> sentSet(sent.begin(), sent.end());
+    for (const std::string& s : samples)
+        EXPECT_TRUE(sentSet.count(s)) << s;
+}
+
+// A reply to CMD_RECORD that is a generic or a run reply records nothing; the next slot asks again.
+TEST_F(Recorder, GenericOrRunReplyInStaticModeRecordsNothing) {
+    StartRecorderTool({"--no-line-time"});
+    Plan(0.1, 5);
+    for (const char* code : {"2", "8"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(sim_->control(std::string("record-code ") + code));
+        sim_->markLog();
+        Record(0.55);
+        EXPECT_EQ(Status(), "Data-Recorder stopped!");
+        EXPECT_EQ(FileLines().size(), 7u);
+        EXPECT_EQ(Counter(), 0);
+        EXPECT_GE(FramesWithCommand(frame::CMD_RECORD).size(), 3u) << "the loop went on at the next slots";
+    }
+}
+
+// A file that cannot be made, or an old one that cannot be deleted, refuses the recording before anything
+// is dimmed or requested, with a red box and the reason on the status line.
+TEST_F(Recorder, UnwritableFolderRefusesTheRecording) {
+    StartRecorderTool({"--no-line-time"});
+    const std::string folder = ProgramDir() + "/locked";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string existing = folder + "/OLD.DAT";
+    { std::ofstream(existing) << "old"; }
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    WithoutDacOverride asUser;
+    const int probe = ::open((folder + "/probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (probe >= 0)
+        ::close(probe);
+    ASSERT_LT(probe, 0) << "the folder must not be writable for this test";
+    const struct {
+        std::string path;
+        std::string status;
+    } cases[] = {
+        {folder + "/RECORD.DAT", "Data-Recorder error - file not created: Permission denied"},
+        {existing, "Data-Recorder error - old file not deleted: Permission denied"},
+    };
+    Plan(0.0, 10);
+    sim_->markLog();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        gShell.recorderFilePath = c.path;
+        tk::SetCtrlString(Rec(), RECPANEL_RecorderStatusBox, "DATA-RECORDER");
+        QTest::mouseClick(RecWidget(RECPANEL_CBTNStartRecord), Qt::LeftButton);
+        EXPECT_EQ(Status(), c.status);
+        EXPECT_EQ(Box(), "DATA-REC. ERROR - FILE!");
+        ExpectBox(0xFF0000, 0xFFFFFF, true);
+        EXPECT_TRUE(RecordingButtonsEnabled());
+        EXPECT_EQ(Counter(), 0);
+    }
+    EXPECT_EQ(ReadAll(existing), "old");
+    EXPECT_TRUE(sim_->receivedFrames().empty());
+    ::chmod(folder.c_str(), 0755);
+}
+
+// A full disk (here a file-size limit) ends the recording at the failed write: the file ends at its last
+// whole line, the counter shows exactly the lines in it, and nothing says "completed".
+TEST_F(Recorder, FullDiskEndsWithAWriteErrorAndKeepsWholeLines) {
+    StartRecorderTool({"--no-line-time"});
+    Plan(0.0, 100);
+    const std::size_t headerBytes = 200; // the header is shorter; each sample line is longer than 10 bytes
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit{headerBytes + 105, saved.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    Record();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_EQ(Status(), "Data-Recorder error - file write failed: File too large");
+    EXPECT_EQ(Box(), "DATA-REC. ERROR - WRITE!");
+    ExpectBox(0xFF0000, 0xFFFFFF, true);
+    EXPECT_TRUE(RecordingButtonsEnabled());
+    const std::string text = ReadAll(FilePath());
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << "the file ends at a whole line";
+    const auto samples = SampleLines();
+    EXPECT_GT(samples.size(), 0u);
+    EXPECT_LT(samples.size(), 100u);
+    EXPECT_EQ(static_cast<int>(samples.size()), Counter()) << "nothing is counted that is not in the file";
+    const auto sent = RecordLinesSent();
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), sent.begin()));
+}
+
+// The device goes away during a recording: the recording ends, and every counted sample is in the file.
+TEST_F(Recorder, LostPortEndsTheRecordingWithEveryCountedSampleInTheFile) {
+    StartRecorderTool();
+    Plan(0.0, 30000);
+    Record(
+        0.5, [&] { sim_->stop(); }, false);
+    EXPECT_NE(gLink.stopRequest, 0);
+    EXPECT_NE(Status(), "Data-Recorder completed successfully!");
+    EXPECT_TRUE(RecordingButtonsEnabled());
+    const std::string text = ReadAll(FilePath());
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    EXPECT_GT(SampleLines().size(), 2u);
+    EXPECT_EQ(static_cast<int>(SampleLines().size()), Counter());
+}
+
+// Inside a video block read the receive handler is away: START then refuses instead of timing out.
+TEST_F(Recorder, NoRecordingStartsInsideAVideoBlockRead) {
+    StartRecorderTool({"--late-ms", "40"});
+    Plan(0.0, 10);
+    bool clickedInsideBlockRead = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!clickedInsideBlockRead && !serial::HasReceiveHandler(gLink.portNumber)) {
+            clickedInsideBlockRead = true;
+            QTest::mouseClick(RecWidget(RECPANEL_CBTNStartRecord), Qt::LeftButton);
+        }
+    });
+    watch.start(2);
+    Video(1.0);
+    watch.stop();
+    ASSERT_TRUE(clickedInsideBlockRead);
+    EXPECT_FALSE(recorder::FileExists(FilePath()));
+    EXPECT_TRUE(FramesWithCommand(frame::CMD_RECORD).empty());
+    EXPECT_FALSE(gRecorder.recording);
+}
+
+// The file button: the ".dat" type forced, "No" keeps the former path, "Yes" deletes the old file.
+TEST_F(Recorder, FileSelectionKeepsTheBoxOnTheFileToBeWritten) {
+    StartRecorderTool({"--no-line-time"});
+    const std::string former = FilePath();
+    const std::string chosen = ProgramDir() + "/run1";
+    { std::ofstream(chosen + ".dat") << "old"; }
+    chosenFile_ = chosen;
+    popupAnswer_ = 0;
+    QTest::mouseClick(RecWidget(RECPANEL_PICBTNrecfile), Qt::LeftButton);
+    ASSERT_EQ(tk::PopupsShown().size(), 2u);
+    EXPECT_EQ(tk::PopupsShown()[0].title, "KORVA-Series Recorder-File:");
+    EXPECT_EQ(tk::PopupsShown()[0].text, "RECORD.DAT");
+    EXPECT_EQ(tk::PopupsShown()[0].filter, "*.dat");
+    EXPECT_EQ(tk::PopupsShown()[1].title, "ATTENTION!");
+    EXPECT_EQ(tk::PopupsShown()[1].text, "Output-File already exist! - Overwrite ?");
+    EXPECT_EQ(FilePath(), former) << "No keeps the former path";
+    EXPECT_EQ(tk::GetCtrlString(Rec(), RECPANEL_FileName), former);
+    EXPECT_EQ(ReadAll(chosen + ".dat"), "old");
+
+    popupAnswer_ = 1;
+    QTest::mouseClick(RecWidget(RECPANEL_PICBTNrecfile), Qt::LeftButton);
+    EXPECT_EQ(FilePath(), chosen + ".dat");
+    EXPECT_EQ(tk::GetCtrlString(Rec(), RECPANEL_FileName), chosen + ".dat");
+    EXPECT_FALSE(recorder::FileExists(chosen + ".dat")) << "Yes deletes the old file";
+
+    Plan(0.0, 2);
+    Record();
+    EXPECT_EQ(SampleLines().size(), 2u) << "the recording writes the file the box names";
+    EXPECT_EQ(tk::PopupsShown().size(), 4u) << "no overwrite question at START: the file was deleted";
+
+    chosenFile_.clear(); // cancel
+    QTest::mouseClick(RecWidget(RECPANEL_PICBTNrecfile), Qt::LeftButton);
+    EXPECT_EQ(FilePath(), chosen + ".dat");
+}
+
+// The duration previews, and the service code of the increment control (default 6385, or the settings'
+// [SERVICE] value, which survives the rewrite of the settings file).
+TEST_F(Recorder, DurationPreviewAndServiceCode) {
+    StartRecorderTool({"--no-line-time"}, "[SERVICE]\r\nService Code = 4242\r\n");
+    auto* increment = qobject_cast<QDoubleSpinBox*>(RecWidget(RECPANEL_NUMinctime));
+    auto* samples = qobject_cast<QSpinBox*>(RecWidget(RECPANEL_NUMsample));
+    ASSERT_TRUE(increment && samples);
+    const auto duration = [] {
+        return std::vector<int>{
+            tk::GetCtrlInt(Rec(), RECPANEL_DurationDays), tk::GetCtrlInt(Rec(), RECPANEL_DurationHours),
+            tk::GetCtrlInt(Rec(), RECPANEL_DurationMinutes), tk::GetCtrlInt(Rec(), RECPANEL_DurationSeconds)};
+    };
+    samples->setValue(3);
+    increment->setValue(2.5);
+    EXPECT_EQ(duration(), (std::vector<int>{0, 0, 0, 7}));
+    samples->setValue(30000);
+    EXPECT_EQ(duration(), (std::vector<int>{0, 20, 50, 0}));
+    samples->setValue(40000); // no preview at 32000 and above
+    EXPECT_EQ(duration(), (std::vector<int>{0, 20, 50, 0}));
+    increment->setValue(4000.0); // nor at 3600 s and above
+    EXPECT_EQ(duration(), (std::vector<int>{0, 20, 50, 0}));
+    samples->setValue(1);
+    increment->setValue(3599.0);
+    EXPECT_EQ(duration(), (std::vector<int>{0, 0, 59, 59}));
+
+    const int calib = gShell.calibPanel;
+    increment->setValue(6385.0);
+    EXPECT_FALSE(tk::IsCtrlVisible(calib, CALPANEL_WriteXFLASH))
+        << "the default code is replaced by the setting";
+    increment->setValue(4242.0);
+    EXPECT_TRUE(tk::IsCtrlVisible(calib, CALPANEL_WriteXFLASH));
+    EXPECT_FALSE(Dimmed(calib, CALPANEL_WriteXFLASH));
+    EXPECT_FALSE(Dimmed(calib, CALPANEL_Slope));
+
+    SaveSettings(SettingsPath());
+    EXPECT_NE(ReadAll(SettingsPath()).find("[SERVICE]\r\nService Code = 4242\r\n"), std::string::npos);
+}
+
+TEST_F(Recorder, ServiceCodeDefaultRevealsTheObjectiveButton) {
+    StartRecorderTool({"--no-line-time"});
+    EXPECT_EQ(gRecorder.serviceCode, 6385);
+    EXPECT_FALSE(tk::IsCtrlVisible(gShell.calibPanel, CALPANEL_WriteXFLASH));
+    qobject_cast<QDoubleSpinBox*>(RecWidget(RECPANEL_NUMinctime))->setValue(6385.0);
+    EXPECT_TRUE(tk::IsCtrlVisible(gShell.calibPanel, CALPANEL_WriteXFLASH));
+}
+
+} // namespace
