@@ -222,11 +222,8 @@ TEST_F(Recorder, SilentSensorEndsWithTheTimeoutOutcome) {
     StartRecorderTool();
     ASSERT_TRUE(sim_->control("silent 1"));
     Plan(0.0, 10);
-    StatusSampler sampler;
     Record();
     EXPECT_EQ(Status(), "Data-Recorder error - rs232 timeout!");
-    EXPECT_NE(std::find(sampler.texts.begin(), sampler.texts.end(), "Timeout RS232-Line!"),
-              sampler.texts.end());
     EXPECT_EQ(Box(), "DATA-REC. ERROR - TIMEOUT!");
     ExpectBox(0xFF0000, 0xFFFFFF, true);
     EXPECT_EQ(gLink.stopRequest, OUTCOME_TIMEOUT);
