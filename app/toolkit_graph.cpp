@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QTimer>
 
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kFrameMs = 16;
 constexpr int kFrameDelayMs = 1;
+constexpr int kPixmapCacheKb = 1024;
 
 struct CursorRec {
     QCPItemStraightLine* line = nullptr;
@@ -36,6 +38,9 @@ struct GraphRec {
     std::map<int, QCPGraph*> plots;
     int nextHandle = 1;
     std::vector<RectRec> rects;
+    // Rectangles taken off the graph, hidden, for the next ones drawn: a live display redraws its
+    // rectangles for every reply.
+    std::vector<QCPItemRect*> spareRects;
     std::map<int, CursorRec> cursors;
     // Strip chart
     int traces = 0;
@@ -62,6 +67,10 @@ GraphRec& Rec(QCustomPlot* plot) {
     if (it == gGraphs.end()) {
         it = gGraphs.emplace(plot, GraphRec{}).first;
         QObject::connect(plot, &QObject::destroyed, [plot]() { gGraphs.erase(plot); });
+        // Data and items are drawn without antialiasing, and lines as fast polylines: a live graph is
+        // redrawn tens of times a second while the serial line waits for the tool.
+        plot->setNotAntialiasedElements(QCP::aePlottables | QCP::aeItems);
+        plot->setPlottingHint(QCP::phFastPolylines, true);
     }
     return it->second;
 }
@@ -231,12 +240,19 @@ int PlotRectangle(int panel, int control, double x1, double y1, double x2, doubl
     if (!plot)
         return -1;
     GraphRec& rec = Rec(plot);
-    auto* item = new QCPItemRect(plot);
+    QCPItemRect* item = nullptr;
+    if (!rec.spareRects.empty()) {
+        item = rec.spareRects.back();
+        rec.spareRects.pop_back();
+        item->setVisible(true);
+    } else {
+        item = new QCPItemRect(plot);
+        item->setLayer("background");
+    }
     item->topLeft->setCoords(std::min(x1, x2), std::max(y1, y2));
     item->bottomRight->setCoords(std::max(x1, x2), std::min(y1, y2));
     item->setPen(QPen(ToColor(frameColor)));
     item->setBrush(QBrush(ToColor(fillColor)));
-    item->setLayer("background");
     rec.rects.push_back({item, {x1, y1, x2, y2, frameColor, fillColor}});
     ScheduleReplot(plot);
     return static_cast<int>(rec.rects.size());
@@ -251,8 +267,10 @@ void DeleteGraphPlot(int panel, int control, int plotHandle) {
         for (auto& [handle, g] : rec.plots)
             plot->removeGraph(g);
         rec.plots.clear();
-        for (auto& r : rec.rects)
-            plot->removeItem(r.item);
+        for (auto& r : rec.rects) {
+            r.item->setVisible(false);
+            rec.spareRects.push_back(r.item);
+        }
         rec.rects.clear();
     } else if (auto it = rec.plots.find(plotHandle); it != rec.plots.end()) {
         plot->removeGraph(it->second);
@@ -457,6 +475,10 @@ long GraphReplotCount() {
 }
 
 void DrawInFrames(QWidget* window) {
+    // The style keeps each control's drawn frame under its palette's key. A display whose colour follows
+    // the measured value gets a new palette, and so a new entry, at every change of colour; a small cache
+    // bounds what that costs in a long run.
+    QPixmapCache::setCacheLimit(kPixmapCacheKb);
     TheFrames().windows[window] = false;
     window->installEventFilter(TheRepaintFilter());
 }

@@ -6,13 +6,23 @@
 //   video        - the same for video mode with 4 blocks a cycle (limit baud / 7280).
 //   run-memspeed - run mode against a simulator that answers at once (a pseudo-terminal at memory speed):
 //                  the tool's own cost per cycle.
+//   rate         - run mode with both graphs drawn against a bare client (request, read 36 bytes, request
+//                  again, on its own file descriptor), side by side on one simulator at 19200 and 115200:
+//                  alternating rounds, medians and their ratio.
+//   longrun      - run mode, then video mode, at 115200 for the given minutes each: the tool's resident
+//                  memory and its cycle rate every minute.
+// Every live-mode figure also prints the tool's resident memory before and after.
 // Usage: korva-link-bench [silent [count] | run [baud [seconds]] | video [baud [seconds]]
-//                          | run-memspeed [seconds]]
+//                          | run-memspeed [seconds] | rate [rounds [seconds]]
+//                          | longrun [run-minutes [video-minutes [report-seconds]]]]
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "app/toolkit.h"
+#include "display/measurement_state.h"
 #include "link/frame_codec.h"
 #include "link/link_state.h"
+#include "link/sensor_port.h"
+#include "link/serial_port.h"
 #include "link/transaction.h"
 #include "link/wait.h"
 #include "support/sim_process.h"
@@ -24,9 +34,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
+#include <malloc.h>
+#include <poll.h>
 #include <string>
 #include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -36,6 +51,22 @@ double CpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The process's resident set in kB.
+long ResidentKb() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Bytes the allocator has handed out and not had back.
+long HeapInUseKb() {
+    return static_cast<long>(mallinfo2().uordblks / 1024);
 }
 
 int BaudIndex(int baud) {
@@ -109,12 +140,15 @@ struct Figures {
     double wall = 0.0;
     double cpu = 0.0;
     long replots = 0;
+    long residentBeforeKb = 0;
+    long residentAfterKb = 0;
 };
 
 // Runs `body` until `seconds` have passed (it must return once StopRequest is set) and takes the clocks.
 template <typename Body> Figures Measure(double seconds, Body body) {
     Figures f;
     const long replots0 = tk::GraphReplotCount();
+    f.residentBeforeKb = ResidentKb();
     const double wall0 = tk::Timer();
     const double cpu0 = CpuSeconds();
     QTimer stop;
@@ -123,6 +157,7 @@ template <typename Body> Figures Measure(double seconds, Body body) {
     QObject::connect(&stop, &QTimer::timeout, [&] {
         f.wall = tk::Timer() - wall0;
         f.cpu = CpuSeconds() - cpu0;
+        f.residentAfterKb = ResidentKb();
         gLink.stopRequest = 1;
     });
     stop.start(static_cast<int>(seconds * 1000));
@@ -140,7 +175,8 @@ void PrintFigures(const char* what, const Figures& f, int baud, bool lineTime, i
                 1e6 * f.cpu / std::max(1, f.cycles));
     if (f.replots > 0)
         std::printf("; %.1f replots/s (all graphs)", f.replots / f.wall);
-    std::printf("\n");
+    std::printf("\n  %-28s resident memory %ld kB before, %ld kB after\n", "", f.residentBeforeKb,
+                f.residentAfterKb);
 }
 
 // A live mode for `seconds`, then for reference the link alone: run frames exchanged one after the other by
@@ -188,9 +224,175 @@ int MeasureLiveMode(const LiveMode& mode, int baud, bool lineTime, double second
     return 0;
 }
 
+// A client with nothing but the line: CMD_RUN, read the 36-byte answer, CMD_RUN again, on its own descriptor.
+// Returns completed cycles a second, or -1 when the device cannot be used or an answer does not come.
+double BareClientRate(const std::string& device, int baud, double seconds) {
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -1.0;
+    termios tio{};
+    tcgetattr(fd, &tio);
+    cfmakeraw(&tio);
+    const speed_t speed = baud == 115200  ? B115200
+                          : baud == 57600 ? B57600
+                          : baud == 38400 ? B38400
+                          : baud == 9600  ? B9600
+                                          : B19200;
+    cfsetspeed(&tio, speed);
+    tcsetattr(fd, TCSANOW, &tio);
+    tcflush(fd, TCIOFLUSH);
+    std::uint8_t request[frame::kFrameBytes];
+    const std::uint16_t data[frame::kDataWords] = {};
+    frame::EncodeCommand(request, frame::CMD_RUN, 0, data);
+    int cycles = 0;
+    const double start = tk::Timer();
+    double end = start;
+    bool failed = false;
+    while ((end = tk::Timer()) - start < seconds) {
+        if (::write(fd, request, sizeof request) != static_cast<ssize_t>(sizeof request)) {
+            failed = true;
+            break;
+        }
+        std::size_t got = 0;
+        std::uint8_t answer[frame::kFrameBytes];
+        while (got < sizeof answer) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 1500) <= 0) {
+                failed = true;
+                break;
+            }
+            const ssize_t n = ::read(fd, answer + got, sizeof answer - got);
+            if (n > 0)
+                got += static_cast<std::size_t>(n);
+        }
+        if (failed)
+            break;
+        ++cycles;
+    }
+    ::close(fd);
+    return failed ? -1.0 : cycles / (end - start);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+// Run mode with both graphs drawn against the bare client, on the same simulator and line, alternating.
+int SideBySide(int rounds, double seconds) {
+    SimProcess sim({"--baud", "19200"});
+    QTemporaryDir dir;
+    if (!sim.started() || !StartTool(sim, dir, BaudIndex(19200))) {
+        std::fprintf(stderr, "cannot start: %s\n", sim.error().c_str());
+        return 1;
+    }
+    const LiveMode run{"run", MAINPANEL_BTNRun, 2 * 36, 0};
+    for (int baud : {19200, 115200}) {
+        if (!sim.control("baud " + std::to_string(baud))) {
+            std::fprintf(stderr, "the simulator did not take baud %d\n", baud);
+            return 1;
+        }
+        gLink.baudIndex = static_cast<std::uint16_t>(BaudIndex(baud));
+        OpenSensorPort(gLink.portNumber, gLink.baudIndex);
+        const double limit = baud / 720.0;
+        std::printf("side by side at %d baud (line limit %.2f cycles/s), %d rounds of %.0f s each:\n", baud,
+                    limit, rounds, seconds);
+        std::vector<double> tool, bare;
+        for (int r = 0; r < rounds; ++r) {
+            sim.markLog();
+            Figures f = Measure(
+                seconds, [] { tk::CallCtrlCallback(gShell.mainPanel, MAINPANEL_BTNRun, tk::EVENT_COMMIT); });
+            f.cycles = CompletedCycles(sim, run);
+            tool.push_back(f.cycles / f.wall);
+            WaitUntil([] { return false; }, 0.2); // the last answer arrives and is dropped
+            serial::CloseCom(gLink.portNumber);
+            bare.push_back(BareClientRate(sim.linkPath(), baud, seconds));
+            OpenSensorPort(gLink.portNumber, gLink.baudIndex);
+            std::printf("  round %d: run mode %8.2f cycles/s (%5.1f replots/s), bare client %8.2f cycles/s, "
+                        "ratio %.4f\n",
+                        r + 1, tool.back(), f.replots / f.wall, bare.back(), tool.back() / bare.back());
+            std::fflush(stdout);
+        }
+        const double mt = Median(tool), mb = Median(bare);
+        std::printf("  median: run mode %.2f cycles/s, bare client %.2f cycles/s, ratio %.4f "
+                    "(run mode %.1f %% of the line's limit)\n",
+                    mt, mb, mt / mb, 100.0 * mt / limit);
+        std::fflush(stdout);
+    }
+    ShutdownApplication();
+    return 0;
+}
+
+// Counts cycles from the simulator's measurement number (data word 14 of a run reply, n mod 65536).
+struct CycleCounter {
+    std::uint16_t last = 0;
+    long total = 0;
+    void Sample() {
+        total += static_cast<std::uint16_t>(gMeasurement.spareWord - last);
+        last = gMeasurement.spareWord;
+    }
+};
+
+// One live mode for `minutes`, reporting every minute: resident memory and cycles a second.
+void LongLiveMode(const char* name, int startButton, double minutes, double reportSeconds) {
+    CycleCounter counter;
+    counter.last = gMeasurement.spareWord;
+    long minuteStart = 0;
+    const long rss0 = ResidentKb();
+    const long heap0 = HeapInUseKb();
+    std::printf("%s mode for %.1f min at 115200: resident memory at the start %ld kB, heap in use %ld kB\n",
+                name, minutes, rss0, heap0);
+    std::fflush(stdout);
+    QTimer sample;
+    sample.setTimerType(Qt::PreciseTimer);
+    const double start = tk::Timer();
+    double minuteClock = start;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+        counter.Sample();
+        const double now = tk::Timer();
+        if (now - minuteClock >= reportSeconds || now - start >= minutes * 60.0) {
+            std::printf(
+                "  %6.0f s: %8.2f cycles/s, resident %ld kB (%+ld kB since the start), heap in use %ld kB "
+                "(%+ld kB)\n",
+                now - start, (counter.total - minuteStart) / (now - minuteClock), ResidentKb(),
+                ResidentKb() - rss0, HeapInUseKb(), HeapInUseKb() - heap0);
+            std::fflush(stdout);
+            minuteStart = counter.total;
+            minuteClock = now;
+        }
+        if (now - start >= minutes * 60.0)
+            gLink.stopRequest = 1;
+    });
+    sample.start(1000);
+    tk::CallCtrlCallback(gShell.mainPanel, startButton, tk::EVENT_COMMIT);
+    sample.stop();
+    const double wall = tk::Timer() - start;
+    std::printf("  %s mode: %ld cycles in %.1f s = %.2f cycles/s; resident %ld kB -> %ld kB (%+ld kB)\n",
+                name, counter.total, wall, counter.total / wall, rss0, ResidentKb(), ResidentKb() - rss0);
+    std::fflush(stdout);
+}
+
+int LongRun(double runMinutes, double videoMinutes, double reportSeconds) {
+    SimProcess sim({"--baud", "115200"});
+    QTemporaryDir dir;
+    if (!sim.started() || !StartTool(sim, dir, BaudIndex(115200))) {
+        std::fprintf(stderr, "cannot start: %s\n", sim.error().c_str());
+        return 1;
+    }
+    if (runMinutes > 0)
+        LongLiveMode("run", MAINPANEL_BTNRun, runMinutes, reportSeconds);
+    WaitUntil([] { return false; }, 0.3);
+    if (videoMinutes > 0)
+        LongLiveMode("video", MAINPANEL_BTNVideo, videoMinutes, reportSeconds);
+    ShutdownApplication();
+    return 0;
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: korva-link-bench [silent [count] | run [baud [seconds]] | video [baud "
-                         "[seconds]] | run-memspeed [seconds]]\n");
+                         "[seconds]] | run-memspeed [seconds] | rate [rounds [seconds]] | longrun "
+                         "[run-minutes [video-minutes [report-seconds]]]]\n");
     return 2;
 }
 
@@ -216,5 +418,9 @@ int main(int argc, char** argv) {
         return MeasureLiveMode(video, static_cast<int>(number(1, 19200)), true, number(2, 20));
     if (mode == "run-memspeed")
         return MeasureLiveMode(run, 19200, false, number(1, 5));
+    if (mode == "rate")
+        return SideBySide(static_cast<int>(number(1, 5)), number(2, 5));
+    if (mode == "longrun")
+        return LongRun(number(1, 30), number(2, 10), number(3, 60));
     return Usage();
 }

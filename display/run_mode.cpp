@@ -22,16 +22,22 @@ void FlushBothQueues(int port) {
     serial::FlushOutQ(port);
 }
 
-// Decodes and shows a run reply. Any other reply (a parameter frame that an operation exchanged meanwhile,
-// a record frame) is no measurement and is dropped.
-void ShowReceivedFrame() {
-    if (LastReplyWasRun()) {
+// Takes a reply: a run reply is decoded; any other reply (a parameter frame that an operation exchanged
+// meanwhile, a record frame) is no measurement and is dropped. True for a run reply.
+bool TakeReceivedFrame() {
+    const bool run = LastReplyWasRun();
+    if (run)
         DecodeRunFrame();
-        ShowMeasurement();
-        PlotRollGraph();
-    }
     gLink.frameReceived = 0;
     FlushBothQueues(gLink.portNumber);
+    return run;
+}
+
+// Shows the decoded run reply. It runs once the next request is on the line, so that the displays and the
+// drawing they ask for overlap the wait for its answer instead of delaying the request.
+void ShowDecodedFrame() {
+    ShowMeasurement();
+    PlotRollGraph();
 }
 
 void SendNextRunRequest() {
@@ -88,12 +94,13 @@ void RunLoop() {
     double t0 = tk::Timer();
     CheckLine();
     for (;;) {
-        if (gLink.frameReceived == 1)
-            ShowReceivedFrame();
+        const bool show = gLink.frameReceived == 1 && TakeReceivedFrame();
         if (gLink.replyStatus == frame::REPLY_RUN) {
             SendNextRunRequest();
             t0 = tk::Timer();
         }
+        if (show)
+            ShowDecodedFrame();
         const double elapsed = tk::Timer() - t0;
         if (elapsed > kReplyTimeout) {
             ShowStatusLine("Timeout RS232-Line!");
