@@ -1,6 +1,7 @@
 #include "toolkit.h"
 
 #include "app/panel_factory.h"
+#include "app/toolkit_scale.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -250,8 +251,10 @@ class InputFilter : public QObject {
             CallPanelCallback(panel, EVENT_CLOSE);
             return true;
         case QEvent::Resize:
-            if (!ctrlProp.isValid() && w->isWindow())
+            if (!ctrlProp.isValid() && w->isWindow()) {
+                Rescale(w);
                 CallPanelCallback(panel, EVENT_PANEL_SIZE);
+            }
             return false;
         case QEvent::ContextMenu:
             return ctrlProp.isValid(); // right clicks are handled on the press
@@ -415,6 +418,7 @@ int LoadPanel(int parentPanel, int resourceNumber) {
     } else {
         DrawInFrames(w);
     }
+    RegisterScaling(w);
     gPanels[handle] = rec;
     return handle;
 }
@@ -467,7 +471,7 @@ void SetPanelPos(int panel, int top, int left) {
     if (rec->widget->isWindow())
         rec->widget->setGeometry(left, top, rec->widget->width(), rec->widget->height());
     else
-        rec->widget->move(left, top);
+        MoveInDesign(rec->widget, QPoint(left, top));
 }
 
 void SetPanelSize(int panel, int height, int width) {
@@ -479,7 +483,8 @@ Rect GetPanelRect(int panel) {
     PanelRec* rec = Panel(panel);
     if (!rec)
         return {};
-    const QRect g = rec->widget->geometry();
+    // A page's place in its window is in design units; a window's is on the screen.
+    const QRect g = rec->widget->isWindow() ? rec->widget->geometry() : DesignRect(rec->widget);
     return {g.y(), g.x(), g.height(), g.width()};
 }
 
@@ -658,8 +663,10 @@ void SetCtrlString(int panel, int control, const std::string& text) {
         edit->setCursorPosition(0);
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(t);
-        if (label->property("autoSize").toBool() || label->objectName().startsWith("CC_HelpText"))
+        if (label->property("autoSize").toBool() || label->objectName().startsWith("CC_HelpText")) {
             label->adjustSize();
+            AdoptSize(label);
+        }
     } else if (auto* box = qobject_cast<QPlainTextEdit*>(w))
         box->setPlainText(t);
     else if (auto* combo = qobject_cast<QComboBox*>(w)) {
@@ -706,16 +713,20 @@ bool IsCtrlVisible(int panel, int control) {
 
 void SetCtrlPos(int panel, int control, int left, int top) {
     if (QWidget* w = Ctrl(panel, control))
-        w->move(left, top);
+        MoveInDesign(w, QPoint(left, top));
 }
 
 Rect GetCtrlRect(int panel, int control) {
     QWidget* w = Ctrl(panel, control);
     if (!w)
         return {};
-    // Controls inside group boxes report their position relative to the panel.
-    const QPoint topLeft = w->parentWidget() ? w->mapTo(PanelWidget(panel), QPoint(0, 0)) : w->pos();
-    return {topLeft.y(), topLeft.x(), w->height(), w->width()};
+    // Controls inside group boxes report their position relative to the panel, in design units.
+    QPoint topLeft;
+    const QWidget* panelWidget = PanelWidget(panel);
+    for (const QWidget* x = w; x && x != panelWidget; x = x->parentWidget())
+        topLeft += DesignRect(x).topLeft();
+    const QRect r = DesignRect(w);
+    return {topLeft.y(), topLeft.x(), r.height(), r.width()};
 }
 
 void SetCtrlMin(int panel, int control, int minimum) {
@@ -905,7 +916,7 @@ int DisplayImageFile(int panel, int control, const std::string& path) {
     if (!pixmap.load(QString::fromStdString(path)))
         return -1;
     label->setPixmap(pixmap);
-    label->resize(pixmap.size());
+    SetDesignPixmap(label, pixmap);
     return 0;
 }
 
@@ -928,7 +939,7 @@ int NewTextLabel(int panel, const std::string& text, int left, int top, int poin
     pal.setColor(QPalette::WindowText, ToColor(textColor));
     label->setPalette(pal);
     label->adjustSize();
-    label->move(left, top);
+    RegisterScaledWidget(label, QRect(QPoint(left, top), label->size()));
     label->show();
     const int id = rec->nextLabelId++;
     label->setObjectName(QString("Label%1").arg(id));
@@ -946,7 +957,8 @@ void MakeComboBox(int panel, int control, std::uint32_t listColor) {
     rec.button = new QToolButton(edit->parentWidget());
     rec.button->setObjectName(edit->objectName() + "_dropDown");
     rec.button->setArrowType(Qt::DownArrow);
-    rec.button->setGeometry(edit->x() + edit->width(), edit->y(), edit->height(), edit->height());
+    const QRect e = DesignRect(edit);
+    RegisterScaledWidget(rec.button, QRect(e.x() + e.width(), e.y(), e.height(), e.height()));
     rec.menu = new QMenu(rec.button);
     rec.menu->setStyleSheet(QString("QMenu { background-color: %1; }").arg(ToColor(listColor).name()));
     rec.button->setMenu(rec.menu);
