@@ -1,0 +1,141 @@
+// The objective type of camera models: the right double-click toggle on the model text, the change command
+// with its texts and time-out, and the evaluation graph's range reset.
+#include "live_mode_fixture.h"
+
+#include "profiles/profile_state.h"
+
+#include <QPlainTextEdit>
+
+#include <string>
+
+namespace {
+
+class ObjectiveType : public LiveModeFixture {
+  protected:
+    static const std::vector<std::string>& CameraSensor() {
+        static const std::vector<std::string> args = {"--firmware-text", "KORVA-DUO-F1-KN-R2 V3.15",
+                                                      "--family",        "4",
+                                                      "--model-code",    "10522",
+                                                      "--max-pixel",     "4096"};
+        return args;
+    }
+    static QWidget* Cal(int control) { return tk::CtrlWidget(gShell.calibPanel, control); }
+    static bool ObjectiveControlsVisible() {
+        const bool selector = tk::IsCtrlVisible(gShell.calibPanel, CALPANEL_ObjectiveType);
+        EXPECT_EQ(tk::IsCtrlVisible(gShell.calibPanel, CALPANEL_WriteXFLASH), selector) << "they go together";
+        return selector;
+    }
+    static void RightDoubleClickInfoBox() {
+        auto* box = qobject_cast<QPlainTextEdit*>(Cal(CALPANEL_TBOXShowHideCalib));
+        ASSERT_NE(box, nullptr);
+        QTest::mouseDClick(box->viewport(), Qt::RightButton);
+        Pump(0.6); // the next double-click is not taken for a third click of this one
+    }
+};
+
+struct ToggleCase {
+    const char* name;
+    bool camera;
+};
+void PrintTo(const ToggleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ObjectiveToggle : public ObjectiveType, public testing::WithParamInterface<ToggleCase> {};
+
+TEST_P(ObjectiveToggle, RightDoubleClicksShowHideAndShowOnlyWithACameraProfile) {
+    StartTool(GetParam().camera ? CameraSensor() : std::vector<std::string>{});
+    QTest::mouseClick(Widget(MAINPANEL_TOGGBTN_Calib), Qt::LeftButton);
+    ASSERT_EQ(gProfile.lengthResolutionCode, GetParam().camera ? 4 : 1);
+    ASSERT_FALSE(ObjectiveControlsVisible());
+    std::vector<bool> seen;
+    for (int i = 0; i < 3; ++i) {
+        RightDoubleClickInfoBox();
+        seen.push_back(ObjectiveControlsVisible());
+    }
+    const std::vector<bool> expected =
+        GetParam().camera ? std::vector<bool>{true, false, true} : std::vector<bool>{false, false, false};
+    EXPECT_EQ(seen, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ObjectiveToggle,
+                         testing::Values(ToggleCase{"camera_profile", true},
+                                         ToggleCase{"laser_profile", false}));
+
+TEST_F(ObjectiveType, ChangeSendsTheChosenTypeWithItsTexts) {
+    StartTool(CameraSensor());
+    QTest::mouseClick(Widget(MAINPANEL_TOGGBTN_Calib), Qt::LeftButton);
+    RightDoubleClickInfoBox();
+    Choose(gShell.calibPanel, CALPANEL_ObjectiveType, 6);
+    sim_->markLog();
+    QTest::mousePress(Cal(CALPANEL_WriteXFLASH), Qt::LeftButton);
+    EXPECT_EQ(Status(), "Change macro-objective-type...");
+    EXPECT_TRUE(sim_->receivedFrames().empty()) << "the press only announces the change";
+    QTest::mouseRelease(Cal(CALPANEL_WriteXFLASH), Qt::LeftButton);
+    const auto frames = FramesWithCommand(frame::CMD_OBJECTIVE);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frame::WordAt(frames[0].data(), 2), 6);
+    EXPECT_EQ(Status(), "Macro-objective-type change successful!");
+    EXPECT_EQ(tk::GetTextBoxLine(gShell.calibPanel, CALPANEL_TBOXShowHideCalib, 0),
+              "-------- KORVA-DUO-F1-KN-R2 --------")
+        << "the profile of the identified model stays";
+}
+
+TEST_F(ObjectiveType, UnansweredChangeEndsRunMode) {
+    StartTool({"--firmware-text", "KORVA-DUO-F1-KN-R2 V3.15", "--family", "4", "--model-code", "10522",
+               "--max-pixel", "4096", "--ignore-command", std::to_string(frame::CMD_OBJECTIVE)});
+    QTest::mouseClick(Widget(MAINPANEL_TOGGBTN_Calib), Qt::LeftButton);
+    RightDoubleClickInfoBox();
+    int stopAfter = -1;
+    std::string statusAfter;
+    Run(
+        0.3,
+        [&] {
+            QTest::mouseClick(Cal(CALPANEL_WriteXFLASH), Qt::LeftButton);
+            stopAfter = gLink.stopRequest;
+            statusAfter = Status();
+        },
+        false);
+    EXPECT_EQ(statusAfter, "Timeout-RS-232...");
+    EXPECT_EQ(stopAfter, 1);
+    EXPECT_FALSE(Dimmed(gShell.mainPanel, MAINPANEL_BTNRun)) << "run mode has ended";
+}
+
+struct RangeCase {
+    const char* name;
+    bool withSensor;
+    double maximum;
+};
+void PrintTo(const RangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GraphReset : public ObjectiveType, public testing::WithParamInterface<RangeCase> {};
+
+TEST_P(GraphReset, SetsTheEvaluationAxisAndEmptiesTheGraph) {
+    if (GetParam().withSensor)
+        StartTool({"--range-word", "2048", "--max-pixel", "4096"});
+    else
+        StartTool({}, false); // no hardware information: RangeWord 0, MaxPixel 4096
+    const int main = gShell.mainPanel;
+    ASSERT_FALSE(tk::GraphRectangles(main, MAINPANEL_EvaluationGraph).empty()) << "the start-up band";
+    QTest::mouseClick(Widget(MAINPANEL_TOGGBTN_Calib), Qt::LeftButton);
+    if (sim_)
+        sim_->markLog();
+    QTest::mouseClick(Cal(CALPANEL_ReadXFLASH), Qt::LeftButton);
+    double lo = 0.0, hi = 0.0;
+    tk::GetAxisRange(main, MAINPANEL_EvaluationGraph, tk::AXIS_X, &lo, &hi);
+    EXPECT_EQ(lo, 1.0);
+    EXPECT_EQ(hi, GetParam().maximum);
+    EXPECT_TRUE(tk::GraphRectangles(main, MAINPANEL_EvaluationGraph).empty());
+    EXPECT_EQ(tk::GraphPlotCount(main, MAINPANEL_EvaluationGraph), 0);
+    if (sim_) {
+        EXPECT_TRUE(sim_->receivedFrames().empty()) << "nothing is exchanged with the sensor";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GraphReset,
+                         testing::Values(RangeCase{"range_word_2048", true, 2048.0},
+                                         RangeCase{"range_word_0_falls_back_to_max_pixel", false, 4096.0}));
+
+} // namespace

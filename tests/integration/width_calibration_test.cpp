@@ -1,0 +1,241 @@
+// Width calibration against the simulator: activation with run mode inside the step-1 box, ACCEPT, SAVE
+// with both slopes, EXIT back to the first page, the step table, and the refusals that protect the sensor's
+// calibration. The simulator's object is 1600 pixels wide while it calibrates (window 1..12801).
+#include "live_mode_fixture.h"
+
+#include "display/measurement_state.h"
+#include "params/param_state.h"
+#include "procedures/procedure_state.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+
+#include <algorithm>
+
+namespace {
+
+class WidthCalibration : public LiveModeFixture {
+  protected:
+    // MaxPixel 16384 and an evaluation window of 12800 pixels: the object measures 1600.
+    void StartWithObject(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--max-pixel", "16384", "--param", "both:0:5=12801"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        StartTool(args);
+        QTest::mouseClick(Widget(MAINPANEL_TOGGBTN_Calib), Qt::LeftButton);
+        sim_->markLog();
+    }
+    static QWidget* Cal(int control) { return tk::CtrlWidget(gShell.calibPanel, control); }
+    static void Click(int control) { QTest::mouseClick(Cal(control), Qt::LeftButton); }
+    static bool CalDimmed(int control) { return tk::IsCtrlDimmed(gShell.calibPanel, control); }
+    static int CalInt(int control) { return tk::GetCtrlInt(gShell.calibPanel, control); }
+    static double CalDouble(int control) { return tk::GetCtrlDouble(gShell.calibPanel, control); }
+    static int EvalModeSelector() { return tk::GetCtrlInt(gShell.paraPanel1, PARAPANEL1_DROPevalmode); }
+
+    struct Step {
+        bool boxEnabled, boxOn, acceptEnabled, saveEnabled;
+    };
+    static void ExpectStep(const Step& s) {
+        EXPECT_EQ(!CalDimmed(CALPANEL_CheckStep1), s.boxEnabled);
+        EXPECT_EQ(CalInt(CALPANEL_CheckStep1) == 1, s.boxOn);
+        EXPECT_EQ(!CalDimmed(CALPANEL_ButtonAcceptObject1), s.acceptEnabled);
+        EXPECT_EQ(!CalDimmed(CALPANEL_ButtonSaveCalValues), s.saveEnabled);
+    }
+    std::vector<Bytes> CalibrationFrames(std::uint16_t argument) const {
+        std::vector<Bytes> out;
+        for (const Bytes& f : FramesWithCommand(frame::CMD_CALIBRATION))
+            if (frame::WordAt(f.data(), 2) == argument)
+                out.push_back(f);
+        return out;
+    }
+    // Switches the box on and, while run mode runs inside it, does `measuring` after `seconds`; returns
+    // when run mode has ended (ACCEPT, EXIT or a time-out ends it).
+    static void ActivateAndMeasure(double seconds, const std::function<void()>& measuring) {
+        bool stoppedByGuard = false;
+        QTimer::singleShot(static_cast<int>(seconds * 1000), measuring);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            stoppedByGuard = true;
+            gLink.stopRequest = 1;
+        });
+        guard.start(10000);
+        Click(CALPANEL_CheckStep1);
+        EXPECT_FALSE(stoppedByGuard) << "run mode did not end";
+    }
+};
+
+TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
+    StartWithObject();
+    ExpectStep({true, false, false, false});
+    const std::uint16_t modeBefore = gParams.set.para0.evalMode;
+    int measuredShown = -1, selectorWhileMeasuring = -1;
+    std::string statusAtStart;
+    bool runModeInside = false;
+    ActivateAndMeasure(0.6, [&] {
+        statusAtStart = Status();
+        runModeInside = gLink.stopRequest == 0 && Dimmed(gShell.mainPanel, MAINPANEL_BTNRun);
+        measuredShown = CalInt(CALPANEL_MeasuredObjectDisplay);
+        selectorWhileMeasuring = EvalModeSelector();
+        ExpectStep({true, true, true, false});
+        tk::SetCtrlInt(gShell.calibPanel, CALPANEL_NominalWidthInput, 2000);
+        Click(CALPANEL_ButtonAcceptObject1);
+    });
+    EXPECT_EQ(CalibrationFrames(1).size(), 1u);
+    EXPECT_TRUE(runModeInside) << "run mode runs inside the step-1 box";
+    EXPECT_EQ(statusAtStart, "Line Ok!");
+    EXPECT_EQ(measuredShown, 1600);
+    EXPECT_EQ(selectorWhileMeasuring, 2) << "the selector shows width measurement";
+    EXPECT_EQ(gParams.set.para0.evalMode, modeBefore) << "only the selector changes";
+    EXPECT_EQ(gLink.stopRequest, 1) << "ACCEPT ended run mode";
+    EXPECT_DOUBLE_EQ(CalDouble(CALPANEL_WidthFactorDisplay), 1.25);
+    ExpectStep({false, false, false, true});
+
+    // The slope field is enabled by the service code; a user enters 9.99 there.
+    tk::SetCtrlDouble(gShell.calibPanel, CALPANEL_Slope, 9.99);
+    sim_->markLog();
+    Click(CALPANEL_ButtonSaveCalValues);
+    const auto saves = CalibrationFrames(2);
+    ASSERT_EQ(saves.size(), 1u);
+    const std::uint16_t expectedWords[15] = {10229, 0, 1280, 0};
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(frame::WordAt(saves[0].data(), 3 + i), expectedWords[i]) << "data word " << i;
+    EXPECT_EQ(Status(), "New Calibration values in activated in RAM!");
+    EXPECT_EQ(gParams.set.para1.umSlope, 10229u);
+    EXPECT_EQ(gParams.set.para1.umSlopeWidth, 1280u);
+    EXPECT_NEAR(CalDouble(CALPANEL_Slope), 10229 / 1024.0, 0.00005) << "the value read back";
+    EXPECT_DOUBLE_EQ(CalDouble(CALPANEL_WidthSlope), 1.25);
+    EXPECT_EQ(EvalModeSelector(), 2);
+    ExpectStep({false, false, false, false});
+
+    sim_->markLog();
+    Click(CALPANEL_DiscardCalibration);
+    EXPECT_EQ(CalibrationFrames(0).size(), 1u);
+    EXPECT_EQ(Status(), "Calibration stopped successfully!");
+    EXPECT_EQ(gParams.set.para0.evalMode, modeBefore);
+    EXPECT_EQ(EvalModeSelector(), modeBefore);
+    EXPECT_DOUBLE_EQ(CalDouble(CALPANEL_WidthFactorDisplay), 0.0);
+    EXPECT_DOUBLE_EQ(CalDouble(CALPANEL_WidthSlope), 1.25) << "the sensor keeps the saved slopes";
+    ExpectStep({true, false, false, false});
+    EXPECT_TRUE(tk::IsPanelVisible(gShell.paraPanel1));
+    EXPECT_FALSE(tk::IsPanelVisible(gShell.calibPanel));
+    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTN_Para1), 1);
+    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTN_Calib), 0);
+}
+
+TEST_F(WidthCalibration, BoxOnOffOnActivatesTwiceAndExitDuringRunModeStopsItFirst) {
+    StartWithObject();
+    bool acceptDimmedWhenOff = false;
+    ActivateAndMeasure(0.4, [&] {
+        Click(CALPANEL_CheckStep1); // off: ends run mode, dims ACCEPT, activates nothing
+        acceptDimmedWhenOff = CalDimmed(CALPANEL_ButtonAcceptObject1);
+    });
+    EXPECT_TRUE(acceptDimmedWhenOff);
+    EXPECT_EQ(CalibrationFrames(1).size(), 1u);
+
+    bool exitedWhileRunning = false;
+    ActivateAndMeasure(0.4, [&] {
+        exitedWhileRunning = gLink.stopRequest == 0;
+        Click(CALPANEL_DiscardCalibration);
+    });
+    EXPECT_TRUE(exitedWhileRunning);
+    EXPECT_EQ(CalibrationFrames(1).size(), 2u) << "every switching on activates anew";
+
+    const auto frames = sim_->receivedFrames();
+    const auto exit = std::find_if(frames.begin(), frames.end(), [](const Bytes& f) {
+        return Command(f) == frame::CMD_CALIBRATION && frame::WordAt(f.data(), 2) == 0;
+    });
+    ASSERT_NE(exit, frames.end());
+    EXPECT_TRUE(std::none_of(exit + 1, frames.end(), [](const Bytes& f) {
+        return Command(f) == frame::CMD_RUN;
+    })) << "no run request follows the exit";
+    EXPECT_EQ(gLink.stopRequest, 1);
+    EXPECT_FALSE(Dimmed(gShell.mainPanel, MAINPANEL_BTNRun));
+    EXPECT_EQ(Status(), "Calibration stopped successfully!");
+    EXPECT_TRUE(tk::IsPanelVisible(gShell.paraPanel1));
+}
+
+TEST_F(WidthCalibration, SaveWithoutAValidAcceptIsRefusedAndSendsNothing) {
+    StartWithObject();
+    ActivateAndMeasure(0.4, [] {
+        tk::SetCtrlInt(gShell.calibPanel, CALPANEL_NominalWidthInput, 0); // the width was never entered
+        Click(CALPANEL_ButtonAcceptObject1);
+    });
+    EXPECT_DOUBLE_EQ(gProcedures.widthFactor, 0.0);
+    sim_->markLog();
+    Click(CALPANEL_ButtonSaveCalValues);
+    EXPECT_TRUE(FramesWithCommand(frame::CMD_CALIBRATION).empty());
+    EXPECT_EQ(Status(), "No width accepted: calibration values not saved!");
+    EXPECT_EQ(gParams.set.para1.umSlopeWidth, 1024u) << "the tool's width slope is untouched";
+    ExpectStep({false, false, false, true});
+}
+
+TEST_F(WidthCalibration, SlopeThatDoesNotFitIsRefusedAndSendsNothing) {
+    StartWithObject();
+    ActivateAndMeasure(0.4, [] {
+        tk::SetCtrlInt(gShell.calibPanel, CALPANEL_NominalWidthInput, 2000);
+        Click(CALPANEL_ButtonAcceptObject1);
+    });
+    // A slope field that lets through a value whose x 1024 does not fit in 32 bits.
+    auto* slope = qobject_cast<QDoubleSpinBox*>(Cal(CALPANEL_Slope));
+    ASSERT_NE(slope, nullptr);
+    slope->setMaximum(1e10);
+    tk::SetCtrlDouble(gShell.calibPanel, CALPANEL_Slope, 4194304.0);
+    sim_->markLog();
+    Click(CALPANEL_ButtonSaveCalValues);
+    EXPECT_TRUE(FramesWithCommand(frame::CMD_CALIBRATION).empty());
+    EXPECT_EQ(Status().rfind("Slope out of range", 0), 0u) << Status();
+    EXPECT_EQ(gParams.set.para1.umSlope, 1024u);
+}
+
+TEST_F(WidthCalibration, ActivationTimeOutDimsAcceptSwitchesTheBoxOffAndStartsNoRunMode) {
+    StartWithObject({"--ignore-command", std::to_string(frame::CMD_CALIBRATION)});
+    Click(CALPANEL_CheckStep1);
+    EXPECT_EQ(Status(), "Timeout-RS-232...");
+    ExpectStep({true, false, false, false});
+    EXPECT_TRUE(FramesWithCommand(frame::CMD_RUN).empty());
+    EXPECT_EQ(CalibrationFrames(1).size(), 1u);
+}
+
+TEST_F(WidthCalibration, ExitWithoutActivationLeavesTheEvaluationModeAlone) {
+    StartWithObject();
+    Choose(gShell.paraPanel1, PARAPANEL1_DROPevalmode, 3); // chosen, not yet sent
+    const std::uint16_t held = gParams.set.para0.evalMode;
+    Click(CALPANEL_DiscardCalibration);
+    EXPECT_EQ(Status(), "Calibration stopped successfully!");
+    EXPECT_EQ(gParams.set.para0.evalMode, held);
+    EXPECT_EQ(EvalModeSelector(), 3);
+    EXPECT_TRUE(tk::IsPanelVisible(gShell.paraPanel1));
+}
+
+TEST_F(WidthCalibration, ProcedureControlsShowTheirHelpTexts) {
+    StartTool({}, false);
+    struct Case {
+        int* panel;
+        int control;
+        const char* text;
+    } const cases[] = {
+        {&gShell.paraPanel2, PARAPANEL2_ButtonTeach,
+         "TEACH-BUTTON:\nStart teach procedure at KORVA-sensor.\nThe actual pixel-position == teach value"},
+        {&gShell.mainPanel, MAINPANEL_ButtonReset,
+         "RESET-BUTTON:\nReset the actual maxima und minima\nvalues at the KORVA-hardware.\nNo "
+         "software/hardware reset is done !"},
+        {&gShell.calibPanel, CALPANEL_CheckStep1,
+         "ACTIVATE WIDHT-CALIBRATION:\nStart calibration procedure for WIDTH\nmeasurement at the "
+         "sensor.\nPlace reference object of known diameter\ninto the light-measureing-section."},
+        {&gShell.calibPanel, CALPANEL_ButtonAcceptObject1,
+         "Accept:\nAccept actual pixel-value of \ncalibration object"},
+        {&gShell.calibPanel, CALPANEL_DiscardCalibration,
+         "EXIT-CALIBRATION:\nExit the calibration procedure!\nThe current values are not stored!\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // Through the adapter: quick right clicks on different controls would make a double click.
+        tk::CallCtrlCallback(*c.panel, c.control, tk::EVENT_RIGHT_CLICK);
+        EXPECT_TRUE(tk::IsCtrlVisible(gShell.mainPanel, MAINPANEL_HelpText1));
+        EXPECT_EQ(tk::GetCtrlString(gShell.mainPanel, MAINPANEL_HelpText1), c.text);
+        tk::CallCtrlCallback(*c.panel, c.control, tk::EVENT_RIGHT_CLICK);
+        EXPECT_FALSE(tk::IsCtrlVisible(gShell.mainPanel, MAINPANEL_HelpText1));
+    }
+}
+
+} // namespace
