@@ -17,10 +17,6 @@ std::optional<double> WidthFactor(std::uint16_t nominalWidth, std::uint16_t meas
 // Micrometres per pixel in the sensor's fixed point (x 1024, fraction dropped); none when the value is
 // negative, not a number, or does not fit in 32 bits.
 std::optional<std::uint32_t> SlopeFromFactor(double micrometresPerPixel);
-// The sensor's fixed point back to micrometres per pixel.
-inline double FactorFromSlope(std::uint32_t slope) {
-    return static_cast<double>(slope) / 1024.0;
-}
 
 // Both slopes as the calibration command carries them: words 0/1 the slope, 2/3 the width slope, each
 // low half first.

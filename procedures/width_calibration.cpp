@@ -10,6 +10,7 @@
 #include "link/procedure_commands.h"
 #include "link/wait.h"
 #include "params/param_state.h"
+#include "params/parameter_transfer.h"
 #include "procedures/procedure_math.h"
 #include "procedures/procedure_state.h"
 #include "ui/panel_ids.h"
@@ -35,8 +36,10 @@ void ApplyStep(procedures::CalibrationStep step) {
 void TakeSlopes(const procedures::Slopes& slopes) {
     gParams.set.para1.umSlope = slopes.slope;
     gParams.set.para1.umSlopeWidth = slopes.widthSlope;
-    tk::SetCtrlDouble(Cal(), CALPANEL_Slope, procedures::FactorFromSlope(slopes.slope));
-    tk::SetCtrlDouble(Cal(), CALPANEL_WidthSlope, procedures::FactorFromSlope(slopes.widthSlope));
+    gParams.shownSlope = slopes.slope;
+    gParams.shownWidthSlope = slopes.widthSlope;
+    tk::SetCtrlDouble(Cal(), CALPANEL_Slope, SlopeToMicrometres(slopes.slope));
+    tk::SetCtrlDouble(Cal(), CALPANEL_WidthSlope, SlopeToMicrometres(slopes.widthSlope));
 }
 
 void SetEvalModeSelector(std::uint16_t mode) {
@@ -102,7 +105,7 @@ void SaveCalibrationValues() {
         ShowStatusLine("No width accepted: calibration values not saved!");
         return;
     }
-    const auto slope = procedures::SlopeFromFactor(tk::GetCtrlDouble(Cal(), CALPANEL_Slope));
+    const auto slope = SlopeFromField(tk::GetCtrlDouble(Cal(), CALPANEL_Slope), gParams.shownSlope);
     const auto widthSlope = procedures::SlopeFromFactor(gProcedures.widthFactor);
     if (!slope || !widthSlope) {
         ShowStatusLine("Slope out of range: parameters not taken!");

@@ -102,7 +102,7 @@ TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
     EXPECT_EQ(Status(), "New Calibration values in activated in RAM!");
     EXPECT_EQ(gParams.set.para1.umSlope, 10229u);
     EXPECT_EQ(gParams.set.para1.umSlopeWidth, 1280u);
-    EXPECT_NEAR(CalDouble(CALPANEL_Slope), 10229 / 1024.0, 0.00005) << "the value read back";
+    EXPECT_DOUBLE_EQ(CalDouble(CALPANEL_Slope), 10229 / 1024.0) << "the value read back";
     EXPECT_DOUBLE_EQ(CalDouble(CALPANEL_WidthSlope), 1.25);
     EXPECT_EQ(EvalModeSelector(), 2);
     ExpectStep({false, false, false, false});

@@ -60,7 +60,6 @@ TEST(ProcedureMath, SlopeIsMicrometresTimes1024CutAndRefusedOutsideThirtyTwoBits
         SCOPED_TRACE(c.name);
         EXPECT_EQ(SlopeFromFactor(c.micrometres), c.expected);
     }
-    EXPECT_EQ(FactorFromSlope(10229), 10229 / 1024.0);
 }
 
 TEST(ProcedureMath, SlopesTravelLowHalfFirstAndComeBackWhole) {
