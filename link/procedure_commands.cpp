@@ -27,15 +27,15 @@ bool SendResetExtremesCommand(WrittenText written) {
     return Exchange(frame::CMD_RESET_MAXMIN, 0, written);
 }
 
-std::optional<procedures::Slopes>
-SendCalibrationCommand(CalibrationArgument argument, const procedures::Slopes& slopes, WrittenText written) {
+std::optional<CalibrationSlopes>
+SendCalibrationCommand(CalibrationArgument argument, const CalibrationSlopes& slopes, WrittenText written) {
     if (argument == CALIBRATION_SAVE) {
         std::fill(std::begin(gLink.frameWords), std::end(gLink.frameWords), 0);
-        procedures::PutSlopeWords(slopes, gLink.frameWords);
+        PutSlopeWords(slopes, gLink.frameWords);
     }
     if (!Exchange(frame::CMD_CALIBRATION, argument, written))
         return std::nullopt;
-    return procedures::SlopesFromWords(gLink.frameWords);
+    return SlopesFromWords(gLink.frameWords);
 }
 
 bool SendObjectiveCommand(std::uint16_t objectiveType) {

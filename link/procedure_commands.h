@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "procedures/procedure_math.h"
+#include "link/slope_words.h"
 
 // Shown on the StatusLine as soon as the whole frame is written, before any reply (nullptr: nothing).
 using WrittenText = const char*;
@@ -22,8 +22,8 @@ enum CalibrationArgument : std::uint16_t {
 };
 // CMD_CALIBRATION. Saving sends `slopes` in data words 0-3 and zeros in the rest; starting and leaving
 // send FrameWords as they stand. The slopes the sensor now holds, or none when it did not reply in time.
-std::optional<procedures::Slopes> SendCalibrationCommand(CalibrationArgument argument,
-                                                         const procedures::Slopes& slopes = {},
-                                                         WrittenText written = nullptr);
+std::optional<CalibrationSlopes> SendCalibrationCommand(CalibrationArgument argument,
+                                                        const CalibrationSlopes& slopes = {},
+                                                        WrittenText written = nullptr);
 // CMD_OBJECTIVE with the objective type as argument and FrameWords as they stand; true when it replied.
 bool SendObjectiveCommand(std::uint16_t objectiveType);

@@ -25,18 +25,6 @@ std::optional<std::uint32_t> SlopeFromFactor(double micrometresPerPixel) {
     return static_cast<std::uint32_t>(scaled);
 }
 
-void PutSlopeWords(const Slopes& slopes, std::uint16_t* words) {
-    words[0] = static_cast<std::uint16_t>(slopes.slope & 0xFFFFu);
-    words[1] = static_cast<std::uint16_t>(slopes.slope >> 16);
-    words[2] = static_cast<std::uint16_t>(slopes.widthSlope & 0xFFFFu);
-    words[3] = static_cast<std::uint16_t>(slopes.widthSlope >> 16);
-}
-
-Slopes SlopesFromWords(const std::uint16_t* words) {
-    return {static_cast<std::uint32_t>(words[0]) | (static_cast<std::uint32_t>(words[1]) << 16),
-            static_cast<std::uint32_t>(words[2]) | (static_cast<std::uint32_t>(words[3]) << 16)};
-}
-
 CalibrationControls ControlsFor(CalibrationStep step) {
     switch (step) {
     case CalibrationStep::Idle:

@@ -1,6 +1,6 @@
 // What the sensor procedures compute: the taught set point's cursor, the width factor, slopes in the
-// sensor's fixed point and their frame words, the calibration panel's control states, the graph reset
-// range. Plain functions without any user interface.
+// sensor's fixed point, the calibration panel's control states, the graph reset range. Plain functions
+// without any user interface.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -17,16 +17,6 @@ std::optional<double> WidthFactor(std::uint16_t nominalWidth, std::uint16_t meas
 // Micrometres per pixel in the sensor's fixed point (x 1024, fraction dropped); none when the value is
 // negative, not a number, or does not fit in 32 bits.
 std::optional<std::uint32_t> SlopeFromFactor(double micrometresPerPixel);
-
-// Both slopes as the calibration command carries them: words 0/1 the slope, 2/3 the width slope, each
-// low half first.
-struct Slopes {
-    std::uint32_t slope = 0;
-    std::uint32_t widthSlope = 0;
-    bool operator==(const Slopes&) const = default;
-};
-void PutSlopeWords(const Slopes& slopes, std::uint16_t* words);
-Slopes SlopesFromWords(const std::uint16_t* words);
 
 // The steps of the width calibration and what the step-1 box, ACCEPT and SAVE look like in each.
 enum class CalibrationStep { Idle, Measuring, Accepted, Saved, SaveFailed };

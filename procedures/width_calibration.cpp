@@ -33,7 +33,7 @@ void ApplyStep(procedures::CalibrationStep step) {
 }
 
 // The slopes the sensor now holds go into the parameter set and both slope fields.
-void TakeSlopes(const procedures::Slopes& slopes) {
+void TakeSlopes(const CalibrationSlopes& slopes) {
     gParams.set.para1.umSlope = slopes.slope;
     gParams.set.para1.umSlopeWidth = slopes.widthSlope;
     gParams.shownSlope = slopes.slope;

@@ -2,6 +2,8 @@
 // calibration panel's states, the graph reset range.
 #include "procedures/procedure_math.h"
 
+#include "link/slope_words.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -62,10 +64,10 @@ TEST(ProcedureMath, SlopeIsMicrometresTimes1024CutAndRefusedOutsideThirtyTwoBits
     }
 }
 
-TEST(ProcedureMath, SlopesTravelLowHalfFirstAndComeBackWhole) {
+TEST(SlopeWords, SlopesTravelLowHalfFirstAndComeBackWhole) {
     struct Case {
         const char* name;
-        Slopes slopes;
+        CalibrationSlopes slopes;
         std::uint16_t words[4];
     } const cases[] = {
         {"one micrometre each", {1024, 1024}, {1024, 0, 1024, 0}},
