@@ -1,0 +1,155 @@
+// Figures of the data recorder, printed, never asserted: samples a second in the static mode at zero
+// increment against the line's limit (baud / 720: one 36-byte request and one 36-byte answer of 10 bits a
+// byte), side by side with run mode in the same run, against a simulator that emulates the line time; then
+// the same at memory speed for the tool's own cost per sample.
+// Usage: korva-recorder-bench [seconds [baud ...]]   (defaults: 5 s, 19200 and 115200)
+#include "app/shell.h"
+#include "app/shell_state.h"
+#include "app/toolkit.h"
+#include "link/frame_codec.h"
+#include "link/link_state.h"
+#include "link/wait.h"
+#include "recorder/recorder_state.h"
+#include "support/sim_process.h"
+#include "ui/panel_ids.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+int BaudIndex(int baud) {
+    static const int rates[] = {9600, 19200, 38400, 57600, 115200};
+    for (int i = 0; i < 5; ++i)
+        if (rates[i] == baud)
+            return i;
+    return -1;
+}
+
+bool StartTool(const SimProcess& sim, const QTemporaryDir& dir, int baudIndex) {
+    std::ofstream(dir.path().toStdString() + "/QZ-Vador.ini")
+        << "[CONNECTION]\r\nBaudrate = " << baudIndex << "\r\n[PORTS]\r\nCOM1 = " << sim.linkPath() << "\r\n";
+    SetProgramDirectoryOverride(dir.path().toStdString());
+    tk::SetPopupResponder([](const tk::PopupRequest&, std::string*) { return 1; });
+    RegisterAllCallbacks();
+    if (LoadPanels() < 0)
+        return false;
+    InitApplication();
+    ConnectSensorAtStartup();
+    RefreshDependentControls();
+    PlaceAndShowPanels();
+    return true;
+}
+
+struct Figures {
+    int cycles = 0;
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+// Runs `body` (which returns once StopRequest is set) for `seconds` and takes the clocks.
+template <typename Body> Figures Measure(double seconds, Body body) {
+    Figures f;
+    const double wall0 = tk::Timer();
+    const double cpu0 = CpuSeconds();
+    QTimer stop;
+    stop.setSingleShot(true);
+    stop.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        f.wall = tk::Timer() - wall0;
+        f.cpu = CpuSeconds() - cpu0;
+        gLink.stopRequest = 1;
+    });
+    stop.start(static_cast<int>(seconds * 1000));
+    body();
+    return f;
+}
+
+int CountRequests(const SimProcess& sim, std::uint16_t command) {
+    int count = 0;
+    for (const auto& f : sim.receivedFrames())
+        if (frame::WordAt(f.data(), 1) == command)
+            ++count;
+    return count;
+}
+
+void Print(const char* what, const Figures& f, double limit) {
+    const double rate = f.cycles / f.wall;
+    std::printf("  %-26s %6d in %.2f s = %8.1f /s", what, f.cycles, f.wall, rate);
+    if (limit > 0)
+        std::printf(" = %5.1f %% of the line's limit", 100.0 * rate / limit);
+    std::printf("; tool CPU %.1f %% of a core, %.0f us each\n", 100.0 * f.cpu / f.wall,
+                1e6 * f.cpu / std::max(1, f.cycles));
+}
+
+int MeasureAt(int baud, bool lineTime, double seconds) {
+    const int baudIndex = BaudIndex(baud);
+    if (baudIndex < 0) {
+        std::fprintf(stderr, "baud rate %d is not one of the sensor's rates\n", baud);
+        return 2;
+    }
+    std::vector<std::string> args = {"--baud", std::to_string(baud)};
+    if (!lineTime)
+        args.push_back("--no-line-time");
+    SimProcess sim(args);
+    QTemporaryDir dir;
+    if (!sim.started() || !StartTool(sim, dir, baudIndex)) {
+        std::fprintf(stderr, "cannot start: %s\n", sim.error().c_str());
+        return 1;
+    }
+    const double limit = lineTime ? baud / 720.0 : 0.0;
+    if (lineTime)
+        std::printf("%d baud with line time (limit %.2f exchanges/s):\n", baud, limit);
+    else
+        std::printf("no line time (pseudo-terminal at memory speed):\n");
+
+    sim.markLog();
+    Figures run =
+        Measure(seconds, [] { tk::CallCtrlCallback(gShell.mainPanel, MAINPANEL_BTNRun, tk::EVENT_COMMIT); });
+    run.cycles = std::max(0, CountRequests(sim, frame::CMD_RUN) - 1);
+    Print("run mode (cycles)", run, limit);
+
+    WaitUntil([] { return false; }, 0.3); // the last run answer arrives first
+    const int rec = gShell.recorderPanel;
+    tk::SetCtrlDouble(rec, RECPANEL_NUMinctime, 0.0);
+    tk::SetCtrlInt(rec, RECPANEL_NUMsample, 65535);
+    Figures recording =
+        Measure(seconds, [rec] { tk::CallCtrlCallback(rec, RECPANEL_CBTNStartRecord, tk::EVENT_COMMIT); });
+    recording.cycles = gRecorder.samplesTaken;
+    Print("recorder mode 0 (samples)", recording, limit);
+    ShutdownApplication();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const double seconds = argc > 1 ? std::stod(argv[1]) : 5.0;
+    std::vector<int> bauds;
+    for (int i = 2; i < argc; ++i)
+        bauds.push_back(std::stoi(argv[i]));
+    if (bauds.empty())
+        bauds = {19200, 115200};
+    for (int baud : bauds)
+        if (int rc = MeasureAt(baud, true, seconds); rc != 0)
+            return rc;
+    return MeasureAt(19200, false, seconds);
+}
