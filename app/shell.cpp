@@ -143,6 +143,7 @@ void InitApplication() {
 
     gShell.recorderFilePath = DefaultDataPath("RECORD.DAT");
     tk::SetCtrlString(gShell.recorderPanel, RECPANEL_FileName, gShell.recorderFilePath);
+    tk::SetCtrlTooltip(gShell.recorderPanel, RECPANEL_FileName, gShell.recorderFilePath);
     tk::SetCtrlString(gShell.recorderPanel, RECPANEL_Date,
                       QDate::currentDate().toString("MM-dd-yyyy").toStdString());
 

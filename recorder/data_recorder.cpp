@@ -319,6 +319,7 @@ void ChooseRecorderFile() {
     }
     gShell.recorderFilePath = path;
     tk::SetCtrlString(RecPanel(), RECPANEL_FileName, path);
+    tk::SetCtrlTooltip(RecPanel(), RECPANEL_FileName, path); // a long path shows whole here
 }
 
 void PreviewAfterCountChange() {

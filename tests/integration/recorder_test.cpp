@@ -436,6 +436,8 @@ TEST_F(Recorder, FileSelectionKeepsTheBoxOnTheFileToBeWritten) {
     QTest::mouseClick(RecWidget(RECPANEL_PICBTNrecfile), Qt::LeftButton);
     EXPECT_EQ(FilePath(), chosen + ".dat");
     EXPECT_EQ(tk::GetCtrlString(Rec(), RECPANEL_FileName), chosen + ".dat");
+    EXPECT_EQ(tk::GetCtrlTooltip(Rec(), RECPANEL_FileName), chosen + ".dat")
+        << "the whole path, however long";
     EXPECT_FALSE(recorder::FileExists(chosen + ".dat")) << "Yes deletes the old file";
 
     Plan(0.0, 2);
