@@ -62,9 +62,13 @@ std::string SettingsFilePath(const std::string& programDir) {
     return JoinPath(UserConfigDirectory(), kSettingsFile);
 }
 
-std::string DefaultDataPath(const std::string& fileName) {
+std::string DefaultDataDirectory() {
     const std::string programDir = ProgramDirectory();
     if (IsDirectoryWritable(programDir.empty() ? "." : programDir))
-        return JoinPath(programDir, fileName);
-    return JoinPath(UserDocumentsDirectory(), fileName);
+        return programDir;
+    return UserDocumentsDirectory();
+}
+
+std::string DefaultDataPath(const std::string& fileName) {
+    return JoinPath(DefaultDataDirectory(), fileName);
 }

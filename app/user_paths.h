@@ -17,6 +17,9 @@ std::string UserDocumentsDirectory();
 
 // Path of the settings file "QZ-Vador.ini" for a program in `programDir`.
 std::string SettingsFilePath(const std::string& programDir);
+// Folder where the tool's files (recorder files, parameter files) go by default: the program's folder when it
+// is writable, else the user's documents folder.
+std::string DefaultDataDirectory();
 // Default path of a data file the tool writes (the recorder file): `fileName` beside the program, or in the
 // user's documents folder when the program's folder is not writable.
 std::string DefaultDataPath(const std::string& fileName);

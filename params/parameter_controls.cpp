@@ -4,6 +4,7 @@
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
+#include "app/user_paths.h"
 #include "link/link_state.h"
 #include "link/transaction.h"
 #include "params/help_texts.h"
@@ -197,8 +198,8 @@ void SendToFile(const std::string& shownBefore) {
     if (!CollectParameters())
         return;
     std::string path;
-    if (!tk::FileSelectPopup(gShell.programDir, "KORVA-PARA.ini", "*.ini", "KORVA-QZ-Series Parameter File",
-                             true, &path)) {
+    if (!tk::FileSelectPopup(DefaultDataDirectory(), "KORVA-PARA.ini", "*.ini",
+                             "KORVA-QZ-Series Parameter File", true, &path)) {
         ShowStatusLine(shownBefore);
         return;
     }
@@ -258,7 +259,7 @@ int CC_BTNGet(int panel, int control, int event, void*, int, int) {
     case tk::EVENT_COMMIT:
         if (target == MEMORY_FILE) {
             std::string path;
-            if (!tk::FileSelectPopup(gShell.programDir, "KORVA-PARA.ini", "*.ini",
+            if (!tk::FileSelectPopup(DefaultDataDirectory(), "KORVA-PARA.ini", "*.ini",
                                      "KORVA-QZ-Series-Parameter-File", false, &path)) {
                 ShowStatusLine("Parameter not read from file!");
                 break;

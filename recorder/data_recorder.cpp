@@ -3,6 +3,7 @@
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
+#include "app/user_paths.h"
 #include "display/display_callbacks.h"
 #include "display/measurement_graphs.h"
 #include "display/measurement_state.h"
@@ -306,8 +307,8 @@ void ChooseRecorderFile() {
     if (gRecorder.recording)
         return;
     std::string chosen;
-    if (!tk::FileSelectPopup(gShell.programDir, "RECORD.DAT", "*.dat", "KORVA-Series Recorder-File:", true,
-                             &chosen))
+    if (!tk::FileSelectPopup(DefaultDataDirectory(), "RECORD.DAT", "*.dat",
+                             "KORVA-Series Recorder-File:", true, &chosen))
         return;
     const std::string path = recorder::WithRecorderExtension(chosen);
     if (recorder::FileExists(path)) {

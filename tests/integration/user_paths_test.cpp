@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -123,6 +124,24 @@ TEST_F(UserPaths, ReadOnlyProgramFolderKeepsTheSettingsInTheConfigFolderAcrossRu
     EXPECT_EQ(gShell.settingsPath, ConfigIni());
     EXPECT_EQ(gLink.portNumber, 7);
     EXPECT_EQ(gLink.baudIndex, 3);
+}
+
+TEST_F(UserPaths, FileDialogsOfAnInstalledProgramStartInTheDocumentsFolder) {
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Home() + "/Documents")));
+    StartTool({}, false);
+    MakeProgramDirReadOnly();
+    tk::ClearPopupsShown();
+    tk::DisplayPanel(gShell.recorderPanel);
+    QTest::mouseClick(tk::CtrlWidget(gShell.recorderPanel, RECPANEL_PICBTNrecfile),
+                      Qt::LeftButton); // FILE...
+    QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_RBTFile), Qt::LeftButton);
+    QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNSend), Qt::LeftButton); // parameter file
+    const auto& popups = tk::PopupsShown();
+    ASSERT_EQ(popups.size(), 2u);
+    for (const tk::PopupRequest& p : popups) {
+        EXPECT_EQ(p.kind, tk::POPUP_FILE_SELECT);
+        EXPECT_EQ(p.directory, Home() + "/Documents") << p.title;
+    }
 }
 
 } // namespace
