@@ -8,6 +8,7 @@
 #include "link/identification.h"
 #include "link/link_state.h"
 #include "link/sensor_port.h"
+#include "link/serial_devices.h"
 #include "link/serial_port.h"
 #include "link/transaction.h"
 #include "params/help_texts.h"
@@ -37,8 +38,9 @@ void SetFieldVisibility(int type, bool fromSelector) {
         return;
     const int dlg = Dialog();
     const bool serialType = type == 0;
-    tk::SetCtrlVisible(dlg, CONNECTPANEL_NUMrs232comport, serialType);
-    tk::SetCtrlVisible(dlg, CONNECTPANEL_DROPBaudRate, serialType);
+    for (int ctrl : {CONNECTPANEL_NUMrs232comport, CONNECTPANEL_DROPBaudRate, CONNECTPANEL_DeviceLabel,
+                     CONNECTPANEL_SerialDevice, CONNECTPANEL_RefreshDevices, CONNECTPANEL_DeviceHint})
+        tk::SetCtrlVisible(dlg, ctrl, serialType);
     tk::SetCtrlVisible(dlg, CONNECTPANEL_EDITIpAdress, !serialType);
     tk::SetCtrlVisible(dlg, CONNECTPANEL_NetAddress, !serialType);
     tk::SetComboDropDownVisible(dlg, CONNECTPANEL_NetAddress, !serialType);
@@ -50,8 +52,74 @@ bool SensorControlsEnabled() {
     return !tk::IsCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNRun);
 }
 
+// ---- devices ----
+
+bool ValidPort(int port) {
+    return port >= 1 && port <= 255;
+}
+
+// The devices the system has, with the field's own text kept.
+void FillDeviceList() {
+    const int dlg = Dialog();
+    const std::string shown = tk::GetCtrlString(dlg, CONNECTPANEL_SerialDevice);
+    tk::ClearListCtrl(dlg, CONNECTPANEL_SerialDevice);
+    int index = 0;
+    for (const SerialDevice& device : ListSerialDevices()) {
+        tk::ReplaceListItem(dlg, CONNECTPANEL_SerialDevice, index, device.path, index);
+        ++index;
+    }
+    tk::SetCtrlString(dlg, CONNECTPANEL_SerialDevice, shown);
+}
+
+// The device field shows what the port number resolves to.
+void ShowDeviceOfPort() {
+    const int port = tk::GetCtrlInt(Dialog(), CONNECTPANEL_NUMrs232comport);
+    tk::SetCtrlString(Dialog(), CONNECTPANEL_SerialDevice,
+                      ValidPort(port) ? serial::DevicePathForPort(port) : "");
+}
+
+// A device picked or typed for the port number becomes that number's device.
+void UseChosenDevice(int port) {
+    std::string device = tk::GetCtrlString(Dialog(), CONNECTPANEL_SerialDevice);
+    const auto first = device.find_first_not_of(" \t");
+    device =
+        first == std::string::npos ? "" : device.substr(first, device.find_last_not_of(" \t") - first + 1);
+    if (!ValidPort(port) || device.empty() || device == serial::DevicePathForPort(port))
+        return;
+    std::map<int, std::string> map = serial::PortMap();
+    map[port] = device;
+    serial::SetPortMap(map);
+}
+
+// What the user can do about a port that did not open; empty when there is nothing to add. The device
+// field shows which device it was.
+std::string OpenFailureHint(const serial::OpenFailure& failure) {
+    if (failure.result >= 0 || failure.device.empty())
+        return {};
+    if (failure.permission) {
+        std::string group = DeviceGroup(failure.device);
+        if (group == "root")
+            group = "dialout";
+        return "No access: add your user to the group " + group + " (sudo usermod -aG " + group +
+               " $USER), then log out and in again.";
+    }
+    if (failure.result == serial::ERR_NO_PORT)
+        return "The device does not exist: pick one found on this computer or type its path.";
+    return {};
+}
+
+void ShowHint(const std::string& text) {
+    tk::SetCtrlString(Dialog(), CONNECTPANEL_DeviceHint, text);
+}
+
+// ---- the connection in use ----
+
 // The connection in use as the dialog opens: what DISCARD brings back.
 void RememberFormerConnection() {
+    gConnectDialog.formerPortMap = serial::PortMap();
+    FillDeviceList();
+    ShowDeviceOfPort();
+    ShowHint(serial::IsOpen(gLink.portNumber) ? std::string() : OpenFailureHint(serial::LastOpenFailure()));
     gConnectDialog.attempted = false;
     gConnectDialog.formerOpen = serial::IsOpen(gLink.portNumber);
     gConnectDialog.formerIdentified = gConnectDialog.formerOpen && SensorControlsEnabled();
@@ -90,6 +158,7 @@ void RestoreFormerConnection(int portInUse) {
         return;
     gConnectDialog.attempted = false;
     serial::CloseCom(portInUse);
+    serial::SetPortMap(gConnectDialog.formerPortMap);
     if (!gConnectDialog.formerOpen) {
         SetSensorControlsDimmed(1);
         return;
@@ -120,9 +189,12 @@ void TryToConnect() {
     serial::CloseCom(gLink.portNumber);
     gLink.portNumber = tk::GetCtrlU16(dlg, CONNECTPANEL_NUMrs232comport);
     gLink.baudIndex = tk::GetCtrlU16(dlg, CONNECTPANEL_DROPBaudRate);
+    UseChosenDevice(gLink.portNumber);
+    ShowHint({});
     ShowStatusBoth("Init RS-232-COM-Port ...");
     if (OpenSensorPort(gLink.portNumber, gLink.baudIndex) < 0) {
         tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNAcceptComSetting, true);
+        ShowHint(OpenFailureHint(serial::LastOpenFailure()));
         return;
     }
     if (IdentifySensor(gLink.portNumber) == 1) {
@@ -272,8 +344,22 @@ int CC_CBTNChangeBaudRate(int, int, int event, void*, int, int) {
 }
 
 int CC_NUMrs232comport(int, int, int event, void*, int, int) {
+    if (event == tk::EVENT_VAL_CHANGED) {
+        SettingsEdited();
+        ShowDeviceOfPort();
+    }
+    return 0;
+}
+
+int CC_DROPSerialDevice(int, int, int event, void*, int, int) {
     if (event == tk::EVENT_VAL_CHANGED)
         SettingsEdited();
+    return 0;
+}
+
+int CC_CBTNRefreshDevices(int, int, int event, void*, int, int) {
+    if (event == tk::EVENT_COMMIT)
+        FillDeviceList();
     return 0;
 }
 
@@ -297,4 +383,6 @@ void RegisterConnectionDialogCallbacks() {
     tk::RegisterCallback("CC_NUMrs232comport", &CC_NUMrs232comport);
     tk::RegisterCallback("CC_DROPBaudRate", &CC_DROPBaudRate);
     tk::RegisterCallback("CC_EDITIpAdress", &CC_EDITIpAdress);
+    tk::RegisterCallback("CC_DROPSerialDevice", &CC_DROPSerialDevice);
+    tk::RegisterCallback("CC_CBTNRefreshDevices", &CC_CBTNRefreshDevices);
 }

@@ -10,6 +10,7 @@ struct ConnectionDialogState {
     bool attempted = false;        // a connection attempt has closed the former port since the dialog opened
     bool formerOpen = false;       // the former port was open when the dialog opened
     bool formerIdentified = false; // and a sensor had been identified on it
+    std::map<int, std::string> formerPortMap; // port numbers and their devices when the dialog opened
 };
 
 extern ConnectionDialogState gConnectDialog;
@@ -35,3 +36,7 @@ int CC_CBTNChangeBaudRate(int panel, int control, int event, void* callbackData,
 int CC_NUMrs232comport(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int CC_DROPBaudRate(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int CC_EDITIpAdress(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int CC_DROPSerialDevice(int panel, int control, int event, void* callbackData, int eventData1,
+                        int eventData2);
+int CC_CBTNRefreshDevices(int panel, int control, int event, void* callbackData, int eventData1,
+                          int eventData2);

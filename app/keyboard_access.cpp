@@ -38,6 +38,8 @@ const std::map<QString, QString> kNames = {
     {"DurationHours", "Duration, hours"},
     {"DurationMinutes", "Duration, minutes"},
     {"DurationSeconds", "Duration, seconds"},
+    {"CC_DROPSerialDevice", "Device"},
+    {"DeviceHint", "Connection hint"},
 };
 
 bool IsPanelWidget(const QWidget* w) {

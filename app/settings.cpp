@@ -59,12 +59,14 @@ void SaveSettings(const std::string& path) {
     doc.PutInt("APPLICATION", "Panel width ", r.width);
     doc.PutInt("APPLICATION", "Panel height", r.height);
     doc.PutInt("HARDWAREINFO", "Hardware-Type", gProfile.modelCode);
-    // A user's device map survives the rewrite.
+    // A user's device map survives the rewrite; devices chosen in the connection dialog join it.
     ini::Document old;
     if (old.ReadFile(path)) {
         doc.CopySection(old, "PORTS");
         doc.CopySection(old, "SERVICE");
     }
+    for (const auto& [number, device] : serial::PortMap())
+        doc.PutString("PORTS", "COM" + std::to_string(number), device);
     // The user's configuration folder may not exist yet.
     QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
     doc.WriteFile(path); // write errors are not reported: the next start uses the old file or the defaults

@@ -286,6 +286,14 @@ void WireControl(QWidget* w, int panel, int control) {
             Dispatch(panel, control, EVENT_VAL_CHANGED);
             Commit(panel, control);
         });
+        // A typed entry: value changed while typing, commit when the entry is finished.
+        if (QLineEdit* edit = combo->lineEdit()) {
+            QObject::connect(edit, &QLineEdit::textEdited, combo, [panel, control](const QString&) {
+                Dispatch(panel, control, EVENT_VAL_CHANGED);
+            });
+            QObject::connect(edit, &QLineEdit::editingFinished, combo,
+                             [panel, control]() { Commit(panel, control); });
+        }
     } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
         spin->setKeyboardTracking(false);
         QObject::connect(spin, &QSpinBox::valueChanged, spin,
@@ -886,6 +894,18 @@ void ReplaceListItem(int panel, int control, int index, const std::string& label
         values[static_cast<std::size_t>(index)] = value;
     }
     StoreItemValues(combo, values);
+}
+
+void ClearListCtrl(int panel, int control) {
+    auto* combo = qobject_cast<QComboBox*>(Ctrl(panel, control));
+    if (!combo)
+        return;
+    const QSignalBlocker block(combo);
+    const QString typed = combo->currentText();
+    combo->clear();
+    StoreItemValues(combo, {});
+    if (combo->isEditable())
+        combo->setEditText(typed);
 }
 
 void ReplaceTextBoxLine(int panel, int control, int line, const std::string& text) {

@@ -94,6 +94,8 @@ int GetListCount(int panel, int control);
 std::string GetListLabel(int panel, int control, int index);
 int GetListValue(int panel, int control, int index);
 void ReplaceListItem(int panel, int control, int index, const std::string& label, int value);
+// Removes every item; an editable list keeps its typed text.
+void ClearListCtrl(int panel, int control);
 // Multi-line text boxes.
 void ReplaceTextBoxLine(int panel, int control, int line, const std::string& text);
 std::string GetTextBoxLine(int panel, int control, int line);

@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QSerialPort>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace serial {
 
 namespace {
@@ -19,6 +23,7 @@ struct PortState {
     bool inHandler = false;
     std::map<int, std::string> portMap;
     PortLostHandler lostHandler = nullptr;
+    OpenFailure lastFailure;
 };
 
 PortState& State() {
@@ -90,6 +95,14 @@ void SetPortMap(const std::map<int, std::string>& map) {
     State().portMap = map;
 }
 
+const std::map<int, std::string>& PortMap() {
+    return State().portMap;
+}
+
+const OpenFailure& LastOpenFailure() {
+    return State().lastFailure;
+}
+
 std::string DevicePathForPort(int port) {
     const auto& map = State().portMap;
     if (auto it = map.find(port); it != map.end() && !it->second.empty())
@@ -100,11 +113,13 @@ std::string DevicePathForPort(int port) {
 int OpenCom(int port, int baud) {
     PortState& s = State();
     CloseCom(s.number);
+    s.lastFailure = {};
     if (port < 1 || port > 255)
-        return ERR_INVALID_PORT;
+        return s.lastFailure.result = ERR_INVALID_PORT;
     const QString device = QString::fromStdString(DevicePathForPort(port));
+    s.lastFailure.device = device.toStdString();
     if (!QFileInfo::exists(device))
-        return ERR_NO_PORT;
+        return s.lastFailure.result = ERR_NO_PORT;
     if (!s.port) {
         s.port = new QSerialPort(QCoreApplication::instance());
         QObject::connect(s.port, &QSerialPort::readyRead, s.port, &OnReadyRead);
@@ -118,8 +133,14 @@ int OpenCom(int port, int baud) {
     s.port->setStopBits(QSerialPort::OneStop);
     s.port->setFlowControl(QSerialPort::NoFlowControl);
     s.port->setReadBufferSize(kQueueSize);
-    if (!s.port->open(QIODevice::ReadWrite))
-        return MapOpenError(s.port->error());
+    if (!s.port->open(QIODevice::ReadWrite)) {
+        // Qt reports a device locked by another program as a permission error too: ask the system.
+        s.lastFailure.permission =
+            s.port->error() == QSerialPort::PermissionError &&
+            faccessat(AT_FDCWD, target.toLocal8Bit().constData(), R_OK | W_OK, AT_EACCESS) != 0 &&
+            errno == EACCES;
+        return s.lastFailure.result = MapOpenError(s.port->error());
+    }
     s.number = port;
     s.device = target.toStdString();
     return OPEN_OK;

@@ -27,7 +27,17 @@ using PortLostHandler = void (*)(int port, const std::string& reason);
 
 // Port number -> device path; numbers without an entry map to /dev/ttyS<N-1>.
 void SetPortMap(const std::map<int, std::string>& map);
+const std::map<int, std::string>& PortMap();
 std::string DevicePathForPort(int port);
+
+// Why the last OpenCom failed, beyond its result code: the device it tried and whether the system refused
+// access to it (the user lacks the device's group).
+struct OpenFailure {
+    int result = 0;          // 0 after a successful open
+    std::string device;      // path tried
+    bool permission = false; // access to the device was denied
+};
+const OpenFailure& LastOpenFailure();
 
 // Opens `port` at `baud`, 8N1, no handshake, 4096-byte queues. Returns 0 or a negative OpenResult.
 int OpenCom(int port, int baud);

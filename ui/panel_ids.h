@@ -128,3 +128,7 @@ constexpr int CONNECTPANEL_CBTNChangeBaudRate =
 constexpr int CONNECTPANEL_CBTNDiscardComSetting = 14; // DISCARD button
 constexpr int CONNECTPANEL_CBTNTryToConnect = 15;      // TRY TO CONNECT button
 constexpr int CONNECTPANEL_HelpText3 = 16;             // help box HelpText3
+constexpr int CONNECTPANEL_SerialDevice = 17;   // device of the port number: found devices or a typed path
+constexpr int CONNECTPANEL_RefreshDevices = 18; // search the serial devices again
+constexpr int CONNECTPANEL_DeviceHint = 19;     // what to do when a device cannot be used
+constexpr int CONNECTPANEL_DeviceLabel = 20;    // label of the device field

@@ -8,11 +8,20 @@
 #include "app/toolkit.h"
 #include "link/identification.h"
 #include "link/link_state.h"
+#include "link/serial_devices.h"
 #include "link/serial_port.h"
 #include "ui/panel_ids.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -320,6 +329,124 @@ TEST_F(ConnectionDialog, DiscardAfterAConfirmedBaudRateChangeKeepsTheNewRate) {
     EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPBaudRate), 4);
     EXPECT_EQ(serial::CurrentLineSettings().baud, 115200);
     EXPECT_EQ(EchoCheck(gLink.portNumber), 1);
+}
+
+} // namespace
+
+// ---- devices ------------------------------------------------------------------------------------------
+
+namespace {
+
+class Devices : public ConnectionDialog {
+  protected:
+    // The user types a device path into the device field and leaves it.
+    static void TypeDevice(const std::string& path) {
+        auto* combo = qobject_cast<QComboBox*>(Widget(Dlg(), CONNECTPANEL_SerialDevice));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_NE(combo->lineEdit(), nullptr);
+        combo->lineEdit()->setText(QString::fromStdString(path));
+        emit combo->lineEdit()->textEdited(combo->lineEdit()->text());
+        emit combo->lineEdit()->editingFinished();
+    }
+    static std::string DeviceField() { return tk::GetCtrlString(Dlg(), CONNECTPANEL_SerialDevice); }
+    static std::string Hint() { return tk::GetCtrlString(Dlg(), CONNECTPANEL_DeviceHint); }
+};
+
+TEST_F(Devices, TypedDevicePathIsTriedAndAcceptedIntoThePortsSection) {
+    StartTool({}, false);
+    sim_ = std::make_unique<SimProcess>();
+    ASSERT_TRUE(sim_->started()) << sim_->error();
+    ClickConnect();
+    EXPECT_EQ(Hint(), "The device does not exist: pick one found on this computer or type its path.");
+    EnterPort(4);
+    EXPECT_EQ(DeviceField(), "/dev/ttyS3") << "an unmapped number names its default device";
+    TypeDevice(sim_->linkPath());
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_EQ(Hint(), "");
+    ClickDialog(CONNECTPANEL_CBTNAcceptComSetting);
+    const std::string text = ReadAll(SettingsPath());
+    EXPECT_NE(text.find("COM Port = 4\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[PORTS]\r\nCOM1 = /dev/korva-test-no-device\r\nCOM4 = " + sim_->linkPath() + "\r\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(Devices, PortNumberShowsItsDeviceAndDiscardForgetsAChosenDevice) {
+    StartTool();
+    ClickConnect();
+    EXPECT_EQ(DeviceField(), sim_->linkPath());
+    EnterPort(3);
+    EXPECT_EQ(DeviceField(), "/dev/ttyS2");
+    TypeDevice("/dev/korva-test-other");
+    EXPECT_TRUE(AcceptDimmed());
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    EXPECT_EQ(Status(), "No serial port found");
+    EXPECT_EQ(serial::DevicePathForPort(3), "/dev/korva-test-other") << "the attempt used the typed device";
+
+    ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
+    EXPECT_EQ(serial::DevicePathForPort(3), "/dev/ttyS2");
+    EXPECT_TRUE(serial::IsOpen(1));
+    ClickConnect();
+    EXPECT_EQ(DeviceField(), sim_->linkPath());
+}
+
+TEST_F(Devices, DeviceWithoutAccessKeepsTheStatusTextAndTheDialogNamesTheGroup) {
+    StartTool();
+    const std::string device = sim_->slaveDevice();
+    struct stat st {};
+    ASSERT_EQ(stat(device.c_str(), &st), 0);
+    ClickConnect();
+    EnterPort(2);
+    TypeDevice(device);
+    // The attempt closes the port in use first; its lock file belongs to root, so that happens here.
+    serial::CloseCom(gLink.portNumber);
+    {
+        // Root opens anything: the attempt runs with another user's rights on a device nobody may open.
+        struct Locked {
+            std::string device;
+            mode_t mode;
+            bool root = geteuid() == 0;
+            bool ok = chmod(device.c_str(), 0) == 0 && (!root || seteuid(65534) == 0);
+            ~Locked() {
+                if (root && geteuid() != 0 && seteuid(0) != 0)
+                    std::abort();
+                chmod(device.c_str(), mode);
+            }
+        } locked{device, static_cast<mode_t>(st.st_mode & 07777)};
+        ASSERT_TRUE(locked.ok);
+        ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+        EXPECT_FALSE(serial::IsOpen(2));
+    }
+
+    EXPECT_EQ(Status(), "Cannot open port");
+    EXPECT_EQ(DialogStatus(), "Cannot open port");
+    const std::string group = DeviceGroup(device) == "root" ? "dialout" : DeviceGroup(device);
+    EXPECT_EQ(Hint(), "No access: add your user to the group " + group + " (sudo usermod -aG " + group +
+                          " $USER), then log out and in again.");
+    EXPECT_TRUE(AcceptDimmed());
+}
+
+TEST(SerialDevices, StableNamesReplaceTheDevicesTheyLinkTo) {
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    for (const char* name : {"ttyUSB0", "ttyUSB1", "ttyS0"})
+        std::ofstream(root + "/" + name) << "";
+    QDir().mkpath(QString::fromStdString(root + "/by-id"));
+    ASSERT_EQ(symlink("../ttyUSB1", (root + "/by-id/usb-ACME_Adapter_B-if00-port0").c_str()), 0);
+    ASSERT_EQ(symlink((root + "/ttyUSB0").c_str(), (root + "/by-id/usb-ACME_Adapter_A-if00-port0").c_str()),
+              0);
+    std::vector<SerialDevice> devices = {
+        {root + "/ttyS0", ""}, {root + "/ttyUSB0", "A"}, {root + "/ttyUSB1", "B"}};
+    UseStableNames(devices, root + "/by-id");
+    EXPECT_EQ(devices[0].path, root + "/ttyS0");
+    EXPECT_EQ(devices[1].path, root + "/by-id/usb-ACME_Adapter_A-if00-port0");
+    EXPECT_EQ(devices[2].path, root + "/by-id/usb-ACME_Adapter_B-if00-port0");
+    EXPECT_EQ(devices[2].description, "B");
+
+    std::vector<SerialDevice> none = {{root + "/ttyUSB0", ""}};
+    UseStableNames(none, root + "/no-such-dir");
+    EXPECT_EQ(none[0].path, root + "/ttyUSB0");
 }
 
 } // namespace
