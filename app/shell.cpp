@@ -5,6 +5,7 @@
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
+#include "app/transfer_mode.h"
 #include "app/user_paths.h"
 #include "display/display_callbacks.h"
 #include "display/measurement_state.h"
@@ -364,6 +365,7 @@ void RegisterAllCallbacks() {
     RegisterParameterCallbacks();
     RegisterDisplayCallbacks();
     RegisterConnectionDialogCallbacks();
+    RegisterTransferModeCallbacks();
     RegisterProcedureCallbacks();
     RegisterRecorderCallbacks();
     RegisterHelpCallbacks(); // last: gives every remaining control with a help text its right click

@@ -1,0 +1,69 @@
+// The RS-232 transfer mode selector: recorder controls and the IN0 function by firmware version, on the
+// tool identified against the simulator.
+#include "support/tool_fixture.h"
+
+#include "app/shell_state.h"
+#include "app/toolkit.h"
+#include "params/param_state.h"
+#include "profiles/profile_state.h"
+#include "ui/panel_ids.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ModeCase {
+    const char* name;
+    int firmware;
+    std::vector<int> choices; // the user's choices, in order
+    bool timingDimmed;        // increment time and sample count
+    bool recorderDimmed;      // START, file selection, stop, file name
+    int in0;                  // IN0 function selector afterwards
+};
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TransferMode : public ToolFixture, public testing::WithParamInterface<ModeCase> {};
+
+constexpr int kExtInputMode = 3; // Ext.-Input-Mode in the sensor's RAM
+
+TEST_P(TransferMode, ChoiceSetsTheRecorderControlsAndTheIn0Function) {
+    const ModeCase& c = GetParam();
+    std::vector<std::string> args = {"--firmware-version", std::to_string(c.firmware), "--param",
+                                     "ram:0:10=" + std::to_string(kExtInputMode)};
+    // A camera model: its profile lists all four modes with firmware 3.14 and above.
+    if (c.firmware >= 314)
+        args.insert(args.end(), {"--firmware-text", "KORVA-DUO-F1-KN-R2 V3.15", "--family", "4",
+                                 "--model-code", "10522", "--max-pixel", "4096"});
+    StartTool(args);
+    ASSERT_EQ(gProfile.firmwareVersion, c.firmware);
+    ASSERT_EQ(gParams.set.para0.extInputMode, kExtInputMode);
+    const int rec = gShell.recorderPanel;
+    for (int choice : c.choices)
+        Choose(rec, RECPANEL_DROPrs232mode, choice);
+
+    for (int ctrl : {RECPANEL_NUMinctime, RECPANEL_NUMsample})
+        EXPECT_EQ(tk::IsCtrlDimmed(rec, ctrl), c.timingDimmed) << "control " << ctrl;
+    for (int ctrl :
+         {RECPANEL_CBTNStartRecord, RECPANEL_PICBTNrecfile, RECPANEL_PICBTNStopRecord, RECPANEL_FileName})
+        EXPECT_EQ(tk::IsCtrlDimmed(rec, ctrl), c.recorderDimmed) << "control " << ctrl;
+    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_DROPtrigmode), c.in0);
+    EXPECT_EQ(gParams.set.para1.rs232Mode, 0) << "the parameter set takes the mode only when it is collected";
+    EXPECT_EQ(gParams.set.para0.extInputMode, kExtInputMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TransferMode,
+    testing::Values(ModeCase{"new3ByteTriggerDimsAllAndTriggersIn0", 315, {2}, true, true, 1},
+                    ModeCase{"newContinuousDimsAllAndRestoresIn0", 315, {2, 3}, true, true, kExtInputMode},
+                    ModeCase{"newTriggeredRecordingDimsOnlyTiming", 315, {1}, true, false, 1},
+                    ModeCase{"newStaticAfterContinuousEnablesAll", 315, {3, 0}, false, false, kExtInputMode},
+                    ModeCase{"firmware314CountsAsNew", 314, {2}, true, true, 1},
+                    ModeCase{"oldContinuousDimsAllAndRestoresIn0", 312, {1, 2}, true, true, kExtInputMode},
+                    ModeCase{"oldTriggeredRecordingDimsOnlyTiming", 313, {1}, true, false, 1},
+                    ModeCase{"oldStaticAfterContinuousEnablesAll", 312, {2, 0}, false, false, kExtInputMode}),
+    [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
+} // namespace
