@@ -3,10 +3,9 @@
 #include "link/link_state.h"
 #include "link/serial_port.h"
 #include "link/transaction.h"
-#include "params/param_state.h"
 
-int RequestRecordSample() {
-    LoadFrameWords(0);
+int RequestRecordSample(const params::ParameterSet& set) {
+    params::PackFrame(set, 0, gLink.frameWords);
     return RunTransaction({.command = frame::CMD_RECORD, .argument = 0, .awaited = kAnyReply});
 }
 

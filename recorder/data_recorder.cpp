@@ -147,7 +147,7 @@ void RecordingLoop(Recording& r) {
             r.tLast = tk::Timer();
             ShowSlotText(r.mode);
             // A stop during the wait is no time-out: its dummy frame flushed the input, reply and all.
-            if (r.mode == 0 && RequestRecordSample() < 0 && gLink.stopRequest != OUTCOME_STOPPED) {
+            if (r.mode == 0 && RequestRecordSample(gParams.set) < 0 && gLink.stopRequest != OUTCOME_STOPPED) {
                 ShowStatusLine("Timeout RS232-Line!");
                 gLink.stopRequest = OUTCOME_TIMEOUT;
             }

@@ -24,16 +24,6 @@ std::string TwoDigits(int value) {
 
 } // namespace
 
-RecordSample DecodeRecordWords(const std::uint16_t* w) {
-    RecordSample s;
-    s.measValue = w[0];
-    s.leftEdge = w[1];
-    s.rightEdge = w[2];
-    s.measLength = static_cast<std::uint32_t>(w[3]) | (static_cast<std::uint32_t>(w[4]) << 16);
-    s.edgeCount = w[5];
-    return s;
-}
-
 std::string WithRecorderExtension(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);

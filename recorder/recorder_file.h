@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "link/record_sample.h"
+
 namespace recorder {
 
 // ModelCode of the width-measuring line, whose files carry signed fields and M-VAL in millimetres.
@@ -16,18 +18,6 @@ constexpr std::uint16_t kTriggeredSampleCount = 32000;
 // Duration previews are shown below these bounds only.
 constexpr std::uint16_t kPreviewMaxSampleCount = 32000;
 constexpr double kPreviewMaxIncrement = 3600.0;
-
-// One sample of a record reply (reply code 18 or 19), in the record word order.
-struct RecordSample {
-    std::uint16_t measValue = 0;  // M-VALUE, word 0
-    std::uint16_t leftEdge = 0;   // E-LEFT, word 1
-    std::uint16_t rightEdge = 0;  // E-RIGHT, word 2
-    std::uint32_t measLength = 0; // M-VAL, word 3 low half + 65536 x word 4
-    std::uint16_t edgeCount = 0;  // EDGES, word 5
-};
-
-// Takes the sample from the 16 decoded words of a record reply.
-RecordSample DecodeRecordWords(const std::uint16_t* frameWords);
 
 // What the header states.
 struct HeaderInfo {
