@@ -60,14 +60,25 @@ void ShowFileError(const recorder::FileError& error) {
     ShowStatusLine(recorder::FileErrorStatusText(error));
 }
 
-// The buttons that would start another use of the line, and the file choice, which must not delete or
-// replace the file being written.
-void DimDuringRecording(bool dimmed) {
-    tk::SetCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNRun, dimmed);
-    tk::SetCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNVideo, dimmed);
-    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach, dimmed);
-    tk::SetCtrlDimmed(RecPanel(), RECPANEL_CBTNStartRecord, dimmed);
-    tk::SetCtrlDimmed(RecPanel(), RECPANEL_PICBTNrecfile, dimmed);
+// The buttons that would start another use of the line; the file choice, which must not delete or replace
+// the file being written; the transfer-mode selector, whose rules would enable START and the file choice
+// again (the recording keeps the mode it started with).
+void DimDuringRecording() {
+    tk::SetCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNRun, true);
+    tk::SetCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNVideo, true);
+    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach, true);
+    for (int ctrl : {RECPANEL_CBTNStartRecord, RECPANEL_PICBTNrecfile, RECPANEL_DROPrs232mode})
+        tk::SetCtrlDimmed(RecPanel(), ctrl, true);
+}
+
+// RUN, VIDEO, TEACH and START enabled again; the file choice and the mode selector as they were.
+void EnableAfterRecording(bool fileChoiceDimmed, bool modeDimmed) {
+    tk::SetCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNRun, false);
+    tk::SetCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNVideo, false);
+    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach, false);
+    tk::SetCtrlDimmed(RecPanel(), RECPANEL_CBTNStartRecord, false);
+    tk::SetCtrlDimmed(RecPanel(), RECPANEL_PICBTNrecfile, fileChoiceDimmed);
+    tk::SetCtrlDimmed(RecPanel(), RECPANEL_DROPrs232mode, modeDimmed);
 }
 
 void EnableRecordingFields() {
@@ -250,7 +261,9 @@ void RecordData() {
 
     gRecorder.recording = true;
     gRecorder.samplesTaken = 0;
-    DimDuringRecording(true);
+    const bool fileChoiceDimmed = tk::IsCtrlDimmed(rec, RECPANEL_PICBTNrecfile);
+    const bool modeDimmed = tk::IsCtrlDimmed(rec, RECPANEL_DROPrs232mode);
+    DimDuringRecording();
     PaintBox(kBoxGreen, kTextWhite, true);
     EnableRecordingFields();
     tk::SetCtrlString(rec, RECPANEL_Date, header.date);
@@ -276,7 +289,7 @@ void RecordData() {
         gLink.stopRequest = OUTCOME_FILE_ERROR;
     ReleaseLineAfterRecording();
     tk::ProcessSystemEvents();
-    DimDuringRecording(false);
+    EnableAfterRecording(fileChoiceDimmed, modeDimmed);
     ShowOutcome(outcome, r.fileError);
     gRecorder.recording = false;
 }

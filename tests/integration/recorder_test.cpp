@@ -136,11 +136,14 @@ class Recorder : public LiveModeFixture {
     }
     static bool RecordingButtonsDimmed() {
         return Dimmed(gShell.mainPanel, MAINPANEL_BTNRun) && Dimmed(gShell.mainPanel, MAINPANEL_BTNVideo) &&
-               Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach) && Dimmed(Rec(), RECPANEL_CBTNStartRecord);
+               Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach) && Dimmed(Rec(), RECPANEL_CBTNStartRecord) &&
+               Dimmed(Rec(), RECPANEL_PICBTNrecfile) && Dimmed(Rec(), RECPANEL_DROPrs232mode);
     }
     static bool RecordingButtonsEnabled() {
         return !Dimmed(gShell.mainPanel, MAINPANEL_BTNRun) && !Dimmed(gShell.mainPanel, MAINPANEL_BTNVideo) &&
-               !Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach) && !Dimmed(Rec(), RECPANEL_CBTNStartRecord);
+               !Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach) &&
+               !Dimmed(Rec(), RECPANEL_CBTNStartRecord) && !Dimmed(Rec(), RECPANEL_PICBTNrecfile) &&
+               !Dimmed(Rec(), RECPANEL_DROPrs232mode);
     }
 };
 
