@@ -297,6 +297,37 @@ TEST_F(Recorder, TriggeredModeCollectsUnsolicitedFrames) {
         EXPECT_TRUE(sentSet.count(s)) << s;
 }
 
+// The 3-byte modes: nothing is requested, the recording runs until it is stopped; mode 2 says that it
+// cannot record, mode 3 leaves the box as it was. The header keeps the controls' values.
+TEST_F(Recorder, ThreeByteModesRequestNothingAndRunUntilStopped) {
+    StartRecorderTool({"--no-line-time"});
+    // The simulated model's profile keeps the three entries of older firmware; newer profiles add this one.
+    tk::ReplaceListItem(Rec(), RECPANEL_DROPrs232mode, 3, "CONTINUOUS (3-BYTE)", 3);
+    Plan(2.0, 50);
+    const struct {
+        std::uint16_t mode;
+        const char* boxWhileRecording;
+        const char* columns;
+    } cases[] = {{2, "DATA-RECORDING NOT POSSIBLE!", "M-VALUE\tE-LEFT\tE-RIGHT\tEDGES"},
+                 {3, "DATA-RECORDER STOPPED!", "M-VAL[\xB5m]\tM-VALUE\tEDGES"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        tk::SetCtrlInt(Rec(), RECPANEL_DROPrs232mode, c.mode);
+        ASSERT_EQ(tk::GetCtrlU16(Rec(), RECPANEL_DROPrs232mode), c.mode);
+        sim_->markLog();
+        std::string box;
+        Record(0.4, [&] { box = Box(); });
+        EXPECT_EQ(box, c.boxWhileRecording);
+        EXPECT_EQ(Status(), "Data-Recorder stopped!");
+        EXPECT_TRUE(FramesWithCommand(frame::CMD_RECORD).empty());
+        const auto lines = FileLines();
+        ASSERT_EQ(lines.size(), 7u);
+        EXPECT_EQ(lines[2], "Time-Increment[s]:\t2");
+        EXPECT_EQ(lines[3], "Number of Samples:\t50");
+        EXPECT_EQ(lines[6], c.columns);
+    }
+}
+
 // A reply to CMD_RECORD that is a generic or a run reply records nothing; the next slot asks again.
 TEST_F(Recorder, GenericOrRunReplyInStaticModeRecordsNothing) {
     StartRecorderTool({"--no-line-time"});
