@@ -259,6 +259,16 @@ void SettingsEdited() {
     tk::SetCtrlDimmed(Dialog(), CONNECTPANEL_CBTNAcceptComSetting, true);
 }
 
+// The dialog's buttons wait for the sensor while events go on; a second button pressed meanwhile would
+// close or reopen the port under the first one's feet, so its commit is ignored until the first is done.
+void RunExclusive(void (*commit)()) {
+    if (gConnectDialog.busy)
+        return;
+    gConnectDialog.busy = true;
+    commit();
+    gConnectDialog.busy = false;
+}
+
 // Buttons that use the line end a running loop first; a right click shows the help text.
 int DialogButton(int panel, int control, int event, void (*commit)()) {
     switch (event) {
@@ -269,7 +279,7 @@ int DialogButton(int panel, int control, int event, void (*commit)()) {
         RequestHelp(panel, control);
         break;
     case tk::EVENT_COMMIT:
-        commit();
+        RunExclusive(commit);
         break;
     default:
         break;
@@ -338,7 +348,7 @@ int CC_CBTNChangeBaudRate(int, int, int event, void*, int, int) {
         gLink.stopRequest = 1;
         SendDummyFrame(gLink.portNumber);
     } else if (event == tk::EVENT_COMMIT) {
-        ChangeBaudRate();
+        RunExclusive(&ChangeBaudRate);
     }
     return 0;
 }

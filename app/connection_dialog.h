@@ -11,6 +11,7 @@ struct ConnectionDialogState {
     bool formerOpen = false;       // the former port was open when the dialog opened
     bool formerIdentified = false; // and a sensor had been identified on it
     std::map<int, std::string> formerPortMap; // port numbers and their devices when the dialog opened
+    bool busy = false; // an attempt, baud-rate change or DISCARD is talking to the sensor
 };
 
 extern ConnectionDialogState gConnectDialog;

@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
 #include <sys/stat.h>
@@ -157,6 +158,27 @@ TEST_F(ConnectionDialog, SettingsChangedAfterASuccessfulAttemptMustBeTriedAgain)
     ASSERT_FALSE(AcceptDimmed());
     EnterPort(3);
     EXPECT_TRUE(AcceptDimmed()) << "port 3 was not tried";
+}
+
+TEST_F(ConnectionDialog, ButtonsPressedWhileAnAttemptWaitsDoNotCutInto) {
+    StartTool({"--silent"});
+    ASSERT_TRUE(DialogOpen());
+    // During the attempt's echo wait the user presses DISCARD, then CHANGE BAUDRATE.
+    bool pressed = false;
+    QTimer::singleShot(300, [&] {
+        ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
+        ClickDialog(CONNECTPANEL_CBTNChangeBaudRate);
+        pressed = true;
+    });
+    sim_->markLog();
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(DialogOpen()) << "DISCARD did not run inside the attempt";
+    EXPECT_EQ(DialogStatus(), "Timeout-RS-232...");
+    for (const Bytes& frame : sim_->receivedFrames())
+        EXPECT_NE(frame[3], 0xBE) << "no baud-rate command inside the attempt";
+    ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
+    EXPECT_FALSE(DialogOpen()) << "afterwards DISCARD works";
 }
 
 // ---- DISCARD ------------------------------------------------------------------------------------------
