@@ -6,7 +6,8 @@ packages=(build-essential cmake ninja-build pkg-config
           libqcustomplot-dev libqcustomplot2.1-qt6
           libgtest-dev libbenchmark-dev fonts-dejavu-core
           clang libclang-rt-14-dev
-          dpkg-dev file)  # the Debian package: dpkg-shlibdeps, and file to find the programs in it
+          dpkg-dev file  # the Debian package: dpkg-shlibdeps, and file to find the programs in it
+          locales)       # locale sources: a test writes recorder files under a German (comma) locale
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
