@@ -13,6 +13,7 @@
 #include "recorder/recorder_state.h"
 
 #include <QDoubleSpinBox>
+#include <QSerialPort>
 #include <QSpinBox>
 
 #include <fcntl.h>
@@ -266,6 +267,33 @@ TEST_F(Recorder, StopButtonEndsAsStoppedAndItsDummyFrameReachesTheSensor) {
     const auto sent = RecordLinesSent();
     ASSERT_GE(sent.size(), samples.size());
     EXPECT_EQ(samples, std::vector<std::string>(sent.begin(), sent.begin() + samples.size()));
+}
+
+// STOP pressed just after a record reply was decoded, before the recording took it: the stop's dummy frame
+// clears FrameWords, yet the line written is that reply, not a line of zeros.
+TEST_F(Recorder, StopRightAfterAReplyWritesThatReplyNotAClearedOne) {
+    StartRecorderTool({"--no-line-time"});
+    Plan(0.0, 30000);
+    auto* port = qApp->findChild<QSerialPort*>();
+    ASSERT_NE(port, nullptr);
+    sim_->markLog();
+    int replies = 0;
+    // Connected after the tool's own receive handler, so it runs right after each reply is decoded.
+    const QMetaObject::Connection watch = QObject::connect(port, &QSerialPort::readyRead, [&] {
+        if (gLink.replyStatus == frame::REPLY_RECORD && ++replies == 5) {
+            QTest::mousePress(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
+            QTest::mouseRelease(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
+        }
+    });
+    Record();
+    QObject::disconnect(watch);
+    EXPECT_EQ(Status(), "Data-Recorder stopped!");
+    const auto samples = SampleLines();
+    ASSERT_EQ(samples.size(), 5u);
+    EXPECT_EQ(Counter(), 5);
+    const auto sent = RecordLinesSent();
+    ASSERT_GE(sent.size(), 5u);
+    EXPECT_EQ(samples, std::vector<std::string>(sent.begin(), sent.begin() + 5));
 }
 
 // RS-232-Mode 1: the sensor sends a record frame on each trigger edge; the tool only collects them, one per
