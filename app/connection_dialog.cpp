@@ -1,11 +1,11 @@
 #include "connection_dialog.h"
 
+#include "app/sensor_connection.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
 #include "link/baud_rate_change.h"
-#include "link/identification.h"
 #include "link/link_state.h"
 #include "link/sensor_port.h"
 #include "link/serial_devices.h"
@@ -163,7 +163,7 @@ void RestoreFormerConnection(int portInUse) {
         SetSensorControlsDimmed(1);
         return;
     }
-    if (OpenSensorPort(gLink.portNumber, gLink.baudIndex) < 0) {
+    if (ConnectSensorPort(gLink.portNumber, gLink.baudIndex) < 0) {
         SetSensorControlsDimmed(1);
         return;
     }
@@ -192,7 +192,7 @@ void TryToConnect() {
     UseChosenDevice(gLink.portNumber);
     ShowHint({});
     ShowStatusBoth("Init RS-232-COM-Port ...");
-    if (OpenSensorPort(gLink.portNumber, gLink.baudIndex) < 0) {
+    if (ConnectSensorPort(gLink.portNumber, gLink.baudIndex) < 0) {
         tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNAcceptComSetting, true);
         ShowHint(OpenFailureHint(serial::LastOpenFailure()));
         return;

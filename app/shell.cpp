@@ -2,6 +2,7 @@
 
 #include "app/connection_dialog.h"
 #include "app/keyboard_access.h"
+#include "app/sensor_connection.h"
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
@@ -11,9 +12,7 @@
 #include "display/measurement_state.h"
 #include "display/video_mode.h"
 #include "display/video_state.h"
-#include "link/identification.h"
 #include "link/link_state.h"
-#include "link/sensor_port.h"
 #include "link/serial_port.h"
 #include "params/help_texts.h"
 #include "params/param_state.h"
@@ -98,6 +97,22 @@ void ShowStatusTextBoth() {
     tk::SetCtrlString(gShell.connectPanel, CONNECTPANEL_StatusLine, gShell.statusText);
 }
 
+void ShowLinkNotice(Notice where, const std::string& text) {
+    switch (where) {
+    case Notice::Line:
+        ShowStatusLine(text);
+        break;
+    case Notice::Text:
+        SetStatusText(text);
+        ShowStatusText();
+        break;
+    case Notice::TextBoth:
+        SetStatusText(text);
+        ShowStatusTextBoth();
+        break;
+    }
+}
+
 // ---- start-up -----------------------------------------------------------------------------------------
 
 int LoadPanels() {
@@ -136,6 +151,7 @@ void InitApplication() {
     gShell.calibPanel = panels.calibPanel;
     gShell.connectPanel = panels.connectPanel;
     gShell.programDir = ProgramDirectory();
+    gLink.noticeSink = &ShowLinkNotice;
 
     ShowBranding();
 
@@ -171,7 +187,7 @@ void InitApplication() {
 void ConnectSensorAtStartup() {
     if (gLink.commType != 0)
         return;
-    if (OpenSensorPort(gLink.portNumber, gLink.baudIndex) == 0)
+    if (ConnectSensorPort(gLink.portNumber, gLink.baudIndex) == 0)
         IdentifySensor(gLink.portNumber);
 }
 

@@ -1,5 +1,7 @@
 // The main window's StatusLine and the StatusText buffer that operations compose their messages in.
 #pragma once
+#include "link/link_state.h"
+
 #include <string>
 
 constexpr std::size_t kStatusTextSize = 72;
@@ -14,3 +16,5 @@ const std::string& StatusText();
 void ShowStatusText();
 // Shows StatusText on the StatusLine and on the connection dialog's status line.
 void ShowStatusTextBoth();
+// Shows a text the link reports where it asks for it.
+void ShowLinkNotice(Notice where, const std::string& text);

@@ -2,6 +2,7 @@
 
 #include "app/panel_factory.h"
 #include "app/toolkit_scale.h"
+#include "link/wait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,7 +35,6 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <thread>
 
 namespace tk {
 
@@ -1035,8 +1035,7 @@ void ProcessSystemEvents() {
 }
 
 void Delay(double seconds) {
-    if (seconds > 0)
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    Pause(seconds);
 }
 
 double Timer() {

@@ -118,7 +118,7 @@ QWidget* CtrlWidget(int panel, int control);
 int RunUserInterface();
 void QuitUserInterface(int code);
 void ProcessSystemEvents();
-// Blocks for `seconds` without processing events.
+// Waits more than `seconds` through the wait primitive: the window repaints and other callbacks run.
 void Delay(double seconds);
 // Seconds since an arbitrary origin, monotonic.
 double Timer();

@@ -43,8 +43,7 @@ void ShowDecodedFrame() {
 void SendNextRunRequest() {
     FlushBothQueues(gLink.portNumber);
     LoadFrameWords(0);
-    gParams.set.commandWord = frame::CMD_RUN;
-    gParams.set.argumentWord = 0;
+    SetCommandHeader(frame::CMD_RUN, 0);
     BuildCommandFrame(frame::CMD_RUN, 0, gLink.frameWords);
     gLink.replyStatus = frame::REPLY_NONE;
     WriteCommandFrame();
@@ -102,7 +101,7 @@ void RunLoop() {
         if (show)
             ShowDecodedFrame();
         const double elapsed = tk::Timer() - t0;
-        if (elapsed > kReplyTimeout) {
+        if (elapsed > gLink.replyTimeout) {
             ShowStatusLine("Timeout RS232-Line!");
             gLink.stopRequest = 1;
             break;
@@ -115,7 +114,7 @@ void RunLoop() {
                 return gLink.frameReceived == 1 || gLink.replyStatus == frame::REPLY_RUN ||
                        gLink.stopRequest != 0;
             },
-            kReplyTimeout - elapsed);
+            gLink.replyTimeout - elapsed);
         if (gLink.stopRequest != 0)
             break;
     }

@@ -79,14 +79,13 @@ int ReadVideoBlock(std::uint16_t start, std::uint16_t selector) {
     serial::FlushOutQ(port);
     serial::FlushInQ(port);
     std::uint16_t data[frame::kDataWords] = {selector};
-    gParams.set.commandWord = frame::CMD_VIDEO_BLOCK;
-    gParams.set.argumentWord = start;
+    SetCommandHeader(frame::CMD_VIDEO_BLOCK, start);
     BuildCommandFrame(frame::CMD_VIDEO_BLOCK, start, data);
     WriteCommandFrame();
     ShowStatusLine(display::BlockWaitingText(start));
 
-    const bool arrived =
-        WaitUntil([port] { return serial::GetInQLen(port) >= display::kVideoBlockBytes; }, kReplyTimeout);
+    const bool arrived = WaitUntil([port] { return serial::GetInQLen(port) >= display::kVideoBlockBytes; },
+                                   gLink.replyTimeout);
     const int got = serial::ComRd(port, gLink.replyFrame, serial::GetInQLen(port));
     int result = 0;
     if (!arrived) {

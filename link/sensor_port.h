@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-// Opens `port` at the rate of `baudIndex`; shows the result text on both status lines; returns the open
-// result.
+// Opens `port` at the rate of `baudIndex` and reports the result text on both status lines; returns the
+// open result. A device lost later stops running loops and reports its error the same way.
 int OpenSensorPort(std::uint16_t port, std::uint16_t baudIndex);
 // Configures an opened port for the sensor line: flushed queues and the 36-byte receive handler.
 void ConfigureSensorLine(int port);

@@ -1,11 +1,10 @@
 #include "transaction.h"
 
-#include "app/status.h"
-#include "app/toolkit.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
 #include "link/wait.h"
-#include "params/param_state.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cstring>
@@ -38,37 +37,34 @@ int RunTransaction(const Transaction& t) {
     serial::FlushInQ(port);
     if (t.flushOutput)
         serial::FlushOutQ(port);
-    gParams.set.commandWord = t.command;
-    gParams.set.argumentWord = t.argument;
+    SetCommandHeader(t.command, t.argument);
     BuildCommandFrame(t.command, t.argument, gLink.frameWords);
     gLink.replyStatus = frame::REPLY_NONE;
     if (t.resetFrameReceived)
         gLink.frameReceived = 0;
     if (WriteCommandFrame() == static_cast<int>(frame::kFrameBytes) && t.writtenText)
-        ShowStatusLine(t.writtenText);
+        Notify(Notice::Line, t.writtenText);
     const int awaited = t.awaited;
     const bool ok = WaitUntil(
         [awaited] {
             return awaited == kAnyReply ? gLink.replyStatus != frame::REPLY_NONE
                                         : gLink.replyStatus == awaited;
         },
-        kReplyTimeout);
+        gLink.replyTimeout);
     return ok ? 1 : -1;
 }
 
 int SendDummyFrame(int port) {
-    gParams.set.commandWord = frame::CMD_DUMMY;
-    gParams.set.argumentWord = 0;
+    SetCommandHeader(frame::CMD_DUMMY, 0);
     std::memset(gLink.commandFrame, 0, sizeof gLink.commandFrame);
     std::memset(gLink.frameWords, 0, sizeof gLink.frameWords);
     BuildCommandFrame(frame::CMD_DUMMY, 0, gLink.frameWords);
     serial::FlushOutQ(port);
     serial::FlushInQ(port);
     const int written = serial::ComWrt(port, gLink.commandFrame, static_cast<int>(frame::kFrameBytes));
-    tk::ProcessSystemEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     const bool ok = written == static_cast<int>(frame::kFrameBytes);
-    SetStatusText(ok ? "Writing RS-232 dummy byte ok!" : "Error transmit dummy byte!");
-    ShowStatusText();
+    Notify(Notice::Text, ok ? "Writing RS-232 dummy byte ok!" : "Error transmit dummy byte!");
     return ok ? 1 : 0;
 }
 
@@ -81,7 +77,7 @@ int CheckLine() {
                                        .writtenText = "Line Ok!"});
     if (result == 1)
         return frame::REPLY_RUN;
-    ShowStatusLine("Timeout RS232-Line!");
+    Notify(Notice::Line, "Timeout RS232-Line!");
     gLink.stopRequest = 1;
     return 0;
 }

@@ -17,7 +17,7 @@ struct Transaction {
     int awaited = kAnyReply;           // the ReplyStatus that completes the wait, or kAnyReply
     bool flushOutput = true;           // some callers flush only the input queue
     bool resetFrameReceived = false;   // callers that watch FrameReceived
-    const char* writtenText = nullptr; // shown on the StatusLine when all 36 bytes were written
+    const char* writtenText = nullptr; // reported (Notice::Line) when all 36 bytes were written
 };
 
 // Sends the CommandFrame built from FrameWords as they are and waits up to 1.5 s for the awaited reply.
@@ -26,7 +26,7 @@ int RunTransaction(const Transaction& t);
 // Writes the CommandFrame buffer; returns the number of bytes written.
 int WriteCommandFrame();
 
-// Sends CMD_DUMMY without waiting; 1 when all 36 bytes were written, else 0.
+// Sends CMD_DUMMY without waiting and reports the outcome text; 1 when all 36 bytes were written, else 0.
 int SendDummyFrame(int port);
-// Sends CMD_RUN as a line check; 8 when a run reply came in time, else 0.
+// Sends CMD_RUN as a line check; 8 when a run reply came in time, else 0 (STOP is then requested).
 int CheckLine();

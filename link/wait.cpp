@@ -1,20 +1,24 @@
 #include "wait.h"
 
-#include "app/toolkit.h"
-
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
 
+double MonotonicSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 bool WaitUntil(const std::function<bool()>& done, double timeoutSeconds) {
-    const double start = tk::Timer();
+    const double start = MonotonicSeconds();
     QTimer wake;
     wake.setTimerType(Qt::PreciseTimer);
     wake.setSingleShot(true);
     QObject::connect(&wake, &QTimer::timeout, &wake, [] {});
     for (;;) {
-        const double elapsed = tk::Timer() - start;
+        const double elapsed = MonotonicSeconds() - start;
         if (!wake.isActive()) {
             // Wake one millisecond after the deadline, so that the strict comparison below holds.
             const double remaining = timeoutSeconds - elapsed;
@@ -23,7 +27,12 @@ bool WaitUntil(const std::function<bool()>& done, double timeoutSeconds) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (done())
             return true;
-        if (tk::Timer() - start > timeoutSeconds)
+        if (MonotonicSeconds() - start > timeoutSeconds)
             return false;
     }
+}
+
+void Pause(double seconds) {
+    if (seconds > 0)
+        WaitUntil([] { return false; }, seconds);
 }

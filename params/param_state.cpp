@@ -1,6 +1,5 @@
 #include "param_state.h"
 
-#include "link/link_state.h"
 #include "profiles/profile_state.h"
 
 ParamState gParams;
@@ -10,11 +9,11 @@ void ResetParamState() {
 }
 
 void LoadFrameWords(std::uint16_t frame) {
-    params::PackFrame(gParams.set, frame, gLink.frameWords);
+    LoadFrameWords(gParams.set, frame);
 }
 
 void StoreFrameWords(std::uint16_t frame) {
-    params::UnpackFrame(gParams.set, frame, gLink.frameWords);
+    StoreFrameWords(gParams.set, frame);
 }
 
 void ValidateParameterSet() {

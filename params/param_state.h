@@ -1,8 +1,7 @@
 // The one ParameterSet of the tool and the frame-word operations over it.
 #pragma once
+#include "link/parameter_exchange.h"
 #include "params/parameter_set.h"
-
-enum MemoryTarget : int { MEMORY_RAM = 1, MEMORY_EEPROM = 2, MEMORY_FILE = 3 };
 
 struct ParamState {
     params::ParameterSet set;

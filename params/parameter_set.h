@@ -41,10 +41,6 @@ struct Para1 {
 };
 
 struct ParameterSet {
-    // Header of the last command frame prepared: start word, command word, argument word.
-    std::uint16_t startWord = 0x0055;
-    std::uint16_t commandWord = 1;
-    std::uint16_t argumentWord = 0;
     Para0 para0;
     Para1 para1;
 };

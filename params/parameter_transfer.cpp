@@ -6,7 +6,7 @@
 #include "display/video_mode.h"
 #include "display/video_state.h"
 #include "link/link_state.h"
-#include "link/transaction.h"
+#include "link/parameter_exchange.h"
 #include "params/param_state.h"
 #include "params/parameter_bindings.h"
 #include "params/parameter_display.h"
@@ -76,25 +76,10 @@ bool CollectParameters() {
 }
 
 void ReadParameterFrame(int target, std::uint16_t frame) {
-    bool received = false;
     if (target != MEMORY_FILE) {
-        const auto command = static_cast<std::uint16_t>(target == MEMORY_EEPROM ? frame::CMD_READ_EEPROM
-                                                                                : frame::CMD_READ_RAM);
-        LoadFrameWords(frame);
-        // Run and record replies do not end this wait: only a generic reply is a parameter frame.
-        const int result = RunTransaction({.command = command,
-                                           .argument = frame,
-                                           .awaited = frame::REPLY_GENERIC,
-                                           .writtenText = "Waiting for parameter-frame ..."});
-        // A frame shifted by stray bytes, or the answer to another command, is not the parameter frame.
-        if (result == 1 && frame::IsReplyTo(gLink.replyFrame, command)) {
-            StoreFrameWords(frame);
-            SetStatusText("Parameter-frame received! - Line Ok!");
-            received = true;
-        } else {
-            SetStatusText("Timeout-RS-232...");
-        }
-        if (frame != 1 || !received) {
+        const ExchangeReply reply = FetchParameterFrame(gParams.set, target, frame);
+        SetStatusText(reply.statusText);
+        if (frame != 1 || reply.result != 1) {
             ShowStatusText();
             return;
         }
@@ -113,15 +98,6 @@ void ReadParameterFrame(int target, std::uint16_t frame) {
 }
 
 void WriteParameterFrame(int target, std::uint16_t frame) {
-    const auto command =
-        static_cast<std::uint16_t>(target == MEMORY_EEPROM ? frame::CMD_WRITE_EEPROM : frame::CMD_WRITE_RAM);
-    LoadFrameWords(frame);
-    const int result = RunTransaction(
-        {.command = command,
-         .argument = frame,
-         .awaited = frame::REPLY_GENERIC,
-         .flushOutput = false,
-         .writtenText = frame == 0 ? "Transmit para0 - Line Ok!" : "Transmit para1 - Line Ok!"});
-    SetStatusText(result == 1 ? "Transmission successful - Line Ok!" : "Timeout-RS-232...");
+    SetStatusText(SendParameterFrame(gParams.set, target, frame).statusText);
     ShowStatusText();
 }

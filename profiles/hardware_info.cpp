@@ -4,8 +4,7 @@
 #include "app/status.h"
 #include "app/toolkit.h"
 #include "display/video_state.h"
-#include "link/link_state.h"
-#include "link/transaction.h"
+#include "link/identification.h"
 #include "profiles/profile_state.h"
 #include "profiles/profile_table.h"
 #include "ui/panel_ids.h"
@@ -84,15 +83,12 @@ void ApplyProfile(const profiles::Profile& p) {
 } // namespace
 
 int ReadHardwareInfo() {
-    const int result =
-        RunTransaction({.command = frame::CMD_HARDWARE_INFO, .argument = 0, .awaited = kAnyReply});
-    if (result != 1) {
-        SetStatusText("Timeout-RS-232...");
+    const HardwareReply reply = FetchHardwareInfo();
+    if (!reply.statusText.empty())
+        SetStatusText(reply.statusText);
+    if (!reply.replied)
         return 0;
-    }
-    if (gLink.replyStatus != frame::REPLY_GENERIC)
-        return 0;
-    const profiles::HardwareInfo info = profiles::ParseHardwareReply(gLink.replyFrame);
+    const profiles::HardwareInfo& info = reply.info;
     for (int w = 0; w < 13; ++w)
         gProfile.hardwareWords[w] = info.words[static_cast<std::size_t>(w)];
     gProfile.hardwareFamily = info.family;
@@ -101,7 +97,7 @@ int ReadHardwareInfo() {
     gProfile.firmwareVersion = info.firmwareVersion;
     gProfile.modelCode = info.modelCode;
     gProfile.scaleWord = info.scaleWord;
-    if (info.replyCode != 10)
+    if (reply.result != 1)
         return 0;
     ApplyProfile(profiles::SelectProfile(info, gProfile.lengthResolutionCode));
     return 1;

@@ -10,6 +10,7 @@
 #include "link/link_state.h"
 #include "link/serial_devices.h"
 #include "link/serial_port.h"
+#include "params/param_state.h"
 #include "ui/panel_ids.h"
 
 #include <QComboBox>
@@ -211,7 +212,7 @@ TEST_F(ConnectionDialog, DiscardAfterASuccessfulAttemptOnAnotherPortReopensTheFo
     // The line works: the next exchange reaches the former sensor, not the other one.
     other.markLog();
     sim_->markLog();
-    EXPECT_EQ(EchoCheck(gLink.portNumber), 1);
+    EXPECT_EQ(EchoCheck(gParams.set).echo, 1);
     EXPECT_EQ(sim_->receivedFrames().size(), 1u);
     EXPECT_TRUE(other.receivedFrames().empty());
 }
@@ -350,7 +351,7 @@ TEST_F(ConnectionDialog, DiscardAfterAConfirmedBaudRateChangeKeepsTheNewRate) {
     ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
     EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPBaudRate), 4);
     EXPECT_EQ(serial::CurrentLineSettings().baud, 115200);
-    EXPECT_EQ(EchoCheck(gLink.portNumber), 1);
+    EXPECT_EQ(EchoCheck(gParams.set).echo, 1);
 }
 
 } // namespace

@@ -38,8 +38,8 @@ TEST_F(ShellTest, StartupStateAndTheEvaluationGraphMarks) {
     EXPECT_EQ(gLink.baudIndex, 1);
     EXPECT_EQ(gLink.stopRequest, 1);
     EXPECT_EQ(gLink.replyStatus, 0);
-    EXPECT_EQ(gParams.set.startWord, 0x55);
-    EXPECT_EQ(gParams.set.commandWord, 1);
+    EXPECT_EQ(gLink.startWord, 0x55);
+    EXPECT_EQ(gLink.commandWord, 1);
     EXPECT_EQ(gParams.memoryTarget, MEMORY_RAM);
     EXPECT_EQ(gProfile.maxPixel, 4096);
     EXPECT_EQ(gProfile.modelCode, 80);

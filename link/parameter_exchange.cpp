@@ -1,0 +1,41 @@
+#include "parameter_exchange.h"
+
+#include "link/link_state.h"
+#include "link/transaction.h"
+
+void LoadFrameWords(const params::ParameterSet& set, std::uint16_t frame) {
+    params::PackFrame(set, frame, gLink.frameWords);
+}
+
+void StoreFrameWords(params::ParameterSet& set, std::uint16_t frame) {
+    params::UnpackFrame(set, frame, gLink.frameWords);
+}
+
+ExchangeReply FetchParameterFrame(params::ParameterSet& set, int target, std::uint16_t frame) {
+    const auto command =
+        static_cast<std::uint16_t>(target == MEMORY_EEPROM ? frame::CMD_READ_EEPROM : frame::CMD_READ_RAM);
+    LoadFrameWords(set, frame);
+    // Run and record replies do not end this wait: only a generic reply is a parameter frame.
+    const int result = RunTransaction({.command = command,
+                                       .argument = frame,
+                                       .awaited = frame::REPLY_GENERIC,
+                                       .writtenText = "Waiting for parameter-frame ..."});
+    // A frame shifted by stray bytes, or the answer to another command, is not the parameter frame.
+    if (result != 1 || !frame::IsReplyTo(gLink.replyFrame, command))
+        return {-1, "Timeout-RS-232..."};
+    StoreFrameWords(set, frame);
+    return {1, "Parameter-frame received! - Line Ok!"};
+}
+
+ExchangeReply SendParameterFrame(const params::ParameterSet& set, int target, std::uint16_t frame) {
+    const auto command =
+        static_cast<std::uint16_t>(target == MEMORY_EEPROM ? frame::CMD_WRITE_EEPROM : frame::CMD_WRITE_RAM);
+    LoadFrameWords(set, frame);
+    const int result = RunTransaction(
+        {.command = command,
+         .argument = frame,
+         .awaited = frame::REPLY_GENERIC,
+         .flushOutput = false,
+         .writtenText = frame == 0 ? "Transmit para0 - Line Ok!" : "Transmit para1 - Line Ok!"});
+    return {result == 1 ? 1 : -1, result == 1 ? "Transmission successful - Line Ok!" : "Timeout-RS-232..."};
+}
