@@ -1,5 +1,6 @@
 // The connection dialog against the simulator: connection attempts, ACCEPT and DISCARD, the sensor's
 // baud-rate change and the network type.
+#include "integration/live_mode_fixture.h"
 #include "support/tool_fixture.h"
 
 #include "app/connection_dialog.h"
@@ -294,6 +295,22 @@ TEST_F(ConnectionDialog, NetworkTypeShowsOnlyTheNetworkFieldsAndAttemptsNothing)
     for (const auto& f : fields)
         EXPECT_EQ(tk::IsCtrlVisible(dlg, f.control), !f.visibleForNetwork) << "control " << f.control;
     EXPECT_FALSE(tk::IsComboDropDownVisible(dlg, CONNECTPANEL_NetAddress));
+}
+
+class ConnectDuringRun : public LiveModeFixture {};
+
+TEST_F(ConnectDuringRun, ConnectAndTheDialogButtonsEndRunModeBeforeTheyUseTheLine) {
+    StartTool();
+    const int dlg = gShell.connectPanel;
+    // CONNECT opens the dialog; a second run is then ended by TRY TO CONNECT, which connects again.
+    Run(
+        0.3, [] { QTest::mouseClick(Widget(MAINPANEL_TOGGBTNConnect), Qt::LeftButton); }, false);
+    EXPECT_TRUE(tk::IsPanelVisible(dlg));
+    Run(
+        0.3, [dlg] { QTest::mouseClick(tk::CtrlWidget(dlg, CONNECTPANEL_CBTNTryToConnect), Qt::LeftButton); },
+        false);
+    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_FALSE(tk::IsCtrlDimmed(dlg, CONNECTPANEL_CBTNAcceptComSetting));
 }
 
 // ---- baud-rate change ---------------------------------------------------------------------------------
