@@ -36,7 +36,7 @@ void TeachSetPoint() {
     params::PackFrame(gParams.set, 0, para0);
     if (SendTeachCommand(para0, "New setpoint value teached!")) {
         ReadParameterFrame(MEMORY_RAM, 0);
-        WaitUntil([] { return false; }, kPauseBetweenFrames);
+        Pause(kPauseBetweenFrames);
         ReadParameterFrame(MEMORY_RAM, 1);
     } else {
         ShowStatusLine("Timeout RS232-Line!");

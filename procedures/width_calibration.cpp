@@ -57,7 +57,7 @@ void RestoreEvalMode() {
 void StopRunningLoop() {
     gLink.stopRequest = 1;
     tk::ProcessSystemEvents();
-    WaitUntil([] { return false; }, kStopPause);
+    Pause(kStopPause);
 }
 
 void ActivateCalibration() {
