@@ -72,7 +72,11 @@ std::string JoinPath(const std::string& directory, const std::string& file) {
 
 // ---- status line --------------------------------------------------------------------------------------
 
+// Once the device has gone, the loss stays on the StatusLine: the time-outs and write errors of whatever
+// was running then would otherwise replace it in a burst of texts.
 void ShowStatusLine(const std::string& text) {
+    if (gLink.portLost)
+        return;
     tk::SetCtrlString(gShell.mainPanel, MAINPANEL_StatusLine, text);
 }
 
@@ -93,6 +97,8 @@ void ShowStatusText() {
 }
 
 void ShowStatusTextBoth() {
+    if (gLink.portLost)
+        return;
     ShowStatusLine(gShell.statusText);
     tk::SetCtrlString(gShell.connectPanel, CONNECTPANEL_StatusLine, gShell.statusText);
 }

@@ -365,8 +365,16 @@ void LongLiveMode(const char* name, int startButton, double minutes, double repo
             gLink.stopRequest = 1;
     });
     sample.start(1000);
-    tk::CallCtrlCallback(gShell.mainPanel, startButton, tk::EVENT_COMMIT);
+    // A mode that ends early (a time-out on a machine short of processor time) is started again and counted.
+    int restarts = -1;
+    while (tk::Timer() - start < minutes * 60.0) {
+        ++restarts;
+        gLink.stopRequest = 0;
+        tk::CallCtrlCallback(gShell.mainPanel, startButton, tk::EVENT_COMMIT);
+    }
     sample.stop();
+    if (restarts > 0)
+        std::printf("  %s mode ended early %d times (time-outs) and was started again\n", name, restarts);
     const double wall = tk::Timer() - start;
     std::printf("  %s mode: %ld cycles in %.1f s = %.2f cycles/s; resident %ld kB -> %ld kB (%+ld kB)\n",
                 name, counter.total, wall, counter.total / wall, rss0, ResidentKb(), ResidentKb() - rss0);

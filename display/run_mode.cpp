@@ -94,12 +94,13 @@ void RunLoop() {
     CheckLine();
     for (;;) {
         const bool show = gLink.frameReceived == 1 && TakeReceivedFrame();
-        if (gLink.replyStatus == frame::REPLY_RUN) {
+        const bool sent = gLink.replyStatus == frame::REPLY_RUN;
+        if (sent)
             SendNextRunRequest();
-            t0 = tk::Timer();
-        }
         if (show)
             ShowDecodedFrame();
+        if (sent) // the time-out counts from here, never from before the request went out
+            t0 = tk::Timer();
         const double elapsed = tk::Timer() - t0;
         if (elapsed > gLink.replyTimeout) {
             ShowStatusLine("Timeout RS232-Line!");

@@ -39,6 +39,9 @@ struct LinkState {
     // How long every wait on the sensor lasts before it counts as a time-out; tests shorten it.
     double replyTimeout = kReplyTimeout;
     NoticeSink noticeSink = nullptr;
+    // The open device went away (unplugged, hung up). Every wait on the sensor ends at once, and the loss
+    // stays the StatusLine's text until the next attempt to open a port.
+    bool portLost = false;
 };
 
 extern LinkState gLink;

@@ -11,6 +11,7 @@ namespace {
 void OnPortLost(int /*port*/, const std::string& /*reason*/) {
     gLink.stopRequest = 1;
     Notify(Notice::TextBoth, OpenResultText(serial::ERR_IO));
+    gLink.portLost = true;
 }
 
 } // namespace
@@ -25,6 +26,7 @@ void ConfigureSensorLine(int port) {
 
 int OpenSensorPort(std::uint16_t port, std::uint16_t baudIndex) {
     serial::SetPortLostHandler(&OnPortLost);
+    gLink.portLost = false;
     const int result = serial::OpenCom(port, BaudRateForIndex(baudIndex));
     if (result >= 0)
         ConfigureSensorLine(port);

@@ -1,5 +1,7 @@
 #include "wait.h"
 
+#include "link/link_state.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -24,9 +26,13 @@ bool WaitUntil(const std::function<bool()>& done, double timeoutSeconds) {
             const double remaining = timeoutSeconds - elapsed;
             wake.start(std::max(1, static_cast<int>(std::ceil(remaining * 1000.0)) + 1));
         }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // Nothing more comes from a device that went away: one pass without sleeping, then the wait ends.
+        QCoreApplication::processEvents(gLink.portLost ? QEventLoop::AllEvents
+                                                       : QEventLoop::WaitForMoreEvents);
         if (done())
             return true;
+        if (gLink.portLost)
+            return false;
         if (MonotonicSeconds() - start > timeoutSeconds)
             return false;
     }

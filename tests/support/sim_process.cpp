@@ -78,7 +78,38 @@ SimProcess::SimProcess(const std::vector<std::string>& args, const std::string& 
     linkPath_ = dir_ + "/ttyKORVA";
     logPath_ = dir_ + "/sim.log";
     controlPath_ = dir_ + "/control";
+    exe_ = exe;
+    args_ = args;
+    launch();
+}
 
+bool SimProcess::restart() {
+    stop();
+    if (stdoutFd_ >= 0)
+        close(stdoutFd_);
+    stdoutFd_ = -1;
+    started_ = false;
+    error_.clear();
+    mark_ = 0;
+    if (exe_.empty())
+        return false;
+    launch();
+    return started_;
+}
+
+int SimProcess::kill() {
+    if (pid_ <= 0)
+        return -1;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+}
+
+void SimProcess::launch() {
+    const std::string& exe = exe_;
+    const std::vector<std::string>& args = args_;
     std::vector<std::string> argv = {exe, "--link", linkPath_, "--log", logPath_, "--control", controlPath_};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
@@ -150,14 +181,14 @@ SimProcess::~SimProcess() {
 int SimProcess::stop() {
     if (pid_ <= 0)
         return -1;
-    kill(pid_, SIGTERM);
+    ::kill(pid_, SIGTERM);
     int status = 0;
     const auto deadline = Clock::now() + kStopTimeout;
     pid_t done = 0;
     while ((done = waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() < deadline)
         std::this_thread::sleep_for(kPollStep);
     if (done == 0) {
-        kill(pid_, SIGKILL);
+        ::kill(pid_, SIGKILL);
         waitpid(pid_, &status, 0);
     }
     pid_ = -1;

@@ -45,9 +45,18 @@ class SimProcess {
 
     // Stops the simulator now; returns its exit status (as from waitpid), or -1.
     int stop();
+    // Ends the simulator at once (SIGKILL), as a pulled cable ends the device; returns as stop().
+    int kill();
+    // Starts the simulator again with the same arguments on the same link, log and control paths (the
+    // log starts afresh); true when it is ready.
+    bool restart();
 
   private:
     std::vector<Bytes> framesTagged(const std::string& tag) const;
+    void launch();
+
+    std::string exe_;
+    std::vector<std::string> args_;
 
     bool started_ = false;
     std::string error_;

@@ -7,9 +7,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 
 #include <QComboBox>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -85,9 +88,26 @@ std::string ToolFixture::ReadAll(const std::string& path) {
 }
 
 void ToolFixture::Pump(double seconds) {
-    WaitUntil([] { return false; }, seconds);
+    PumpUntil([] { return false; }, seconds);
 }
 
+// As the tool's own wait, but it also runs on after the sensor's device has gone, where the tool's waits
+// end at once.
 bool ToolFixture::PumpUntil(const std::function<bool()>& done, double timeoutSeconds) {
-    return WaitUntil(done, timeoutSeconds);
+    const double start = tk::Timer();
+    QTimer wake;
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.setSingleShot(true);
+    QObject::connect(&wake, &QTimer::timeout, &wake, [] {});
+    for (;;) {
+        if (!wake.isActive()) {
+            const double remaining = timeoutSeconds - (tk::Timer() - start);
+            wake.start(std::max(1, static_cast<int>(std::ceil(remaining * 1000.0)) + 1));
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (done())
+            return true;
+        if (tk::Timer() - start > timeoutSeconds)
+            return false;
+    }
 }
