@@ -3,8 +3,8 @@
 // stays idle, and connects again when the sensor is back on the same path.
 #include "live_mode_fixture.h"
 
+#include "app/sensor_connection.h"
 #include "display/measurement_state.h"
-#include "link/identification.h"
 #include "link/serial_port.h"
 #include "link/transaction.h"
 #include "params/param_state.h"
