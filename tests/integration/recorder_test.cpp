@@ -218,7 +218,9 @@ TEST_F(Recorder, SampleCountZeroTakesOneSampleOnlyAtZeroIncrement) {
         EXPECT_EQ(FileLines().size(), 7 + c.samples);
         EXPECT_EQ(Counter(), static_cast<int>(c.samples));
     }
-    EXPECT_EQ(tk::PopupsShown().size(), 1u) << "the second start asked before overwriting the first file";
+    ASSERT_EQ(tk::PopupsShown().size(), 1u) << "the second start asked before overwriting the first file";
+    EXPECT_EQ(tk::PopupsShown()[0].title, "ATTENTION !");
+    EXPECT_EQ(tk::PopupsShown()[0].text, "File already exist - overwrite ?");
 }
 
 // A sensor that stays silent ends the recording as a time-out; the file holds exactly the header.
@@ -245,11 +247,23 @@ TEST_F(Recorder, StopButtonEndsAsStoppedAndItsDummyFrameReachesTheSensor) {
     Plan(0.0, 30000);
     sim_->markLog();
     std::string statusAfterPress;
+    std::string statusWhileRecording;
+    std::string boxWhileRecording;
+    int counterWhileRecording = 0;
     Record(0.6, [&] {
+        statusWhileRecording = Status();
+        boxWhileRecording = Box();
+        counterWhileRecording = Counter();
         QTest::mousePress(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
         statusAfterPress = Status();
         QTest::mouseRelease(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
     });
+    ASSERT_GT(counterWhileRecording, 0);
+    EXPECT_EQ(statusWhileRecording,
+              "Data-Recorder active!   Sample: " + std::to_string(counterWhileRecording));
+    EXPECT_TRUE(boxWhileRecording == "DATA-RECORDER: RS-232-BUSY ..." ||
+                boxWhileRecording == "APPEND TO DATA-FILE...")
+        << boxWhileRecording;
     EXPECT_EQ(statusAfterPress, "Writing RS-232 dummy byte ok!");
     EXPECT_EQ(Status(), "Data-Recorder stopped!");
     EXPECT_EQ(Box(), "DATA-RECORDER STOPPED!");
