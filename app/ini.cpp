@@ -98,6 +98,15 @@ void Document::Parse(std::string_view text) {
 
 bool Document::ReadFile(const std::filesystem::path& path) {
     *this = Document{};
+    // Only a regular file of sensible size: opening a FIFO would wait for a writer for ever, and a device or
+    // a huge file would be read without end.
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::is_regular_file(status))
+        return false;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > kMaxFileBytes)
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
@@ -176,6 +185,12 @@ std::string Document::Serialize() const {
 }
 
 bool Document::WriteFile(const std::filesystem::path& path) const {
+    // What stands at the path must be a regular file or nothing: opening a FIFO for writing waits for a
+    // reader for ever.
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out)
         return false;

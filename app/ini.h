@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -40,8 +41,11 @@ class Document {
   public:
     // Replaces the content with the sections and items of `text`.
     void Parse(std::string_view text);
+    // Files larger than this are not read.
+    static constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
     // Replaces the content with the file at `path`. False, and an empty document, when the file does
-    // not exist or cannot be read.
+    // not exist, cannot be read, is no regular file (a folder, a FIFO, a device) or is larger than
+    // kMaxFileBytes.
     bool ReadFile(const std::filesystem::path& path);
 
     // The trimmed value of the first item `key` in `section`; none when either is missing.
@@ -64,7 +68,8 @@ class Document {
     // "[NAME]" lines and "key = value" lines, one empty line after each section, every line ended by
     // CR LF. Items of the unnamed section come first, without a header.
     std::string Serialize() const;
-    // Writes Serialize() to `path`, replacing its content. False when the file cannot be written.
+    // Writes Serialize() to `path`, replacing its content. False when the file cannot be written or the
+    // path names something other than a regular file.
     bool WriteFile(const std::filesystem::path& path) const;
 
   private:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -260,6 +262,28 @@ TEST_F(IniFile, ImpossiblePathsFail) {
     EXPECT_FALSE(doc.ReadFile(dir_ / "missing" / "QZ-Vador.ini"));
     EXPECT_FALSE(doc.ReadFile(dir_));
     EXPECT_FALSE(doc.ReadFile(""));
+}
+
+// Paths that name no ordinary file must not hang or exhaust the reader: a FIFO without a writer would block
+// an open for ever, a device or an endless file would be read without end.
+TEST_F(IniFile, ReadRefusesWhatIsNoRegularFileOfSensibleSize) {
+    const std::filesystem::path fifo = dir_ / "fifo.ini";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ini::Document doc;
+    EXPECT_FALSE(doc.ReadFile(fifo));
+    EXPECT_FALSE(doc.WriteFile(fifo));
+    EXPECT_FALSE(doc.ReadFile("/dev/zero"));
+
+    const std::filesystem::path big = dir_ / "big.ini";
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << "[PARA0]\r\nPower = 7\r\n";
+    }
+    std::filesystem::resize_file(big, ini::Document::kMaxFileBytes + 1);
+    EXPECT_FALSE(doc.ReadFile(big));
+    std::filesystem::resize_file(big, ini::Document::kMaxFileBytes);
+    EXPECT_TRUE(doc.ReadFile(big));
+    EXPECT_EQ(doc.GetInt("PARA0", "Power"), 7);
 }
 
 TEST_F(IniFile, ReadsEmptyFile) {
