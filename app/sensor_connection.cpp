@@ -13,6 +13,7 @@
 #include "link/wait.h"
 #include "params/param_state.h"
 #include "params/parameter_transfer.h"
+#include "profiles/firmware_versions.h"
 #include "profiles/hardware_info.h"
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
@@ -81,7 +82,7 @@ int IdentifySensor(int port) {
     const std::uint16_t firmware = gProfile.firmwareVersion;
     if (result == 0) {
         SetStatusText("Error reading HARDWARE-info!");
-    } else if (firmware >= 310 && firmware <= 318) {
+    } else if (firmware >= kFirmwareOldestSupported && firmware <= kFirmwareNewestSupported) {
         Pause(kStepPause);
         ReadParameterFrame(MEMORY_RAM, 0);
         Pause(kStepPause);
@@ -90,7 +91,7 @@ int IdentifySensor(int port) {
         VideoRefresh();
         std::copy(std::begin(gVideo.sensorThresholdCurve), std::end(gVideo.sensorThresholdCurve),
                   std::begin(gVideo.thresholdPreview));
-    } else if (firmware < 310) {
+    } else if (firmware < kFirmwareOldestSupported) {
         tk::MessagePopup("Attention !!!",
                          "Incompatible or older firmware detected!\nPlease use KORVA-QZ-Vador "
                          "software version 1.x or 2.x !");

@@ -204,47 +204,19 @@ void RefreshDependentControls() {
     const std::uint16_t firmware = gProfile.firmwareVersion;
 
     tk::SetCtrlTooltip(main, gShell.versionLabel, gShell.buildDateText); // 1
-    tk::SetCtrlDimmed(p2, PARAPANEL2_DROPtrigmode, false);               // 2
-
-    const bool toleranceMode = tk::GetCtrlU16(p1, PARAPANEL1_DROPtolerancemode) > 0; // 3
-    tk::SetCtrlDimmed(p1, PARAPANEL1_NEDITToleranceUP, toleranceMode);
-    tk::SetCtrlDimmed(p1, PARAPANEL1_NEDITToleranceLO, toleranceMode);
-
-    const bool analogOut = tk::GetCtrlU16(p1, PARAPANEL1_DROPanaMode) > 0; // 4
-    for (int ctrl : {MAINPANEL_AnalogOut, MAINPANEL_AnalogMax, MAINPANEL_AnalogMin, MAINPANEL_ButtonReset,
-                     MAINPANEL_AnalogExtra})
-        tk::SetCtrlVisible(main, ctrl, analogOut);
-
-    if (tk::GetCtrlU16(p2, PARAPANEL2_DROPvthdmode) == 0) { // 5
-        tk::SetCtrlDimmed(p2, PARAPANEL2_CBTNSaveThreshold, true);
-        tk::SetCtrlDimmed(p2, PARAPANEL2_CurveSwitch, true);
-    } else { // 5a
-        tk::SetCtrlDimmed(p2, PARAPANEL2_CBTNSaveThreshold, false);
-        if (firmware > 310)
-            tk::SetCtrlDimmed(p2, PARAPANEL2_CurveSwitch, false);
+    const rules::Modes modes{.toleranceMode = tk::GetCtrlU16(p1, PARAPANEL1_DROPtolerancemode),
+                             .intTriggerMode = tk::GetCtrlU16(p1, PARAPANEL1_DROPintrgMode),
+                             .powerMode = tk::GetCtrlU16(p2, PARAPANEL2_DROP_PowerMode),
+                             .analogOutMode = tk::GetCtrlU16(p1, PARAPANEL1_DROPanaMode),
+                             .videoThdMode = tk::GetCtrlU16(p2, PARAPANEL2_DROPvthdmode),
+                             .rs232Mode = tk::GetCtrlU16(gShell.recorderPanel, RECPANEL_DROPrs232mode)};
+    ApplyDependentControls(rules::DecideDependentControls(rules::Trigger::StartUp, modes, firmware));
+    if (modes.videoThdMode != 0) { // 5a
         VideoRefresh();
         std::copy(std::begin(gVideo.sensorThresholdCurve), std::end(gVideo.sensorThresholdCurve),
                   std::begin(gVideo.thresholdPreview));
         ShowStatusLine(gLink.firmwareInfo);
     }
-
-    const bool powerDimmed = tk::GetCtrlU16(p2, PARAPANEL2_DROP_PowerMode) == 1 && firmware >= 314; // 6
-    tk::SetCtrlDimmed(p2, PARAPANEL2_SLIDEpower, powerDimmed);
-
-    const bool triggerOff = tk::GetCtrlU16(p1, PARAPANEL1_DROPintrgMode) == 0; // 7
-    tk::SetCtrlDimmed(p1, PARAPANEL1_NUMtrgPix, triggerOff);
-    tk::SetCtrlDimmed(main, MAINPANEL_TriggerPixels, triggerOff);
-
-    if (firmware < 316) { // 8
-        tk::SetCtrlDimmed(p1, PARAPANEL1_DROPintrgMode, true);
-        tk::SetCtrlDimmed(p1, PARAPANEL1_NUMtrgPix, true);
-        tk::SetCtrlDimmed(main, MAINPANEL_TriggerPixels, true);
-    } else {
-        tk::SetCtrlDimmed(p1, PARAPANEL1_DROPintrgMode, false);
-    }
-
-    tk::SetCtrlDimmed(gShell.recorderPanel, RECPANEL_NUMinctime, // 9
-                      tk::GetCtrlU16(gShell.recorderPanel, RECPANEL_DROPrs232mode) != 0);
 
     const auto& p0 = gParams.set.para0; // 10
     const double slope = gParams.set.para1.umSlope;

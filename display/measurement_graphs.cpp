@@ -4,6 +4,7 @@
 #include "app/toolkit.h"
 #include "display/display_math.h"
 #include "display/measurement_state.h"
+#include "params/control_rules.h"
 #include "params/param_state.h"
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
@@ -88,7 +89,7 @@ void ShowMeasurement() {
 
     SetInt(main, MAINPANEL_AnalogOut, v.analogOutput);
 
-    if (p0.powerMode == 1 && gProfile.firmwareVersion >= 314)
+    if (rules::PowerIsLive(p0.powerMode, gProfile.firmwareVersion))
         SetInt(gShell.paraPanel2, PARAPANEL2_SLIDEpower, m.powerLevel);
 
     if (p1.toleranceMode > 0) {

@@ -11,6 +11,7 @@
 #include "link/serial_port.h"
 #include "link/transaction.h"
 #include "params/param_state.h"
+#include "params/parameter_display.h"
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
 
@@ -75,18 +76,17 @@ void ApplyThresholdMode() {
     const int p2 = gShell.paraPanel2;
     const auto& p1 = gParams.set.para1;
     const bool raw = tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGButtonRaw) == 1;
-    if (VideoThresholdMode() == 0) {
-        tk::SetCtrlDimmed(p2, PARAPANEL2_CBTNSaveThreshold, true);
-        tk::SetCtrlDimmed(p2, PARAPANEL2_CurveSwitch, true);
+    rules::Modes modes;
+    modes.videoThdMode = VideoThresholdMode();
+    ApplyDependentControls(
+        rules::DecideDependentControls(rules::Trigger::ThresholdModeChosen, modes, gProfile.firmwareVersion));
+    if (modes.videoThdMode == 0) {
         params::FillThresholdLine(gVideo.videoThresholdLine, gProfile.videoPointCount,
                                   gProfile.videoFullScale, p1.videoThdFix);
         tk::SetCtrlInt(p2, PARAPANEL2_SLIDEVideoThreshold, p1.videoThdFix);
         PlotWithLine(gVideo.videoThresholdLine);
         return;
     }
-    tk::SetCtrlDimmed(p2, PARAPANEL2_CBTNSaveThreshold, false);
-    if (gProfile.firmwareVersion > 310)
-        tk::SetCtrlDimmed(p2, PARAPANEL2_CurveSwitch, false);
     tk::SetCtrlInt(p2, PARAPANEL2_SLIDEVideoThreshold, p1.videoThdAuto);
     PlotWithLine(raw ? gVideo.thresholdPreview : gVideo.sensorThresholdCurve);
 }

@@ -10,6 +10,7 @@
 #include "params/help_texts.h"
 #include "params/param_state.h"
 #include "params/parameter_bounds.h"
+#include "params/parameter_display.h"
 #include "params/parameter_file.h"
 #include "params/parameter_transfer.h"
 #include "profiles/profile_state.h"
@@ -19,20 +20,16 @@
 
 namespace {
 
-void DimToleranceInputs(bool dim) {
-    tk::SetCtrlDimmed(gShell.paraPanel1, PARAPANEL1_NEDITToleranceUP, dim);
-    tk::SetCtrlDimmed(gShell.paraPanel1, PARAPANEL1_NEDITToleranceLO, dim);
+// Applies what the rules decide for the user's choice of `mode` in a selector.
+void ApplyChoice(rules::Trigger trigger, std::uint16_t rules::Modes::*mode, std::uint16_t value) {
+    rules::Modes modes;
+    modes.*mode = value;
+    ApplyDependentControls(rules::DecideDependentControls(trigger, modes, gProfile.firmwareVersion));
 }
 
 void ShowToleranceMm(int display, std::uint16_t tolerance) {
     tk::SetCtrlDouble(gShell.mainPanel, display,
                       static_cast<double>(gParams.set.para1.umSlope) * tolerance / 1024000.0);
-}
-
-void SetAnalogGroupVisible(bool visible) {
-    for (int ctrl : {MAINPANEL_AnalogOut, MAINPANEL_AnalogMax, MAINPANEL_AnalogMin, MAINPANEL_ButtonReset,
-                     MAINPANEL_AnalogExtra})
-        tk::SetCtrlVisible(gShell.mainPanel, ctrl, visible);
 }
 
 } // namespace
@@ -43,10 +40,9 @@ int CC_DROPtolerancemode(int panel, int control, int event, void*, int, int) {
     if (event == tk::EVENT_RIGHT_CLICK) {
         RequestHelp(panel, control);
     } else if (event == tk::EVENT_COMMIT) {
-        if (tk::GetCtrlU16(panel, control) > 0) {
-            DimToleranceInputs(true);
-        } else {
-            DimToleranceInputs(false);
+        const std::uint16_t v = tk::GetCtrlU16(panel, control);
+        ApplyChoice(rules::Trigger::ToleranceModeChosen, &rules::Modes::toleranceMode, v);
+        if (v == 0) {
             tk::SetCtrlInt(panel, PARAPANEL1_NEDITToleranceUP, gParams.set.para0.upperTolerance);
             tk::SetCtrlInt(panel, PARAPANEL1_NEDITToleranceLO, gParams.set.para0.lowerTolerance);
         }
@@ -55,33 +51,29 @@ int CC_DROPtolerancemode(int panel, int control, int event, void*, int, int) {
 }
 
 int CC_DROPhardware(int panel, int control, int event, void*, int, int) {
-    if (event == tk::EVENT_RIGHT_CLICK) {
+    if (event == tk::EVENT_RIGHT_CLICK)
         RequestHelp(panel, control);
-    } else if (event == tk::EVENT_COMMIT) {
-        const std::uint16_t v = tk::GetCtrlU16(panel, control);
-        DimToleranceInputs(v == 1 || v == 3);
-    }
+    else if (event == tk::EVENT_COMMIT)
+        ApplyChoice(rules::Trigger::HardwareModeChosen, &rules::Modes::hardwareMode,
+                    tk::GetCtrlU16(panel, control));
     return 0;
 }
 
 int CC_DROPintrgMode(int panel, int control, int event, void*, int, int) {
-    if (event == tk::EVENT_RIGHT_CLICK) {
+    if (event == tk::EVENT_RIGHT_CLICK)
         RequestHelp(panel, control);
-    } else if (event == tk::EVENT_VAL_CHANGED) {
-        const bool off = tk::GetCtrlU16(panel, control) == 0;
-        tk::SetCtrlDimmed(panel, PARAPANEL1_NUMtrgPix, off);
-        tk::SetCtrlDimmed(gShell.mainPanel, MAINPANEL_TriggerPixels, off);
-    }
+    else if (event == tk::EVENT_VAL_CHANGED)
+        ApplyChoice(rules::Trigger::IntTriggerChosen, &rules::Modes::intTriggerMode,
+                    tk::GetCtrlU16(panel, control));
     return 0;
 }
 
 int CC_DROP_PowerMode(int panel, int control, int event, void*, int, int) {
-    if (event == tk::EVENT_RIGHT_CLICK) {
+    if (event == tk::EVENT_RIGHT_CLICK)
         RequestHelp(panel, control);
-    } else if (event == tk::EVENT_VAL_CHANGED) {
-        const bool dim = tk::GetCtrlU16(panel, control) == 1 && gProfile.firmwareVersion >= 314;
-        tk::SetCtrlDimmed(panel, PARAPANEL2_SLIDEpower, dim);
-    }
+    else if (event == tk::EVENT_VAL_CHANGED)
+        ApplyChoice(rules::Trigger::PowerModeChosen, &rules::Modes::powerMode,
+                    tk::GetCtrlU16(panel, control));
     return 0;
 }
 
@@ -89,7 +81,8 @@ int CC_DROPanaMode(int panel, int control, int event, void*, int, int) {
     if (event == tk::EVENT_RIGHT_CLICK)
         RequestHelp(panel, control);
     else if (event == tk::EVENT_COMMIT)
-        SetAnalogGroupVisible(tk::GetCtrlU16(panel, control) > 0);
+        ApplyChoice(rules::Trigger::AnalogModeChosen, &rules::Modes::analogOutMode,
+                    tk::GetCtrlU16(panel, control));
     return 0;
 }
 

@@ -5,17 +5,62 @@
 #include "display/measurement_state.h"
 #include "display/video_mode.h"
 #include "display/video_state.h"
+#include "params/control_rules.h"
 #include "params/param_state.h"
 #include "params/parameter_bindings.h"
 #include "params/parameter_transfer.h"
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
 
+#include <initializer_list>
+#include <optional>
+
+void ApplyDependentControls(const rules::DependentControls& d) {
+    const int main = gShell.mainPanel;
+    const int pp1 = gShell.paraPanel1;
+    const int pp2 = gShell.paraPanel2;
+    const auto dim = [](int panel, std::initializer_list<int> controls, std::optional<bool> dimmed) {
+        if (dimmed)
+            for (int control : controls)
+                tk::SetCtrlDimmed(panel, control, *dimmed);
+    };
+    dim(pp2, {PARAPANEL2_DROPtrigmode}, d.extInputDimmed);
+    dim(pp1, {PARAPANEL1_NEDITToleranceUP, PARAPANEL1_NEDITToleranceLO}, d.toleranceInputsDimmed);
+    dim(pp1, {PARAPANEL1_DROPtolerancemode}, d.toleranceModeDimmed);
+    if (d.analogGroupVisible)
+        for (int ctrl : {MAINPANEL_AnalogOut, MAINPANEL_AnalogMax, MAINPANEL_AnalogMin, MAINPANEL_ButtonReset,
+                         MAINPANEL_AnalogExtra})
+            tk::SetCtrlVisible(main, ctrl, *d.analogGroupVisible);
+    dim(pp2, {PARAPANEL2_CBTNSaveThreshold}, d.saveThresholdDimmed);
+    dim(pp2, {PARAPANEL2_CurveSwitch}, d.curveSwitchDimmed);
+    dim(pp2, {PARAPANEL2_SLIDEpower}, d.powerSliderDimmed);
+    dim(pp1, {PARAPANEL1_NUMtrgPix}, d.triggerPixelDimmed);
+    dim(main, {MAINPANEL_TriggerPixels}, d.triggerPixelDimmed);
+    dim(pp1, {PARAPANEL1_DROPintrgMode}, d.intTriggerDimmed);
+    dim(gShell.recorderPanel, {RECPANEL_NUMinctime}, d.incrementTimeDimmed);
+    if (d.videoGraphShown) {
+        tk::SetCtrlVisible(main, MAINPANEL_GRAPHVideo, *d.videoGraphShown);
+        tk::SetCtrlVisible(main, MAINPANEL_GRAPHRaw, !*d.videoGraphShown);
+        tk::SetCtrlVisible(main, MAINPANEL_GRAPHData, !*d.videoGraphShown);
+    }
+}
+
+rules::Modes ModesOfSet() {
+    const auto& p0 = gParams.set.para0;
+    const auto& p1 = gParams.set.para1;
+    return {.toleranceMode = p1.toleranceMode,
+            .hardwareMode = p0.hardwareMode,
+            .intTriggerMode = p1.intTriggerMode,
+            .powerMode = p0.powerMode,
+            .analogOutMode = p0.analogOutMode,
+            .videoThdMode = p0.videoThdMode,
+            .rs232Mode = p1.rs232Mode};
+}
+
 void ApplyParameterSet() {
     ValidateParameterSet();
     auto& p0 = gParams.set.para0;
     auto& p1 = gParams.set.para1;
-    const std::uint16_t firmware = gProfile.firmwareVersion;
     const int main = gShell.mainPanel;
     const int pp1 = gShell.paraPanel1;
     const int pp2 = gShell.paraPanel2;
@@ -31,66 +76,37 @@ void ApplyParameterSet() {
         }
     }
 
+    const rules::DependentControls rules =
+        rules::DecideDependentControls(rules::Trigger::ShowSet, ModesOfSet(), gProfile.firmwareVersion);
+
     // Video threshold.
     if (p0.videoThdMode == 0) {
         tk::SetCtrlInt(pp2, PARAPANEL2_SLIDEVideoThreshold, p1.videoThdFix);
-        tk::SetCtrlDimmed(pp2, PARAPANEL2_CBTNSaveThreshold, true);
-        tk::SetCtrlDimmed(pp2, PARAPANEL2_CurveSwitch, true);
         params::FillThresholdLine(gVideo.videoThresholdLine, gProfile.videoPointCount,
                                   gProfile.videoFullScale, p1.videoThdFix);
         PlotProfile(gVideo.videoProfile, gVideo.videoThresholdLine, gVideo.videoPointPositions,
                     gProfile.videoPointCount);
     } else {
         tk::SetCtrlInt(pp2, PARAPANEL2_SLIDEVideoThreshold, p1.videoThdAuto);
-        tk::SetCtrlDimmed(pp2, PARAPANEL2_CBTNSaveThreshold, false);
-        if (firmware > 310)
-            tk::SetCtrlDimmed(pp2, PARAPANEL2_CurveSwitch, false);
         PlotProfile(gVideo.videoProfile, gVideo.sensorThresholdCurve, gVideo.videoPointPositions,
                     gProfile.videoPointCount);
     }
 
-    tk::SetCtrlDimmed(pp2, PARAPANEL2_SLIDEpower, p0.powerMode == 1 && firmware >= 314);
-
-    if (firmware < 314) {
+    if (rules.showOldFirmwareValues) {
         p1.toleranceMode = 0;
         tk::SetCtrlInt(pp1, PARAPANEL1_DROPtolerancemode, 0);
         tk::SetCtrlInt(pp2, PARAPANEL2_SLIDEIntegraionTime, 2);
         tk::SetCtrlInt(pp2, PARAPANEL2_DROP_PowerMode, 0);
     }
 
-    const bool triggerOff = p1.intTriggerMode == 0;
-    tk::SetCtrlDimmed(pp1, PARAPANEL1_NUMtrgPix, triggerOff);
-    tk::SetCtrlDimmed(main, MAINPANEL_TriggerPixels, triggerOff);
-    if (firmware < 316) {
-        tk::SetCtrlDimmed(pp1, PARAPANEL1_DROPintrgMode, true);
-        tk::SetCtrlDimmed(pp1, PARAPANEL1_NUMtrgPix, true);
-        tk::SetCtrlDimmed(main, MAINPANEL_TriggerPixels, true);
-    }
+    ApplyDependentControls(rules);
 
-    const bool hardwareDims = p0.hardwareMode == 1 || p0.hardwareMode == 3;
-    tk::SetCtrlDimmed(pp1, PARAPANEL1_NEDITToleranceUP, hardwareDims);
-    tk::SetCtrlDimmed(pp1, PARAPANEL1_NEDITToleranceLO, hardwareDims);
-
-    // The tolerance mode has the last word on the two tolerance inputs.
-    tk::SetCtrlDimmed(pp1, PARAPANEL1_DROPtolerancemode, false);
-    if (p1.toleranceMode > 0) {
-        tk::SetCtrlDimmed(pp1, PARAPANEL1_NEDITToleranceUP, true);
-        tk::SetCtrlDimmed(pp1, PARAPANEL1_NEDITToleranceLO, true);
-        tk::SetCtrlInt(pp1, PARAPANEL1_NEDITToleranceUP, gMeasurement.reportedTolerance);
-        tk::SetCtrlInt(pp1, PARAPANEL1_NEDITToleranceLO, gMeasurement.reportedTolerance);
-    } else {
-        tk::SetCtrlDimmed(pp1, PARAPANEL1_NEDITToleranceUP, false);
-        tk::SetCtrlDimmed(pp1, PARAPANEL1_NEDITToleranceLO, false);
-        tk::SetCtrlInt(pp1, PARAPANEL1_NEDITToleranceUP, p0.upperTolerance);
-        tk::SetCtrlInt(pp1, PARAPANEL1_NEDITToleranceLO, p0.lowerTolerance);
-    }
-
-    const bool analogOut = p0.analogOutMode > 0;
-    for (int ctrl : {MAINPANEL_AnalogOut, MAINPANEL_AnalogMax, MAINPANEL_AnalogMin, MAINPANEL_ButtonReset,
-                     MAINPANEL_AnalogExtra})
-        tk::SetCtrlVisible(main, ctrl, analogOut);
-
-    tk::SetCtrlDimmed(gShell.recorderPanel, RECPANEL_NUMinctime, p1.rs232Mode != 0);
+    // With a tolerance mode the inputs show the tolerance the sensor reports.
+    const bool reported = p1.toleranceMode > 0;
+    tk::SetCtrlInt(pp1, PARAPANEL1_NEDITToleranceUP,
+                   reported ? gMeasurement.reportedTolerance : p0.upperTolerance);
+    tk::SetCtrlInt(pp1, PARAPANEL1_NEDITToleranceLO,
+                   reported ? gMeasurement.reportedTolerance : p0.lowerTolerance);
 
     params::FillThresholdLine(gVideo.videoThresholdLine, gProfile.videoPointCount, gProfile.videoFullScale,
                               p1.videoThdFix);

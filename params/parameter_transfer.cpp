@@ -84,10 +84,10 @@ void ReadParameterFrame(int target, std::uint16_t frame) {
             return;
         }
     }
-    if (gParams.set.para0.videoThdMode == 1) {
-        tk::SetCtrlVisible(gShell.mainPanel, MAINPANEL_GRAPHVideo, true);
-        tk::SetCtrlVisible(gShell.mainPanel, MAINPANEL_GRAPHRaw, false);
-        tk::SetCtrlVisible(gShell.mainPanel, MAINPANEL_GRAPHData, false);
+    const rules::DependentControls graphs =
+        rules::DecideDependentControls(rules::Trigger::SetRead, ModesOfSet(), gProfile.firmwareVersion);
+    if (graphs.videoGraphShown) {
+        ApplyDependentControls(graphs);
         VideoRefresh();
         std::copy(std::begin(gVideo.sensorThresholdCurve), std::end(gVideo.sensorThresholdCurve),
                   std::begin(gVideo.thresholdPreview));

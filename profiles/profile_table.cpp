@@ -1,6 +1,7 @@
 #include "profile_table.h"
 
 #include "link/frame_codec.h"
+#include "profiles/firmware_versions.h"
 
 namespace profiles {
 
@@ -203,7 +204,7 @@ ControlSetting EnabledMin(int minimum) {
 }
 
 void ApplyGroup(Group group, std::uint16_t firmware, Profile& p) {
-    const bool new314 = firmware >= 314;
+    const bool powerControl = firmware >= kFirmwarePowerControl;
     p.ccdSwitchDimmed = true;
     switch (group) {
     case Group::G1:
@@ -232,23 +233,23 @@ void ApplyGroup(Group group, std::uint16_t firmware, Profile& p) {
     case Group::G5:
     case Group::G6:
         p.extInputItems = kExtInputLists[3];
-        if (new314)
+        if (powerControl)
             p.rs232Items = kRs232HighLow;
-        p.hardwareMode = new314 ? Enabled() : ControlSetting{std::nullopt, true, std::nullopt};
-        p.powerMode = new314 ? Enabled() : ValueDimmed(0);
-        p.integrationTime = new314 ? EnabledMin(2) : ValueDimmed(2);
+        p.hardwareMode = powerControl ? Enabled() : ControlSetting{std::nullopt, true, std::nullopt};
+        p.powerMode = powerControl ? Enabled() : ValueDimmed(0);
+        p.integrationTime = powerControl ? EnabledMin(2) : ValueDimmed(2);
         p.toleranceDigits = 1;
         p.lengthResolutionCode = 3;
         p.lamp2Dimmed = true;
-        p.internalTriggerDimmed = group == Group::G6 && firmware < 316;
+        p.internalTriggerDimmed = group == Group::G6 && firmware < kFirmwareInternalTrigger;
         break;
     case Group::G7:
         p.extInputItems = kExtInputLists[4];
-        if (new314)
+        if (powerControl)
             p.rs232Items = kRs232LowHigh;
-        p.hardwareMode = new314 ? Enabled() : ControlSetting{std::nullopt, true, std::nullopt};
+        p.hardwareMode = powerControl ? Enabled() : ControlSetting{std::nullopt, true, std::nullopt};
         p.powerMode = ValueDimmed(0);
-        p.integrationTime = new314 ? EnabledMin(1) : ValueDimmed(2);
+        p.integrationTime = powerControl ? EnabledMin(1) : ValueDimmed(2);
         p.curveSwitch = ValueDimmed(2);
         p.toleranceDigits = 3;
         p.lengthResolutionCode = 4;

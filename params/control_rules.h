@@ -1,0 +1,58 @@
+// Which controls are dimmed or shown, decided from the mode selectors and the sensor's firmware. The shell
+// applies the answer; nothing here knows a widget.
+#pragma once
+#include <cstdint>
+#include <optional>
+
+namespace rules {
+
+// What asks for a decision. Each asks for the controls it governs only.
+enum class Trigger {
+    StartUp,             // the refresh after start-up, from the controls' values
+    SetRead,             // a whole ParameterSet has been read, before it is shown
+    ShowSet,             // the whole ParameterSet has been shown in the controls
+    ToleranceModeChosen, // the user chose a Tolerance-Mode
+    HardwareModeChosen,  // the user chose a Hardware-Mode
+    IntTriggerChosen,    // the user chose an Int.-Trigger-Mode
+    PowerModeChosen,     // the user chose a Power-Mode
+    AnalogModeChosen,    // the user chose an Analog-Out-Mode
+    ThresholdModeChosen, // the user chose a Video-Thd-Mode
+};
+
+// The mode values the rules look at: the set's fields when the set is shown, else the selectors' values.
+struct Modes {
+    std::uint16_t toleranceMode = 0;
+    std::uint16_t hardwareMode = 0;
+    std::uint16_t intTriggerMode = 0;
+    std::uint16_t powerMode = 0;
+    std::uint16_t analogOutMode = 0;
+    std::uint16_t videoThdMode = 0;
+    std::uint16_t rs232Mode = 0;
+};
+
+// The decision; a control without a value keeps its state.
+struct DependentControls {
+    std::optional<bool> toleranceInputsDimmed; // upper and lower tolerance inputs
+    std::optional<bool> toleranceModeDimmed;   // Tolerance-Mode selector
+    std::optional<bool> intTriggerDimmed;      // Int.-Trigger-Mode selector
+    std::optional<bool> triggerPixelDimmed; // Trigger-Pixel input and the main window's trigger-pixel display
+    std::optional<bool> powerSliderDimmed;  // Power slider (dimmed: it shows the live power level)
+    std::optional<bool> analogGroupVisible; // the main window's analog-output group
+    std::optional<bool> saveThresholdDimmed; // save-threshold button
+    std::optional<bool> curveSwitchDimmed;   // threshold curve selector
+    std::optional<bool> incrementTimeDimmed; // recorder's increment-time input
+    std::optional<bool> extInputDimmed;      // Ext.-Input-Mode selector
+    std::optional<bool> videoGraphShown;     // the VideoGraph in place of the RollGraph and the SpareGraph
+    // Firmware without power control: Tolerance-Mode 0 (in the set too), the exposure slider 2 and the
+    // Power-Mode selector 0 are shown.
+    bool showOldFirmwareValues = false;
+
+    bool operator==(const DependentControls&) const = default;
+};
+
+DependentControls DecideDependentControls(Trigger trigger, const Modes& modes, std::uint16_t firmware);
+
+// Power-Mode 1 on firmware with power control: the sensor sets the power and reports it as it measures.
+bool PowerIsLive(std::uint16_t powerMode, std::uint16_t firmware);
+
+} // namespace rules

@@ -1,0 +1,235 @@
+// The rules that dim, enable, show and hide the controls that depend on a mode or on the firmware, each
+// asked for by what the user or the program just did.
+#include "params/control_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace {
+
+using rules::DependentControls;
+using rules::Modes;
+using rules::Trigger;
+
+// Modes and the expected answer are written as changes to all-zero modes and to an answer that decides
+// nothing.
+struct Case {
+    const char* name;
+    Trigger trigger;
+    std::uint16_t firmware;
+    void (*modes)(Modes&);
+    void (*expected)(DependentControls&);
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Decide : public testing::TestWithParam<Case> {};
+
+TEST_P(Decide, DecidesOnlyWhatItsTriggerGoverns) {
+    const Case& c = GetParam();
+    Modes modes;
+    c.modes(modes);
+    DependentControls e;
+    c.expected(e);
+    const DependentControls d = rules::DecideDependentControls(c.trigger, modes, c.firmware);
+    EXPECT_EQ(d.toleranceInputsDimmed, e.toleranceInputsDimmed) << "tolerance inputs";
+    EXPECT_EQ(d.toleranceModeDimmed, e.toleranceModeDimmed) << "tolerance-mode selector";
+    EXPECT_EQ(d.intTriggerDimmed, e.intTriggerDimmed) << "internal-trigger selector";
+    EXPECT_EQ(d.triggerPixelDimmed, e.triggerPixelDimmed) << "trigger-pixel input and display";
+    EXPECT_EQ(d.powerSliderDimmed, e.powerSliderDimmed) << "power slider";
+    EXPECT_EQ(d.analogGroupVisible, e.analogGroupVisible) << "analog-output group";
+    EXPECT_EQ(d.saveThresholdDimmed, e.saveThresholdDimmed) << "save-threshold button";
+    EXPECT_EQ(d.curveSwitchDimmed, e.curveSwitchDimmed) << "curve selector";
+    EXPECT_EQ(d.incrementTimeDimmed, e.incrementTimeDimmed) << "increment-time input";
+    EXPECT_EQ(d.extInputDimmed, e.extInputDimmed) << "external-input selector";
+    EXPECT_EQ(d.videoGraphShown, e.videoGraphShown) << "video graph";
+    EXPECT_EQ(d.showOldFirmwareValues, e.showOldFirmwareValues) << "old firmware values";
+    EXPECT_TRUE(d == e);
+}
+
+void NoModes(Modes&) {}
+
+// A shown set on current firmware with every mode off: its controls enabled, the group hidden.
+void ShownQuiet(DependentControls& d) {
+    d.toleranceInputsDimmed = false;
+    d.toleranceModeDimmed = false;
+    d.triggerPixelDimmed = true;
+    d.powerSliderDimmed = false;
+    d.analogGroupVisible = false;
+    d.saveThresholdDimmed = true;
+    d.curveSwitchDimmed = true;
+    d.incrementTimeDimmed = false;
+}
+
+// Firmware below 3.14 (and no sensor at all): old values shown, internal trigger dimmed.
+void ShownOld(DependentControls& d) {
+    ShownQuiet(d);
+    d.showOldFirmwareValues = true;
+    d.intTriggerDimmed = true;
+}
+
+void StartUpQuiet(DependentControls& d) {
+    d.toleranceInputsDimmed = false;
+    d.intTriggerDimmed = false;
+    d.triggerPixelDimmed = true;
+    d.powerSliderDimmed = false;
+    d.analogGroupVisible = false;
+    d.saveThresholdDimmed = true;
+    d.curveSwitchDimmed = true;
+    d.incrementTimeDimmed = false;
+    d.extInputDimmed = false;
+}
+
+const Case kCases[] = {
+    // Showing the whole set.
+    {"ShownSetAllModesOff", Trigger::ShowSet, 316, NoModes, ShownQuiet},
+    {"ShownToleranceModeDimsTheInputs", Trigger::ShowSet, 316, [](Modes& m) { m.toleranceMode = 5; },
+     [](DependentControls& d) {
+         ShownQuiet(d);
+         d.toleranceInputsDimmed = true;
+     }},
+    {"ShownHardwareModeOneLeavesTheInputsToTheToleranceMode", Trigger::ShowSet, 316,
+     [](Modes& m) { m.hardwareMode = 1; }, ShownQuiet},
+    {"OldFirmwareShowsToleranceModeZeroAndEnablesTheInputs", Trigger::ShowSet, 312,
+     [](Modes& m) { m.toleranceMode = 5; }, ShownOld},
+    {"FirmwareBeforeInternalTriggerDimsItWhateverItsMode", Trigger::ShowSet, 315,
+     [](Modes& m) { m.intTriggerMode = 1; },
+     [](DependentControls& d) {
+         ShownQuiet(d);
+         d.intTriggerDimmed = true;
+     }},
+    {"InternalTriggerOnEnablesTheTriggerPixel", Trigger::ShowSet, 316, [](Modes& m) { m.intTriggerMode = 1; },
+     [](DependentControls& d) {
+         ShownQuiet(d);
+         d.triggerPixelDimmed = false;
+     }},
+    {"PowerModeOnFirmware313LeavesTheSlider", Trigger::ShowSet, 313, [](Modes& m) { m.powerMode = 1; },
+     ShownOld},
+    {"PowerModeOnFirmware314DimsTheSlider", Trigger::ShowSet, 314, [](Modes& m) { m.powerMode = 1; },
+     [](DependentControls& d) {
+         ShownQuiet(d);
+         d.powerSliderDimmed = true;
+         d.intTriggerDimmed = true;
+     }},
+    {"AutoThresholdOnFirmware310KeepsTheCurveSelector", Trigger::ShowSet, 310,
+     [](Modes& m) { m.videoThdMode = 1; },
+     [](DependentControls& d) {
+         ShownOld(d);
+         d.saveThresholdDimmed = false;
+         d.curveSwitchDimmed.reset();
+     }},
+    {"AutoThresholdOnFirmware311EnablesTheCurveSelector", Trigger::ShowSet, 316,
+     [](Modes& m) { m.videoThdMode = 1; },
+     [](DependentControls& d) {
+         ShownQuiet(d);
+         d.saveThresholdDimmed = false;
+         d.curveSwitchDimmed = false;
+     }},
+    {"AnalogOutputAndTransferModeShown", Trigger::ShowSet, 316,
+     [](Modes& m) {
+         m.analogOutMode = 2;
+         m.rs232Mode = 1;
+     },
+     [](DependentControls& d) {
+         ShownQuiet(d);
+         d.analogGroupVisible = true;
+         d.incrementTimeDimmed = true;
+     }},
+    {"NoSensorYetIsTheOldestFirmware", Trigger::ShowSet, 0,
+     [](Modes& m) {
+         m.toleranceMode = 5;
+         m.powerMode = 1;
+     },
+     ShownOld},
+
+    // A set just read: AUTO brings the video graph forward.
+    {"SetReadInAutoShowsTheVideoGraph", Trigger::SetRead, 316, [](Modes& m) { m.videoThdMode = 1; },
+     [](DependentControls& d) { d.videoGraphShown = true; }},
+    {"SetReadInFixedLeavesTheGraphs", Trigger::SetRead, 316, NoModes, [](DependentControls&) {}},
+
+    // The refresh after start-up, from the controls.
+    {"StartUpEnablesInternalTriggerOnNewFirmware", Trigger::StartUp, 316,
+     [](Modes& m) { m.intTriggerMode = 1; },
+     [](DependentControls& d) {
+         StartUpQuiet(d);
+         d.triggerPixelDimmed = false;
+     }},
+    {"StartUpWithoutSensor", Trigger::StartUp, 0,
+     [](Modes& m) {
+         m.toleranceMode = 5;
+         m.intTriggerMode = 1;
+         m.powerMode = 1;
+         m.analogOutMode = 1;
+         m.videoThdMode = 1;
+         m.rs232Mode = 2;
+     },
+     [](DependentControls& d) {
+         StartUpQuiet(d);
+         d.toleranceInputsDimmed = true;
+         d.intTriggerDimmed = true;
+         d.analogGroupVisible = true;
+         d.saveThresholdDimmed = false;
+         d.curveSwitchDimmed.reset();
+         d.incrementTimeDimmed = true;
+     }},
+
+    // The user's choices: each governs its own controls only.
+    {"ToleranceModeChosen", Trigger::ToleranceModeChosen, 316, [](Modes& m) { m.toleranceMode = 5; },
+     [](DependentControls& d) { d.toleranceInputsDimmed = true; }},
+    {"ToleranceModeZeroChosenIgnoresTheHardwareMode", Trigger::ToleranceModeChosen, 316,
+     [](Modes& m) { m.hardwareMode = 3; }, [](DependentControls& d) { d.toleranceInputsDimmed = false; }},
+    {"HardwareModeOneChosen", Trigger::HardwareModeChosen, 316, [](Modes& m) { m.hardwareMode = 1; },
+     [](DependentControls& d) { d.toleranceInputsDimmed = true; }},
+    {"HardwareModeTwoChosenIgnoresTheToleranceMode", Trigger::HardwareModeChosen, 316,
+     [](Modes& m) {
+         m.toleranceMode = 5;
+         m.hardwareMode = 2;
+     },
+     [](DependentControls& d) { d.toleranceInputsDimmed = false; }},
+    {"HardwareModeThreeChosen", Trigger::HardwareModeChosen, 316, [](Modes& m) { m.hardwareMode = 3; },
+     [](DependentControls& d) { d.toleranceInputsDimmed = true; }},
+    {"InternalTriggerOffChosen", Trigger::IntTriggerChosen, 316, NoModes,
+     [](DependentControls& d) { d.triggerPixelDimmed = true; }},
+    {"InternalTriggerChosenLooksAtNoFirmware", Trigger::IntTriggerChosen, 315,
+     [](Modes& m) { m.intTriggerMode = 1; }, [](DependentControls& d) { d.triggerPixelDimmed = false; }},
+    {"PowerModeChosenOnFirmware313", Trigger::PowerModeChosen, 313, [](Modes& m) { m.powerMode = 1; },
+     [](DependentControls& d) { d.powerSliderDimmed = false; }},
+    {"PowerModeChosenOnFirmware314", Trigger::PowerModeChosen, 314, [](Modes& m) { m.powerMode = 1; },
+     [](DependentControls& d) { d.powerSliderDimmed = true; }},
+    {"AnalogModeChosen", Trigger::AnalogModeChosen, 316, [](Modes& m) { m.analogOutMode = 3; },
+     [](DependentControls& d) { d.analogGroupVisible = true; }},
+    {"AnalogModeOffChosen", Trigger::AnalogModeChosen, 316, NoModes,
+     [](DependentControls& d) { d.analogGroupVisible = false; }},
+    {"FixedThresholdChosen", Trigger::ThresholdModeChosen, 316, NoModes,
+     [](DependentControls& d) {
+         d.saveThresholdDimmed = true;
+         d.curveSwitchDimmed = true;
+     }},
+    {"AutoThresholdChosenOnFirmware310", Trigger::ThresholdModeChosen, 310,
+     [](Modes& m) { m.videoThdMode = 1; }, [](DependentControls& d) { d.saveThresholdDimmed = false; }},
+    {"AutoThresholdChosenOnFirmware311", Trigger::ThresholdModeChosen, 311,
+     [](Modes& m) { m.videoThdMode = 1; },
+     [](DependentControls& d) {
+         d.saveThresholdDimmed = false;
+         d.curveSwitchDimmed = false;
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, Decide, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(PowerIsLive, OnlyWithPowerModeOneFromFirmware314) {
+    EXPECT_FALSE(rules::PowerIsLive(0, 318));
+    EXPECT_FALSE(rules::PowerIsLive(1, 313));
+    EXPECT_TRUE(rules::PowerIsLive(1, 314));
+    EXPECT_FALSE(rules::PowerIsLive(2, 318));
+}
+
+} // namespace
