@@ -4,11 +4,12 @@
 #include "app/toolkit.h"
 #include "params/help_texts.h"
 #include "params/param_state.h"
+#include "profiles/firmware_versions.h"
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
 
 std::optional<TransferModeRule> TransferModeRuleFor(std::uint16_t firmwareVersion, std::uint16_t mode) {
-    const bool newFirmware = firmwareVersion >= 314;
+    const bool newFirmware = firmwareVersion >= kFirmwarePowerControl;
     switch (mode) {
     case 0: // static: the recorder can be used
         return TransferModeRule{};
