@@ -1,5 +1,7 @@
 // State of the application shell: panel handles, texts and paths, one instance for the whole run.
 #pragma once
+#include "app/version.h"
+
 #include <string>
 
 struct ShellState {
@@ -10,7 +12,7 @@ struct ShellState {
     int calibPanel = 0;
     int connectPanel = 0;
     std::string statusText;
-    std::string versionText = "Version 3.18";
+    std::string versionText = "Version " KORVA_VERSION;
     std::string buildDateText = "Build-Date: 24/May/13";
     std::string programName = "KORVA-QZ-Vador";
     int versionLabel = 0;

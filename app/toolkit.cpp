@@ -31,6 +31,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -83,8 +84,11 @@ std::uint32_t FromColor(const QColor& c) {
            static_cast<std::uint32_t>(c.blue());
 }
 
+// Debug builds stop at a panel handle that LoadPanel never gave out; 0 and negative handles (no panel, a
+// failed load) and discarded panels are looked up as absent.
 PanelRec* Panel(int panel) {
     auto it = gPanels.find(panel);
+    assert((it != gPanels.end() || panel <= 0 || panel < gNextPanel) && "unknown panel handle");
     return it == gPanels.end() ? nullptr : &it->second;
 }
 
@@ -337,6 +341,8 @@ QWidget* Ctrl(int panel, int control) {
     if (!rec)
         return nullptr;
     auto it = rec->controls.find(control);
+    // Debug builds stop at a control id that the panel does not have.
+    assert(it != rec->controls.end() && "unknown control id");
     return it == rec->controls.end() ? nullptr : it->second;
 }
 
@@ -378,6 +384,11 @@ int CallCtrlCallback(int panel, int control, int event, int eventData1, int even
         return 0;
     }
     return Dispatch(panel, control, event, eventData1, eventData2);
+}
+
+std::string GetCtrlCallbackName(int panel, int control) {
+    QWidget* w = Ctrl(panel, control);
+    return w ? w->objectName().toStdString() : std::string();
 }
 
 int CallPanelCallback(int panel, int event, int eventData1, int eventData2) {

@@ -43,6 +43,8 @@ void InstallPanelCallback(int panel, PanelCallback cb, void* callbackData = null
 // Calls the control's callback as the toolkit would for a user event; returns its result (0 if none).
 int CallCtrlCallback(int panel, int control, int event, int eventData1 = 0, int eventData2 = 0);
 int CallPanelCallback(int panel, int event, int eventData1 = 0, int eventData2 = 0);
+// The name a control's callback is bound by (the control's name in its panel file); empty if unknown.
+std::string GetCtrlCallbackName(int panel, int control);
 
 // ---- panels -------------------------------------------------------------------------------------------
 // Loads panel `resourceNumber` as a top-level window (parent 0) or as a child of `parentPanel`.

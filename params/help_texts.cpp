@@ -5,8 +5,6 @@
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
 
-#include <QWidget>
-
 #include <cstring>
 
 namespace {
@@ -173,10 +171,7 @@ std::string HelpTextFor(const std::string& callback) {
 }
 
 bool RequestHelp(int panel, int control) {
-    QWidget* w = tk::CtrlWidget(panel, control);
-    if (!w)
-        return false;
-    const HelpEntry* e = Find(w->objectName().toStdString());
+    const HelpEntry* e = Find(tk::GetCtrlCallbackName(panel, control));
     if (!e)
         return false;
     int pl = 0, pt = 0;
