@@ -4,10 +4,13 @@
 #include "app/toolkit.h"
 #include "ui/panel_ids.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::uint32_t kBanner = 0x0080FF;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr int kVersionGap = 8;            // pixels between the program name and the version
 constexpr const char* kFont = "NIDialog"; // the toolkit falls back to the default face where it is missing
 
 int AddHeaderLabel(std::uint32_t background, std::uint32_t textColor, const std::string& text, int left,
@@ -25,6 +28,9 @@ void ShowBranding() {
     AddHeaderLabel(kBanner, kWhite, "KORVA Sensor Systems", 15, 10, 11);
     AddHeaderLabel(kBanner, kWhite, "Phone +49 (0)000 000 00-0", 15, 25, 11);
     AddHeaderLabel(kBanner, kWhite, "www.korva-sensors.example", 15, 40, 11);
-    AddHeaderLabel(kBanner, kWhite, gShell.programName, 300, 35, 18);
-    gShell.versionLabel = AddHeaderLabel(kBanner, kWhite, gShell.versionText, 450, 42, 11);
+    const int name = AddHeaderLabel(kBanner, kWhite, gShell.programName, 300, 35, 18);
+    // The version stands at 450 unless the program name, in the face this system has, reaches that far.
+    const tk::Rect nameRect = tk::GetCtrlRect(main, name);
+    const int versionLeft = std::max(450, nameRect.left + nameRect.width + kVersionGap);
+    gShell.versionLabel = AddHeaderLabel(kBanner, kWhite, gShell.versionText, versionLeft, 42, 11);
 }

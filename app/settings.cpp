@@ -14,6 +14,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <vector>
 
 void LoadSettings(const std::string& path) {
     const int connect = gShell.connectPanel;
@@ -40,10 +44,23 @@ void LoadSettings(const std::string& path) {
     const int main = gShell.mainPanel;
     if (values.maximize)
         tk::MaximizePanel(main);
-    if (values.position)
-        tk::SetPanelPos(main, values.position->second, values.position->first);
-    if (values.size)
-        tk::SetPanelSize(main, values.size->second, values.size->first);
+    if (values.position || values.size) {
+        // A size of 0 or a place off every screen would leave the window where nobody can reach it.
+        const tk::Rect now = tk::GetPanelRect(main);
+        settings::Area wanted{now.left, now.top, now.width, now.height};
+        if (values.position)
+            wanted.left = values.position->first, wanted.top = values.position->second;
+        if (values.size)
+            wanted.width = values.size->first, wanted.height = values.size->second;
+        std::vector<settings::Area> screens;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            const QRect a = screen->availableGeometry();
+            screens.push_back({a.x(), a.y(), a.width(), a.height()});
+        }
+        const settings::Area fit = settings::FitWindowOnScreens(wanted, screens);
+        tk::SetPanelPos(main, fit.top, fit.left);
+        tk::SetPanelSize(main, fit.height, fit.width);
+    }
     ApplyParameterSet();
 }
 

@@ -57,4 +57,52 @@ SettingsValues ReadSettingsValues(const ini::Document& doc) {
     return out;
 }
 
+namespace {
+
+constexpr int kGrip = 100; // pixels of the window's top edge that must be on a screen to take hold of it
+
+long long Overlap(const Area& a, const Area& b) {
+    const long long w = std::min<long long>(1LL * a.left + a.width, 1LL * b.left + b.width) -
+                        std::max<long long>(a.left, b.left);
+    const long long h = std::min<long long>(1LL * a.top + a.height, 1LL * b.top + b.height) -
+                        std::max<long long>(a.top, b.top);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+// The start that puts `size` pixels inside [lo, lo + room): as near `wanted` as that allows.
+int Inside(int wanted, int size, int lo, int room) {
+    const long long last = 1LL * lo + std::max(0, room - size);
+    return static_cast<int>(std::clamp<long long>(wanted, lo, last));
+}
+
+} // namespace
+
+Area FitWindowOnScreens(Area wanted, const std::vector<Area>& screens) {
+    Area out = wanted;
+    out.width = std::max(out.width, kMinWindowWidth);
+    out.height = std::max(out.height, kMinWindowHeight);
+    if (screens.empty())
+        return out;
+    const Area* best = &screens.front();
+    long long bestOverlap = 0;
+    for (const Area& s : screens) {
+        const long long o = Overlap(out, s);
+        if (o > bestOverlap) {
+            bestOverlap = o;
+            best = &s;
+        }
+    }
+    out.width = std::min(out.width, std::max(best->width, 1));
+    out.height = std::min(out.height, std::max(best->height, 1));
+    // A window whose top edge is on the screen with a stretch of it wide enough to grab stays where it is.
+    const Area topStrip{out.left, out.top, out.width, 1};
+    const bool reachable = out.top >= best->top && 1LL * out.top + kGrip <= 1LL * best->top + best->height &&
+                           Overlap(topStrip, *best) >= std::min(out.width, kGrip);
+    if (!reachable) {
+        out.left = Inside(out.left, out.width, best->left, best->width);
+        out.top = Inside(out.top, out.height, best->top, best->height);
+    }
+    return out;
+}
+
 } // namespace settings

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ini {
 class Document;
@@ -31,5 +32,23 @@ struct SettingsValues {
 // Reads the values the tool applies. Keys and sections are found as the INI reader matches them; numbers
 // beyond the range of an int are held at its limits.
 SettingsValues ReadSettingsValues(const ini::Document& doc);
+
+// A window's or a screen's area in pixels.
+struct Area {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Smallest main window the settings file can give: big enough to be seen and taken by its edges.
+constexpr int kMinWindowWidth = 400;
+constexpr int kMinWindowHeight = 300;
+
+// Where the main window goes when the file asks for `wanted`: each side at least the minimum and at most its
+// screen's (the screen it overlaps most, else the first). A window whose top edge lies on that screen with
+// at least 100 pixels of it stays where it is; any other is moved wholly onto the screen, so that a
+// damaged file cannot put it out of reach. No screen: `wanted` with the minimum size.
+Area FitWindowOnScreens(Area wanted, const std::vector<Area>& screens);
 
 } // namespace settings

@@ -175,6 +175,8 @@ void InitApplication() {
     const int main = gShell.mainPanel;
     tk::DeleteGraphPlot(main, MAINPANEL_EvaluationGraph, -1);
     tk::SetAxisRange(main, MAINPANEL_EvaluationGraph, tk::AXIS_Y, true, 0.0, 1.0);
+    // Its few pixels of height have room for the labels 0 and 1 only.
+    tk::SetAxisTickStep(main, MAINPANEL_EvaluationGraph, tk::AXIS_Y, 1.0);
     tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 1, p0.teachValue, 1.0);
     tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 2, p0.evalBegin, 1.0);
     tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 3, p0.evalEnd, 1.0);

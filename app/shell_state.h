@@ -19,6 +19,12 @@ struct ShellState {
     // The sensor controls (RUN, VIDEO, SEND, GET, RESET, TEACH) are dimmed because no compatible sensor
     // is connected; the end of a live mode leaves them dimmed.
     bool sensorControlsDimmed = false;
+    // The control whose help text each help box (HelpText1..3) shows.
+    struct HelpOwner {
+        int panel = 0;
+        int control = 0;
+    };
+    HelpOwner helpOwner[3];
     std::string programDir; // directory of the executable
     std::string settingsPath;
     std::string recorderFilePath;

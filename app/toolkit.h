@@ -156,6 +156,11 @@ int PlotXYU16(int panel, int control, const double* x, const std::uint16_t* y, i
               int lineWidth = 1);
 int PlotRectangle(int panel, int control, double x1, double y1, double x2, double y2,
                   std::uint32_t frameColor, std::uint32_t fillColor);
+// The graph's backdrop: one filled rectangle drawn beneath every other plot and rectangle. A new one
+// replaces the one before; DeleteGraphPlot(-1) removes it with the rest. It is listed first by
+// GraphRectangles.
+void PlotBackdropRectangle(int panel, int control, double x1, double y1, double x2, double y2,
+                           std::uint32_t frameColor, std::uint32_t fillColor);
 // Deletes one plot, or all plots and rectangles with handle -1; cursors stay.
 void DeleteGraphPlot(int panel, int control, int plotHandle);
 int GraphPlotCount(int panel, int control);
@@ -174,6 +179,8 @@ std::vector<PlotData> GraphPlots(int panel, int control);
 void SetGraphCursor(int panel, int control, int cursor, double x, double y);
 bool GetGraphCursor(int panel, int control, int cursor, double* x, double* y);
 void SetAxisRange(int panel, int control, Axis axis, bool manual, double minimum, double maximum);
+// Ticks (and their labels) every `step` units of the axis, for axes too short for the automatic ones.
+void SetAxisTickStep(int panel, int control, Axis axis, double step);
 void GetAxisRange(int panel, int control, Axis axis, double* minimum, double* maximum);
 void SetStripTraces(int panel, int control, int traces);
 int GetStripTraces(int panel, int control);

@@ -37,10 +37,13 @@ struct RectRec {
 struct GraphRec {
     std::map<int, QCPGraph*> plots;
     int nextHandle = 1;
-    std::vector<RectRec> rects;
+    std::vector<RectRec> rects; // the backdrop, when it is shown, comes first
     // Rectangles taken off the graph, hidden, for the next ones drawn: a live display redraws its
     // rectangles for every reply.
     std::vector<QCPItemRect*> spareRects;
+    // The backdrop rectangle (kept once made) and whether it is shown, as the first of `rects`.
+    QCPItemRect* backdrop = nullptr;
+    bool hasBackdrop = false;
     std::map<int, CursorRec> cursors;
     // Strip chart
     int traces = 0;
@@ -258,6 +261,32 @@ int PlotRectangle(int panel, int control, double x1, double y1, double x2, doubl
     return static_cast<int>(rec.rects.size());
 }
 
+void PlotBackdropRectangle(int panel, int control, double x1, double y1, double x2, double y2,
+                           std::uint32_t frameColor, std::uint32_t fillColor) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return;
+    GraphRec& rec = Rec(plot);
+    if (rec.hasBackdrop)
+        rec.rects.erase(rec.rects.begin());
+    if (!rec.backdrop) {
+        // A layer of its own below the one the other rectangles use.
+        if (!plot->layer("backdrop"))
+            plot->addLayer("backdrop", plot->layer("background"), QCustomPlot::limBelow);
+        rec.backdrop = new QCPItemRect(plot);
+        rec.backdrop->setLayer("backdrop");
+    }
+    QCPItemRect* item = rec.backdrop;
+    item->topLeft->setCoords(std::min(x1, x2), std::max(y1, y2));
+    item->bottomRight->setCoords(std::max(x1, x2), std::min(y1, y2));
+    item->setPen(QPen(ToColor(frameColor)));
+    item->setBrush(QBrush(ToColor(fillColor)));
+    item->setVisible(true);
+    rec.rects.insert(rec.rects.begin(), {item, {x1, y1, x2, y2, frameColor, fillColor}});
+    rec.hasBackdrop = true;
+    ScheduleReplot(plot);
+}
+
 void DeleteGraphPlot(int panel, int control, int plotHandle) {
     QCustomPlot* plot = Plot(panel, control);
     if (!plot)
@@ -269,9 +298,11 @@ void DeleteGraphPlot(int panel, int control, int plotHandle) {
         rec.plots.clear();
         for (auto& r : rec.rects) {
             r.item->setVisible(false);
-            rec.spareRects.push_back(r.item);
+            if (r.item != rec.backdrop) // the backdrop keeps its own layer for the next one
+                rec.spareRects.push_back(r.item);
         }
         rec.rects.clear();
+        rec.hasBackdrop = false;
     } else if (auto it = rec.plots.find(plotHandle); it != rec.plots.end()) {
         plot->removeGraph(it->second);
         rec.plots.erase(it);
@@ -351,6 +382,17 @@ void SetAxisRange(int panel, int control, Axis axis, bool manual, double minimum
         a->setRange(minimum, maximum);
     else
         a->rescale(true);
+    ScheduleReplot(plot);
+}
+
+void SetAxisTickStep(int panel, int control, Axis axis, double step) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot || step <= 0.0)
+        return;
+    auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
+    ticker->setTickStep(step);
+    ticker->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+    (axis == AXIS_X ? plot->xAxis : plot->yAxis)->setTicker(ticker);
     ScheduleReplot(plot);
 }
 

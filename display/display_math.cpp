@@ -150,9 +150,12 @@ int ZoomSide(int teach, int tolerance, int measValue, int sign) {
 
 ZoomRange RollZoomRange(std::uint16_t teachValue, Tolerances tolerances, std::uint16_t measValue,
                         std::uint16_t maxPixel) {
-    const int top = ZoomSide(teachValue, tolerances.upper, measValue, +1);
-    const int bottom = ZoomSide(teachValue, tolerances.lower, measValue, -1);
-    return {std::max(bottom, 1), std::min(top, maxPixel - 1)};
+    const int top = std::min(ZoomSide(teachValue, tolerances.upper, measValue, +1), maxPixel - 1);
+    const int bottom = std::max(ZoomSide(teachValue, tolerances.lower, measValue, -1), 1);
+    // A set point beyond the pixel line leaves nothing to zoom on: the whole line, never an inverted range.
+    if (bottom >= top)
+        return {1, std::max(maxPixel - 1, 2)};
+    return {bottom, top};
 }
 
 ExtraTraces RollExtraTraces(std::uint16_t analogOutMode, std::uint16_t measValue, std::uint16_t heldMaximum,
@@ -222,15 +225,19 @@ void StoreBlockWords(const std::uint8_t* bytes, std::uint16_t* target) {
         target[i] = frame::WordAt(bytes, i);
 }
 
-void FillThresholdPreview(std::uint16_t* preview, const std::uint16_t* profile, int count, std::uint16_t t) {
+void FillThresholdPreview(std::uint16_t* preview, const std::uint16_t* profile, int count, std::uint16_t t,
+                          std::uint16_t fullScale) {
     for (int i = 0; i < count; ++i)
-        preview[i] = static_cast<std::uint16_t>(static_cast<std::uint32_t>(profile[i]) * t / 100u);
+        preview[i] = static_cast<std::uint16_t>(
+            std::min<std::uint32_t>(static_cast<std::uint32_t>(profile[i]) * t / 100u, fullScale));
 }
 
 void FillRawLines(std::uint16_t* fixedLine, std::uint16_t* preview, std::uint16_t fullScale,
                   std::uint16_t videoThdFix, std::uint16_t videoThdAuto) {
     params::FillThresholdLine(fixedLine, kRawLinePoints, fullScale, videoThdFix);
     params::FillThresholdLine(preview, kRawLinePoints, fullScale, videoThdAuto);
+    for (int i = 0; i < kRawLinePoints; ++i)
+        preview[i] = std::min(preview[i], fullScale);
 }
 
 } // namespace display

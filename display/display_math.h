@@ -20,7 +20,8 @@ constexpr std::uint32_t kTriggerBelow = 0xE0E0E0;
 constexpr int kRollSamples = 100;
 constexpr int kRollTraces = 6;
 constexpr int kRollValues = kRollSamples * kRollTraces;
-constexpr int kRollPointsPerScreen = 101;
+// The chart shows exactly the samples handed to it: one more point would keep a stale sample at the left.
+constexpr int kRollPointsPerScreen = kRollSamples;
 // Trace colours of the roll graph: upper and lower limit, set point, measured value, traces 5 and 6.
 constexpr std::uint32_t kRollTraceColors[kRollTraces] = {kDarkGreen, kDarkGreen, kBlack, kRed, kRed, kRed};
 
@@ -145,8 +146,10 @@ int VideoBlockCount(std::uint16_t videoPointCount);
 std::string BlockWaitingText(std::uint16_t start);
 // The 64 big-endian words of a block answer into target[0..63].
 void StoreBlockWords(const std::uint8_t* bytes, std::uint16_t* target);
-// The AUTO preview: profile[i] x t / 100 for the first `count` entries.
-void FillThresholdPreview(std::uint16_t* preview, const std::uint16_t* profile, int count, std::uint16_t t);
+// The AUTO preview: profile[i] x t / 100 for the first `count` entries, at most `fullScale` (the top of the
+// graph) for thresholds above 100.
+void FillThresholdPreview(std::uint16_t* preview, const std::uint16_t* profile, int count, std::uint16_t t,
+                          std::uint16_t fullScale);
 
 // RAW on: the first 256 entries of the fixed line and of the preview become flat lines at the heights of
 // Video-Thd-Fix and Video-Thd-Auto.

@@ -2,8 +2,10 @@
 
 MeasurementValues gMeasurement;
 RollHistory gRollHistory;
+LiveRequestState gLiveRequest;
 
 void ResetMeasurementState() {
     gMeasurement = MeasurementValues{};
     gRollHistory = RollHistory{};
+    gLiveRequest = LiveRequestState{};
 }

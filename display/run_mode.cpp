@@ -25,6 +25,7 @@ void FlushBothQueues(int port) {
 // Takes a reply: a run reply is decoded; any other reply (a parameter frame that an operation exchanged
 // meanwhile, a record frame) is no measurement and is dropped. True for a run reply.
 bool TakeReceivedFrame() {
+    NoteRunReplyTaken();
     const bool run = LastReplyWasRun();
     if (run)
         DecodeRunFrame();
@@ -46,6 +47,7 @@ void SendNextRunRequest() {
     SetCommandHeader(frame::CMD_RUN, 0);
     BuildCommandFrame(frame::CMD_RUN, 0, gLink.frameWords);
     gLink.replyStatus = frame::REPLY_NONE;
+    NoteRunRequestSent();
     WriteCommandFrame();
 }
 
@@ -60,6 +62,28 @@ void PrepareLivePanel(int graph, int toggle) {
     for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_BTNGet})
         tk::SetCtrlDimmed(main, ctrl, true);
     tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold, true);
+}
+
+void NoteRunRequestSent() {
+    gLiveRequest.runRequestSentAt = tk::Timer();
+}
+
+void NoteRunReplyTaken() {
+    gLiveRequest.runRequestSentAt = -1.0;
+}
+
+void AwaitOutstandingRunReply() {
+    const double sentAt = gLiveRequest.runRequestSentAt;
+    if (sentAt < 0.0 || gLink.frameReceived == 1) {
+        NoteRunReplyTaken();
+        return;
+    }
+    const double left = gLink.replyTimeout - (tk::Timer() - sentAt);
+    if (left > 0.0)
+        WaitUntil([] { return gLink.frameReceived == 1 || gLink.stopRequest != 0; }, left);
+    // Ended by STOP: the answer is still on its way for the next start to wait for.
+    if (gLink.frameReceived == 1 || gLink.stopRequest == 0)
+        NoteRunReplyTaken();
 }
 
 bool LastReplyWasRun() {
@@ -88,11 +112,19 @@ void RunLoop() {
     PrepareLivePanel(MAINPANEL_GRAPHRaw, MAINPANEL_TOGGButtonZoom);
     SelectMemoryTarget(MEMORY_RAM);
     gLink.stopRequest = 0;
+    AwaitOutstandingRunReply();
     gLink.frameReceived = 0;
     gLink.replyStatus = frame::REPLY_NONE;
     double t0 = tk::Timer();
-    CheckLine();
+    if (gLink.stopRequest == 0) {
+        NoteRunRequestSent();
+        CheckLine();
+    }
     for (;;) {
+        // STOP during a wait ends the loop before anything is flushed or sent: a flush would throw away the
+        // dummy frame STOP may have sent, and a new request would ask the sensor again.
+        if (gLink.stopRequest != 0)
+            break;
         const bool show = gLink.frameReceived == 1 && TakeReceivedFrame();
         const bool sent = gLink.replyStatus == frame::REPLY_RUN;
         if (sent)
@@ -107,8 +139,6 @@ void RunLoop() {
             gLink.stopRequest = 1;
             break;
         }
-        if (gLink.stopRequest != 0) // stopped while the first request was awaited
-            break;
         // Sleeps until the reply, another callback or the deadline gives something to do.
         WaitUntil(
             [] {
@@ -116,9 +146,10 @@ void RunLoop() {
                        gLink.stopRequest != 0;
             },
             gLink.replyTimeout - elapsed);
-        if (gLink.stopRequest != 0)
-            break;
     }
+    // A reply that came is no longer outstanding, even though it is dropped unseen.
+    if (gLink.frameReceived == 1)
+        NoteRunReplyTaken();
     RestoreIdleControls();
     gLink.replyStatus = frame::REPLY_NONE;
     gLink.frameReceived = 0;

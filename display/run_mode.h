@@ -11,6 +11,12 @@ void RunLoop();
 void DecodeRunFrame();
 // True when the last frame the receive handler took was a run reply (reply code 8).
 bool LastReplyWasRun();
+// One run request outstanding at a time: a live mode notes when its run request goes out and when the
+// answer was taken; a live mode that starts waits first for an answer still on its way (at most until that
+// request's time-out), so that it cannot be taken as the answer to the new request.
+void NoteRunRequestSent();
+void NoteRunReplyTaken();
+void AwaitOutstandingRunReply();
 // Ends a live mode: StopRequest, the start buttons enabled again, the save-threshold button by the mode.
 void RestoreIdleControls();
 // A live mode's panel: its graph and its toggle shown, the other graphs and toggle hidden, the start

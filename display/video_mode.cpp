@@ -37,10 +37,16 @@ void SetVideoYAxis() {
 
 // Run frame, then the blocks; the graph is redrawn only when every block came.
 void VideoCycle() {
-    if (CheckLine() != frame::REPLY_RUN) {
+    NoteRunRequestSent();
+    const int reply = CheckLine();
+    NoteRunReplyTaken();
+    if (reply != frame::REPLY_RUN) {
         gLink.stopRequest = 1;
         return;
     }
+    // STOP while the run frame was awaited: nothing more is flushed or sent, so STOP's dummy frame stays.
+    if (gLink.stopRequest != 0)
+        return;
     if (LastReplyWasRun())
         DecodeRunFrame();
     RemoveReceiveHandler();
@@ -129,10 +135,11 @@ void VideoLoop() {
     tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach, true);
     tk::SetCtrlDimmed(gShell.mainPanel, MAINPANEL_ButtonReset, true);
     gLink.stopRequest = 0;
-    do {
+    AwaitOutstandingRunReply();
+    while (gLink.stopRequest == 0) {
         VideoCycle();
         tk::ProcessSystemEvents();
-    } while (gLink.stopRequest == 0);
+    }
     RestoreIdleControls();
     RestoreReceiveHandler();
     // Only what came in is dropped: the output may hold the dummy frame that STOP has just sent.

@@ -66,7 +66,8 @@ void DrawSliderThreshold() {
         PlotWithLine(gVideo.videoThresholdLine);
         return;
     }
-    display::FillThresholdPreview(gVideo.thresholdPreview, gVideo.videoProfile, count, t);
+    display::FillThresholdPreview(gVideo.thresholdPreview, gVideo.videoProfile, count, t,
+                                  gProfile.videoFullScale);
     PlotWithLine(gVideo.sensorThresholdCurve);
     tk::PlotXYU16(gShell.mainPanel, MAINPANEL_GRAPHVideo, gVideo.videoPointPositions, gVideo.thresholdPreview,
                   count, display::kDarkGreen, kPreviewLineWidth);

@@ -1,13 +1,20 @@
 #include "serial_port.h"
 
 #include "link/link_state.h"
+#include "link/wait.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSerialPort>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <optional>
+
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace serial {
@@ -188,6 +195,60 @@ void FlushInQ(int port) {
 void FlushOutQ(int port) {
     if (QSerialPort* p = Port(port))
         p->clear(QSerialPort::Output);
+}
+
+namespace {
+
+// Bytes the driver still holds for sending, or -1 when it cannot say.
+int DriverOutputBytes(int fd) {
+    int queued = 0;
+    return ::ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : -1;
+}
+
+// True when the UART's transmitter is empty; none when the driver cannot tell (USB adapters, ptys).
+std::optional<bool> TransmitterEmpty(int fd) {
+    unsigned int lsr = 0;
+    if (::ioctl(fd, TIOCSERGETLSR, &lsr) != 0)
+        return std::nullopt;
+    return (lsr & TIOCSER_TEMT) != 0;
+}
+
+} // namespace
+
+bool DrainOutQ(int port, double timeoutSeconds) {
+    QSerialPort* p = Port(port);
+    if (!p)
+        return false;
+    const auto start = std::chrono::steady_clock::now();
+    const auto left = [&] {
+        return timeoutSeconds -
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    // The port's own buffer: bytesWritten wakes the wait (which always waits for one event first, so it is
+    // entered only when there is something to wait for).
+    if (p->bytesToWrite() > 0 &&
+        !WaitUntil([p] { return !p->isOpen() || p->bytesToWrite() == 0; }, std::max(left(), 0.0)))
+        return false;
+    if (!p->isOpen())
+        return false;
+    const int fd = static_cast<int>(p->handle());
+    // 10 bits a byte on the line: sleep (through the wait primitive) about as long as the queued bytes need.
+    const double byteSeconds = 10.0 / std::max<qint32>(p->baudRate(), 1);
+    for (int queued = DriverOutputBytes(fd); queued > 0; queued = DriverOutputBytes(fd)) {
+        if (left() <= 0.0)
+            return false;
+        WaitUntil([] { return false; }, std::min(left(), queued * byteSeconds + 0.001));
+    }
+    // The last bytes in the UART itself: polled where the driver reports the transmitter, else tcdrain, which
+    // by now waits at most for a hardware FIFO's worth (16 bytes: 17 ms at 9600 baud).
+    for (auto empty = TransmitterEmpty(fd); empty; empty = TransmitterEmpty(fd)) {
+        if (*empty)
+            return true;
+        if (left() <= 0.0)
+            return false;
+        WaitUntil([] { return false; }, std::min(left(), byteSeconds + 0.001));
+    }
+    return ::tcdrain(fd) == 0;
 }
 
 void InstallReceiveHandler(int port, ReceiveHandler handler, int notifyCount) {

@@ -51,6 +51,10 @@ int ComRd(int port, std::uint8_t* data, int n);
 int GetInQLen(int port);
 void FlushInQ(int port);
 void FlushOutQ(int port);
+// Waits, processing events, until the bytes written so far have left the port (the tool's buffer, the
+// driver's queue and the UART), at most `timeoutSeconds`; false when they had not. A flush that follows
+// then cannot cut a frame short.
+bool DrainOutQ(int port, double timeoutSeconds);
 // Installs (handler != nullptr) or removes the receive notification.
 void InstallReceiveHandler(int port, ReceiveHandler handler, int notifyCount);
 // True while a receive handler is installed for `port` (a raw reader removes it).

@@ -62,6 +62,9 @@ int SendDummyFrame(int port) {
     serial::FlushOutQ(port);
     serial::FlushInQ(port);
     const int written = serial::ComWrt(port, gLink.commandFrame, static_cast<int>(frame::kFrameBytes));
+    // The frame leaves the line before anything can flush the output: on a real UART 36 bytes take 19 ms
+    // at 19200 baud, and a flush in that time would send the sensor a partial frame.
+    serial::DrainOutQ(port, gLink.replyTimeout);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     const bool ok = written == static_cast<int>(frame::kFrameBytes);
     Notify(Notice::Text, ok ? "Writing RS-232 dummy byte ok!" : "Error transmit dummy byte!");

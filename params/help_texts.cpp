@@ -204,8 +204,14 @@ bool RequestHelp(int panel, int control) {
     const int box = e->box == 1   ? MAINPANEL_HelpText1
                     : e->box == 2 ? MAINPANEL_HelpText2
                                   : CONNECTPANEL_HelpText3;
+    // A box that shows another control's help moves to this one and stays; only a second right click on
+    // the same control hides it.
+    ShellState::HelpOwner& owner = gShell.helpOwner[e->box - 1];
+    const bool sameControl = owner.panel == panel && owner.control == control;
+    const bool show = !tk::IsCtrlVisible(boxPanel, box) || !sameControl;
+    owner = {panel, control};
     tk::SetCtrlPos(boxPanel, box, left, top);
-    tk::SetCtrlVisible(boxPanel, box, !tk::IsCtrlVisible(boxPanel, box));
+    tk::SetCtrlVisible(boxPanel, box, show);
     tk::SetCtrlString(boxPanel, box, HelpTextFor(e->callback));
     return true;
 }

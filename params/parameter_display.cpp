@@ -118,5 +118,8 @@ void ApplyParameterSet() {
                       static_cast<double>(p1.umSlope) * p0.lowerTolerance / 1024000.0);
     tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 2, p0.evalBegin, 0.75);
     tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 3, p0.evalEnd, 0.75);
-    tk::PlotRectangle(main, MAINPANEL_EvaluationGraph, 0.0, 0.0, gProfile.maxPixel, 1.0, 0xA0A0A0, 0xA0A0A0);
+    // The grey pixel line lies beneath the shadow bar and bands of the last measurement, and replaces the
+    // one drawn before instead of piling up.
+    tk::PlotBackdropRectangle(main, MAINPANEL_EvaluationGraph, 0.0, 0.0, gProfile.maxPixel, 1.0, 0xA0A0A0,
+                              0xA0A0A0);
 }

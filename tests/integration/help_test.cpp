@@ -36,6 +36,23 @@ TEST_F(Help, RightClickShowsTheBoxBesideThePageControlAndASecondHidesIt) {
     EXPECT_FALSE(Visible(MAINPANEL_HelpText1));
 }
 
+TEST_F(Help, RightClickOnAnotherControlMovesTheVisibleBoxToIt) {
+    const int p1 = gShell.paraPanel1;
+    RightClick(p1, PARAPANEL1_DROPevalmode);
+    RightClick(p1, PARAPANEL1_DROPpolarity);
+    ASSERT_TRUE(Visible(MAINPANEL_HelpText1));
+    const tk::Rect c = tk::GetCtrlRect(p1, PARAPANEL1_DROPpolarity);
+    EXPECT_EQ(Box(MAINPANEL_HelpText1).top, tk::GetPanelRect(p1).top + c.top - 10);
+    EXPECT_EQ(tk::GetCtrlString(gShell.mainPanel, MAINPANEL_HelpText1).rfind("POLARITY:", 0), 0u);
+    RightClick(p1, PARAPANEL1_DROPpolarity);
+    EXPECT_FALSE(Visible(MAINPANEL_HelpText1));
+    // A box hidden by a click on it shows again on the next right click on the same control.
+    RightClick(p1, PARAPANEL1_DROPpolarity);
+    QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_HelpText1), Qt::LeftButton);
+    RightClick(p1, PARAPANEL1_DROPpolarity);
+    EXPECT_TRUE(Visible(MAINPANEL_HelpText1));
+}
+
 TEST_F(Help, AverageUsesTheSecondBoxWhileTheFirstStays) {
     RightClick(gShell.paraPanel1, PARAPANEL1_DROPevalmode);
     RightClick(gShell.paraPanel1, PARAPANEL1_DROPaverage);

@@ -140,8 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(hi, 2048.0);
                         const auto rects = tk::GraphRectangles(gShell.mainPanel, MAINPANEL_EvaluationGraph);
                         ASSERT_FALSE(rects.empty());
-                        EXPECT_EQ(rects.back().x2, 2048.0);
-                        EXPECT_EQ(rects.back().fillColor, 0xA0A0A0u);
+                        EXPECT_EQ(rects.front().x2, 2048.0);
+                        EXPECT_EQ(rects.front().fillColor, 0xA0A0A0u);
                     }}),
     [](const testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
 

@@ -166,7 +166,7 @@ TEST_F(RunMode, EveryAnswerRedrawsTheEvaluationGraphAndFeedsTheRollGraph) {
     EXPECT_EQ(tk::GetCtrlColor(main, MAINPANEL_MeasValueDisplay), v.limitColour);
     EXPECT_EQ(tk::GetCtrlColor(main, MAINPANEL_LengthDisplay), v.limitColour);
 
-    // Roll graph: six traces with their colours, 101 points, the newest sample last.
+    // Roll graph: six traces with their colours, exactly the 100 samples of the history, the newest last.
     EXPECT_EQ(tk::GetStripTraces(main, MAINPANEL_GRAPHRaw), 6);
     const double newest[6] = {612,
                               412,
@@ -176,8 +176,11 @@ TEST_F(RunMode, EveryAnswerRedrawsTheEvaluationGraphAndFeedsTheRollGraph) {
                               static_cast<double>(m.measValue)};
     for (int trace = 1; trace <= 6; ++trace) {
         const auto data = tk::StripTraceData(main, MAINPANEL_GRAPHRaw, trace);
-        ASSERT_EQ(data.size(), 101u) << "trace " << trace;
+        ASSERT_EQ(data.size(), 100u) << "trace " << trace;
         EXPECT_EQ(data.back(), newest[trace - 1]) << "trace " << trace;
+        for (std::size_t i = 0; i < data.size(); ++i)
+            ASSERT_EQ(data[i], gRollHistory.values[6 * i + static_cast<std::size_t>(trace) - 1])
+                << "trace " << trace << " point " << i;
         EXPECT_EQ(tk::GetTraceColor(main, MAINPANEL_GRAPHRaw, trace), display::kRollTraceColors[trace - 1]);
     }
     EXPECT_EQ(gRollHistory.values[0], 0.0) << "fewer than 100 samples since start-up: zeros on the left";
@@ -355,6 +358,74 @@ TEST_F(RunMode, SendDuringRunModeKeepsItRunningAndItsAnswerIsNoMeasurement) {
     EXPECT_GE(runsAfterSend, 2u) << "run requests follow the SEND";
     EXPECT_NE(leftAfterSend, gParams.set.para1.videoThdFix) << "PARA1 shown as a measurement";
     EXPECT_EQ(teachAfterSend, 512) << "a parameter frame's word 5 taken as the set point";
+}
+
+// STOP while the run frame of the first cycle is still awaited: when its answer comes, nothing more goes to
+// the sensor after STOP's dummy frame (RS-232-Mode 2), in run mode and in video mode.
+class StopWhileAwaited : public RunMode, public testing::WithParamInterface<int> {};
+
+TEST_P(StopWhileAwaited, LeavesTheDummyFrameAsTheLastRequest) {
+    StartTool({"--late-ms", "200"});
+    gParams.set.para1.rs232Mode = 2;
+    sim_->markLog();
+    Live(
+        GetParam(), 0.05,
+        [&] {
+            // The run request (after RUN's dummy frame) has reached the sensor; no answer yet.
+            ASSERT_TRUE(sim_->waitForReceivedFrames(GetParam() == MAINPANEL_BTNRun ? 2 : 1));
+            sim_->markLog();
+            QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
+        },
+        false);
+    Pump(0.4);
+    const auto frames = sim_->receivedFrames();
+    ASSERT_EQ(frames.size(), 1u) << "request after STOP's dummy frame: "
+                                 << (frames.size() > 1 ? Command(frames[1]) : 0);
+    EXPECT_EQ(Command(frames[0]), frame::CMD_DUMMY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StopWhileAwaited, testing::Values(MAINPANEL_BTNRun, MAINPANEL_BTNVideo),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == MAINPANEL_BTNRun ? "run" : "video");
+                         });
+
+TEST_F(RunMode, RunStopRunWithinOneCycleKeepsOneRequestOutstanding) {
+    StartTool({"--late-ms", "200"});
+    // STOP lands in the middle of a cycle and RUN follows before that cycle's answer is in. The whole log is
+    // read: the request that was out when STOP came counts until its answer.
+    Run(
+        0.5, [&] { QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton); }, false);
+    Run(1.0);
+    Pump(0.5);
+    int outstanding = 0;
+    int most = 0;
+    int requests = 0;
+    for (const std::string& line : sim_->logLines()) {
+        if (line.rfind("RX 00 55 00 08", 0) == 0) {
+            ++requests;
+            most = std::max(most, ++outstanding);
+        } else if (line.rfind("TX 00 AA 00 08", 0) == 0) {
+            outstanding = std::max(0, outstanding - 1);
+        }
+    }
+    EXPECT_GE(requests, 3) << "the second run measured";
+    EXPECT_EQ(most, 1) << "run requests in flight at once";
+}
+
+TEST_F(RunMode, GetAfterRunLaysOneGreyLineBeneathTheLastMeasurement) {
+    StartTool();
+    Run(0.3);
+    const int main = gShell.mainPanel;
+    const auto measured = tk::GraphRectangles(main, MAINPANEL_EvaluationGraph);
+    ASSERT_FALSE(measured.empty()) << "shadow bar and band of the last measurement";
+    for (int get = 0; get < 2; ++get)
+        QTest::mouseClick(Widget(MAINPANEL_BTNGet), Qt::LeftButton);
+    ASSERT_EQ(Status(), "Parameter-frame received! - Line Ok!");
+    const auto rects = tk::GraphRectangles(main, MAINPANEL_EvaluationGraph);
+    ASSERT_EQ(rects.size(), measured.size() + 1) << "one grey line, however often the set is shown";
+    EXPECT_EQ(rects.front().fillColor, 0xA0A0A0u) << "drawn first, beneath the others";
+    for (std::size_t i = 0; i < measured.size(); ++i)
+        EXPECT_EQ(rects[i + 1].fillColor, measured[i].fillColor);
 }
 
 TEST_F(RunMode, QuickTapWhoseReleaseComesWhileThePressIsHandledStillStartsRunMode) {

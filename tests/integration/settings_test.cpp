@@ -10,6 +10,9 @@
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <fstream>
 #include <sstream>
 
@@ -68,6 +71,26 @@ TEST_F(Settings, PositionWithoutPanelMaxIsNotApplied) {
     const tk::Rect r = tk::GetPanelRect(gShell.mainPanel);
     EXPECT_NE(r.left, 333);
     EXPECT_EQ(r.width, 780);
+}
+
+TEST_F(Settings, DamagedGeometryLeavesTheWindowOnTheScreen) {
+    const char* files[] = {
+        "[APPLICATION]\r\nPanel max = 0\r\nPanel pos. x = 10\r\nPanel pos. y = 10\r\nPanel width = 0\r\n"
+        "Panel height = -5\r\n",
+        "[APPLICATION]\r\nPanel max = 0\r\nPanel pos. x = -30000\r\nPanel pos. y = 99999\r\nPanel width = 500"
+        "\r\nPanel height = 400\r\n",
+    };
+    for (const char* text : files) {
+        LoadOnly(text);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const tk::Rect r = tk::GetPanelRect(gShell.mainPanel);
+        const QRect window(r.left, r.top, r.width, r.height);
+        EXPECT_GE(r.width, 400) << text;
+        EXPECT_GE(r.height, 300) << text;
+        EXPECT_TRUE(screen.contains(window)) << text << " placed at " << r.left << "," << r.top;
+        ShutdownApplication();
+        started_ = false;
+    }
 }
 
 struct PortCase {

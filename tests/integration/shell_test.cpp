@@ -15,9 +15,13 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+
+#include <qcustomplot.h>
 
 namespace {
 
@@ -66,6 +70,31 @@ TEST_F(ShellTest, StartupStateAndTheEvaluationGraphMarks) {
     EXPECT_EQ(gVideo.videoThresholdLine[0], 102);
     EXPECT_EQ(gVideo.videoThresholdLine[1023], 102);
     EXPECT_EQ(gVideo.sensorThresholdCurve[500], 102);
+}
+
+TEST_F(ShellTest, HeaderTextsAndEvaluationGraphLabelsStandClearOfEachOther) {
+    LoadOnly();
+    QWidget* panel = tk::CtrlWidget(gShell.mainPanel, MAINPANEL_Banner)->parentWidget();
+    const QLabel* name = nullptr;
+    for (const QLabel* l : panel->findChildren<QLabel*>())
+        if (l->text() == "KORVA-QZ-Vador")
+            name = l;
+    ASSERT_NE(name, nullptr);
+    const tk::Rect version = tk::GetCtrlRect(gShell.mainPanel, gShell.versionLabel);
+    EXPECT_GT(version.left, name->geometry().right()) << "the version touches the program name";
+    EXPECT_EQ(version.top, 42);
+
+    auto* graph = qobject_cast<QCustomPlot*>(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_EvaluationGraph));
+    ASSERT_NE(graph, nullptr);
+    graph->setViewport(graph->rect()); // the panel is not shown: lay the graph out at its own size
+    graph->replot();
+    const QVector<double> ticks = graph->yAxis->tickVector();
+    ASSERT_GE(ticks.size(), 2) << "0 and 1 are labelled";
+    const int labelHeight = QFontMetrics(graph->yAxis->tickLabelFont()).height();
+    for (qsizetype i = 1; i < ticks.size(); ++i)
+        EXPECT_GE(std::abs(graph->yAxis->coordToPixel(ticks[i]) - graph->yAxis->coordToPixel(ticks[i - 1])),
+                  labelHeight)
+            << "labels " << ticks[i - 1] << " and " << ticks[i] << " overlap";
 }
 
 TEST_F(ShellTest, WithoutSettingsFileThePortControlShowsOne) {

@@ -220,6 +220,9 @@ TEST(DisplayMath, ZoomRangeKeepsTheSetPointAndTheMeasuredValueInSight) {
         {"wide lower tolerance, value below", 1000, {10, 50}, 850, {750, 1040}},
         {"bottom raised to 1", 30, {10, 10}, 0, {1, 70}},
         {"top lowered to MaxPixel - 1", 1000, {10, 10}, 1020, {960, 1023}, 1024},
+        {"set point above MaxPixel: the whole line", 2000, {10, 10}, 0, {1, 1023}, 1024},
+        {"set point and value just beyond the line", 1100, {10, 10}, 1100, {1, 1023}, 1024},
+        {"wide tolerances beyond the line", 5000, {300, 300}, 5000, {1, 4095}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -375,7 +378,7 @@ TEST(DisplayMath, ThresholdLinesFixedPreviewAndRaw) {
     profile[11] = 65535;
     std::array<std::uint16_t, 1024> preview{};
     preview.fill(9);
-    FillThresholdPreview(preview.data(), profile.data(), 512, 50);
+    FillThresholdPreview(preview.data(), profile.data(), 512, 50, 65535);
     EXPECT_EQ(preview[10], 150);
     EXPECT_EQ(preview[11], 32767) << "no 16-bit overflow in the product";
     EXPECT_EQ(preview[0], 0);
@@ -390,6 +393,23 @@ TEST(DisplayMath, ThresholdLinesFixedPreviewAndRaw) {
     EXPECT_EQ(line[255], 102);
     EXPECT_EQ(preview[256], 5) << "entries beyond 256 keep their values";
     EXPECT_EQ(line[511], 5);
+}
+
+TEST(DisplayMath, AutoPreviewStaysOnTheGraphAboveOneHundredPercent) {
+    std::array<std::uint16_t, 1024> profile{};
+    profile.fill(200);
+    const std::pair<std::uint16_t, std::uint16_t> cases[] = {{50, 100},  {100, 200}, {101, 202},
+                                                             {128, 256}, {129, 256}, {950, 256}};
+    for (auto [t, shown] : cases) {
+        std::array<std::uint16_t, 1024> preview{};
+        FillThresholdPreview(preview.data(), profile.data(), 256, t, 256);
+        EXPECT_EQ(preview[0], shown) << "slider " << t;
+        EXPECT_EQ(preview[255], shown) << "slider " << t;
+
+        std::array<std::uint16_t, 1024> line{};
+        FillRawLines(line.data(), preview.data(), 256, 40, t);
+        EXPECT_EQ(preview[0], std::min(256 * t / 100, 256)) << "RAW, slider " << t;
+    }
 }
 
 } // namespace
