@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <vector>
 
 void LoadSettings(const std::string& path) {
@@ -52,6 +53,12 @@ void LoadSettings(const std::string& path) {
             wanted.left = values.position->first, wanted.top = values.position->second;
         if (values.size)
             wanted.width = values.size->first, wanted.height = values.size->second;
+        // The window may hold a larger minimum size of its own: place it at the size it really takes.
+        tk::SetPanelSize(main, std::max(wanted.height, settings::kMinWindowHeight),
+                         std::max(wanted.width, settings::kMinWindowWidth));
+        const tk::Rect sized = tk::GetPanelRect(main);
+        wanted.width = sized.width;
+        wanted.height = sized.height;
         std::vector<settings::Area> screens;
         for (const QScreen* screen : QGuiApplication::screens()) {
             const QRect a = screen->availableGeometry();
