@@ -101,10 +101,11 @@ TEST_P(RunTimeout, SensorThatStopsAnsweringEndsRunModeAfterTheTimeOutWithTheButt
     QTimer watch; // notes when the last request went out
     std::size_t seen = 0;
     QObject::connect(&watch, &QTimer::timeout, [&] {
+        const double now = tk::Timer(); // before reading the log, which takes a while in a sanitizer build
         const std::size_t n = sim_->receivedFrames().size();
         if (n != seen) {
             seen = n;
-            lastRequest = tk::Timer();
+            lastRequest = now;
         }
     });
     watch.start(5);
