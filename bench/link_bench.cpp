@@ -49,8 +49,8 @@ namespace {
 double CpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // The process's resident set in kB.
@@ -174,7 +174,7 @@ void PrintFigures(const char* what, const Figures& f, int baud, bool lineTime, i
     std::printf("\n  %-28s tool CPU %.1f %% of one core = %.0f us per cycle", "", 100.0 * f.cpu / f.wall,
                 1e6 * f.cpu / std::max(1, f.cycles));
     if (f.replots > 0)
-        std::printf("; %.1f replots/s (all graphs)", f.replots / f.wall);
+        std::printf("; %.1f replots/s (all graphs)", static_cast<double>(f.replots) / f.wall);
     std::printf("\n  %-28s resident memory %ld kB before, %ld kB after\n", "", f.residentBeforeKb,
                 f.residentAfterKb);
 }
@@ -311,7 +311,8 @@ int SideBySide(int rounds, double seconds) {
             OpenSensorPort(gLink.portNumber, gLink.baudIndex);
             std::printf("  round %d: run mode %8.2f cycles/s (%5.1f replots/s), bare client %8.2f cycles/s, "
                         "ratio %.4f\n",
-                        r + 1, tool.back(), f.replots / f.wall, bare.back(), tool.back() / bare.back());
+                        r + 1, tool.back(), static_cast<double>(f.replots) / f.wall, bare.back(),
+                        tool.back() / bare.back());
             std::fflush(stdout);
         }
         const double mt = Median(tool), mb = Median(bare);
@@ -355,8 +356,8 @@ void LongLiveMode(const char* name, int startButton, double minutes, double repo
             std::printf(
                 "  %6.0f s: %8.2f cycles/s, resident %ld kB (%+ld kB since the start), heap in use %ld kB "
                 "(%+ld kB)\n",
-                now - start, (counter.total - minuteStart) / (now - minuteClock), ResidentKb(),
-                ResidentKb() - rss0, HeapInUseKb(), HeapInUseKb() - heap0);
+                now - start, static_cast<double>(counter.total - minuteStart) / (now - minuteClock),
+                ResidentKb(), ResidentKb() - rss0, HeapInUseKb(), HeapInUseKb() - heap0);
             std::fflush(stdout);
             minuteStart = counter.total;
             minuteClock = now;
@@ -377,7 +378,8 @@ void LongLiveMode(const char* name, int startButton, double minutes, double repo
         std::printf("  %s mode ended early %d times (time-outs) and was started again\n", name, restarts);
     const double wall = tk::Timer() - start;
     std::printf("  %s mode: %ld cycles in %.1f s = %.2f cycles/s; resident %ld kB -> %ld kB (%+ld kB)\n",
-                name, counter.total, wall, counter.total / wall, rss0, ResidentKb(), ResidentKb() - rss0);
+                name, counter.total, wall, static_cast<double>(counter.total) / wall, rss0, ResidentKb(),
+                ResidentKb() - rss0);
     std::fflush(stdout);
 }
 

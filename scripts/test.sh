@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the tool twice (warnings as errors; then with address and undefined-behaviour sanitizers) and runs
+# Builds the tool twice (warnings, -Wshadow and -Wconversion included, as errors; then with address and
+# undefined-behaviour sanitizers) and runs
 # every test in both builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,9 +9,9 @@ jobs=$(nproc)
 for variant in release asan; do
   dir=build-$variant
   if [ $variant = asan ]; then
-    cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVA_SANITIZE=ON >/dev/null
+    cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVA_SANITIZE=ON -DKORVA_WERROR=ON >/dev/null
   else
-    cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_WERROR=ON >/dev/null
   fi
   cmake --build $dir -j "$jobs"
   echo "== tests ($variant build)"

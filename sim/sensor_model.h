@@ -110,10 +110,10 @@ struct Measurement {
 
 using Frame = std::array<std::uint8_t, 36>;
 
-enum class ReplyKind { Frame, FirmwareText, VideoBlock };
+enum class ReplyKind { SensorFrame, FirmwareText, VideoBlock };
 
 struct Reply {
-    ReplyKind kind = ReplyKind::Frame;
+    ReplyKind kind = ReplyKind::SensorFrame;
     std::vector<std::uint8_t> bytes; // exactly what goes on the line
     int switchToBaud = 0;            // > 0: the sensor's rate changes to this once the reply is sent
 };

@@ -103,7 +103,7 @@ TEST_P(BadParameterFile, IsReadByTheRulesOrReportedWithNothingChanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadParameterFile, testing::ValuesIn(kParameterFiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 // The settings file at start-up: whatever it holds, the tool starts; port and rate take only values in
 // their ranges, and the rest keeps its defaults.
@@ -147,7 +147,7 @@ TEST_P(BadSettingsFile, StartsWithTheValuesInRangeAndDefaultsForTheRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadSettingsFile, testing::ValuesIn(kSettingsFiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 // The settings path names something that is no file: the tool starts with its defaults and does not hang.
 TEST_F(ToolFixture, SettingsPathThatIsAFolderOrAFifoStartsWithDefaults) {

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(, BadPort,
                          testing::Values(BadPortCase{"missingDevice", 5, "No serial port found"},
                                          BadPortCase{"portZero", 0, "Invalid port number"},
                                          BadPortCase{"port256", 256, "Invalid port number"}),
-                         [](const testing::TestParamInfo<BadPortCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<BadPortCase>& tested) { return tested.param.name; });
 
 TEST_F(ConnectionDialog, SensorAtAnotherRateTimesOutThenItsRateConnectsAndAcceptWritesIt) {
     // Settings at 19200, sensor at 115200: the start-up echo gets no answer and the dialog opens.

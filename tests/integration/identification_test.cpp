@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
             "v319", 319, false,
             "Incompatible or newer firmware detected!\nPlease use KORVA-QZ-Vador software version > 3.18!",
             "Please use KORVA-QZ-Vador Version > 3.18 !"}),
-    [](const testing::TestParamInfo<FirmwareCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FirmwareCase>& tested) { return std::string(tested.param.name); });
 
 struct SeriesCase {
     const char* name;
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Incompatible hardware detected!\nPlease use KORVA-PY-Vador software version!"},
         SeriesCase{"other", "ACME-LINE 1.0", nullptr},
         SeriesCase{"qzLowerCase", "korva-qz-50 V3.15", nullptr}),
-    [](const testing::TestParamInfo<SeriesCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SeriesCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(Identification, NoSensorTimesOutAndOpensTheConnectionDialog) {
     sim_ = std::make_unique<SimProcess>(std::vector<std::string>{"--silent"});

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BoundCase{"begin2000", 0, MAINPANEL_NEDITEdgeLeft, 512, 2000, 1023},
                     BoundCase{"end2000", 0, MAINPANEL_NEDITEdgeRight, 512, 2000, 1024},
                     BoundCase{"endZero", 0, MAINPANEL_NEDITEdgeRight, 512, 0, 2}),
-    [](const testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BoundCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(ParameterControls, EvaluationWindowEditsMoveTheCursorAndWriteOnlyCorrections) {
     StartTool({}, false);

@@ -143,6 +143,6 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(rects.front().x2, 2048.0);
                         EXPECT_EQ(rects.front().fillColor, 0xA0A0A0u);
                     }}),
-    [](const testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<DisplayCase>& tested) { return std::string(tested.param.name); });
 
 } // namespace

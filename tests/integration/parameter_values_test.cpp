@@ -132,7 +132,7 @@ TEST_F(ParameterValues, EveryFieldComesBackFromItsControl) {
     gParams.set.para1.videoThdAuto = 66; // FIXED mode: the slider edits Video-Thd-Fix only
     ASSERT_TRUE(CollectParameters());
     std::uint16_t want[15], got[15];
-    for (std::uint16_t frame : {0, 1}) {
+    for (std::uint16_t frame : std::initializer_list<std::uint16_t>{0, 1}) {
         params::PackFrame(shown, frame, want);
         params::PackFrame(gParams.set, frame, got);
         for (int k = 0; k < 15; ++k)
@@ -186,6 +186,6 @@ INSTANTIATE_TEST_SUITE_P(
                     PowerCase{"AfterRunModeLevelZero", 1, 315, true, 0, 500},
                     PowerCase{"PowerModeOffTheSliderIsTheUsers", 0, 315, false, 800, 800},
                     PowerCase{"OldFirmwareTheSliderIsTheUsers", 1, 313, false, 800, 800}),
-    [](const testing::TestParamInfo<PowerCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PowerCase>& tested) { return std::string(tested.param.name); });
 
 } // namespace

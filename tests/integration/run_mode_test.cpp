@@ -386,8 +386,8 @@ TEST_P(StopWhileAwaited, LeavesTheDummyFrameAsTheLastRequest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, StopWhileAwaited, testing::Values(MAINPANEL_BTNRun, MAINPANEL_BTNVideo),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == MAINPANEL_BTNRun ? "run" : "video");
+                         [](const testing::TestParamInfo<int>& tested) {
+                             return std::string(tested.param == MAINPANEL_BTNRun ? "run" : "video");
                          });
 
 TEST_F(RunMode, RunStopRunWithinOneCycleKeepsOneRequestOutstanding) {

@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SizeCase{"designSize", kDesignWidth, kDesignHeight},
                     SizeCase{"halfAgainAsLarge", kDesignWidth * 3 / 2, kDesignHeight * 3 / 2},
                     SizeCase{"wideScreen", kDesignWidth * 2, kDesignHeight * 3 / 2}),
-    [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SizeCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(Scaling, GraphsGrowWithTheWindowWhileTheToolkitKeepsTheDesignRectangles) {
     StartTool();

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PortCase{"baudLowerCase", "[connection]\nbaudrate = 0\n", 1, 0},
                     PortCase{"baudWrittenUpperCase", "[CONNECTION]\r\nBAUDRATE = 2\r\n", 1, 2},
                     PortCase{"notANumber", "[CONNECTION]\r\nCOM Port = two\r\n", 1, 1}),
-    [](const testing::TestParamInfo<PortCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PortCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(Settings, MissingFileLeavesTheDefaultsAndTheControlsUnfilled) {
     LoadOnly();

@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                              RECPANEL_NUMinctime, false, false},
                     RuleCase{"rs232TriggeredDimsIncrement", 6, RECPANEL_DROPrs232mode, 1, 318, 6,
                              RECPANEL_NUMinctime, true, false}),
-    [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RuleCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(ShellTest, PageButtonClickedTwiceStaysOnAndShowsItsPage) {
     StartTool({}, false);

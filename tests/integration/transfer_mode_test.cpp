@@ -64,6 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{"oldContinuousDimsAllAndRestoresIn0", 312, {1, 2}, true, true, kExtInputMode},
                     ModeCase{"oldTriggeredRecordingDimsOnlyTiming", 313, {1}, true, false, 1},
                     ModeCase{"oldStaticAfterContinuousEnablesAll", 312, {2, 0}, false, false, kExtInputMode}),
-    [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ModeCase>& tested) { return std::string(tested.param.name); });
 
 } // namespace

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"installed", true, false, true, Where::Config, Where::Documents},
         PathCase{"installedWithoutDocumentsFolder", true, false, false, Where::Config, Where::Home},
         PathCase{"installedWithSettingsBeside", true, true, true, Where::Beside, Where::Documents}),
-    [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PathCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(UserPaths, ReadOnlyProgramFolderKeepsTheSettingsInTheConfigFolderAcrossRuns) {
     MakeProgramDirReadOnly();

@@ -221,8 +221,8 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, Decide, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Case>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 TEST(PowerIsLive, OnlyWithPowerModeOneFromFirmware314) {

@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, ReplyDecoding,
                                          DecodeCase{"minusOne", 0xFFFF, frame::REPLY_GENERIC, 6, false},
                                          DecodeCase{"minus8IsNotRun", 0xFFF8, frame::REPLY_GENERIC, 6, false},
                                          DecodeCase{"highByteEight", 0x0800, frame::REPLY_GENERIC, 6, false}),
-                         [](const testing::TestParamInfo<DecodeCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<DecodeCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 TEST(ReplyDecoding, FirstTwoBytesDoNotInfluenceTheResult) {

@@ -138,8 +138,8 @@ TEST_P(IniLookup, GivesExpectedValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AwkwardInputs, IniLookup, testing::ValuesIn(LookupCases()),
-                         [](const testing::TestParamInfo<LookupCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<LookupCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 // Texts that must be read without a crash or a hang; every line is junk, so nothing is found.

@@ -76,7 +76,7 @@ TEST_F(ParameterFile, EveryFieldRoundTripsAndSlopesKeepTheirBits) {
     ParameterSet back;
     ASSERT_TRUE(params::LoadParameterFile(back, Path("p.ini")));
     std::uint16_t a[16], b[16];
-    for (std::uint16_t frame : {0, 1}) {
+    for (std::uint16_t frame : std::initializer_list<std::uint16_t>{0, 1}) {
         params::PackFrame(s, frame, a);
         params::PackFrame(back, frame, b);
         EXPECT_TRUE(std::equal(a, a + 15, b)) << "frame " << frame;

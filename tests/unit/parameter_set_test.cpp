@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         Rule("triggerPixelClampsToMaxPixel", trigPix, 3000, 2048, 2048),
         Rule("teachValueHasNoRule", teach, 65535, 65535, 1024),
         Rule("digitalOutHasNoRule", digitalOut, 65535, 65535)),
-    [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RuleCase>& tested) { return std::string(tested.param.name); });
 
 TEST(Validation, UpperToleranceClampThenZeroRuleInOrder) {
     // With MaxPixel 0 the clamp gives 0, which the second half of the rule lifts to 1.
@@ -104,7 +104,7 @@ TEST(Validation, DefaultsAreAlreadyValid) {
     const ParameterSet before = s;
     params::Validate(s, 4096);
     std::uint16_t a[15], b[15];
-    for (std::uint16_t frame : {0, 1}) {
+    for (std::uint16_t frame : std::initializer_list<std::uint16_t>{0, 1}) {
         params::PackFrame(before, frame, a);
         params::PackFrame(s, frame, b);
         EXPECT_TRUE(std::equal(a, a + 15, b)) << "frame " << frame;

@@ -121,7 +121,7 @@ TEST(Profiles, FullScaleByFamilyAndScaleWord) {
 }
 
 TEST(Profiles, FamilyOneCodesBetweenTheListedOnesChangeOnlyTheTail) {
-    for (std::uint16_t code : {11003, 11005, 11007}) {
+    for (std::uint16_t code : std::initializer_list<std::uint16_t>{11003, 11005, 11007}) {
         const Profile p = SelectProfile(Info(1, code, 315), 0);
         EXPECT_FALSE(p.infoBox) << code;
         EXPECT_FALSE(p.lengthResolutionCode) << code;

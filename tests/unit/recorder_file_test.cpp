@@ -218,7 +218,7 @@ TEST(RecorderDuration, PreviewBoundsAndTruncation) {
 }
 
 TEST(RecorderPlan, OnlyTheStaticModeUsesTheControls) {
-    for (std::uint16_t mode : {0, 1, 2, 3}) {
+    for (std::uint16_t mode : std::initializer_list<std::uint16_t>{0, 1, 2, 3}) {
         SCOPED_TRACE(mode);
         const recorder::RecordingPlan plan = recorder::PlanFor(mode, 2.0, 50);
         EXPECT_DOUBLE_EQ(plan.increment, mode == 0 ? 2.0 : 0.1);
