@@ -36,7 +36,7 @@ void ResetShellState() {
     gShell = ShellState{};
 }
 
-void ResetAllState() {
+void ResetSubsystemState() {
     ResetShellState();
     ResetLinkState();
     ResetParamState();
@@ -48,17 +48,19 @@ void ResetAllState() {
     ResetRecorderState();
 }
 
-namespace {
-std::string gProgramDirOverride;
+void ResetAllState() {
+    ResetSubsystemState();
+    serial::ResetPortState();
+    tk::ResetToolkitState();
 }
 
 void SetProgramDirectoryOverride(const std::string& directory) {
-    gProgramDirOverride = directory;
+    gShell.programDirOverride = directory;
 }
 
 std::string ProgramDirectory() {
-    if (!gProgramDirOverride.empty())
-        return gProgramDirOverride;
+    if (!gShell.programDirOverride.empty())
+        return gShell.programDirOverride;
     if (!QCoreApplication::instance())
         return ".";
     return QCoreApplication::applicationDirPath().toStdString();
@@ -147,9 +149,11 @@ int LoadPanels() {
 }
 
 void InitApplication() {
-    // Start-up state: every subsystem to its start values; the panel handles stay.
+    // Start-up state: every subsystem to its start values; the panel handles and a program folder set
+    // beforehand stay.
     const ShellState panels = gShell;
-    ResetAllState();
+    ResetSubsystemState();
+    gShell.programDirOverride = panels.programDirOverride;
     gShell.mainPanel = panels.mainPanel;
     gShell.paraPanel1 = panels.paraPanel1;
     gShell.paraPanel2 = panels.paraPanel2;

@@ -15,7 +15,10 @@ void ShutdownApplication();
 
 // Registers the callbacks of every control with the toolkit.
 void RegisterAllCallbacks();
-// Resets every subsystem's state to its start values (start of a run, and between tests).
+// Resets every subsystem's state to its start values; panel handles are the caller's (start-up).
+void ResetSubsystemState();
+// Everything back to how the process began: every subsystem's state, the serial port closed and released,
+// every panel discarded and the toolkit's registries empty (between tests).
 void ResetAllState();
 
 // Directory of the executable; "" joins to the current directory.

@@ -25,7 +25,8 @@ struct ShellState {
         int control = 0;
     };
     HelpOwner helpOwner[3];
-    std::string programDir; // directory of the executable
+    std::string programDir;         // directory of the executable
+    std::string programDirOverride; // set by tests before start-up to keep their settings files apart
     std::string settingsPath;
     std::string recorderFilePath;
 };

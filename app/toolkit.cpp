@@ -55,14 +55,6 @@ struct ComboRec {
     QMenu* menu = nullptr;
 };
 
-std::map<int, PanelRec> gPanels;
-int gNextPanel = 1;
-int gFailingResource = 0;
-std::map<std::string, CtrlCallback> gCallbacks;
-std::map<QWidget*, ComboRec> gCombos;
-PopupResponder gResponder;
-std::vector<PopupRequest> gPopups;
-
 // A commit that arrives while the same control's left-click callback is still running is held back until
 // that callback returns, so a button's press always finishes before its release is handled. So is a mouse
 // release (a quick tap, whose release waits while the press's callback processes events): delivered
@@ -74,7 +66,28 @@ struct PendingClick {
     QPointer<QWidget> releaseTarget;
     std::shared_ptr<QEvent> release;
 };
-std::vector<PendingClick> gLeftClicks;
+
+// Everything the adapter keeps between calls: loaded panels, registered callbacks, popups.
+struct Registry {
+    std::map<int, PanelRec> panels;
+    int nextPanel = 1;
+    int failingResource = 0;
+    std::map<std::string, CtrlCallback> callbacks;
+    std::map<QWidget*, ComboRec> combos;
+    PopupResponder responder;
+    std::vector<PopupRequest> popups;
+    std::vector<PendingClick> leftClicks;
+};
+Registry gRegistry;
+
+std::map<int, PanelRec>& gPanels = gRegistry.panels;
+int& gNextPanel = gRegistry.nextPanel;
+int& gFailingResource = gRegistry.failingResource;
+std::map<std::string, CtrlCallback>& gCallbacks = gRegistry.callbacks;
+std::map<QWidget*, ComboRec>& gCombos = gRegistry.combos;
+PopupResponder& gResponder = gRegistry.responder;
+std::vector<PopupRequest>& gPopups = gRegistry.popups;
+std::vector<PendingClick>& gLeftClicks = gRegistry.leftClicks;
 
 QColor ToColor(std::uint32_t rgb) {
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
@@ -1115,6 +1128,16 @@ int FileSelectPopup(const std::string& directory, const std::string& defaultName
     if (result && path)
         *path = chosen;
     return result;
+}
+
+// ---- state --------------------------------------------------------------------------------------------
+
+void ResetToolkitState() {
+    // Panels still loaded go first (children with their parent), then what the registry remembers.
+    while (!gPanels.empty())
+        DiscardPanel(gPanels.begin()->first);
+    gRegistry = Registry{};
+    ResetGraphState();
 }
 
 } // namespace tk

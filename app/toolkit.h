@@ -204,4 +204,10 @@ long GraphReplotCount();
 void DrawInFrames(QWidget* window);
 void StopDrawingInFrames(QWidget* window);
 
+// Discards every panel still loaded and forgets callbacks, popups and graph records: the adapter as it was
+// before the first panel was loaded.
+void ResetToolkitState();
+// The graph part of that: pending replots and the windows drawn in frames.
+void ResetGraphState();
+
 } // namespace tk

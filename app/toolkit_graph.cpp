@@ -530,4 +530,14 @@ void StopDrawingInFrames(QWidget* window) {
     window->removeEventFilter(TheRepaintFilter());
 }
 
+void ResetGraphState() {
+    Frames& f = TheFrames();
+    f.fallback->stop();
+    f.dirtyPlots.clear();
+    for (const auto& entry : f.windows)
+        entry.first->removeEventFilter(TheRepaintFilter());
+    f.windows.clear();
+    gReplots = 0;
+}
+
 } // namespace tk

@@ -23,10 +23,6 @@ namespace {
 constexpr int kSliderBlocks = 4;
 constexpr int kPreviewLineWidth = 1;
 
-// True while the slider's own block read runs: a drag step that arrives meanwhile would flush the line
-// under it and leave it to time out.
-bool gSliderReading = false;
-
 void ShowVideoGraph() {
     const int main = gShell.mainPanel;
     tk::SetCtrlVisible(main, MAINPANEL_GRAPHVideo, true);
@@ -43,15 +39,15 @@ void PlotWithLine(const std::uint16_t* line) {
 void RefreshProfileWhileDragging() {
     if (VideoThresholdMode() != 1)
         return;
-    if (!gSliderReading) {
-        gSliderReading = true;
+    if (!gVideo.sliderReading) {
+        gVideo.sliderReading = true;
         RemoveReceiveHandler();
         serial::FlushInQ(gLink.portNumber);
         serial::FlushOutQ(gLink.portNumber);
         gVideo.videoDataSelector = 0;
         ReadVideoBlocks(kSliderBlocks, 0);
         RestoreReceiveHandler();
-        gSliderReading = false;
+        gVideo.sliderReading = false;
     }
     gLink.stopRequest = 1;
     tk::ProcessSystemEvents();

@@ -21,21 +21,10 @@ namespace serial {
 
 namespace {
 
-struct PortState {
-    QSerialPort* port = nullptr;
-    int number = 0;
-    ReceiveHandler handler = nullptr;
-    int notifyCount = 36;
-    std::string device; // path of the open device
-    bool inHandler = false;
-    std::map<int, std::string> portMap;
-    PortLostHandler lostHandler = nullptr;
-    OpenFailure lastFailure;
-};
+PortState gPort;
 
 PortState& State() {
-    static PortState state;
-    return state;
+    return gPort;
 }
 
 QSerialPort* Port(int number) {
@@ -97,6 +86,15 @@ int MapOpenError(QSerialPort::SerialPortError error) {
 }
 
 } // namespace
+
+void ResetPortState() {
+    QSerialPort* port = gPort.port;
+    gPort = PortState{};
+    if (port) {
+        port->close();
+        delete port;
+    }
+}
 
 void SetPortMap(const std::map<int, std::string>& map) {
     State().portMap = map;

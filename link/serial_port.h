@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+class QSerialPort;
+
 namespace serial {
 
 // Result codes of opening a port.
@@ -38,6 +40,22 @@ struct OpenFailure {
     bool permission = false; // access to the device was denied
 };
 const OpenFailure& LastOpenFailure();
+
+// The one serial port of the tool and what is attached to it.
+struct PortState {
+    QSerialPort* port = nullptr; // created on the first open, kept for later opens
+    int number = 0;
+    ReceiveHandler handler = nullptr;
+    int notifyCount = 36;
+    std::string device; // path of the open device
+    bool inHandler = false;
+    std::map<int, std::string> portMap;
+    PortLostHandler lostHandler = nullptr;
+    OpenFailure lastFailure;
+};
+
+// Closes and releases the port and forgets the handlers and the port map.
+void ResetPortState();
 
 // Opens `port` at `baud`, 8N1, no handshake, 4096-byte queues. Returns 0 or a negative OpenResult.
 int OpenCom(int port, int baud);

@@ -216,6 +216,7 @@ TEST_F(Identification, HardwareReplyWithAnotherCodeIsAnErrorButItsWordsAreKept) 
 }
 
 TEST_F(Identification, FrameZeroReadAndFrameOneTimedOutKeepsTheOldFrameOneAndTheControls) {
+    replyTimeout_ = 0.3;
     // Answers: echo, firmware text, hardware information, PARA0; then silence.
     StartTool({"--stop-after", "4", "--param", "ram:0:6=700", "--param", "ram:1:0=55"});
     EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
@@ -228,11 +229,12 @@ TEST_F(Identification, FrameZeroReadAndFrameOneTimedOutKeepsTheOldFrameOneAndThe
 }
 
 TEST_F(Identification, RunReplyWhileAFrameIsAwaitedDoesNotCompleteTheRead) {
+    replyTimeout_ = 0.3;
     StartTool({"--run-reply-to-read", "--param", "ram:0:6=700"});
     EXPECT_EQ(gParams.set.para0.teachValue, 512);
     const double start = tk::Timer();
     ReadParameterFrame(MEMORY_RAM, 0);
-    EXPECT_GT(tk::Timer() - start, 1.5);
+    EXPECT_GT(tk::Timer() - start, 0.3) << "the run reply did not end the wait";
     EXPECT_EQ(Status(), "Timeout-RS-232...");
     EXPECT_EQ(gParams.set.para0.teachValue, 512);
 }

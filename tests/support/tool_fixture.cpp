@@ -3,6 +3,7 @@
 #include "app/shell.h"
 #include "app/status.h"
 #include "app/toolkit.h"
+#include "link/link_state.h"
 #include "link/wait.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <sstream>
 
 void ToolFixture::LoadOnly(const std::string& settingsText) {
+    ResetAllState(); // whatever an earlier test in this process left behind
     SetProgramDirectoryOverride(ProgramDir());
     if (!settingsText.empty()) {
         std::ofstream out(SettingsPath(), std::ios::binary);
@@ -35,6 +37,7 @@ void ToolFixture::LoadOnly(const std::string& settingsText) {
     ASSERT_EQ(LoadPanels(), 0);
     started_ = true;
     InitApplication();
+    gLink.replyTimeout = replyTimeout_;
 }
 
 void ToolFixture::StartTool(const std::vector<std::string>& simArgs, bool withSim,
@@ -58,8 +61,7 @@ void ToolFixture::TearDown() {
     if (started_)
         ShutdownApplication();
     started_ = false;
-    tk::SetPopupResponder({});
-    SetProgramDirectoryOverride({});
+    ResetAllState();
     sim_.reset();
 }
 

@@ -36,6 +36,9 @@ class ToolFixture : public testing::Test {
     // Processes events until `done` or `timeoutSeconds`; returns done().
     static bool PumpUntil(const std::function<bool()>& done, double timeoutSeconds);
 
+    // How long every wait on the sensor lasts, from start-up on. Tests of the 1.5 s limit itself keep it;
+    // tests that only need a time-out to happen shorten it.
+    double replyTimeout_ = 1.5;
     std::unique_ptr<SimProcess> sim_;
     QTemporaryDir dir_;
     int popupAnswer_ = 1;    // answer to confirmations; file selections return it too
