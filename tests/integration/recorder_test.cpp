@@ -155,15 +155,24 @@ TEST_F(Recorder, StaticModeTakesTheRequestedSamplesIntoTheFile) {
     bool dimmedWhileRecording = false;
     std::uint32_t boxColourWhileRecording = 0, boxTextWhileRecording = 0;
     bool boldWhileRecording = false;
-    Record(
-        0.05,
-        [&] {
-            dimmedWhileRecording = RecordingButtonsDimmed();
-            boxColourWhileRecording = tk::GetCtrlColor(Rec(), RECPANEL_RecorderStatusBox);
-            boxTextWhileRecording = tk::GetCtrlTextColor(Rec(), RECPANEL_RecorderStatusBox);
-            boldWhileRecording = tk::IsCtrlBold(Rec(), RECPANEL_RecorderStatusBox);
-        },
-        false);
+    // Looks at the panel once, on the first event pass after the first sample was counted, so that the look
+    // falls inside the recording however fast or slow the machine is.
+    bool looked = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (looked || gLink.stopRequest != 0 || Counter() < 1)
+            return;
+        looked = true;
+        probe.stop();
+        dimmedWhileRecording = RecordingButtonsDimmed();
+        boxColourWhileRecording = tk::GetCtrlColor(Rec(), RECPANEL_RecorderStatusBox);
+        boxTextWhileRecording = tk::GetCtrlTextColor(Rec(), RECPANEL_RecorderStatusBox);
+        boldWhileRecording = tk::IsCtrlBold(Rec(), RECPANEL_RecorderStatusBox);
+    });
+    probe.start(1);
+    Record();
+    probe.stop();
+    ASSERT_TRUE(looked) << "no event pass came while the recording ran";
 
     EXPECT_EQ(Status(), "Data-Recorder completed successfully!");
     EXPECT_EQ(Box(), "DATA-RECORDER COMPLETED!");
