@@ -90,11 +90,12 @@ void Validate(ParameterSet& set, std::uint16_t maxPixel) {
         p0.upperTolerance = 1;
     if (p0.lowerTolerance == 0) // 7
         p0.lowerTolerance = 1;
-    resetAbove(p0.videoThdMode, 1, 0);          // 8
-    resetAbove(p0.evalBegin, maxPixel, 1);      // 9
-    resetAbove(p0.evalEnd, maxPixel, maxPixel); // 10
-    if (p0.evalEnd == 0)
+    resetAbove(p0.videoThdMode, 1, 0);     // 8
+    resetAbove(p0.evalBegin, maxPixel, 1); // 9
+    // An unset end becomes 256 first, so that a line shorter than 256 pixels still clamps it.
+    if (p0.evalEnd == 0) // 10
         p0.evalEnd = 256;
+    resetAbove(p0.evalEnd, maxPixel, maxPixel);
     resetAbove(p0.extInputMode, 5, 0);                                     // 11
     resetAbove(p0.hardwareMode, 3, 3);                                     // 12
     resetAbove(p0.average, 256, 256);                                      // 13
