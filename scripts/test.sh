@@ -21,4 +21,5 @@ done
 echo "== Debian package"
 (cd build-release && cpack -G DEB | tail -1)
 echo "== fuzzing (core, each target briefly over its kept corpus)"
-bash scripts/fuzz.sh 15
+# A fixed seed: the same inputs on every run, so that a run fails only where the code changed.
+FUZZ_SEED=1 bash scripts/fuzz.sh 15
