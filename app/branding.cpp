@@ -1,7 +1,8 @@
-// The header strip of the main window: banner colour, logo, contact lines, program name and version.
-#include "app/shell.h"
+#include "app/branding.h"
+
 #include "app/shell_state.h"
 #include "app/toolkit.h"
+#include "app/user_paths.h"
 #include "ui/panel_ids.h"
 
 #include <algorithm>

@@ -1,7 +1,8 @@
 #include "connection_dialog.h"
 
+#include "app/control_refresh.h"
 #include "app/sensor_connection.h"
-#include "app/shell.h"
+#include "app/settings.h"
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"

@@ -1,5 +1,6 @@
 // KORVA-QZ-Vador: sets up and watches a KORVA-QZ or KORVA-DUO laser line sensor over RS-232.
 #include "app/shell.h"
+#include "app/user_paths.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,8 +1,7 @@
-// The settings file beside the program: port, baud rate and the main window's geometry, plus the user's
-// [PORTS] section that maps port numbers to serial devices and the [SERVICE] section with the service code.
+#include "app/settings.h"
+
 #include "app/ini.h"
 #include "app/settings_values.h"
-#include "app/shell.h"
 #include "app/shell_state.h"
 #include "app/toolkit.h"
 #include "link/link_state.h"

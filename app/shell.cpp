@@ -1,8 +1,11 @@
 #include "shell.h"
 
+#include "app/branding.h"
 #include "app/connection_dialog.h"
+#include "app/control_refresh.h"
 #include "app/keyboard_access.h"
 #include "app/sensor_connection.h"
+#include "app/settings.h"
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
@@ -25,7 +28,6 @@
 #include "recorder/recorder_state.h"
 #include "ui/panel_ids.h"
 
-#include <QCoreApplication>
 #include <QDate>
 
 #include <algorithm>
@@ -52,24 +54,6 @@ void ResetAllState() {
     ResetSubsystemState();
     serial::ResetPortState();
     tk::ResetToolkitState();
-}
-
-void SetProgramDirectoryOverride(const std::string& directory) {
-    gShell.programDirOverride = directory;
-}
-
-std::string ProgramDirectory() {
-    if (!gShell.programDirOverride.empty())
-        return gShell.programDirOverride;
-    if (!QCoreApplication::instance())
-        return ".";
-    return QCoreApplication::applicationDirPath().toStdString();
-}
-
-std::string JoinPath(const std::string& directory, const std::string& file) {
-    if (directory.empty())
-        return file;
-    return directory.back() == '/' ? directory + file : directory + "/" + file;
 }
 
 // ---- status line --------------------------------------------------------------------------------------
@@ -201,50 +185,6 @@ void ConnectSensorAtStartup() {
         return;
     if (ConnectSensorPort(gLink.portNumber, gLink.baudIndex) == 0)
         IdentifySensor(gLink.portNumber);
-}
-
-void RefreshDependentControls() {
-    const int main = gShell.mainPanel;
-    const int p1 = gShell.paraPanel1;
-    const int p2 = gShell.paraPanel2;
-    const std::uint16_t firmware = gProfile.firmwareVersion;
-
-    tk::SetCtrlTooltip(main, gShell.versionLabel, gShell.buildDateText); // 1
-    const rules::Modes modes{.toleranceMode = tk::GetCtrlU16(p1, PARAPANEL1_DROPtolerancemode),
-                             .intTriggerMode = tk::GetCtrlU16(p1, PARAPANEL1_DROPintrgMode),
-                             .powerMode = tk::GetCtrlU16(p2, PARAPANEL2_DROP_PowerMode),
-                             .analogOutMode = tk::GetCtrlU16(p1, PARAPANEL1_DROPanaMode),
-                             .videoThdMode = tk::GetCtrlU16(p2, PARAPANEL2_DROPvthdmode),
-                             .rs232Mode = tk::GetCtrlU16(gShell.recorderPanel, RECPANEL_DROPrs232mode)};
-    ApplyDependentControls(rules::DecideDependentControls(rules::Trigger::StartUp, modes, firmware));
-    if (modes.videoThdMode != 0) { // 5a
-        VideoRefresh();
-        std::copy(std::begin(gVideo.sensorThresholdCurve), std::end(gVideo.sensorThresholdCurve),
-                  std::begin(gVideo.thresholdPreview));
-        ShowStatusLine(gLink.firmwareInfo);
-    }
-
-    const auto& p0 = gParams.set.para0; // 10
-    const double slope = gParams.set.para1.umSlope;
-    tk::SetCtrlDouble(main, MAINPANEL_UpperToleranceMm, slope * p0.upperTolerance / 1024000.0);
-    tk::SetCtrlDouble(main, MAINPANEL_LowerToleranceMm, slope * p0.lowerTolerance / 1024000.0);
-
-    struct {
-        int panel, ctrl;
-        const char* text;
-        bool place;
-    } const boxes[] = {{main, MAINPANEL_HelpText1, "HELPTEXT1", true},
-                       {main, MAINPANEL_HelpText2, "HELPTEXT2", true},
-                       {gShell.connectPanel, CONNECTPANEL_HelpText3, "HELPTEXT3", false}};
-    for (const auto& box : boxes) { // 11
-        if (box.place)
-            tk::SetCtrlPos(box.panel, box.ctrl, 10, 110);
-        tk::SetCtrlVisible(box.panel, box.ctrl, false);
-        tk::SetCtrlString(box.panel, box.ctrl, box.text);
-    }
-
-    tk::MakeComboBox(gShell.connectPanel, CONNECTPANEL_NetAddress, 0xE0E0E0); // 12
-    tk::SetComboDropDownVisible(gShell.connectPanel, CONNECTPANEL_NetAddress, false);
 }
 
 void PlaceAndShowPanels() {

@@ -1,6 +1,5 @@
 // The application shell: start-up, the panel set, the main panel's own events, page switching and shut-down.
 #pragma once
-#include <string>
 
 // Program entry after the run-time exists: 0 after a normal end, -1 when a panel cannot be loaded.
 int RunApplication();
@@ -9,7 +8,6 @@ int RunApplication();
 int LoadPanels(); // 0, or -1 when any panel cannot be loaded (panels loaded so far are discarded)
 void InitApplication();
 void ConnectSensorAtStartup();
-void RefreshDependentControls();
 void PlaceAndShowPanels();
 void ShutdownApplication();
 
@@ -21,20 +19,9 @@ void ResetSubsystemState();
 // every panel discarded and the toolkit's registries empty (between tests).
 void ResetAllState();
 
-// Directory of the executable; "" joins to the current directory.
-std::string ProgramDirectory();
-// Makes ProgramDirectory() return `directory` (tests keep their settings files apart); "" restores it.
-void SetProgramDirectoryOverride(const std::string& directory);
-std::string JoinPath(const std::string& directory, const std::string& file);
-
 int CC_PANEL(int panel, int event, void* callbackData, int eventData1, int eventData2);
 int CC_TOGGBTN_Para1(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int CC_TOGGBTN_Para2(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int CC_TOGGBTN_Recorder(int panel, int control, int event, void* callbackData, int eventData1,
                         int eventData2);
 int CC_TOGGBTN_Calib(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-
-// Calls into parts of the tool that other modules provide.
-void ShowBranding();
-void LoadSettings(const std::string& path);
-void SaveSettings(const std::string& path);

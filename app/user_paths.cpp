@@ -1,7 +1,8 @@
 #include "app/user_paths.h"
 
-#include "app/shell.h"
+#include "app/shell_state.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -71,4 +72,22 @@ std::string DefaultDataDirectory() {
 
 std::string DefaultDataPath(const std::string& fileName) {
     return JoinPath(DefaultDataDirectory(), fileName);
+}
+
+void SetProgramDirectoryOverride(const std::string& directory) {
+    gShell.programDirOverride = directory;
+}
+
+std::string ProgramDirectory() {
+    if (!gShell.programDirOverride.empty())
+        return gShell.programDirOverride;
+    if (!QCoreApplication::instance())
+        return ".";
+    return QCoreApplication::applicationDirPath().toStdString();
+}
+
+std::string JoinPath(const std::string& directory, const std::string& file) {
+    if (directory.empty())
+        return file;
+    return directory.back() == '/' ? directory + file : directory + "/" + file;
 }

@@ -4,6 +4,12 @@
 #pragma once
 #include <string>
 
+// Directory of the executable; "" joins to the current directory.
+std::string ProgramDirectory();
+// Makes ProgramDirectory() return `directory` (tests keep their settings files apart); "" restores it.
+void SetProgramDirectoryOverride(const std::string& directory);
+std::string JoinPath(const std::string& directory, const std::string& file);
+
 // True when the folder exists and its permissions let this user create files in it. Decided from the
 // permission bits, so a folder without write permission counts as read-only for the administrator too.
 bool IsDirectoryWritable(const std::string& directory);

@@ -15,9 +15,11 @@
 // Usage: korva-link-bench [silent [count] | run [baud [seconds]] | video [baud [seconds]]
 //                          | run-memspeed [seconds] | rate [rounds [seconds]]
 //                          | longrun [run-minutes [video-minutes [report-seconds]]]]
+#include "app/control_refresh.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "app/toolkit.h"
+#include "app/user_paths.h"
 #include "display/measurement_state.h"
 #include "link/frame_codec.h"
 #include "link/link_state.h"

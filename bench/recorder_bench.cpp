@@ -3,9 +3,11 @@
 // byte), side by side with run mode in the same run, against a simulator that emulates the line time; then
 // the same at memory speed for the tool's own cost per sample.
 // Usage: korva-recorder-bench [seconds [baud ...]]   (defaults: 5 s, 19200 and 115200)
+#include "app/control_refresh.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "app/toolkit.h"
+#include "app/user_paths.h"
 #include "link/frame_codec.h"
 #include "link/link_state.h"
 #include "link/wait.h"

@@ -5,7 +5,6 @@
 #include "display/run_mode.h"
 #include "display/video_mode.h"
 #include "display/video_threshold.h"
-#include "params/help_texts.h"
 
 void RegisterDisplayCallbacks() {
     tk::RegisterCallback("CC_BTNRun", &CC_BTNRun);
@@ -19,31 +18,4 @@ void RegisterDisplayCallbacks() {
     tk::RegisterCallback("CC_GRAPHRaw", &CC_GRAPHRaw);
     tk::RegisterCallback("CC_GRAPHVideo", &CC_GRAPHVideo);
     tk::RegisterCallback("CC_GRAPHData", &CC_GRAPHData);
-}
-
-int HandleControlEvent(int panel, int control, int event, const ControlActions& actions) {
-    void (*action)() = nullptr;
-    switch (event) {
-    case tk::EVENT_COMMIT:
-        action = actions.commit;
-        break;
-    case tk::EVENT_VAL_CHANGED:
-        action = actions.valueChanged;
-        break;
-    case tk::EVENT_KEYPRESS:
-        if (actions.keyPressAsLeftClick)
-            action = actions.leftClick;
-        break;
-    case tk::EVENT_LEFT_CLICK:
-        action = actions.leftClick;
-        break;
-    case tk::EVENT_RIGHT_CLICK:
-        RequestHelp(panel, control);
-        break;
-    default:
-        break;
-    }
-    if (action)
-        action();
-    return 0;
 }

@@ -2,13 +2,3 @@
 #pragma once
 
 void RegisterDisplayCallbacks();
-
-// What a live-display control does on each event; a right click always shows its help text.
-struct ControlActions {
-    void (*commit)() = nullptr;
-    void (*valueChanged)() = nullptr;
-    void (*leftClick)() = nullptr; // also a key press when `keyPressAsLeftClick`
-    bool keyPressAsLeftClick = false;
-};
-// Runs the action for `event`; returns 0 as every control callback does.
-int HandleControlEvent(int panel, int control, int event, const ControlActions& actions);

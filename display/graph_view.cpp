@@ -1,8 +1,8 @@
 #include "graph_view.h"
 
+#include "app/control_events.h"
 #include "app/shell_state.h"
 #include "app/toolkit.h"
-#include "display/display_callbacks.h"
 #include "display/display_math.h"
 #include "display/video_state.h"
 #include "params/param_state.h"

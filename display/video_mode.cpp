@@ -1,9 +1,9 @@
 #include "video_mode.h"
 
+#include "app/control_events.h"
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
-#include "display/display_callbacks.h"
 #include "display/display_math.h"
 #include "display/measurement_graphs.h"
 #include "display/run_mode.h"
@@ -12,8 +12,8 @@
 #include "link/serial_port.h"
 #include "link/transaction.h"
 #include "link/wait.h"
+#include "params/memory_target.h"
 #include "params/param_state.h"
-#include "params/parameter_controls.h"
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
 

@@ -1,16 +1,16 @@
 #include "parameter_controls.h"
 
-#include "app/shell.h"
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
 #include "app/user_paths.h"
 #include "link/link_state.h"
 #include "link/transaction.h"
+#include "params/dependent_controls.h"
 #include "params/help_texts.h"
+#include "params/memory_target.h"
 #include "params/param_state.h"
 #include "params/parameter_bounds.h"
-#include "params/parameter_display.h"
 #include "params/parameter_file.h"
 #include "params/parameter_transfer.h"
 #include "profiles/profile_state.h"
@@ -152,14 +152,6 @@ int CC_NEDITEdgeRight(int panel, int control, int event, void*, int, int) {
 }
 
 // ---- memory target ------------------------------------------------------------------------------------
-
-void SelectMemoryTarget(int target) {
-    gParams.memoryTarget = target;
-    const int main = gShell.mainPanel;
-    tk::SetCtrlInt(main, MAINPANEL_RBTRam, target == MEMORY_RAM);
-    tk::SetCtrlInt(main, MAINPANEL_RBTEeprom, target == MEMORY_EEPROM);
-    tk::SetCtrlInt(main, MAINPANEL_RBTFile, target == MEMORY_FILE);
-}
 
 namespace {
 

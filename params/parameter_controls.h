@@ -2,5 +2,3 @@
 #pragma once
 
 void RegisterParameterCallbacks();
-// Makes `target` (RAM, EEPROM or FILE) the memory of SEND and GET and sets the three radio buttons to match.
-void SelectMemoryTarget(int target);

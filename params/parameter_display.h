@@ -4,7 +4,5 @@
 
 void ApplyParameterSet();
 
-// Dims, enables, shows and hides the controls as the rules decided; controls without a decision stay.
-void ApplyDependentControls(const rules::DependentControls& decision);
 // The mode values of the ParameterSet, as the rules look at them.
 rules::Modes ModesOfSet();

@@ -7,33 +7,16 @@
 #include "display/video_state.h"
 #include "link/link_state.h"
 #include "link/parameter_exchange.h"
+#include "params/dependent_controls.h"
 #include "params/param_state.h"
 #include "params/parameter_bindings.h"
 #include "params/parameter_display.h"
+#include "params/slope_units.h"
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
-
-std::optional<std::uint32_t> SlopeFromMicrometres(double micrometresPerPixel) {
-    const double scaled = std::trunc(micrometresPerPixel * 1024.0);
-    if (!std::isfinite(scaled) || scaled < 0.0 ||
-        scaled > static_cast<double>(std::numeric_limits<std::uint32_t>::max()))
-        return std::nullopt;
-    return static_cast<std::uint32_t>(scaled);
-}
-
-double SlopeToMicrometres(std::uint32_t slope) {
-    return slope / 1024.0;
-}
-
-std::optional<std::uint32_t> SlopeFromField(double fieldValue, std::uint32_t shown) {
-    if (fieldValue == SlopeToMicrometres(shown))
-        return shown;
-    return SlopeFromMicrometres(fieldValue);
-}
+#include <optional>
 
 bool CollectParameters() {
     params::ParameterSet next = gParams.set;

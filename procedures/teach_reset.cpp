@@ -1,9 +1,9 @@
 #include "procedures/teach_reset.h"
 
+#include "app/control_events.h"
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
-#include "display/display_callbacks.h"
 #include "link/frame_codec.h"
 #include "link/link_state.h"
 #include "link/procedure_commands.h"

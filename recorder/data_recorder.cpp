@@ -1,10 +1,10 @@
 #include "recorder/data_recorder.h"
 
+#include "app/control_events.h"
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
 #include "app/user_paths.h"
-#include "display/display_callbacks.h"
 #include "display/measurement_graphs.h"
 #include "display/measurement_state.h"
 #include "link/link_state.h"

@@ -9,6 +9,7 @@
 #include "link/link_state.h"
 #include "params/param_state.h"
 #include "params/parameter_transfer.h"
+#include "params/slope_units.h"
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
 

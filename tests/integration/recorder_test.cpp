@@ -2,7 +2,7 @@
 // (completed, time-out, stop, file failures), the file they leave, and the recorder panel's other controls.
 #include "live_mode_fixture.h"
 
-#include "app/shell.h"
+#include "app/settings.h"
 #include "app/status.h"
 #include "display/measurement_state.h"
 #include "link/serial_port.h"

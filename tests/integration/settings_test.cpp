@@ -1,6 +1,7 @@
 // The settings file beside the program: written on close, read at start-up, device map kept.
 #include "support/tool_fixture.h"
 
+#include "app/settings.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "app/toolkit.h"

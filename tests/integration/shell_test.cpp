@@ -2,6 +2,7 @@
 // the main panel's own events, page switching and shut-down.
 #include "support/tool_fixture.h"
 
+#include "app/control_refresh.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "app/status.h"

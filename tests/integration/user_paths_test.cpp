@@ -2,6 +2,7 @@
 // the program's folder is read-only (an installed program), and a settings file beside the program wins.
 #include "support/tool_fixture.h"
 
+#include "app/settings.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "app/toolkit.h"

@@ -1,8 +1,10 @@
 #include "support/tool_fixture.h"
 
+#include "app/control_refresh.h"
 #include "app/shell.h"
 #include "app/status.h"
 #include "app/toolkit.h"
+#include "app/user_paths.h"
 #include "link/link_state.h"
 #include "link/wait.h"
 

@@ -1,0 +1,22 @@
+#include "params/slope_units.h"
+
+#include <cmath>
+#include <limits>
+
+std::optional<std::uint32_t> SlopeFromMicrometres(double micrometresPerPixel) {
+    const double scaled = std::trunc(micrometresPerPixel * 1024.0);
+    if (!std::isfinite(scaled) || scaled < 0.0 ||
+        scaled > static_cast<double>(std::numeric_limits<std::uint32_t>::max()))
+        return std::nullopt;
+    return static_cast<std::uint32_t>(scaled);
+}
+
+double SlopeToMicrometres(std::uint32_t slope) {
+    return slope / 1024.0;
+}
+
+std::optional<std::uint32_t> SlopeFromField(double fieldValue, std::uint32_t shown) {
+    if (fieldValue == SlopeToMicrometres(shown))
+        return shown;
+    return SlopeFromMicrometres(fieldValue);
+}
