@@ -1,5 +1,6 @@
 #include "connection_dialog.h"
 
+#include "app/connection_panel.h"
 #include "app/control_refresh.h"
 #include "app/sensor_connection.h"
 #include "app/settings.h"
@@ -9,17 +10,10 @@
 #include "link/baud_rate_change.h"
 #include "link/link_state.h"
 #include "link/sensor_port.h"
-#include "link/serial_devices.h"
 #include "link/serial_port.h"
 #include "link/transaction.h"
 #include "params/help_texts.h"
 #include "ui/panel_ids.h"
-
-ConnectionDialogState gConnectDialog;
-
-void ResetConnectionDialogState() {
-    gConnectDialog = ConnectionDialogState{};
-}
 
 namespace {
 
@@ -47,92 +41,6 @@ void SetFieldVisibility(int type, bool fromSelector) {
     tk::SetComboDropDownVisible(dlg, CONNECTPANEL_NetAddress, !serialType);
     if (fromSelector)
         tk::SetCtrlVisible(dlg, CONNECTPANEL_CBTNChangeBaudRate, serialType);
-}
-
-bool SensorControlsEnabled() {
-    return !tk::IsCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNRun);
-}
-
-// ---- devices ----
-
-bool ValidPort(int port) {
-    return port >= 1 && port <= 255;
-}
-
-// The devices the system has, with the field's own text kept.
-void FillDeviceList() {
-    const int dlg = Dialog();
-    const std::string shown = tk::GetCtrlString(dlg, CONNECTPANEL_SerialDevice);
-    tk::ClearListCtrl(dlg, CONNECTPANEL_SerialDevice);
-    int index = 0;
-    for (const SerialDevice& device : ListSerialDevices()) {
-        tk::ReplaceListItem(dlg, CONNECTPANEL_SerialDevice, index, device.path, index);
-        ++index;
-    }
-    tk::SetCtrlString(dlg, CONNECTPANEL_SerialDevice, shown);
-}
-
-// The device field shows what the port number resolves to.
-void ShowDeviceOfPort() {
-    const int port = tk::GetCtrlInt(Dialog(), CONNECTPANEL_NUMrs232comport);
-    tk::SetCtrlString(Dialog(), CONNECTPANEL_SerialDevice,
-                      ValidPort(port) ? serial::DevicePathForPort(port) : "");
-}
-
-// A device picked or typed for the port number becomes that number's device.
-void UseChosenDevice(int port) {
-    std::string device = tk::GetCtrlString(Dialog(), CONNECTPANEL_SerialDevice);
-    const auto first = device.find_first_not_of(" \t");
-    device =
-        first == std::string::npos ? "" : device.substr(first, device.find_last_not_of(" \t") - first + 1);
-    if (!ValidPort(port) || device.empty() || device == serial::DevicePathForPort(port))
-        return;
-    std::map<int, std::string> map = serial::PortMap();
-    map[port] = device;
-    serial::SetPortMap(map);
-}
-
-// What the user can do about a port that did not open; empty when there is nothing to add. The device
-// field shows which device it was.
-std::string OpenFailureHint(const serial::OpenFailure& failure) {
-    if (failure.result >= 0 || failure.device.empty())
-        return {};
-    if (failure.permission) {
-        std::string group = DeviceGroup(failure.device);
-        if (group == "root")
-            group = "dialout";
-        return "No access: add your user to the group " + group + " (sudo usermod -aG " + group +
-               " $USER), then log out and in again.";
-    }
-    if (failure.result == serial::ERR_NO_PORT)
-        return "The device does not exist: pick one found on this computer or type its path.";
-    return {};
-}
-
-void ShowHint(const std::string& text) {
-    tk::SetCtrlString(Dialog(), CONNECTPANEL_DeviceHint, text);
-}
-
-// ---- the connection in use ----
-
-// The connection in use as the dialog opens: what DISCARD brings back.
-void RememberFormerConnection() {
-    gConnectDialog.formerPortMap = serial::PortMap();
-    FillDeviceList();
-    ShowDeviceOfPort();
-    ShowHint(serial::IsOpen(gLink.portNumber) ? std::string() : OpenFailureHint(serial::LastOpenFailure()));
-    gConnectDialog.attempted = false;
-    gConnectDialog.formerOpen = serial::IsOpen(gLink.portNumber);
-    gConnectDialog.formerIdentified = gConnectDialog.formerOpen && SensorControlsEnabled();
-}
-
-void TakeSavedValuesFromControls() {
-    const int dlg = Dialog();
-    gLink.savedCommType = tk::GetCtrlInt(dlg, CONNECTPANEL_DROPCommType);
-    gLink.savedPortNumber = tk::GetCtrlU16(dlg, CONNECTPANEL_NUMrs232comport);
-    gLink.savedBaudIndex = tk::GetCtrlU16(dlg, CONNECTPANEL_DROPBaudRate);
-    gLink.savedNetText1 = tk::GetCtrlString(dlg, CONNECTPANEL_NetAddress);
-    gLink.savedNetText2 = tk::GetCtrlString(dlg, CONNECTPANEL_EDITIpAdress);
 }
 
 void CloseDialog() {
@@ -289,19 +197,6 @@ int DialogButton(int panel, int control, int event, void (*commit)()) {
 }
 
 } // namespace
-
-void ShowConnectDialogAfterFailedEcho() {
-    const int dlg = Dialog();
-    const bool wasOpen = tk::IsPanelVisible(dlg);
-    tk::SetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTNConnect, 1);
-    tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNAcceptComSetting, true);
-    if (!wasOpen) {
-        TakeSavedValuesFromControls();
-        RememberFormerConnection();
-        gConnectDialog.formerIdentified = false; // the echo has just failed on it
-    }
-    tk::DisplayPanel(dlg);
-}
 
 int CC_TOGGBTNConnect(int panel, int control, int event, void*, int, int) {
     switch (event) {

@@ -1,6 +1,6 @@
 #include "sensor_connection.h"
 
-#include "app/connection_dialog.h"
+#include "app/connection_panel.h"
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"

@@ -2,6 +2,7 @@
 
 #include "app/branding.h"
 #include "app/connection_dialog.h"
+#include "app/connection_panel.h"
 #include "app/control_refresh.h"
 #include "app/keyboard_access.h"
 #include "app/sensor_connection.h"

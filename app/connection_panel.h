@@ -1,0 +1,42 @@
+// The connection dialog's panel below its callbacks: the device fields, what the dialog remembers of the
+// connection in use when it opens, and opening it after a failed echo check.
+#pragma once
+#include "link/serial_port.h"
+
+#include <map>
+#include <string>
+
+// What the dialog remembers of the connection that was in use when it opened, so that DISCARD can bring
+// that connection back after attempts on other ports or rates.
+struct ConnectionDialogState {
+    bool attempted = false;        // a connection attempt has closed the former port since the dialog opened
+    bool formerOpen = false;       // the former port was open when the dialog opened
+    bool formerIdentified = false; // and a sensor had been identified on it
+    std::map<int, std::string> formerPortMap; // port numbers and their devices when the dialog opened
+    bool busy = false; // an attempt, baud-rate change or DISCARD is talking to the sensor
+};
+
+extern ConnectionDialogState gConnectDialog;
+void ResetConnectionDialogState();
+
+// Shows the dialog after a failed echo check: CONNECT on, ACCEPT dimmed. When the dialog was closed, the
+// values DISCARD restores are taken from its controls; during an attempt they stay those of the former
+// connection.
+void ShowConnectDialogAfterFailedEcho();
+
+// The connection in use as the dialog opens: what DISCARD brings back. Fills the device list, shows the
+// device of the port number and the hint for a port that did not open.
+void RememberFormerConnection();
+// The dialog's port, rate, type and addresses become the values DISCARD restores.
+void TakeSavedValuesFromControls();
+
+// The devices the system has, with the field's own text kept.
+void FillDeviceList();
+// The device field shows what the port number resolves to.
+void ShowDeviceOfPort();
+// A device picked or typed for the port number becomes that number's device.
+void UseChosenDevice(int port);
+// What the user can do about a port that did not open; empty when there is nothing to add.
+std::string OpenFailureHint(const serial::OpenFailure& failure);
+// The hint line under the device field.
+void ShowHint(const std::string& text);
