@@ -1,0 +1,235 @@
+// The layers read top-down only while no circle of includes runs through the source folders: a header and
+// its source count as one unit, and no unit may reach itself again through the quoted includes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Folders beside the product's code that are not part of it.
+const std::set<std::string> kNotProduct = {"tests", "bench", "fuzz", "scripts", "docs", "packaging"};
+
+struct Include {
+    std::string target; // unit included
+    std::string line;   // where: "app/shell.cpp:12"
+};
+// Unit ("app/shell") -> the units it includes, with the first include line of each.
+using IncludeGraph = std::map<std::string, std::map<std::string, std::string>>;
+
+std::string Unit(const fs::path& relative) {
+    return relative.parent_path().generic_string() + "/" + relative.stem().string();
+}
+
+std::string Folder(const std::string& unit) {
+    return unit.substr(0, unit.find('/'));
+}
+
+bool IsSource(const fs::path& p) {
+    return p.extension() == ".h" || p.extension() == ".cpp";
+}
+
+// Every .h and .cpp below the product's folders; build trees (a CMakeCache.txt) and hidden folders left out.
+std::vector<fs::path> ProductFiles(const fs::path& root) {
+    std::vector<fs::path> files;
+    for (const auto& top : fs::directory_iterator(root)) {
+        const std::string name = top.path().filename().string();
+        if (!top.is_directory() || name.empty() || name[0] == '.' || kNotProduct.count(name) ||
+            fs::exists(top.path() / "CMakeCache.txt"))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(top.path()))
+            if (entry.is_regular_file() && IsSource(entry.path()))
+                files.push_back(fs::relative(entry.path(), root));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+IncludeGraph ReadIncludeGraph(const fs::path& root) {
+    const std::vector<fs::path> files = ProductFiles(root);
+    std::set<std::string> known;
+    for (const fs::path& f : files)
+        known.insert(f.generic_string());
+    static const std::regex kInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    IncludeGraph graph;
+    for (const fs::path& f : files) {
+        const std::string unit = Unit(f);
+        auto& edges = graph[unit];
+        std::ifstream in(root / f);
+        std::string text;
+        for (int lineNo = 1; std::getline(in, text); ++lineNo) {
+            std::smatch m;
+            if (!std::regex_search(text, m, kInclude))
+                continue;
+            // "app/x.h" names a file from the top; "x.h" one beside the including file.
+            std::string target = m[1].str();
+            if (target.find('/') == std::string::npos)
+                target = (f.parent_path() / target).generic_string();
+            if (!known.count(target))
+                continue; // system, Qt or generated header
+            const std::string to = Unit(target);
+            if (to != unit)
+                edges.emplace(to, f.generic_string() + ":" + std::to_string(lineNo));
+        }
+    }
+    return graph;
+}
+
+// The strongly connected components with more than one unit (Tarjan).
+std::vector<std::vector<std::string>> Circles(const IncludeGraph& graph) {
+    std::map<std::string, int> index, low;
+    std::vector<std::string> stack;
+    std::set<std::string> onStack;
+    std::vector<std::vector<std::string>> circles;
+    int next = 0;
+    std::function<void(const std::string&)> visit = [&](const std::string& v) {
+        index[v] = low[v] = next++;
+        stack.push_back(v);
+        onStack.insert(v);
+        if (const auto it = graph.find(v); it != graph.end())
+            for (const auto& [w, where] : it->second) {
+                if (!index.count(w)) {
+                    visit(w);
+                    low[v] = std::min(low[v], low[w]);
+                } else if (onStack.count(w)) {
+                    low[v] = std::min(low[v], index[w]);
+                }
+            }
+        if (low[v] != index[v])
+            return;
+        std::vector<std::string> component;
+        std::string w;
+        do {
+            w = stack.back();
+            stack.pop_back();
+            onStack.erase(w);
+            component.push_back(w);
+        } while (w != v);
+        if (component.size() > 1) {
+            std::sort(component.begin(), component.end());
+            circles.push_back(component);
+        }
+    };
+    for (const auto& [v, edges] : graph)
+        if (!index.count(v))
+            visit(v);
+    return circles;
+}
+
+// One circle through `component`, as the include lines that make it: "a -> b (a.cpp:3) -> ... -> a".
+std::string DescribeCircle(const IncludeGraph& graph, const std::vector<std::string>& component) {
+    const std::set<std::string> members(component.begin(), component.end());
+    const std::string start = component.front();
+    // Breadth-first from start back to start, inside the component.
+    std::map<std::string, std::string> cameFrom;
+    std::vector<std::string> queue = {start};
+    for (std::size_t i = 0; i < queue.size() && !cameFrom.count(start); ++i)
+        for (const auto& [w, where] : graph.at(queue[i]))
+            if (members.count(w) && !cameFrom.count(w)) {
+                cameFrom[w] = queue[i];
+                queue.push_back(w);
+            }
+    std::vector<std::string> path = {start};
+    for (std::string at = cameFrom.at(start); at != start; at = cameFrom.at(at))
+        path.push_back(at);
+    path.push_back(start);
+    std::reverse(path.begin(), path.end());
+    std::string text = path.front();
+    for (std::size_t i = 1; i < path.size(); ++i)
+        text += " -> " + path[i] + " (" + graph.at(path[i - 1]).at(path[i]) + ")";
+    return text;
+}
+
+std::string Report(const IncludeGraph& graph) {
+    std::string report;
+    for (const auto& component : Circles(graph)) {
+        std::set<std::string> folders;
+        for (const auto& unit : component)
+            folders.insert(Folder(unit));
+        report += std::to_string(component.size()) + " units in a circle" +
+                  (folders.size() > 1 ? " across folders" : "") + ":";
+        for (const auto& unit : component)
+            report += " " + unit;
+        report += "\n  e.g. " + DescribeCircle(graph, component) + "\n";
+    }
+    return report;
+}
+
+// A small tree written to a temporary folder.
+class SourceTree : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("korva-include-tree-" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(root_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+    void Write(const std::string& file, const std::string& text) {
+        fs::create_directories((root_ / file).parent_path());
+        std::ofstream(root_ / file) << text;
+    }
+    fs::path root_;
+};
+
+TEST_F(SourceTree, CircleThroughAHeaderAndItsSourceIsNamedWithItsIncludeLines) {
+    // The shell includes the display; the display's source reaches back for a helper in the shell.
+    Write("app/shell.h", "#pragma once\n");
+    Write("app/shell.cpp", "#include \"shell.h\"\n#include \"display/run.h\"\n");
+    Write("display/run.h", "#pragma once\n#include <vector>\n");
+    Write("display/run.cpp", "#include \"display/run.h\"\n\n  #  include \"app/shell.h\"\n");
+    const std::string report = Report(ReadIncludeGraph(root_));
+    EXPECT_EQ(report, "2 units in a circle across folders: app/shell display/run\n"
+                      "  e.g. app/shell -> display/run (app/shell.cpp:2) -> app/shell (display/run.cpp:3)\n");
+}
+
+TEST_F(SourceTree, IncludesThatPointOneWayMakeNoCircle) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+    };
+    const Case cases[] = {
+        {"a chain down three folders",
+         {{"app/shell.cpp", "#include \"display/run.h\"\n"},
+          {"display/run.cpp", "#include \"link/port.h\"\n"},
+          {"link/port.cpp", "#include \"link/port.h\"\n"},
+          {"link/port.h", ""},
+          {"display/run.h", ""}}},
+        {"a source including its own header by its short name",
+         {{"link/port.cpp", "#include \"port.h\"\n"}, {"link/port.h", "#include <cstdint>\n"}}},
+        {"a commented-out include and an unknown header",
+         {{"app/a.cpp", "// #include \"display/b.h\"\n#include \"ui_main_panel.h\"\n"},
+          {"display/b.cpp", "#include \"app/a.h\"\n"},
+          {"app/a.h", ""},
+          {"display/b.h", ""}}},
+        {"test and benchmark folders are not the product's",
+         {{"app/a.cpp", "#include \"tests/t.h\"\n"},
+          {"tests/t.h", "#include \"app/a.h\"\n"},
+          {"app/a.h", ""}}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root_);
+        for (const auto& [file, text] : c.files)
+            Write(file, text);
+        EXPECT_EQ(Report(ReadIncludeGraph(root_)), "") << c.name;
+    }
+}
+
+TEST(IncludeCircles, NoneInTheSourceTree) {
+    const IncludeGraph graph = ReadIncludeGraph(KORVA_SOURCE_DIR);
+    // The tree was found and read: the shell's start-up includes the toolkit adapter.
+    ASSERT_TRUE(graph.count("app/shell")) << KORVA_SOURCE_DIR;
+    ASSERT_TRUE(graph.at("app/shell").count("app/toolkit"));
+    EXPECT_EQ(Report(graph), "") << "Move what the lower unit needs below it, or into a file of its own.";
+}
+
+} // namespace
