@@ -33,12 +33,6 @@
 
 #include <algorithm>
 
-ShellState gShell;
-
-void ResetShellState() {
-    gShell = ShellState{};
-}
-
 void ResetSubsystemState() {
     ResetShellState();
     ResetLinkState();
@@ -55,55 +49,6 @@ void ResetAllState() {
     ResetSubsystemState();
     serial::ResetPortState();
     tk::ResetToolkitState();
-}
-
-// ---- status line --------------------------------------------------------------------------------------
-
-// Once the device has gone, the loss stays on the StatusLine: the time-outs and write errors of whatever
-// was running then would otherwise replace it in a burst of texts.
-void ShowStatusLine(const std::string& text) {
-    if (gLink.portLost)
-        return;
-    tk::SetCtrlString(gShell.mainPanel, MAINPANEL_StatusLine, text);
-}
-
-std::string StatusLineText() {
-    return tk::GetCtrlString(gShell.mainPanel, MAINPANEL_StatusLine);
-}
-
-void SetStatusText(const std::string& text) {
-    gShell.statusText = text.substr(0, kStatusTextSize);
-}
-
-const std::string& StatusText() {
-    return gShell.statusText;
-}
-
-void ShowStatusText() {
-    ShowStatusLine(gShell.statusText);
-}
-
-void ShowStatusTextBoth() {
-    if (gLink.portLost)
-        return;
-    ShowStatusLine(gShell.statusText);
-    tk::SetCtrlString(gShell.connectPanel, CONNECTPANEL_StatusLine, gShell.statusText);
-}
-
-void ShowLinkNotice(Notice where, const std::string& text) {
-    switch (where) {
-    case Notice::Line:
-        ShowStatusLine(text);
-        break;
-    case Notice::Text:
-        SetStatusText(text);
-        ShowStatusText();
-        break;
-    case Notice::TextBoth:
-        SetStatusText(text);
-        ShowStatusTextBoth();
-        break;
-    }
 }
 
 // ---- start-up -----------------------------------------------------------------------------------------

@@ -1,0 +1,7 @@
+#include "app/shell_state.h"
+
+ShellState gShell;
+
+void ResetShellState() {
+    gShell = ShellState{};
+}
