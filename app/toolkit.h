@@ -196,6 +196,13 @@ void SetStripPointsPerScreen(int panel, int control, int points);
 void ClearStripChart(int panel, int control);
 // Number of replots actually drawn since start (for benchmarks).
 long GraphReplotCount();
+// Drawing frames run since start, their summed and longest time in seconds (for benchmarks).
+struct FrameStats {
+    long frames = 0;
+    double seconds = 0.0;
+    double longestSeconds = 0.0;
+};
+FrameStats GraphFrameStats();
 
 // ---- drawing frames -----------------------------------------------------------------------------------
 // Graph replots and window repaints are drawn together in frames, at most about 60 a second, in the event

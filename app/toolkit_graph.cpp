@@ -56,6 +56,7 @@ struct GraphRec {
 
 std::map<QCustomPlot*, GraphRec> gGraphs;
 long gReplots = 0;
+FrameStats gFrameStats;
 
 QColor ToColor(std::uint32_t rgb) {
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
@@ -95,6 +96,8 @@ struct Frames {
 Frames& TheFrames();
 
 void RunFrame() {
+    QElapsedTimer took;
+    took.start();
     Frames& f = TheFrames();
     f.posted = false;
     f.fallback->stop();
@@ -118,6 +121,10 @@ void RunFrame() {
         QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
     }
     f.drawing = false;
+    const double seconds = static_cast<double>(took.nsecsElapsed()) * 1e-9;
+    ++gFrameStats.frames;
+    gFrameStats.seconds += seconds;
+    gFrameStats.longestSeconds = std::max(gFrameStats.longestSeconds, seconds);
 }
 
 void RequestFrame() {
@@ -516,6 +523,10 @@ long GraphReplotCount() {
     return gReplots;
 }
 
+FrameStats GraphFrameStats() {
+    return gFrameStats;
+}
+
 void DrawInFrames(QWidget* window) {
     // The style keeps each control's drawn frame under its palette's key. A display whose colour follows
     // the measured value gets a new palette, and so a new entry, at every change of colour; a small cache
@@ -538,6 +549,7 @@ void ResetGraphState() {
         entry.first->removeEventFilter(TheRepaintFilter());
     f.windows.clear();
     gReplots = 0;
+    gFrameStats = {};
 }
 
 } // namespace tk

@@ -8,7 +8,8 @@
 //                  the tool's own cost per cycle.
 //   rate         - run mode with both graphs drawn against a bare client (request, read 36 bytes, request
 //                  again, on its own file descriptor), side by side on one simulator at 19200 and 115200:
-//                  alternating rounds, medians and their ratio.
+//                  alternating rounds, medians and their ratio. Both rates count whole cycles only (the
+//                  tool's from its first run request to its last); the drawing frames' mean time is shown.
 //   longrun      - run mode, then video mode, at 115200 for the given minutes each: the tool's resident
 //                  memory and its cycle rate every minute.
 // Every live-mode figure also prints the tool's resident memory before and after.
@@ -142,6 +143,7 @@ struct Figures {
     double wall = 0.0;
     double cpu = 0.0;
     long replots = 0;
+    tk::FrameStats frames;
     long residentBeforeKb = 0;
     long residentAfterKb = 0;
 };
@@ -150,6 +152,7 @@ struct Figures {
 template <typename Body> Figures Measure(double seconds, Body body) {
     Figures f;
     const long replots0 = tk::GraphReplotCount();
+    const tk::FrameStats frames0 = tk::GraphFrameStats();
     f.residentBeforeKb = ResidentKb();
     const double wall0 = tk::Timer();
     const double cpu0 = CpuSeconds();
@@ -165,6 +168,10 @@ template <typename Body> Figures Measure(double seconds, Body body) {
     stop.start(static_cast<int>(seconds * 1000));
     body();
     f.replots = tk::GraphReplotCount() - replots0;
+    const tk::FrameStats frames1 = tk::GraphFrameStats();
+    f.frames.frames = frames1.frames - frames0.frames;
+    f.frames.seconds = frames1.seconds - frames0.seconds;
+    f.frames.longestSeconds = frames1.longestSeconds;
     return f;
 }
 
@@ -303,18 +310,41 @@ int SideBySide(int rounds, double seconds) {
         std::vector<double> tool, bare;
         for (int r = 0; r < rounds; ++r) {
             sim.markLog();
+            // Like the bare client's, the tool's rate is taken over whole cycles only: from its first run
+            // request to its last, sent as the answer before it was decoded. Starting the mode (panel set-up)
+            // and the cycle cut off by the stop stay out of it.
+            double firstRequest = -1.0;
+            double lastRequest = -1.0;
+            int requests = 0; // one request each 6 ms at the most: a 1 ms watch sees every one
+            QTimer watch;
+            watch.setTimerType(Qt::PreciseTimer);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                const double sentAt = gLiveRequest.runRequestSentAt;
+                if (sentAt < 0.0 || sentAt == lastRequest || gLink.stopRequest != 0)
+                    return;
+                if (firstRequest < 0.0)
+                    firstRequest = sentAt;
+                lastRequest = sentAt;
+                ++requests;
+            });
+            watch.start(1);
             Figures f = Measure(
                 seconds, [] { tk::CallCtrlCallback(gShell.mainPanel, MAINPANEL_BTNRun, tk::EVENT_COMMIT); });
+            watch.stop();
             f.cycles = CompletedCycles(sim, run);
-            tool.push_back(f.cycles / f.wall);
+            tool.push_back(lastRequest > firstRequest && requests > 1
+                               ? (requests - 1) / (lastRequest - firstRequest)
+                               : f.cycles / f.wall);
             WaitUntil([] { return false; }, 0.2); // the last answer arrives and is dropped
             serial::CloseCom(gLink.portNumber);
             bare.push_back(BareClientRate(sim.linkPath(), baud, seconds));
             OpenSensorPort(gLink.portNumber, gLink.baudIndex);
-            std::printf("  round %d: run mode %8.2f cycles/s (%5.1f replots/s), bare client %8.2f cycles/s, "
-                        "ratio %.4f\n",
-                        r + 1, tool.back(), static_cast<double>(f.replots) / f.wall, bare.back(),
-                        tool.back() / bare.back());
+            std::printf(
+                "  round %d: run mode %8.2f cycles/s (%.2f with its start; %5.1f replots/s, frames %.2f ms "
+                "on average), bare client %8.2f cycles/s, ratio %.4f\n",
+                r + 1, tool.back(), f.cycles / f.wall, static_cast<double>(f.replots) / f.wall,
+                1e3 * f.frames.seconds / static_cast<double>(std::max(1L, f.frames.frames)), bare.back(),
+                tool.back() / bare.back());
             std::fflush(stdout);
         }
         const double mt = Median(tool), mb = Median(bare);

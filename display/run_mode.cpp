@@ -147,8 +147,11 @@ void RunLoop() {
             },
             gLink.replyTimeout - elapsed);
     }
-    // A reply that came is no longer outstanding, even though it is dropped unseen.
-    if (gLink.frameReceived == 1)
+    // A reply that came is no longer outstanding, even though it is dropped unseen: also one that is in the
+    // input queue and not yet handled, which the flush below drops (the next start would wait for it in
+    // vain).
+    if (gLink.frameReceived == 1 ||
+        serial::ReceivedBytes(gLink.portNumber) >= static_cast<int>(frame::kFrameBytes))
         NoteRunReplyTaken();
     RestoreIdleControls();
     gLink.replyStatus = frame::REPLY_NONE;

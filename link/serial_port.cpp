@@ -185,6 +185,16 @@ int GetInQLen(int port) {
     return p ? static_cast<int>(std::min<qint64>(p->bytesAvailable(), kQueueSize)) : 0;
 }
 
+int ReceivedBytes(int port) {
+    QSerialPort* p = Port(port);
+    if (!p)
+        return 0;
+    int driver = 0;
+    if (::ioctl(static_cast<int>(p->handle()), FIONREAD, &driver) != 0)
+        driver = 0;
+    return static_cast<int>(std::min<qint64>(p->bytesAvailable() + driver, kQueueSize));
+}
+
 void FlushInQ(int port) {
     if (QSerialPort* p = Port(port))
         p->clear(QSerialPort::Input);

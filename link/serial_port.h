@@ -67,6 +67,9 @@ int ComWrt(int port, const std::uint8_t* data, int n);
 int ComRd(int port, std::uint8_t* data, int n);
 // Bytes waiting in the input queue, without reading them.
 int GetInQLen(int port);
+// Bytes received and not yet read: the input queue and what the driver holds that the queue has not yet
+// taken in (a flush drops both).
+int ReceivedBytes(int port);
 void FlushInQ(int port);
 void FlushOutQ(int port);
 // Waits, processing events, until the bytes written so far have left the port (the tool's buffer, the

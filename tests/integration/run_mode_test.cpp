@@ -12,6 +12,8 @@
 #include <QAbstractButton>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -411,6 +413,27 @@ TEST_F(RunMode, RunStopRunWithinOneCycleKeepsOneRequestOutstanding) {
     }
     EXPECT_GE(requests, 3) << "the second run measured";
     EXPECT_EQ(most, 1) << "run requests in flight at once";
+}
+
+TEST_F(RunMode, AnswerThatReachesTheDriverAsStopIsHandledDoesNotHoldUpTheNextRun) {
+    StartTool({"--late-ms", "200"});
+    // The tool is busy (a loaded machine) from STOP until the outstanding answer is in the driver's queue:
+    // the flush at the end of the mode drops it, and it must not count as still on its way.
+    bool arrived = false;
+    Run(
+        0.3,
+        [&] {
+            QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            while (!(arrived = serial::ReceivedBytes(gLink.portNumber) >= 36) &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        false);
+    ASSERT_TRUE(arrived) << "the answer to the last request came";
+    sim_->markLog();
+    Run(0.5);
+    EXPECT_GE(FramesWithCommand(frame::CMD_RUN).size(), 2u) << "the next run measured at once";
 }
 
 TEST_F(RunMode, GetAfterRunLaysOneGreyLineBeneathTheLastMeasurement) {
