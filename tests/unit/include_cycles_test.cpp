@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -168,8 +170,9 @@ std::string Report(const IncludeGraph& graph) {
 class SourceTree : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The process id keeps two test runs on one machine out of each other's trees.
         root_ = fs::temp_directory_path() /
-                ("korva-include-tree-" +
+                ("korva-include-tree-" + std::to_string(getpid()) + "-" +
                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root_);
     }
