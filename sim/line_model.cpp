@@ -31,6 +31,32 @@ std::vector<std::uint8_t> FrameSplitter::TakeSkipped() {
     return out;
 }
 
+std::vector<std::uint8_t> AddNoise(const std::vector<std::uint8_t>& answer, const AnswerNoise& noise,
+                                   std::mt19937& rng) {
+    const auto randomBytes = [&rng](int count) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(count, 0)));
+        for (std::uint8_t& b : bytes)
+            b = static_cast<std::uint8_t>(rng() & 0xFF);
+        return bytes;
+    };
+    std::vector<std::uint8_t> out = randomBytes(noise.before);
+    if (noise.inside <= 0 || answer.size() < 2) {
+        out.insert(out.end(), answer.begin(), answer.end());
+        return out;
+    }
+    std::size_t at = 0;
+    if (noise.insideAt >= 0)
+        at = std::min(static_cast<std::size_t>(noise.insideAt), answer.size());
+    else
+        at = std::uniform_int_distribution<std::size_t>(1, answer.size() - 1)(rng);
+    const std::vector<std::uint8_t> inside = randomBytes(noise.inside);
+    const auto split = answer.begin() + static_cast<std::ptrdiff_t>(at);
+    out.insert(out.end(), answer.begin(), split);
+    out.insert(out.end(), inside.begin(), inside.end());
+    out.insert(out.end(), split, answer.end());
+    return out;
+}
+
 Clock::duration WireTime(std::size_t bytes, int baud) {
     if (baud <= 0)
         return Clock::duration::zero();

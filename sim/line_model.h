@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "sim/sensor_model.h"
@@ -25,6 +26,20 @@ class FrameSplitter {
     std::vector<std::uint8_t> buf_;
     std::vector<std::uint8_t> skipped_;
 };
+
+// Noise that a bad line adds to an answer: `before` random bytes in front of it, and `inside` random bytes
+// inserted at byte `insideAt` of it (a random place strictly inside the answer when negative), so that a
+// frame read from the line holds a prefix of the answer and then noise, and the rest of the answer follows.
+struct AnswerNoise {
+    int before = 0;
+    int inside = 0;
+    int insideAt = -1;
+};
+
+// The bytes as they leave with `noise`; the noise and a random place come from `rng`, the bytes in front
+// first, so that an answer without inside noise draws what it always drew.
+std::vector<std::uint8_t> AddNoise(const std::vector<std::uint8_t>& answer, const AnswerNoise& noise,
+                                   std::mt19937& rng);
 
 using Clock = std::chrono::steady_clock;
 

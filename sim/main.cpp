@@ -186,13 +186,18 @@ class Simulator {
         if (!reply)
             return;
         ++answered_;
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(opts_.faults.garbage));
-        for (std::uint8_t& b : bytes)
-            b = static_cast<std::uint8_t>(rng_() & 0xFF);
-        bytes.insert(bytes.end(), reply->bytes.begin(), reply->bytes.end());
-        const auto due = clock_.AnswerDelivered(arrived, bytes.size(), opts_.baud) +
-                         std::chrono::milliseconds(opts_.faults.lateMs);
+        const sim::Faults& f = opts_.faults;
+        std::vector<std::uint8_t> bytes =
+            sim::AddNoise(reply->bytes, {f.garbage, f.garbageInside, f.garbageInsideAt}, rng_);
+        const auto due =
+            clock_.AnswerDelivered(arrived, bytes.size(), opts_.baud) + std::chrono::milliseconds(f.lateMs);
         queue_.push_back({due, std::move(bytes), reply->switchToBaud});
+        // Noise on the line after the answer, while the tool has no request outstanding or sends the next.
+        if (f.garbageBetween > 0) {
+            std::vector<std::uint8_t> noise = sim::AddNoise({}, {f.garbageBetween, 0, -1}, rng_);
+            const auto noiseDue = clock_.AnswerDelivered(due, noise.size(), opts_.baud);
+            queue_.push_back({noiseDue, std::move(noise), 0});
+        }
     }
 
     // A sensor that takes one command without acting on it or answering, and serves every other.

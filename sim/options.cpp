@@ -143,6 +143,9 @@ const Setting* FindSetting(const std::string& name) {
         {"late-ms", false, Number(&Faults::lateMs, 0, 600000)},
         {"stop-after", false, Number(&Faults::stopAfter, -1, 1L << 30)},
         {"garbage", false, Number(&Faults::garbage, 0, 4096)},
+        {"garbage-inside", false, Number(&Faults::garbageInside, 0, 4096)},
+        {"garbage-inside-at", false, Number(&Faults::garbageInsideAt, -1, 4096)},
+        {"garbage-between", false, Number(&Faults::garbageBetween, 0, 4096)},
         {"unsolicited-record-ms", false, Number(&Faults::unsolicitedRecordMs, 0, 3600000)},
         {"trigger-ms", false, Number(&Options::triggerMs, 0, 3600000)},
         {"seed", false, Number(&Faults::seed, 0, 0xFFFFFFFFL)},
@@ -249,7 +252,7 @@ const char* UsageText() {
            "ram|eeprom|both:F:K=V] [--firmware-text TEXT]\n"
            "  [--firmware-bytes N] [--echo-sync word0|word1|none] [--record-code N] [--silent]\n"
            "  [--answer-bytes N] [--late-ms N] [--stop-after N] [--garbage N] [--seed N]\n"
-           "  [--ignore-command N]\n"
+           "  [--garbage-inside N] [--garbage-inside-at N] [--garbage-between N] [--ignore-command N]\n"
            "  [--unsolicited-record-ms N] [--stray-before-block] [--short-block N] [--run-reply-to-read]\n"
            "  [--trigger-ms N]\n";
 }

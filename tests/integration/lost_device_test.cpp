@@ -8,6 +8,8 @@
 #include "link/serial_port.h"
 #include "link/transaction.h"
 #include "params/param_state.h"
+#include "params/parameter_set.h"
+#include "profiles/profile_state.h"
 
 #include <sys/resource.h>
 
@@ -120,23 +122,66 @@ INSTANTIATE_TEST_SUITE_P(States, LostDevice, testing::ValuesIn(kLostCases),
                          [](const auto& tested) { return std::string(tested.param.name); });
 
 // Noise on the line. The receive handler takes the first 36 bytes that wait as the frame; run mode shows a
-// frame only when its reply code is a run reply's. Whatever the noise, no other value reaches the displays,
-// and once the noise stops the next exchange succeeds.
+// frame only when its reply code is a run reply's; a parameter read stores a frame only when it echoes the
+// read command. Whatever the noise, no other value reaches the displays or the parameter set, and once the
+// noise stops the next exchange succeeds.
 struct NoiseCase {
     const char* name;
     std::vector<std::string> simArgs;
-    bool runModeHolds; // the noise leaves whole run frames in front: run mode goes on
+    bool runModeHolds;   // the noise leaves whole run frames in front: run mode goes on
+    bool readUnderNoise; // a GET while the noise lasts (not with answers later than the time-out)
 };
 void PrintTo(const NoiseCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class NoisyLine : public LiveModeFixture, public testing::WithParamInterface<NoiseCase> {};
+// The frames the receive handler can take from what the simulator sent. The tool empties its input before
+// every request and after every frame it takes, and a piece the simulator writes at once arrives at once,
+// so a frame is the 36 bytes from the start of one sent piece on, running into the next pieces when that
+// one is shorter (noise that waits for the answer behind it).
+std::vector<SimProcess::Bytes> FramesFromPieces(const std::vector<SimProcess::Traffic>& traffic) {
+    SimProcess::Bytes line;
+    std::vector<std::size_t> starts;
+    for (const auto& t : traffic) {
+        if (!t.sent)
+            continue;
+        starts.push_back(line.size());
+        line.insert(line.end(), t.bytes.begin(), t.bytes.end());
+    }
+    std::vector<SimProcess::Bytes> frames;
+    for (std::size_t at : starts)
+        if (at + frame::kFrameBytes <= line.size())
+            frames.emplace_back(line.begin() + static_cast<long>(at),
+                                line.begin() + static_cast<long>(at + frame::kFrameBytes));
+    return frames;
+}
+
+// For each request with `command`, the frame the tool took as its answer: the 36 bytes from the first piece
+// sent after it on (none when fewer followed).
+std::vector<SimProcess::Bytes> FramesAnswering(const std::vector<SimProcess::Traffic>& traffic,
+                                               std::uint16_t command) {
+    std::vector<SimProcess::Bytes> frames;
+    for (std::size_t i = 0; i < traffic.size(); ++i) {
+        if (traffic[i].sent || frame::WordAt(traffic[i].bytes.data(), 1) != command)
+            continue;
+        const std::vector<SimProcess::Traffic> after(traffic.begin() + static_cast<long>(i + 1),
+                                                     traffic.end());
+        const std::vector<SimProcess::Bytes> taken = FramesFromPieces(after);
+        frames.push_back(taken.empty() ? SimProcess::Bytes{} : taken.front());
+    }
+    return frames;
+}
+
+class NoisyLine : public LiveModeFixture, public testing::WithParamInterface<NoiseCase> {
+  protected:
+    // A frame the noise spoils ends its exchange by the time-out; the late answers stay later than it.
+    NoisyLine() { replyTimeout_ = 0.5; }
+};
 
 TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
     const NoiseCase& c = GetParam();
     StartTool();
-    std::vector<std::string> args = c.simArgs;
+    const std::vector<std::string>& args = c.simArgs;
     for (std::size_t i = 0; i + 1 < args.size(); i += 2)
         ASSERT_TRUE(sim_->control(args[i].substr(2) + " " + args[i + 1]));
     sim_->markLog();
@@ -148,14 +193,15 @@ TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
     sampler.start(5);
     Run(1.0);
     sampler.stop();
+    Pump(0.3); // the answer to the last request arrives and is dropped
 
-    // The values a run frame can give: the measured value of every answer whose first 36 bytes carry the
-    // run reply code.
+    // The values a run frame can give: the measured value of every frame the tool can have taken whose reply
+    // code is the run reply's.
     std::set<int> allowed = {before};
     int runFrames = 0;
-    for (const auto& answer : sim_->sentAnswers()) {
-        if (answer.size() >= 36 && frame::WordAt(answer.data(), 1) == frame::CMD_RUN) {
-            allowed.insert(frame::WordAt(answer.data(), 4));
+    for (const auto& f : FramesFromPieces(sim_->traffic())) {
+        if (frame::WordAt(f.data(), 1) == frame::CMD_RUN) {
+            allowed.insert(frame::WordAt(f.data(), 4));
             ++runFrames;
         }
     }
@@ -166,11 +212,48 @@ TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
         EXPECT_GT(FramesWithCommand(frame::CMD_RUN).size(), 10u) << "run mode went on";
     }
 
+    // A GET in the noise stores a frame only where the frame taken echoes the read command, and then exactly
+    // what that frame carries (validated once both frames came); nothing from any other frame.
+    if (c.readUnderNoise) {
+        gParams.set.para0.power = 1;
+        gParams.set.para0.evalBegin = 999;
+        params::ParameterSet expected = gParams.set;
+        sim_->markLog();
+        QTest::mouseClick(Widget(MAINPANEL_BTNGet), Qt::LeftButton);
+        Pump(0.1);
+        const std::vector<SimProcess::Bytes> taken = FramesAnswering(sim_->traffic(), frame::CMD_READ_RAM);
+        ASSERT_EQ(taken.size(), 2u) << "a read of each frame";
+        bool complete = false;
+        for (std::uint16_t f = 0; f < 2; ++f) {
+            const SimProcess::Bytes& t = taken[f];
+            if (t.size() < frame::kFrameBytes || !frame::IsReplyTo(t.data(), frame::CMD_READ_RAM))
+                continue;
+            std::uint16_t words[frame::kDataWords];
+            for (int i = 0; i < frame::kDataWords; ++i)
+                words[i] = frame::WordAt(t.data(), 3 + i);
+            params::UnpackFrame(expected, f, words);
+            complete = f == 1;
+        }
+        if (complete)
+            params::Validate(expected, gProfile.maxPixel);
+        for (std::uint16_t f = 0; f < 2; ++f) {
+            std::uint16_t got[frame::kFrameWords] = {}, want[frame::kFrameWords] = {};
+            params::PackFrame(gParams.set, f, got);
+            params::PackFrame(expected, f, want);
+            EXPECT_TRUE(std::equal(std::begin(got), std::end(got), std::begin(want)))
+                << "frame " << f << " holds what the framing gives";
+        }
+        EXPECT_EQ(Status(), complete ? "Parameter-frame received! - Line Ok!" : "Timeout-RS-232...");
+    }
+
     // The noise stops: the first exchange after it succeeds, and a parameter read gives the sensor's set.
-    ASSERT_TRUE(sim_->control("garbage 0"));
-    ASSERT_TRUE(sim_->control("answer-bytes 0"));
-    ASSERT_TRUE(sim_->control("late-ms 0"));
-    Pump(0.3); // late answers of the noise phase arrive and are dropped
+    double lateSeconds = 0.0;
+    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--late-ms")
+            lateSeconds = std::stod(args[i + 1]) / 1000.0;
+        ASSERT_TRUE(sim_->control(args[i].substr(2) + (args[i] == "--garbage-inside-at" ? " -1" : " 0")));
+    }
+    Pump(lateSeconds + 0.3); // late answers of the noise phase arrive and are dropped
     EXPECT_EQ(CheckLine(), frame::REPLY_RUN);
     gParams.set.para0.power = 1;
     gParams.set.para0.evalBegin = 999;
@@ -182,12 +265,23 @@ TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
 
 const NoiseCase kNoiseCases[] = {
     // Bytes in front of every answer shift the frame: the tool's 36 bytes hold noise and part of a frame.
-    {"BytesBeforeEveryFrame", {"--garbage", "7"}, false},
-    {"ManyBytesBeforeEveryFrame", {"--garbage", "80"}, false},
+    {"BytesBeforeEveryFrame", {"--garbage", "7"}, false, true},
+    {"ManyBytesBeforeEveryFrame", {"--garbage", "80"}, false, true},
+    // Bytes inside every answer at a random place: the tool's 36 bytes hold a prefix of the answer and noise,
+    // and the rest of the answer is dropped. Where the noise spares the reply code, the frame is taken.
+    {"BytesInsideEveryFrame", {"--garbage-inside", "5"}, false, true},
+    // Inside the payload only: the header still names the command, the measured value (word 4) is whole.
+    {"BytesInsideThePayload", {"--garbage-inside", "4", "--garbage-inside-at", "12"}, true, true},
+    // Inside the header: no frame names its command, so nothing is shown or stored.
+    {"BytesInsideTheHeader", {"--garbage-inside", "3", "--garbage-inside-at", "2"}, false, true},
+    // Noise after every answer, on its own: it lands while the tool sends its next request and shifts the
+    // next answer; more than a frame's worth is taken as a frame while nothing is outstanding.
+    {"BytesBetweenFrames", {"--garbage-between", "8"}, false, true},
+    {"ManyBytesBetweenFrames", {"--garbage-between", "50"}, false, true},
     // 40-byte answers: the first 36 are the frame, the rest is dropped.
-    {"FortyByteFrames", {"--answer-bytes", "40"}, true},
+    {"FortyByteFrames", {"--answer-bytes", "40"}, true, true},
     // Answers later than the time-out: run mode ends; the late answer must not be taken later.
-    {"LateReplies", {"--late-ms", "1600"}, false},
+    {"LateReplies", {"--late-ms", "1600"}, false, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Noise, NoisyLine, testing::ValuesIn(kNoiseCases),

@@ -250,6 +250,17 @@ std::vector<SimProcess::Bytes> SimProcess::sentAnswers() const {
     return framesTagged("TX");
 }
 
+std::vector<SimProcess::Traffic> SimProcess::traffic() const {
+    std::vector<Traffic> out;
+    for (const std::string& line : logLines()) {
+        if (line.rfind("RX ", 0) == 0)
+            out.push_back({false, ParseHex(line.substr(3))});
+        else if (line.rfind("TX ", 0) == 0)
+            out.push_back({true, ParseHex(line.substr(3))});
+    }
+    return out;
+}
+
 bool SimProcess::waitForReceivedFrames(std::size_t count, std::chrono::milliseconds timeout) const {
     const auto deadline = Clock::now() + timeout;
     while (receivedFrames().size() < count) {

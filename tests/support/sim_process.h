@@ -37,6 +37,12 @@ class SimProcess {
     std::vector<Bytes> ignoredFrames() const;
     // Everything it sent, one entry per answer ("TX" lines).
     std::vector<Bytes> sentAnswers() const;
+    // Requests taken ("RX") and pieces sent ("TX") after the mark, in the order they happened.
+    struct Traffic {
+        bool sent; // TX: a piece the simulator sent; otherwise a request it took
+        Bytes bytes;
+    };
+    std::vector<Traffic> traffic() const;
     // From now on the readers above see only what is logged later.
     void markLog();
     // Waits until at least `count` frames were received after the mark; false on time-out.

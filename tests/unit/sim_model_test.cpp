@@ -1,6 +1,8 @@
 // The simulated sensor without a pty: replies, parameter memory, measurement, video, framing, options.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -609,6 +611,70 @@ TEST(FrameSplitter, FrameSplitAcrossReadsIsJoined) {
     EXPECT_TRUE(splitter.TakeSkipped().empty());
 }
 
+// Noise on an answer: where it sits decides what a 36-byte read takes, so the answer's own bytes must
+// stay whole and in order around it, and the same seed must give the same line.
+TEST(AnswerNoise, KeepsTheAnswerWholeAroundTheNoise) {
+    const std::vector<std::uint8_t> answer = FrameBytes(frame::CMD_RUN);
+    struct Case {
+        const char* name;
+        sim::AnswerNoise noise;
+        std::size_t before; // noise bytes in front
+        int insideAt;       // where the inside noise starts in the answer (-1: anywhere strictly inside)
+    };
+    const Case cases[] = {
+        {"no noise", {}, 0, 0},
+        {"bytes in front only", {7, 0, -1}, 7, 0},
+        {"inside at a fixed byte", {0, 5, 2}, 0, 2},
+        {"inside at the payload's end", {0, 3, 34}, 0, 34},
+        {"a place beyond the answer is its end", {0, 4, 99}, 0, 36},
+        {"inside at a random place", {0, 6, -1}, 0, -1},
+        {"in front and inside", {2, 3, 10}, 2, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::uint32_t seed = 1; seed <= 50; ++seed) {
+            std::mt19937 rng(seed);
+            const std::vector<std::uint8_t> out = sim::AddNoise(answer, c.noise, rng);
+            ASSERT_EQ(out.size(), answer.size() + c.before + static_cast<std::size_t>(c.noise.inside));
+            std::mt19937 again(seed);
+            EXPECT_EQ(sim::AddNoise(answer, c.noise, again), out) << "seeded";
+            // The answer is what remains once the noise is taken out at the place it went.
+            std::vector<std::size_t> places;
+            if (c.noise.inside == 0 || c.insideAt >= 0)
+                places.push_back(c.noise.inside == 0 ? 0 : static_cast<std::size_t>(c.insideAt));
+            else
+                for (std::size_t p = 1; p < answer.size(); ++p)
+                    places.push_back(p);
+            bool whole = false;
+            for (std::size_t p : places) {
+                std::vector<std::uint8_t> rest(out.begin() + static_cast<std::ptrdiff_t>(c.before),
+                                               out.end());
+                rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(p),
+                           rest.begin() + static_cast<std::ptrdiff_t>(p) + c.noise.inside);
+                whole = whole || rest == answer;
+            }
+            EXPECT_TRUE(whole) << "seed " << seed;
+        }
+    }
+    // Without inside noise the bytes in front are the ones the simulator always sent for that seed.
+    std::mt19937 rng(4), plain(4);
+    const std::vector<std::uint8_t> out = sim::AddNoise(answer, {5, 0, -1}, rng);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(out[static_cast<std::size_t>(i)], static_cast<std::uint8_t>(plain() & 0xFF));
+    // Random places spread over the whole answer, never its very start or end.
+    std::set<std::size_t> seen;
+    std::mt19937 spread(9);
+    for (int i = 0; i < 2000; ++i) {
+        const std::vector<std::uint8_t> noisy = sim::AddNoise(answer, {0, 1, -1}, spread);
+        std::size_t p = 0;
+        while (p < answer.size() && noisy[p] == answer[p])
+            ++p;
+        seen.insert(p);
+    }
+    EXPECT_EQ(seen.count(0), 0u);
+    EXPECT_GT(seen.size(), 30u);
+}
+
 TEST(LineClock, AnswersWaitForBothDirectionsOfTheLine) {
     using namespace std::chrono;
     EXPECT_EQ(sim::WireTime(36, 9600), duration_cast<sim::Clock::duration>(microseconds(37500)));
@@ -666,6 +732,12 @@ TEST(Options, CommandLineSetsHardwareFaultsAndPaths) {
                           "3",
                           "--garbage",
                           "5",
+                          "--garbage-inside",
+                          "3",
+                          "--garbage-inside-at",
+                          "12",
+                          "--garbage-between",
+                          "9",
                           "--short-block",
                           "100",
                           "--stray-before-block",
@@ -699,6 +771,9 @@ TEST(Options, CommandLineSetsHardwareFaultsAndPaths) {
     EXPECT_EQ(o.faults.lateMs, 250);
     EXPECT_EQ(o.faults.stopAfter, 3);
     EXPECT_EQ(o.faults.garbage, 5);
+    EXPECT_EQ(o.faults.garbageInside, 3);
+    EXPECT_EQ(o.faults.garbageInsideAt, 12);
+    EXPECT_EQ(o.faults.garbageBetween, 9);
     EXPECT_EQ(o.faults.unsolicitedRecordMs, 20);
 }
 
@@ -735,6 +810,8 @@ TEST(Options, ControlLinesChangeSettingsAtRunTime) {
         {"stop-after 2", true, "stop-after"},
         {"firmware-version 309\r", true, "firmware-version"},
         {"answer-bytes 40", true, "answer-bytes"},
+        {"garbage-inside 4", true, "garbage-inside"},
+        {"garbage-inside-at -2", false, "garbage-inside-at"},
         {"firmware-text KORVA-MX 1 2", true, "firmware-text"},
         {"  echo-sync   none  ", true, "echo-sync"},
         {"silent yes", false, "silent"},
@@ -753,6 +830,8 @@ TEST(Options, ControlLinesChangeSettingsAtRunTime) {
     EXPECT_EQ(o.faults.stopAfter, 2);
     EXPECT_EQ(o.sensor.hw.firmwareVersion, 309);
     EXPECT_EQ(o.sensor.answerBytes, 40);
+    EXPECT_EQ(o.faults.garbageInside, 4);
+    EXPECT_EQ(o.faults.garbageInsideAt, -1);
     EXPECT_EQ(o.sensor.firmwareText, "KORVA-MX 1 2");
     EXPECT_EQ(o.sensor.echoSync, sim::EchoSync::None);
 }
