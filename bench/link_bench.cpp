@@ -16,6 +16,8 @@
 // Usage: korva-link-bench [silent [count] | run [baud [seconds]] | video [baud [seconds]]
 //                          | run-memspeed [seconds] | rate [rounds [seconds]]
 //                          | longrun [run-minutes [video-minutes [report-seconds]]]]
+#include "bench_support.h"
+
 #include "app/control_refresh.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
@@ -38,23 +40,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
-#include <fstream>
 #include <malloc.h>
 #include <poll.h>
 #include <string>
-#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+using bench::BaudIndex;
+using bench::CpuSeconds;
+using bench::StartTool;
 
 // The process's resident set in kB.
 long ResidentKb() {
@@ -70,30 +67,6 @@ long ResidentKb() {
 // Bytes the allocator has handed out and not had back.
 long HeapInUseKb() {
     return static_cast<long>(mallinfo2().uordblks / 1024);
-}
-
-int BaudIndex(int baud) {
-    static const int rates[] = {9600, 19200, 38400, 57600, 115200};
-    for (int i = 0; i < 5; ++i)
-        if (rates[i] == baud)
-            return i;
-    return -1;
-}
-
-// Starts the tool's shell in-process with port 1 mapped to the simulator, at the rate of `baudIndex`.
-bool StartTool(const SimProcess& sim, const QTemporaryDir& dir, int baudIndex = 1) {
-    std::ofstream(dir.path().toStdString() + "/QZ-Vador.ini")
-        << "[CONNECTION]\r\nBaudrate = " << baudIndex << "\r\n[PORTS]\r\nCOM1 = " << sim.linkPath() << "\r\n";
-    SetProgramDirectoryOverride(dir.path().toStdString());
-    tk::SetPopupResponder([](const tk::PopupRequest&, std::string*) { return 1; });
-    RegisterAllCallbacks();
-    if (LoadPanels() < 0)
-        return false;
-    InitApplication();
-    ConnectSensorAtStartup();
-    RefreshDependentControls();
-    PlaceAndShowPanels();
-    return true;
 }
 
 int SilentWait(int count) {
@@ -191,20 +164,10 @@ void PrintFigures(const char* what, const Figures& f, int baud, bool lineTime, i
 // A live mode for `seconds`, then for reference the link alone: run frames exchanged one after the other by
 // line checks, nothing decoded or drawn (run mode only).
 int MeasureLiveMode(const LiveMode& mode, int baud, bool lineTime, double seconds) {
-    const int baudIndex = BaudIndex(baud);
-    if (baudIndex < 0) {
-        std::fprintf(stderr, "baud rate %d is not one of the sensor's rates\n", baud);
-        return 2;
-    }
-    std::vector<std::string> args = {"--baud", std::to_string(baud)};
-    if (!lineTime)
-        args.push_back("--no-line-time");
-    SimProcess sim(args);
-    QTemporaryDir dir;
-    if (!sim.started() || !StartTool(sim, dir, baudIndex)) {
-        std::fprintf(stderr, "cannot start: %s\n", sim.error().c_str());
-        return 1;
-    }
+    bench::Rig rig;
+    if (const int rc = bench::StartRig(baud, lineTime, rig); rc != 0)
+        return rc;
+    SimProcess& sim = *rig.sim;
     const double limit = baud / (10.0 * mode.bytesPerCycle);
     if (lineTime)
         std::printf("%s mode at %d baud with line time (limit %.2f cycles/s):\n", mode.name, baud, limit);

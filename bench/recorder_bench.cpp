@@ -3,6 +3,8 @@
 // byte), side by side with run mode in the same run, against a simulator that emulates the line time; then
 // the same at memory speed for the tool's own cost per sample.
 // Usage: korva-recorder-bench [seconds [baud ...]]   (defaults: 5 s, 19200 and 115200)
+#include "bench_support.h"
+
 #include "app/control_refresh.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
@@ -16,47 +18,16 @@
 #include "ui/panel_ids.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-int BaudIndex(int baud) {
-    static const int rates[] = {9600, 19200, 38400, 57600, 115200};
-    for (int i = 0; i < 5; ++i)
-        if (rates[i] == baud)
-            return i;
-    return -1;
-}
-
-bool StartTool(const SimProcess& sim, const QTemporaryDir& dir, int baudIndex) {
-    std::ofstream(dir.path().toStdString() + "/QZ-Vador.ini")
-        << "[CONNECTION]\r\nBaudrate = " << baudIndex << "\r\n[PORTS]\r\nCOM1 = " << sim.linkPath() << "\r\n";
-    SetProgramDirectoryOverride(dir.path().toStdString());
-    tk::SetPopupResponder([](const tk::PopupRequest&, std::string*) { return 1; });
-    RegisterAllCallbacks();
-    if (LoadPanels() < 0)
-        return false;
-    InitApplication();
-    ConnectSensorAtStartup();
-    RefreshDependentControls();
-    PlaceAndShowPanels();
-    return true;
-}
+using bench::CpuSeconds;
 
 struct Figures {
     int cycles = 0;
@@ -100,20 +71,10 @@ void Print(const char* what, const Figures& f, double limit) {
 }
 
 int MeasureAt(int baud, bool lineTime, double seconds) {
-    const int baudIndex = BaudIndex(baud);
-    if (baudIndex < 0) {
-        std::fprintf(stderr, "baud rate %d is not one of the sensor's rates\n", baud);
-        return 2;
-    }
-    std::vector<std::string> args = {"--baud", std::to_string(baud)};
-    if (!lineTime)
-        args.push_back("--no-line-time");
-    SimProcess sim(args);
-    QTemporaryDir dir;
-    if (!sim.started() || !StartTool(sim, dir, baudIndex)) {
-        std::fprintf(stderr, "cannot start: %s\n", sim.error().c_str());
-        return 1;
-    }
+    bench::Rig rig;
+    if (const int rc = bench::StartRig(baud, lineTime, rig); rc != 0)
+        return rc;
+    SimProcess& sim = *rig.sim;
     const double limit = lineTime ? baud / 720.0 : 0.0;
     if (lineTime)
         std::printf("%d baud with line time (limit %.2f exchanges/s):\n", baud, limit);
