@@ -22,6 +22,10 @@ namespace {
 constexpr int kFrameMs = 16;
 constexpr int kFrameDelayMs = 1;
 constexpr int kPixmapCacheKb = 1024;
+// The style's pixmap cache counts each drawn control frame at one kilobyte at the least, and its keys not
+// at all, so a display that changes colour with the measured value fills it past its limit without end:
+// the drawing frames empty it every ten seconds or so (at 60 frames a second).
+constexpr long kFramesBetweenCacheClears = 600;
 
 struct CursorRec {
     QCPItemStraightLine* line = nullptr;
@@ -88,6 +92,7 @@ struct Frames {
     QElapsedTimer sinceFrame;
     bool posted = false;
     bool drawing = false;
+    long framesSinceCacheClear = 0;
     QTimer* fallback = nullptr;
     std::vector<QPointer<QCustomPlot>> dirtyPlots;
     std::map<QWidget*, bool> windows; // top-level panels; true while a repaint is held back
@@ -121,6 +126,10 @@ void RunFrame() {
         QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
     }
     f.drawing = false;
+    if (++f.framesSinceCacheClear >= kFramesBetweenCacheClears) {
+        f.framesSinceCacheClear = 0;
+        QPixmapCache::clear();
+    }
     const double seconds = static_cast<double>(took.nsecsElapsed()) * 1e-9;
     ++gFrameStats.frames;
     gFrameStats.seconds += seconds;
@@ -529,8 +538,8 @@ FrameStats GraphFrameStats() {
 
 void DrawInFrames(QWidget* window) {
     // The style keeps each control's drawn frame under its palette's key. A display whose colour follows
-    // the measured value gets a new palette, and so a new entry, at every change of colour; a small cache
-    // bounds what that costs in a long run.
+    // the measured value gets a new palette, and so a new entry, at every change of colour; a small cache,
+    // emptied now and then by the frames, bounds what that costs in a long run.
     QPixmapCache::setCacheLimit(kPixmapCacheKb);
     TheFrames().windows[window] = false;
     window->installEventFilter(TheRepaintFilter());
@@ -548,6 +557,7 @@ void ResetGraphState() {
     for (const auto& entry : f.windows)
         entry.first->removeEventFilter(TheRepaintFilter());
     f.windows.clear();
+    f.framesSinceCacheClear = 0;
     gReplots = 0;
     gFrameStats = {};
 }
