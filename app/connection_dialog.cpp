@@ -196,6 +196,13 @@ int DialogButton(int panel, int control, int event, void (*commit)()) {
     return 0;
 }
 
+// A selector the user changes marks the dialog's settings as edited.
+int SelectorEdited(int event) {
+    if (event == tk::EVENT_VAL_CHANGED)
+        SettingsEdited();
+    return 0;
+}
+
 } // namespace
 
 int CC_TOGGBTNConnect(int panel, int control, int event, void*, int, int) {
@@ -258,9 +265,7 @@ int CC_NUMrs232comport(int, int, int event, void*, int, int) {
 }
 
 int CC_DROPSerialDevice(int, int, int event, void*, int, int) {
-    if (event == tk::EVENT_VAL_CHANGED)
-        SettingsEdited();
-    return 0;
+    return SelectorEdited(event);
 }
 
 int CC_CBTNRefreshDevices(int, int, int event, void*, int, int) {
@@ -270,9 +275,7 @@ int CC_CBTNRefreshDevices(int, int, int event, void*, int, int) {
 }
 
 int CC_DROPBaudRate(int, int, int event, void*, int, int) {
-    if (event == tk::EVENT_VAL_CHANGED)
-        SettingsEdited();
-    return 0;
+    return SelectorEdited(event);
 }
 
 int CC_EDITIpAdress(int, int, int, void*, int, int) {
