@@ -15,6 +15,8 @@
 #include "params/help_texts.h"
 #include "ui/panel_ids.h"
 
+#include <functional>
+
 namespace {
 
 int Dialog() {
@@ -179,7 +181,7 @@ void RunExclusive(void (*commit)()) {
 }
 
 // Buttons that use the line end a running loop first; a right click shows the help text.
-int DialogButton(int panel, int control, int event, void (*commit)()) {
+int LineButton(int panel, int control, int event, const std::function<void()>& commit) {
     switch (event) {
     case tk::EVENT_LEFT_CLICK:
         gLink.stopRequest = 1;
@@ -188,12 +190,17 @@ int DialogButton(int panel, int control, int event, void (*commit)()) {
         RequestHelp(panel, control);
         break;
     case tk::EVENT_COMMIT:
-        RunExclusive(commit);
+        commit();
         break;
     default:
         break;
     }
     return 0;
+}
+
+// The dialog's own buttons: one of their actions at a time.
+int DialogButton(int panel, int control, int event, void (*commit)()) {
+    return LineButton(panel, control, event, [commit] { RunExclusive(commit); });
 }
 
 // A selector the user changes marks the dialog's settings as edited.
@@ -206,24 +213,12 @@ int SelectorEdited(int event) {
 } // namespace
 
 int CC_TOGGBTNConnect(int panel, int control, int event, void*, int, int) {
-    switch (event) {
-    case tk::EVENT_LEFT_CLICK:
-        gLink.stopRequest = 1;
-        break;
-    case tk::EVENT_RIGHT_CLICK:
-        RequestHelp(panel, control);
-        break;
-    case tk::EVENT_COMMIT: {
+    return LineButton(panel, control, event, [panel, control] {
         const int value = tk::GetCtrlInt(panel, control);
         tk::SetCtrlInt(panel, control, 1);
         if (value != 0)
             OpenDialog();
-        break;
-    }
-    default:
-        break;
-    }
-    return 0;
+    });
 }
 
 int CC_DROPCommType(int panel, int control, int event, void*, int, int) {
