@@ -14,12 +14,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
 
 // Controls with no text of their own and no label beside them.
-const std::map<QString, QString> kNames = {
+const std::map<std::string, QString> kNames = {
     {"Banner", "Header"},
     {"Logo", "KORVA logo"},
     {"EvaluationGraph", "Evaluation graph"},
@@ -42,57 +43,17 @@ const std::map<QString, QString> kNames = {
     {"DeviceHint", "Connection hint"},
 };
 
-bool IsPanelWidget(const QWidget* w) {
-    return w->property("tkPanel").isValid() && !w->property("tkCtrl").isValid();
-}
-
-// The panel widget a widget belongs to (its nearest panel ancestor).
-QWidget* OwningPanel(QWidget* w) {
-    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-        if (IsPanelWidget(p))
-            return p;
-    return nullptr;
-}
-
-std::vector<QWidget*> ControlsOf(QWidget* panel) {
-    std::vector<QWidget*> out;
-    for (QWidget* w : panel->findChildren<QWidget*>())
-        if (w->property("ctrlId").isValid() && OwningPanel(w) == panel)
-            out.push_back(w);
-    return out;
-}
-
-std::vector<QWidget*> ChildPanelsOf(QWidget* panel) {
-    std::vector<QWidget*> out;
-    for (QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (IsPanelWidget(w))
-            out.push_back(w);
-    return out;
-}
-
 QRect RectIn(QWidget* panel, QWidget* w) {
     return QRect(w->mapTo(panel, QPoint(0, 0)), w->size());
 }
 
-// Static labels of a panel, the texts a user reads beside the controls.
-std::vector<QLabel*> CaptionsOf(QWidget* panel) {
-    std::vector<QLabel*> out;
-    for (QLabel* l : panel->findChildren<QLabel*>()) {
-        if (OwningPanel(l) != panel || l->property("ctrlId").isValid() || l->text().trimmed().isEmpty() ||
-            l->objectName().endsWith("_value"))
-            continue;
-        out.push_back(l);
-    }
-    return out;
-}
-
 // The caption beside a control: in its row on the left (preferred) or on the right, else just above it.
-QString CaptionBeside(QWidget* panel, QWidget* control, const std::vector<QLabel*>& captions) {
+QString CaptionBeside(QWidget* panel, QWidget* control, const std::vector<tk::PanelText>& captions) {
     const QRect c = RectIn(panel, control);
     QString best;
     int bestScore = 41;
-    for (QLabel* l : captions) {
-        const QRect r = RectIn(panel, l);
+    for (const tk::PanelText& caption : captions) {
+        const QRect r(caption.rect.left, caption.rect.top, caption.rect.width, caption.rect.height);
         const int overlapY = std::min(r.bottom(), c.bottom()) - std::max(r.top(), c.top());
         const bool sameRow = overlapY >= std::min(r.height(), c.height()) / 2;
         int score = bestScore;
@@ -105,7 +66,7 @@ QString CaptionBeside(QWidget* panel, QWidget* control, const std::vector<QLabel
             score = c.top() - r.bottom() + 20;
         if (score < bestScore) {
             bestScore = score;
-            best = l->text();
+            best = QString::fromStdString(caption.text);
         }
     }
     return best.simplified();
@@ -121,20 +82,31 @@ bool HasOwnText(QWidget* w) {
     return false;
 }
 
-void NameControls(QWidget* panel) {
-    const std::vector<QLabel*> captions = CaptionsOf(panel);
-    for (QWidget* w : ControlsOf(panel)) {
+// The widgets of a panel's own controls.
+std::vector<QWidget*> ControlsOf(int panel) {
+    std::vector<QWidget*> out;
+    for (int control : tk::GetPanelCtrls(panel))
+        out.push_back(tk::CtrlWidget(panel, control));
+    return out;
+}
+
+void NameControls(int panel) {
+    QWidget* panelWidget = tk::PanelWidget(panel);
+    const std::vector<tk::PanelText> captions = tk::GetPanelTexts(panel);
+    for (int control : tk::GetPanelCtrls(panel)) {
+        QWidget* w = tk::CtrlWidget(panel, control);
         if (!w->accessibleName().isEmpty())
             continue;
         QString name;
-        if (auto it = kNames.find(w->objectName()); it != kNames.end())
+        if (auto it = kNames.find(tk::GetCtrlCallbackName(panel, control)); it != kNames.end())
             name = it->second;
         else if (HasOwnText(w))
             continue; // a button or label is named by its own text
         else
-            name = CaptionBeside(panel, w, captions);
+            name = CaptionBeside(panelWidget, w, captions);
         if (name.isEmpty())
-            for (QWidget* p = w->parentWidget(); p && p != panel && name.isEmpty(); p = p->parentWidget())
+            for (QWidget* p = w->parentWidget(); p && p != panelWidget && name.isEmpty();
+                 p = p->parentWidget())
                 if (auto* group = qobject_cast<QGroupBox*>(p))
                     name = group->title();
         w->setAccessibleName(name);
@@ -149,7 +121,7 @@ bool IsReadOnlyDisplay(QWidget* w) {
 
 // Keyboard focus for every control that takes input: graphs take F1 for their help; read-only numeric
 // displays stay out of the Tab chain (a click still focuses them, to copy a value).
-void SetFocusPolicies(QWidget* panel) {
+void SetFocusPolicies(int panel) {
     for (QWidget* w : ControlsOf(panel)) {
         if (IsReadOnlyDisplay(w))
             w->setFocusPolicy(Qt::ClickFocus);
@@ -161,19 +133,20 @@ void SetFocusPolicies(QWidget* panel) {
 }
 
 // Controls of a panel in reading order; a child panel is one block at its place.
-void AppendReadingOrder(QWidget* panel, std::vector<QWidget*>& out, const QWidget* skip = nullptr) {
+void AppendReadingOrder(int panel, std::vector<QWidget*>& out, int skip = 0) {
     struct Item {
         QRect r;
         QWidget* w;
-        bool block;
+        int childPanel; // above 0 for a child panel, a block of its own
     };
+    QWidget* panelWidget = tk::PanelWidget(panel);
     std::vector<Item> items;
     for (QWidget* w : ControlsOf(panel))
         if (w->focusPolicy() & Qt::TabFocus)
-            items.push_back({RectIn(panel, w), w, false});
-    for (QWidget* p : ChildPanelsOf(panel))
-        if (p != skip)
-            items.push_back({RectIn(panel, p), p, true});
+            items.push_back({RectIn(panelWidget, w), w, 0});
+    for (int child : tk::GetChildPanels(panel))
+        if (child != skip)
+            items.push_back({RectIn(panelWidget, tk::PanelWidget(child)), tk::PanelWidget(child), child});
     std::stable_sort(items.begin(), items.end(),
                      [](const Item& a, const Item& b) { return a.r.top() < b.r.top(); });
     // Items whose tops lie within a few pixels of the row's first item share its row.
@@ -190,8 +163,8 @@ void AppendReadingOrder(QWidget* panel, std::vector<QWidget*>& out, const QWidge
         i = j;
     }
     for (const Item& item : ordered) {
-        if (item.block)
-            AppendReadingOrder(item.w, out);
+        if (item.childPanel > 0)
+            AppendReadingOrder(item.childPanel, out);
         else
             out.push_back(item.w);
     }
@@ -202,18 +175,17 @@ void AppendReadingOrder(QWidget* panel, std::vector<QWidget*>& out, const QWidge
 void ArrangeKeyboardAccess() {
     for (int panel : {gShell.mainPanel, gShell.paraPanel1, gShell.paraPanel2, gShell.recorderPanel,
                       gShell.calibPanel, gShell.connectPanel}) {
-        if (QWidget* w = tk::PanelWidget(panel)) {
-            NameControls(w);
-            SetFocusPolicies(w);
+        if (tk::PanelWidget(panel)) {
+            NameControls(panel);
+            SetFocusPolicies(panel);
         }
     }
-    QWidget* main = tk::PanelWidget(gShell.mainPanel);
-    if (!main)
+    if (!tk::PanelWidget(gShell.mainPanel))
         return;
     // The connection dialog follows the CONNECT button that opens it.
-    QWidget* dialog = tk::PanelWidget(gShell.connectPanel);
+    const int dialog = tk::PanelWidget(gShell.connectPanel) ? gShell.connectPanel : 0;
     std::vector<QWidget*> chain;
-    AppendReadingOrder(main, chain, dialog);
+    AppendReadingOrder(gShell.mainPanel, chain, dialog);
     if (dialog) {
         std::vector<QWidget*> dialogChain;
         AppendReadingOrder(dialog, dialogChain);

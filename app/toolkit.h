@@ -66,6 +66,19 @@ int GetActiveCtrl(int panel);
 // Test hook: make the next loads of `resourceNumber` fail (0 clears it).
 void SetPanelLoadFailure(int resourceNumber);
 
+// ---- what a panel holds (for keyboard access) ---------------------------------------------------------
+// The controls placed on a panel itself (not on its child panels), in the order the panel made them.
+std::vector<int> GetPanelCtrls(int panel);
+// The panels placed directly on a panel, in the order they were put there.
+std::vector<int> GetChildPanels(int panel);
+// The static texts of a panel, the labels that are not controls (a slider's value label excluded), each
+// with its rectangle in the panel's pixels.
+struct PanelText {
+    Rect rect;
+    std::string text;
+};
+std::vector<PanelText> GetPanelTexts(int panel);
+
 // ---- controls -----------------------------------------------------------------------------------------
 int GetCtrlInt(int panel, int control);
 std::uint16_t GetCtrlU16(int panel, int control);

@@ -244,6 +244,7 @@ void WireControl(QWidget* w, int panel, int control) {
 // ---- callbacks ----------------------------------------------------------------------------------------
 
 int CallCtrlCallback(int panel, int control, int event, int eventData1, int eventData2) {
+    Ctrl(panel, control); // debug builds stop at an unknown panel or control id
     if (event == EVENT_COMMIT) {
         Commit(panel, control);
         return 0;

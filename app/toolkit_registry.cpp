@@ -253,6 +253,66 @@ int NewTextLabel(int panel, const std::string& text, int left, int top, int poin
     return id;
 }
 
+// ---- what a panel holds -------------------------------------------------------------------------------
+
+namespace {
+
+bool IsPanelWidget(const QWidget* w) {
+    return w->property("tkPanel").isValid() && !w->property("tkCtrl").isValid();
+}
+
+// The panel widget a widget belongs to (its nearest panel ancestor).
+QWidget* OwningPanel(QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (IsPanelWidget(p))
+            return p;
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<int> GetPanelCtrls(int panel) {
+    std::vector<int> out;
+    PanelRec* rec = Panel(panel);
+    if (!rec)
+        return out;
+    for (QWidget* w : rec->widget->findChildren<QWidget*>()) {
+        const QVariant id = w->property("ctrlId");
+        if (!id.isValid() || OwningPanel(w) != rec->widget)
+            continue;
+        const auto it = rec->controls.find(id.toInt());
+        if (it != rec->controls.end() && it->second == w)
+            out.push_back(id.toInt());
+    }
+    return out;
+}
+
+std::vector<int> GetChildPanels(int panel) {
+    std::vector<int> out;
+    PanelRec* rec = Panel(panel);
+    if (!rec)
+        return out;
+    for (QWidget* w : rec->widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (IsPanelWidget(w) && gPanels.count(w->property("tkPanel").toInt()))
+            out.push_back(w->property("tkPanel").toInt());
+    return out;
+}
+
+std::vector<PanelText> GetPanelTexts(int panel) {
+    std::vector<PanelText> out;
+    PanelRec* rec = Panel(panel);
+    if (!rec)
+        return out;
+    for (QLabel* l : rec->widget->findChildren<QLabel*>()) {
+        if (OwningPanel(l) != rec->widget || l->property("ctrlId").isValid() ||
+            l->text().trimmed().isEmpty() || l->objectName().endsWith("_value"))
+            continue;
+        const QRect r(l->mapTo(rec->widget, QPoint(0, 0)), l->size());
+        out.push_back({{r.y(), r.x(), r.height(), r.width()}, l->text().toStdString()});
+    }
+    return out;
+}
+
 // ---- state --------------------------------------------------------------------------------------------
 
 void ResetToolkitState() {

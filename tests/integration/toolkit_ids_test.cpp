@@ -1,0 +1,94 @@
+// The toolkit's lookups of panels and controls: a handle it never gave out or an id its panel lacks stops a
+// debug build at the call, in every part of the toolkit; a release build ignores the call (getters answer
+// with empty values), as the tool does when a panel is already gone.
+#include "app/toolkit.h"
+#include "ui/panel_ids.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct EntryPoint {
+    std::string name;
+    std::function<void(int panel, int control)> call;
+};
+
+// One entry point of each kind a caller reaches a control through.
+std::vector<EntryPoint> ControlEntryPoints() {
+    const double x[2] = {0.0, 1.0};
+    return {
+        {"GetCtrlInt", [](int p, int c) { EXPECT_EQ(tk::GetCtrlInt(p, c), 0); }},
+        {"SetCtrlString", [](int p, int c) { tk::SetCtrlString(p, c, "x"); }},
+        {"SetCtrlDimmed", [](int p, int c) { tk::SetCtrlDimmed(p, c, true); }},
+        {"SetCtrlColor", [](int p, int c) { tk::SetCtrlColor(p, c, 0xFF0000u); }},
+        {"GetListCount", [](int p, int c) { EXPECT_EQ(tk::GetListCount(p, c), 0); }},
+        {"SetComboItems", [](int p, int c) { tk::SetComboItems(p, c, {"a"}); }},
+        {"GetCtrlRect", [](int p, int c) { EXPECT_EQ(tk::GetCtrlRect(p, c).width, 0); }},
+        {"SetActiveCtrl", [](int p, int c) { tk::SetActiveCtrl(p, c); }},
+        {"CallCtrlCallback",
+         [](int p, int c) { EXPECT_EQ(tk::CallCtrlCallback(p, c, tk::EVENT_COMMIT), 0); }},
+        {"GetCtrlCallbackName", [](int p, int c) { EXPECT_EQ(tk::GetCtrlCallbackName(p, c), ""); }},
+        {"PlotXY", [x](int p, int c) { EXPECT_EQ(tk::PlotXY(p, c, x, x, 2, 0xFFFFFFu), -1); }},
+        {"SetAxisRange", [](int p, int c) { tk::SetAxisRange(p, c, tk::AXIS_X, true, 0.0, 1.0); }},
+    };
+}
+
+std::vector<EntryPoint> PanelEntryPoints() {
+    return {
+        {"DisplayPanel", [](int p, int) { tk::DisplayPanel(p); }},
+        {"GetPanelRect", [](int p, int) { EXPECT_EQ(tk::GetPanelRect(p).width, 0); }},
+        {"InstallPanelCallback", [](int p, int) { tk::InstallPanelCallback(p, nullptr); }},
+        {"CallPanelCallback", [](int p, int) { EXPECT_EQ(tk::CallPanelCallback(p, tk::EVENT_CLOSE), 0); }},
+        {"NewTextLabel", [](int p, int) { EXPECT_EQ(tk::NewTextLabel(p, "x", 0, 0, 12, 0, 0), -1); }},
+        {"GetPanelCtrls", [](int p, int) { EXPECT_TRUE(tk::GetPanelCtrls(p).empty()); }},
+    };
+}
+
+class ToolkitIds : public testing::Test {
+  protected:
+    void SetUp() override {
+        // The death test runs in a fresh process of this binary: a forked copy of a running Qt
+        // application is not safe.
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        panel_ = tk::LoadPanel(0, PANEL_MAIN);
+        ASSERT_GT(panel_, 0);
+    }
+    void TearDown() override { tk::ResetToolkitState(); }
+    int panel_ = 0;
+};
+
+TEST_F(ToolkitIds, AnUnknownControlIdStopsADebugBuildAtEveryEntryPoint) {
+    for (const EntryPoint& entry : ControlEntryPoints()) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_DEBUG_DEATH(entry.call(panel_, 9999), "unknown control id");
+    }
+}
+
+TEST_F(ToolkitIds, APanelHandleNeverGivenOutStopsADebugBuildAtEveryEntryPoint) {
+    for (const EntryPoint& entry : ControlEntryPoints()) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_DEBUG_DEATH(entry.call(panel_ + 100, MAINPANEL_BTNRun), "unknown panel handle");
+    }
+    for (const EntryPoint& entry : PanelEntryPoints()) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_DEBUG_DEATH(entry.call(panel_ + 100, 0), "unknown panel handle");
+    }
+}
+
+TEST_F(ToolkitIds, ADiscardedPanelIsAbsentWithoutStopping) {
+    tk::DiscardPanel(panel_);
+    for (const EntryPoint& entry : ControlEntryPoints()) {
+        SCOPED_TRACE(entry.name);
+        entry.call(panel_, MAINPANEL_BTNRun);
+    }
+    for (const EntryPoint& entry : PanelEntryPoints()) {
+        SCOPED_TRACE(entry.name);
+        entry.call(panel_, 0);
+    }
+}
+
+} // namespace
