@@ -1,6 +1,9 @@
 // The tool's user-interface toolkit: panels and controls addressed by (panel handle, control id), user events
 // delivered to plain callbacks, popups with a seam for tests, graphs, timer and event loop. Qt lives behind
-// it.
+// it. Its parts, one file each: toolkit_registry.cpp (panels, handles, callbacks, state reset),
+// toolkit_input.cpp (Qt input to events, event loop), toolkit_values.cpp (control values and looks),
+// toolkit_popups.cpp, toolkit_graph.cpp (graphs, drawing frames) and toolkit_scale.cpp (panels scaling with
+// their window). Debug builds stop at a panel handle or control id the toolkit does not know.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -34,7 +37,7 @@ struct Rect {
     int width = 0;
 };
 
-// ---- callbacks ----------------------------------------------------------------------------------------
+// ---- callbacks (registered in toolkit_registry.cpp, called in toolkit_input.cpp) --------------------------
 // Callbacks are bound by name: a control whose object name equals `name` calls `cb` on user events.
 void RegisterCallback(const std::string& name, CtrlCallback cb);
 // Registers `cb` only when no callback has that name yet.
@@ -46,7 +49,7 @@ int CallPanelCallback(int panel, int event, int eventData1 = 0, int eventData2 =
 // The name a control's callback is bound by (the control's name in its panel file); empty if unknown.
 std::string GetCtrlCallbackName(int panel, int control);
 
-// ---- panels -------------------------------------------------------------------------------------------
+// ---- panels (toolkit_registry.cpp) ------------------------------------------------------------------------
 // Loads panel `resourceNumber` as a top-level window (parent 0) or as a child of `parentPanel`.
 // Returns a handle above 0, or a negative number when the panel cannot be loaded.
 int LoadPanel(int parentPanel, int resourceNumber);
@@ -65,8 +68,11 @@ void SetActiveCtrl(int panel, int control);
 int GetActiveCtrl(int panel);
 // Test hook: make the next loads of `resourceNumber` fail (0 clears it).
 void SetPanelLoadFailure(int resourceNumber);
+// The widgets behind a panel handle and a control id (null when the panel is gone).
+QWidget* PanelWidget(int panel);
+QWidget* CtrlWidget(int panel, int control);
 
-// ---- what a panel holds (for keyboard access) ---------------------------------------------------------
+// ---- what a panel holds, for keyboard access (toolkit_registry.cpp) ---------------------------------------
 // The controls placed on a panel itself (not on its child panels), in the order the panel made them.
 std::vector<int> GetPanelCtrls(int panel);
 // The panels placed directly on a panel, in the order they were put there.
@@ -79,7 +85,7 @@ struct PanelText {
 };
 std::vector<PanelText> GetPanelTexts(int panel);
 
-// ---- controls -----------------------------------------------------------------------------------------
+// ---- controls (toolkit_values.cpp; NewTextLabel in toolkit_registry.cpp) ----------------------------------
 int GetCtrlInt(int panel, int control);
 std::uint16_t GetCtrlU16(int panel, int control);
 double GetCtrlDouble(int panel, int control);
@@ -126,10 +132,8 @@ bool IsComboDropDownVisible(int panel, int control);
 void SetComboItems(int panel, int control, const std::vector<std::string>& items);
 void DiscardComboBox(int panel, int control);
 bool IsComboBox(int panel, int control);
-QWidget* PanelWidget(int panel);
-QWidget* CtrlWidget(int panel, int control);
 
-// ---- event loop and time ------------------------------------------------------------------------------
+// ---- event loop and time (toolkit_input.cpp) --------------------------------------------------------------
 int RunUserInterface();
 void QuitUserInterface(int code);
 void ProcessSystemEvents();
@@ -138,7 +142,7 @@ void Delay(double seconds);
 // Seconds since an arbitrary origin, monotonic.
 double Timer();
 
-// ---- popups -------------------------------------------------------------------------------------------
+// ---- popups (toolkit_popups.cpp) --------------------------------------------------------------------------
 enum PopupKind { POPUP_MESSAGE, POPUP_CONFIRM, POPUP_FILE_SELECT };
 struct PopupRequest {
     PopupKind kind = POPUP_MESSAGE;
@@ -160,7 +164,7 @@ int ConfirmPopup(const std::string& title, const std::string& text);
 int FileSelectPopup(const std::string& directory, const std::string& defaultName, const std::string& filter,
                     const std::string& title, bool save, std::string* path);
 
-// ---- graphs and strip charts --------------------------------------------------------------------------
+// ---- graphs and strip charts (toolkit_graph.cpp) ----------------------------------------------------------
 enum Axis { AXIS_X, AXIS_Y };
 // Plots x-y data; returns a plot handle (above 0).
 int PlotXY(int panel, int control, const double* x, const double* y, int count, std::uint32_t color,
@@ -217,7 +221,7 @@ struct FrameStats {
 };
 FrameStats GraphFrameStats();
 
-// ---- drawing frames -----------------------------------------------------------------------------------
+// ---- drawing frames (toolkit_graph.cpp) -------------------------------------------------------------------
 // Graph replots and window repaints are drawn together in frames, at most about 60 a second, in the event
 // pass after the change that asked for them (toolkit_graph.cpp). Top-level panels are registered by
 // LoadPanel and DiscardPanel.
