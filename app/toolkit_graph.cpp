@@ -21,11 +21,6 @@ namespace {
 
 constexpr int kFrameMs = 16;
 constexpr int kFrameDelayMs = 1;
-constexpr int kPixmapCacheKb = 1024;
-// The style's pixmap cache counts each drawn control frame at one kilobyte at the least, and its keys not
-// at all, so a display that changes colour with the measured value fills it past its limit without end:
-// the drawing frames empty it every ten seconds or so (at 60 frames a second).
-constexpr long kFramesBetweenCacheClears = 600;
 
 struct CursorRec {
     QCPItemStraightLine* line = nullptr;
@@ -92,7 +87,6 @@ struct Frames {
     QElapsedTimer sinceFrame;
     bool posted = false;
     bool drawing = false;
-    long framesSinceCacheClear = 0;
     QTimer* fallback = nullptr;
     std::vector<QPointer<QCustomPlot>> dirtyPlots;
     std::map<QWidget*, bool> windows; // top-level panels; true while a repaint is held back
@@ -126,10 +120,6 @@ void RunFrame() {
         QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
     }
     f.drawing = false;
-    if (++f.framesSinceCacheClear >= kFramesBetweenCacheClears) {
-        f.framesSinceCacheClear = 0;
-        QPixmapCache::clear();
-    }
     const double seconds = static_cast<double>(took.nsecsElapsed()) * 1e-9;
     ++gFrameStats.frames;
     gFrameStats.seconds += seconds;
@@ -537,10 +527,11 @@ FrameStats GraphFrameStats() {
 }
 
 void DrawInFrames(QWidget* window) {
-    // The style keeps each control's drawn frame under its palette's key. A display whose colour follows
-    // the measured value gets a new palette, and so a new entry, at every change of colour; a small cache,
-    // emptied now and then by the frames, bounds what that costs in a long run.
-    QPixmapCache::setCacheLimit(kPixmapCacheKb);
+    // The style caches each control's drawn frame under its palette's key. A display whose colour follows
+    // the measured value gets a new palette, and so a new key, at every change of colour, and the cache
+    // keeps growing past any limit (its keys are not counted, and emptying it does not drop them): run
+    // mode grew the heap by 11 bytes a cycle. Without the cache a frame costs about 0.3 ms more.
+    QPixmapCache::setCacheLimit(0);
     TheFrames().windows[window] = false;
     window->installEventFilter(TheRepaintFilter());
 }
@@ -557,7 +548,6 @@ void ResetGraphState() {
     for (const auto& entry : f.windows)
         entry.first->removeEventFilter(TheRepaintFilter());
     f.windows.clear();
-    f.framesSinceCacheClear = 0;
     gReplots = 0;
     gFrameStats = {};
 }
