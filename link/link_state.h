@@ -38,6 +38,9 @@ struct LinkState {
     std::string firmwareInfo;
     // How long every wait on the sensor lasts before it counts as a time-out; tests shorten it.
     double replyTimeout = kReplyTimeout;
+    // Every fixed pause of the protocol (Pause) lasts this many times its length; 1 in the tool, tests
+    // against the simulator shorten it.
+    double pauseScale = 1.0;
     NoticeSink noticeSink = nullptr;
     // The open device went away (unplugged, hung up). Every wait on the sensor ends at once, and the loss
     // stays the StatusLine's text until the next attempt to open a port.

@@ -39,6 +39,7 @@ bool WaitUntil(const std::function<bool()>& done, double timeoutSeconds) {
 }
 
 void Pause(double seconds) {
+    seconds *= gLink.pauseScale;
     if (seconds > 0)
         WaitUntil([] { return false; }, seconds);
 }

@@ -32,6 +32,7 @@ using Bytes = SimProcess::Bytes;
 
 class ConnectionDialog : public ToolFixture {
   protected:
+    ConnectionDialog() { replyTimeout_ = kShortTimeout; } // attempts without an answer end sooner
     static int Dlg() { return gShell.connectPanel; }
     static QWidget* Widget(int panel, int control) { return tk::CtrlWidget(panel, control); }
     static void Click(int panel, int control) { QTest::mouseClick(Widget(panel, control), Qt::LeftButton); }
@@ -167,7 +168,7 @@ TEST_F(ConnectionDialog, ButtonsPressedWhileAnAttemptWaitsDoNotCutInto) {
     ASSERT_TRUE(DialogOpen());
     // During the attempt's echo wait the user presses DISCARD, then CHANGE BAUDRATE.
     bool pressed = false;
-    QTimer::singleShot(300, [&] {
+    QTimer::singleShot(100, [&] {
         ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
         ClickDialog(CONNECTPANEL_CBTNChangeBaudRate);
         pressed = true;
@@ -322,7 +323,7 @@ TEST_F(ConnectionDialog, BaudRateChangeWithoutSensorTimesOutAndKeepsTheRate) {
     sim_->markLog();
     const double start = tk::Timer();
     ClickDialog(CONNECTPANEL_CBTNChangeBaudRate);
-    EXPECT_GT(tk::Timer() - start, 1.5);
+    EXPECT_GT(tk::Timer() - start, replyTimeout_);
     EXPECT_EQ(Status(), "Timeout: changing RS-232-baudrate...");
     EXPECT_EQ(DialogStatus(), "Timeout: changing RS-232-baudrate...");
     EXPECT_EQ(serial::CurrentLineSettings().baud, 19200) << "the port is not reopened";

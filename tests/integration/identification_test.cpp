@@ -170,9 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Identification, NoSensorTimesOutAndOpensTheConnectionDialog) {
     sim_ = std::make_unique<SimProcess>(std::vector<std::string>{"--silent"});
     ASSERT_TRUE(sim_->started());
+    replyTimeout_ = kShortTimeout;
     const double start = tk::Timer();
     StartTool({}, false, {}, "[PORTS]\r\nCOM1 = " + sim_->linkPath() + "\r\n");
-    EXPECT_GT(tk::Timer() - start, 1.5);
+    EXPECT_GT(tk::Timer() - start, replyTimeout_);
     EXPECT_EQ(Status(), "Timeout-RS-232...");
     EXPECT_EQ(DialogStatus(), "Timeout-RS-232...");
     EXPECT_TRUE(tk::IsPanelVisible(gShell.connectPanel));
@@ -195,6 +196,7 @@ TEST_F(Identification, EchoWithoutTheSyncWordIsASyncError) {
 }
 
 TEST_F(Identification, ShortFirmwareTextLeavesTheControlsAsTheyWere) {
+    replyTimeout_ = kShortTimeout; // the rest of the text never comes
     StartTool({"--firmware-bytes", "40"});
     EXPECT_EQ(Status(), "Error reading firmware-info!");
     EXPECT_FALSE(tk::IsPanelVisible(gShell.connectPanel));

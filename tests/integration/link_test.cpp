@@ -2,12 +2,14 @@
 // dummy frames, the line check and its 1.5 s time-out, a device that goes away.
 #include "support/tool_fixture.h"
 
+#include "app/shell.h"
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
 #include "link/transaction.h"
+#include "link/wait.h"
 #include "ui/panel_ids.h"
 
 #include <QSerialPort>
@@ -90,6 +92,25 @@ TEST_F(LinkTest, CheckLineAgainstASilentSensorTimesOutAfterMoreThanOneAndAHalfSe
     EXPECT_EQ(gLink.stopRequest, 1);
 }
 
+// Tests shorten the time-out and the protocol's pauses; a reset gives the tool's own lengths back.
+TEST(LinkTimings, ResetGivesBackTheToolsTimeOutAndFullPauses) {
+    gLink.replyTimeout = 0.1;
+    gLink.pauseScale = 0.1;
+    ResetAllState();
+    EXPECT_EQ(gLink.replyTimeout, 1.5);
+    EXPECT_EQ(gLink.pauseScale, 1.0);
+    const double start = MonotonicSeconds();
+    Pause(0.05);
+    EXPECT_GT(MonotonicSeconds() - start, 0.05);
+    gLink.pauseScale = 0.1;
+    const double shortStart = MonotonicSeconds();
+    Pause(0.5);
+    const double shortPause = MonotonicSeconds() - shortStart;
+    EXPECT_GT(shortPause, 0.05);
+    EXPECT_LT(shortPause, 0.5);
+    ResetAllState();
+}
+
 TEST_F(LinkTest, FortyBytesAtOnceAreOneFrameAndTheRestIsDropped) {
     StartTool({"--answer-bytes", "40"});
     EXPECT_EQ(CheckLine(), 8);
@@ -119,16 +140,19 @@ TEST_F(LinkTest, DummyFrameIsMarkerAndZerosAndNeverTouchesReplyStatus) {
 }
 
 TEST_F(LinkTest, LateReplyIsDecodedButTheNextTransactionWaitsForItsOwn) {
-    StartTool({"--late-ms", "1700"});
+    replyTimeout_ = kShortTimeout;
+    StartTool();
+    ASSERT_TRUE(sim_->control("late-ms 500")); // after the time-out
+    gLink.replyStatus = frame::REPLY_NONE;
     EXPECT_EQ(RunTransaction({.command = frame::CMD_RUN, .awaited = frame::REPLY_RUN}), -1);
-    Pump(0.5);
-    EXPECT_EQ(gLink.replyStatus, 8) << "the late reply is still decoded";
+    EXPECT_TRUE(PumpUntil([] { return gLink.replyStatus == 8; }, 2.0)) << "the late reply is still decoded";
     ASSERT_TRUE(sim_->control("late-ms 0"));
     EXPECT_EQ(RunTransaction({.command = frame::CMD_READ_RAM, .awaited = frame::REPLY_GENERIC}), 1);
     EXPECT_EQ(gLink.replyStatus, 1);
 }
 
 TEST_F(LinkTest, RunReplyDoesNotCompleteAWaitForAGenericReply) {
+    replyTimeout_ = kShortTimeout;
     StartTool();
     // A run reply arriving while a generic one is awaited must not end the wait.
     EXPECT_EQ(RunTransaction({.command = frame::CMD_RUN, .awaited = frame::REPLY_GENERIC}), -1);

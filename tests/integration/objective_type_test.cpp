@@ -82,6 +82,7 @@ TEST_F(ObjectiveType, ChangeSendsTheChosenTypeWithItsTexts) {
 }
 
 TEST_F(ObjectiveType, UnansweredChangeEndsRunMode) {
+    replyTimeout_ = kShortTimeout;
     StartTool({"--firmware-text", "KORVA-DUO-F1-KN-R2 V3.15", "--family", "4", "--model-code", "10522",
                "--max-pixel", "4096", "--ignore-command", std::to_string(frame::CMD_OBJECTIVE)});
     QTest::mouseClick(Widget(MAINPANEL_TOGGBTN_Calib), Qt::LeftButton);

@@ -234,6 +234,7 @@ TEST_F(Recorder, SampleCountZeroTakesOneSampleOnlyAtZeroIncrement) {
 
 // A sensor that stays silent ends the recording as a time-out; the file holds exactly the header.
 TEST_F(Recorder, SilentSensorEndsWithTheTimeoutOutcome) {
+    replyTimeout_ = kShortTimeout;
     StartRecorderTool();
     ASSERT_TRUE(sim_->control("silent 1"));
     Plan(0.0, 10);

@@ -84,12 +84,16 @@ TEST_F(RunMode, RunSendsTheDummyFrameOnThePressThenShowsLineOkAndLiveValues) {
 struct TimeoutCase {
     const char* name;
     const char* control; // simulator setting made before RUN
+    double timeout;      // the tool's reply time-out: one case keeps the tool's 1.5 s
 };
 void PrintTo(const TimeoutCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RunTimeout : public RunMode, public testing::WithParamInterface<TimeoutCase> {};
+class RunTimeout : public RunMode, public testing::WithParamInterface<TimeoutCase> {
+  protected:
+    RunTimeout() { replyTimeout_ = GetParam().timeout; }
+};
 
 TEST_P(RunTimeout, SensorThatStopsAnsweringEndsRunModeAfterTheTimeOutWithTheButtonsEnabled) {
     StartTool();
@@ -116,19 +120,23 @@ TEST_P(RunTimeout, SensorThatStopsAnsweringEndsRunModeAfterTheTimeOutWithTheButt
     watch.stop();
     EXPECT_EQ(Status(), "Timeout RS232-Line!");
     EXPECT_EQ(gLink.stopRequest, 1);
-    EXPECT_GT(end - lastRequest, 1.5 - 0.01) << "no time-out before 1.5 s without an answer";
-    EXPECT_LT(end - lastRequest, 3.0);
-    EXPECT_GT(end - start, 1.5);
+    const double timeout = GetParam().timeout;
+    EXPECT_GT(end - lastRequest, timeout - 0.01)
+        << "no time-out before " << timeout << " s without an answer";
+    EXPECT_LT(end - lastRequest, timeout + 1.5);
+    EXPECT_GT(end - start, timeout);
     for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_BTNGet, MAINPANEL_ButtonReset})
         EXPECT_FALSE(Dimmed(main, ctrl)) << "control " << ctrl;
     EXPECT_FALSE(Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunTimeout,
-                         testing::Values(TimeoutCase{"silentFromTheStart", "silent 1"},
-                                         TimeoutCase{"silentAfterThreeAnswers", "stop-after 3"}));
+                         testing::Values(TimeoutCase{"silentFromTheStart", "silent 1", kReplyTimeout},
+                                         TimeoutCase{"silentAfterThreeAnswers", "stop-after 3",
+                                                     ToolFixture::kShortTimeout}));
 
 TEST_F(RunMode, EveryAnswerRedrawsTheEvaluationGraphAndFeedsTheRollGraph) {
+    lineTime_ = true; // fewer than 100 samples
     StartTool();
     Run(0.6);
     const int main = gShell.mainPanel;
@@ -194,6 +202,7 @@ TEST_F(RunMode, EveryAnswerRedrawsTheEvaluationGraphAndFeedsTheRollGraph) {
 }
 
 TEST_F(RunMode, RollHistoryOfTheLastRunIsStillThereWhenANewRunStarts) {
+    lineTime_ = true; // fewer than 100 samples in each run
     StartTool();
     Run(0.5);
     const RollHistory first = gRollHistory;
@@ -208,6 +217,7 @@ TEST_F(RunMode, RollHistoryOfTheLastRunIsStillThereWhenANewRunStarts) {
 }
 
 TEST_F(RunMode, ZoomChangesTheRollGraphOnlyWithTheNextSample) {
+    lineTime_ = true; // samples at the line's pace
     StartTool();
     Run(0.3);
     const int main = gShell.mainPanel;

@@ -155,7 +155,10 @@ void PrintTo(const RuleCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class DependentRule : public ToolFixture, public testing::WithParamInterface<RuleCase> {};
+class DependentRule : public ToolFixture, public testing::WithParamInterface<RuleCase> {
+  protected:
+    DependentRule() { replyTimeout_ = kShortTimeout; } // no sensor answers the auto threshold's video read
+};
 
 int PanelOf(int which) {
     switch (which) {

@@ -48,6 +48,7 @@ class TeachReset : public LiveModeFixture {
 };
 
 TEST_F(TeachReset, TeachOutsideRunModeSendsTheCollectedFrameReadsBothFramesBackAndMarksTheSetPoint) {
+    lineTime_ = true;                     // each text stays up while a reply is on the way
     StartTool({"--param", "both:0:1=0"}); // Power-Mode 0: the power slider is the user's input
     ShowPage(MAINPANEL_TOGGBTN_Para2);
     tk::SetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEpower, 640); // an edit not yet sent
@@ -75,6 +76,7 @@ TEST_F(TeachReset, TeachOutsideRunModeSendsTheCollectedFrameReadsBothFramesBackA
 }
 
 TEST_F(TeachReset, TeachWhileRunModeRunsKeepsItRunningAndTheTeachInputShowsTheNewSetPoint) {
+    lineTime_ = true; // the teach comes while a run reply is on the way, as on a real line
     StartTool();
     ShowPage(MAINPANEL_TOGGBTN_Para2);
     sim_->markLog();
@@ -123,7 +125,10 @@ void PrintTo(const UnansweredCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class TeachUnanswered : public TeachReset, public testing::WithParamInterface<UnansweredCase> {};
+class TeachUnanswered : public TeachReset, public testing::WithParamInterface<UnansweredCase> {
+  protected:
+    TeachUnanswered() { replyTimeout_ = kShortTimeout; }
+};
 
 TEST_P(TeachUnanswered, TimeOutStopsRunModeReadsNothingBackAndMarksTheSetPointHeldBefore) {
     StartTool({"--ignore-command", std::to_string(frame::CMD_TEACH)});
@@ -156,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TeachUnanswered,
 
 TEST_F(TeachReset, SetPointCursorStaysOnThePixelLine) {
     // Unanswered, the teach marks the set point the tool holds, whatever the input shows.
+    replyTimeout_ = 0.15; // five teaches go unanswered
     StartTool({"--ignore-command", std::to_string(frame::CMD_TEACH)});
     ShowPage(MAINPANEL_TOGGBTN_Para2);
     ASSERT_EQ(gProfile.maxPixel, 1024);
@@ -202,7 +208,13 @@ void PrintTo(const ResetCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ResetExtremes : public TeachReset, public testing::WithParamInterface<ResetCase> {};
+class ResetExtremes : public TeachReset, public testing::WithParamInterface<ResetCase> {
+  protected:
+    ResetExtremes() {
+        lineTime_ = true; // the reset's own text stays up while its reply is on the way
+        replyTimeout_ = kShortTimeout;
+    }
+};
 
 TEST_P(ResetExtremes, ReportsTheOutcomeAndHandsRunModeItsTurnOnlyWhenItRuns) {
     const ResetCase& c = GetParam();
@@ -264,16 +276,19 @@ void PrintTo(const StrayCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ResetAmongStrayFrames : public TeachReset, public testing::WithParamInterface<StrayCase> {};
+class ResetAmongStrayFrames : public TeachReset, public testing::WithParamInterface<StrayCase> {
+  protected:
+    ResetAmongStrayFrames() { replyTimeout_ = kShortTimeout; }
+};
 
 TEST_P(ResetAmongStrayFrames, RunAndRecordFramesDoNotEndTheWait) {
     StartTool({"--ignore-command", std::to_string(frame::CMD_RESET_MAXMIN), "--record-code",
                std::to_string(GetParam().code)});
     ShowResetButton();
-    ASSERT_TRUE(sim_->control("unsolicited-record-ms 100"));
+    ASSERT_TRUE(sim_->control("unsolicited-record-ms 40"));
     const double start = tk::Timer();
     QTest::mouseClick(ResetButton(), Qt::LeftButton);
-    EXPECT_GT(tk::Timer() - start, 1.5);
+    EXPECT_GT(tk::Timer() - start, replyTimeout_);
     EXPECT_EQ(Status(), "Timeout-RS-232...");
     ASSERT_TRUE(sim_->control("unsolicited-record-ms 0"));
 }

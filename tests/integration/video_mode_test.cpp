@@ -420,7 +420,10 @@ void PrintTo(const SaveCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class SaveAuto : public VideoMode, public testing::WithParamInterface<SaveCase> {};
+class SaveAuto : public VideoMode, public testing::WithParamInterface<SaveCase> {
+  protected:
+    SaveAuto() { replyTimeout_ = kShortTimeout; }
+};
 
 TEST_P(SaveAuto, ReportsTheAcknowledgementOrTheTimeOut) {
     StartTool();

@@ -188,6 +188,7 @@ TEST_F(WidthCalibration, SlopeThatDoesNotFitIsRefusedAndSendsNothing) {
 }
 
 TEST_F(WidthCalibration, ActivationTimeOutDimsAcceptSwitchesTheBoxOffAndStartsNoRunMode) {
+    replyTimeout_ = kShortTimeout;
     StartWithObject({"--ignore-command", std::to_string(frame::CMD_CALIBRATION)});
     Click(CALPANEL_CheckStep1);
     EXPECT_EQ(Status(), "Timeout-RS-232...");

@@ -40,13 +40,17 @@ void ToolFixture::LoadOnly(const std::string& settingsText) {
     started_ = true;
     InitApplication();
     gLink.replyTimeout = replyTimeout_;
+    gLink.pauseScale = pauseScale_;
 }
 
 void ToolFixture::StartTool(const std::vector<std::string>& simArgs, bool withSim,
                             const std::string& settings, const std::string& portsSection) {
     std::string ports = portsSection;
     if (withSim) {
-        sim_ = std::make_unique<SimProcess>(simArgs);
+        std::vector<std::string> args = simArgs;
+        if (!lineTime_ && std::find(args.begin(), args.end(), "--no-line-time") == args.end())
+            args.push_back("--no-line-time");
+        sim_ = std::make_unique<SimProcess>(args);
         ASSERT_TRUE(sim_->started()) << sim_->error();
         if (ports.empty())
             ports = "[PORTS]\r\nCOM1 = " + sim_->linkPath() + "\r\n";

@@ -13,6 +13,10 @@
 #include <vector>
 
 class ToolFixture : public testing::Test {
+  public:
+    // A reply time-out for tests that need one to happen but do not test its length.
+    static constexpr double kShortTimeout = 0.3;
+
   protected:
     void TearDown() override;
 
@@ -39,6 +43,12 @@ class ToolFixture : public testing::Test {
     // How long every wait on the sensor lasts, from start-up on. Tests of the 1.5 s limit itself keep it;
     // tests that only need a time-out to happen shorten it.
     double replyTimeout_ = 1.5;
+    // How long the protocol's fixed pauses last, as a share of their length in the tool. The simulator
+    // needs none of them; a test of a pause's length sets 1.
+    double pauseScale_ = 0.1;
+    // Whether the simulator answers after the bytes' time on the wire (19200 baud: 19 ms a frame, 67 ms a
+    // video block) or at once. Tests of what happens while a reply is on its way keep the line time.
+    bool lineTime_ = false;
     std::unique_ptr<SimProcess> sim_;
     QTemporaryDir dir_;
     int popupAnswer_ = 1;    // answer to confirmations; file selections return it too
