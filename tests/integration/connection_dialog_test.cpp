@@ -298,7 +298,11 @@ TEST_F(ConnectionDialog, NetworkTypeShowsOnlyTheNetworkFieldsAndAttemptsNothing)
     EXPECT_FALSE(tk::IsComboDropDownVisible(dlg, CONNECTPANEL_NetAddress));
 }
 
-class ConnectDuringRun : public LiveModeFixture {};
+class ConnectDuringRun : public LiveModeFixture {
+  protected:
+    // The identification's pause after its dummy frame lets the run reply still on its way come in first.
+    ConnectDuringRun() { pauseScale_ = 1.0; }
+};
 
 TEST_F(ConnectDuringRun, ConnectAndTheDialogButtonsEndRunModeBeforeTheyUseTheLine) {
     StartTool();

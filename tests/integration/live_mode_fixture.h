@@ -21,6 +21,11 @@
 
 class LiveModeFixture : public ToolFixture {
   protected:
+    // Live modes run at the line's pace, as on a real line: answers never arrive back to back, and an
+    // operation started during a cycle finds its reply on the way. Tests that want cycles at memory speed
+    // start the simulator with --no-line-time.
+    LiveModeFixture() { lineTime_ = true; }
+
     using Bytes = std::vector<std::uint8_t>;
 
     static QWidget* Widget(int control) { return tk::CtrlWidget(gShell.mainPanel, control); }

@@ -17,39 +17,43 @@ GraphObjects Count(int control) {
     return plot ? GraphObjects{plot->plottableCount(), plot->itemCount()} : GraphObjects{-1, -1};
 }
 
-class LiveModeMemory : public LiveModeFixture {};
+struct ModeCase {
+    const char* mode;
+    int startButton;
+    std::vector<int> graphs;
+};
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.mode;
+}
 
-TEST_F(LiveModeMemory, GraphObjectsStayAsManyAfterHundredsOfCycles) {
-    // At memory speed a second is several hundred cycles, each one redrawing every graph of the mode.
+class LiveModeMemory : public LiveModeFixture, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(LiveModeMemory, GraphObjectsStayAsManyAfterHundredsOfCycles) {
+    // At memory speed half a second is a few hundred cycles, each one redrawing every graph of the mode.
+    const ModeCase& c = GetParam();
     StartTool({"--no-line-time"});
-    struct Case {
-        const char* mode;
-        int startButton;
-        std::vector<int> graphs;
-    };
-    const Case cases[] = {
-        {"run", MAINPANEL_BTNRun, {MAINPANEL_EvaluationGraph, MAINPANEL_GRAPHRaw}},
-        {"video", MAINPANEL_BTNVideo, {MAINPANEL_EvaluationGraph, MAINPANEL_GRAPHVideo}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
-        std::vector<GraphObjects> early, late;
-        Live(c.startButton, 0.3, [&] {
-            for (int g : c.graphs)
-                early.push_back(Count(g));
-        });
-        sim_->markLog();
-        Live(c.startButton, 1.5, [&] {
-            for (int g : c.graphs)
-                late.push_back(Count(g));
-        });
-        EXPECT_GT(sim_->receivedFrames().size(), 40u) << "the second stretch ran many cycles";
-        EXPECT_EQ(late, early);
-        for (const GraphObjects& g : late)
-            EXPECT_LE(g.items, 12) << "cursors and a few rectangles";
-    }
+    std::vector<GraphObjects> early, late;
+    Live(c.startButton, 0.2, [&] {
+        for (int g : c.graphs)
+            early.push_back(Count(g));
+    });
+    sim_->markLog();
+    Live(c.startButton, 0.6, [&] {
+        for (int g : c.graphs)
+            late.push_back(Count(g));
+    });
+    EXPECT_GT(sim_->receivedFrames().size(), 40u) << "the second stretch ran many cycles";
+    EXPECT_EQ(late, early);
+    for (const GraphObjects& g : late)
+        EXPECT_LE(g.items, 12) << "cursors and a few rectangles";
     const auto strip = tk::StripTraceData(gShell.mainPanel, MAINPANEL_GRAPHRaw, 1);
     EXPECT_LE(strip.size(), 101u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, LiveModeMemory,
+    testing::Values(ModeCase{"run", MAINPANEL_BTNRun, {MAINPANEL_EvaluationGraph, MAINPANEL_GRAPHRaw}},
+                    ModeCase{"video", MAINPANEL_BTNVideo, {MAINPANEL_EvaluationGraph, MAINPANEL_GRAPHVideo}}),
+    [](const testing::TestParamInfo<ModeCase>& tested) { return std::string(tested.param.mode); });
 
 } // namespace

@@ -480,7 +480,8 @@ TEST_F(Recorder, LostPortEndsTheRecordingWithEveryCountedSampleInTheFile) {
 
 // Inside a video block read the receive handler is away: START then refuses instead of timing out.
 TEST_F(Recorder, NoRecordingStartsInsideAVideoBlockRead) {
-    StartRecorderTool({"--late-ms", "40"});
+    StartRecorderTool();
+    ASSERT_TRUE(sim_->control("late-ms 40")); // after the start-up
     Plan(0.0, 10);
     bool clickedInsideBlockRead = false;
     QTimer watch;
@@ -491,7 +492,7 @@ TEST_F(Recorder, NoRecordingStartsInsideAVideoBlockRead) {
         }
     });
     watch.start(2);
-    Video(1.0);
+    Video(0.6);
     watch.stop();
     ASSERT_TRUE(clickedInsideBlockRead);
     EXPECT_FALSE(recorder::FileExists(FilePath()));

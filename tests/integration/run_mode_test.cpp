@@ -238,7 +238,8 @@ TEST_F(RunMode, ZoomChangesTheRollGraphOnlyWithTheNextSample) {
 }
 
 TEST_F(RunMode, ReplyThatArrivesAfterStopChangesNothingOnScreen) {
-    StartTool({"--late-ms", "300"});
+    StartTool();
+    ASSERT_TRUE(sim_->control("late-ms 300")); // after the start-up
     std::size_t answersAtStop = 0;
     Run(1.0, [&] { answersAtStop = sim_->sentAnswers().size(); });
     const int main = gShell.mainPanel;
@@ -342,7 +343,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, StopButton,
 
 TEST_F(RunMode, SendDuringRunModeKeepsItRunningAndItsAnswerIsNoMeasurement) {
     // Answers come late, so that the screen can be looked at between SEND's end and the next run answer.
-    StartTool({"--late-ms", "150"});
+    StartTool();
+    ASSERT_TRUE(sim_->control("late-ms 150")); // after the start-up
     int leftAfterSend = -1;
     std::uint16_t teachAfterSend = 0;
     bool runningAfterSend = false;
@@ -378,7 +380,8 @@ TEST_F(RunMode, SendDuringRunModeKeepsItRunningAndItsAnswerIsNoMeasurement) {
 class StopWhileAwaited : public RunMode, public testing::WithParamInterface<int> {};
 
 TEST_P(StopWhileAwaited, LeavesTheDummyFrameAsTheLastRequest) {
-    StartTool({"--late-ms", "200"});
+    StartTool();
+    ASSERT_TRUE(sim_->control("late-ms 200")); // after the start-up
     gParams.set.para1.rs232Mode = 2;
     sim_->markLog();
     Live(
@@ -403,7 +406,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, StopWhileAwaited, testing::Values(MAINPANEL_BTNR
                          });
 
 TEST_F(RunMode, RunStopRunWithinOneCycleKeepsOneRequestOutstanding) {
-    StartTool({"--late-ms", "200"});
+    StartTool();
+    ASSERT_TRUE(sim_->control("late-ms 200")); // after the start-up
     // STOP lands in the middle of a cycle and RUN follows before that cycle's answer is in. The whole log is
     // read: the request that was out when STOP came counts until its answer.
     Run(
@@ -426,7 +430,8 @@ TEST_F(RunMode, RunStopRunWithinOneCycleKeepsOneRequestOutstanding) {
 }
 
 TEST_F(RunMode, AnswerThatReachesTheDriverAsStopIsHandledDoesNotHoldUpTheNextRun) {
-    StartTool({"--late-ms", "200"});
+    StartTool();
+    ASSERT_TRUE(sim_->control("late-ms 200")); // after the start-up
     // The tool is busy (a loaded machine) from STOP until the outstanding answer is in the driver's queue:
     // the flush at the end of the mode drops it, and it must not count as still on its way.
     bool arrived = false;

@@ -14,9 +14,9 @@ TEST_F(SendDuringRun, BothFramesAreSentAndRunModeGoesOn) {
     int statusAfterSend = -1;
     int stopAfterSend = -1;
     // STOP comes later, so that the run loop, further down the stack, gets back to work after SEND.
-    QTimer::singleShot(1200, [] { QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton); });
+    QTimer::singleShot(800, [] { QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton); });
     Run(
-        0.5,
+        0.3,
         [&] {
             QTest::mouseClick(Widget(MAINPANEL_BTNSend), Qt::LeftButton);
             statusAfterSend = gLink.replyStatus;

@@ -127,6 +127,7 @@ TEST_F(VideoMode, With512PointsEachCycleIsARunFrameAndBlocks0To7ThenTheGraphIsRe
 }
 
 TEST_F(VideoMode, FailedBlockLeavesTheGraphAsItWasAndTheNextCycleStartsWithARunFrame) {
+    lineTime_ = true; // STOP finds the cycle waiting, not between its run frame and its block request
     StartTool();
     const auto before = VideoPlots();
     ASSERT_EQ(before.size(), 2u) << "drawn once at start-up";

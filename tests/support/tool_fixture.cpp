@@ -46,9 +46,12 @@ void ToolFixture::LoadOnly(const std::string& settingsText) {
 void ToolFixture::StartTool(const std::vector<std::string>& simArgs, bool withSim,
                             const std::string& settings, const std::string& portsSection) {
     std::string ports = portsSection;
+    bool noLineTimeAsked = false;
     if (withSim) {
+        // The start-up runs without line time; a test that asks for none keeps none afterwards either.
         std::vector<std::string> args = simArgs;
-        if (!lineTime_ && std::find(args.begin(), args.end(), "--no-line-time") == args.end())
+        noLineTimeAsked = std::find(args.begin(), args.end(), "--no-line-time") != args.end();
+        if (!noLineTimeAsked)
             args.push_back("--no-line-time");
         sim_ = std::make_unique<SimProcess>(args);
         ASSERT_TRUE(sim_->started()) << sim_->error();
@@ -61,6 +64,9 @@ void ToolFixture::StartTool(const std::vector<std::string>& simArgs, bool withSi
     ConnectSensorAtStartup();
     RefreshDependentControls();
     PlaceAndShowPanels();
+    if (withSim && lineTime_ && !noLineTimeAsked) {
+        ASSERT_TRUE(sim_->control("line-time 1"));
+    }
 }
 
 void ToolFixture::TearDown() {

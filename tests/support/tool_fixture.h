@@ -47,7 +47,8 @@ class ToolFixture : public testing::Test {
     // needs none of them; a test of a pause's length sets 1.
     double pauseScale_ = 0.1;
     // Whether the simulator answers after the bytes' time on the wire (19200 baud: 19 ms a frame, 67 ms a
-    // video block) or at once. Tests of what happens while a reply is on its way keep the line time.
+    // video block) or at once, from the end of the tool's start-up on (the start-up itself runs without).
+    // Tests of what happens while a reply is on its way keep the line time.
     bool lineTime_ = false;
     std::unique_ptr<SimProcess> sim_;
     QTemporaryDir dir_;
