@@ -29,7 +29,7 @@ class ObjectiveType : public LiveModeFixture {
         auto* box = qobject_cast<QPlainTextEdit*>(Cal(CALPANEL_TBOXShowHideCalib));
         ASSERT_NE(box, nullptr);
         QTest::mouseDClick(box->viewport(), Qt::RightButton);
-        Pump(0.6); // the next double-click is not taken for a third click of this one
+        Pump(0.05); // the event queue settles; QTest stamps the next click a double-click interval later
     }
 };
 
