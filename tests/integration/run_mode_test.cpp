@@ -412,8 +412,14 @@ TEST_F(RunMode, RunStopRunWithinOneCycleKeepsOneRequestOutstanding) {
     // read: the request that was out when STOP came counts until its answer.
     Run(
         0.5, [&] { QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton); }, false);
-    Run(1.0);
-    Pump(0.5);
+    Run(0.6);
+    const auto count = [this](const char* prefix) {
+        const auto lines = sim_->logLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [prefix](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(PumpUntil([&] { return count("TX 00 AA 00 08") >= count("RX 00 55 00 08"); }, 2.0))
+        << "every run request is answered in the end";
     int outstanding = 0;
     int most = 0;
     int requests = 0;
