@@ -87,6 +87,8 @@ struct Frames {
     QElapsedTimer sinceFrame;
     bool posted = false;
     bool drawing = false;
+    // The frame asked for a moment after a change: a timer of its own, so that a reset can stop it.
+    QTimer* post = nullptr;
     QTimer* fallback = nullptr;
     std::vector<QPointer<QCustomPlot>> dirtyPlots;
     std::map<QWidget*, bool> windows; // top-level panels; true while a repaint is held back
@@ -135,7 +137,7 @@ void RequestFrame() {
         // A millisecond on: a loop that processes pending events once and then writes its next request
         // (video mode) has the request on the line before the drawing starts.
         f.posted = true;
-        QTimer::singleShot(kFrameDelayMs, Qt::PreciseTimer, f.fallback, &RunFrame);
+        f.post->start(kFrameDelayMs);
     } else if (!f.fallback->isActive()) {
         f.fallback->start(static_cast<int>(2 * kFrameMs - since));
     }
@@ -159,6 +161,10 @@ class RepaintFilter : public QObject {
 Frames& TheFrames() {
     static Frames* frames = [] {
         auto* f = new Frames;
+        f->post = new QTimer;
+        f->post->setSingleShot(true);
+        f->post->setTimerType(Qt::PreciseTimer);
+        QObject::connect(f->post, &QTimer::timeout, &RunFrame);
         f->fallback = new QTimer;
         f->fallback->setSingleShot(true);
         f->fallback->setTimerType(Qt::PreciseTimer);
@@ -543,7 +549,11 @@ void StopDrawingInFrames(QWidget* window) {
 
 void ResetGraphState() {
     Frames& f = TheFrames();
+    f.post->stop();
     f.fallback->stop();
+    f.posted = false;
+    f.drawing = false;
+    f.sinceFrame.invalidate();
     f.dirtyPlots.clear();
     for (const auto& entry : f.windows)
         entry.first->removeEventFilter(TheRepaintFilter());

@@ -168,7 +168,7 @@ TEST_F(ConnectionDialog, ButtonsPressedWhileAnAttemptWaitsDoNotCutInto) {
     ASSERT_TRUE(DialogOpen());
     // During the attempt's echo wait the user presses DISCARD, then CHANGE BAUDRATE.
     bool pressed = false;
-    QTimer::singleShot(100, [&] {
+    QTimer::singleShot(100, TestScope(), [&] {
         ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
         ClickDialog(CONNECTPANEL_CBTNChangeBaudRate);
         pressed = true;

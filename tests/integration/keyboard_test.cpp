@@ -151,7 +151,7 @@ TEST_F(Keyboard, SpaceAndEnterDriveRunStopGetAndThePages) {
     StartActive();
     // RUN with Space, STOP with Enter while run mode goes on.
     bool ran = false;
-    QTimer::singleShot(600, [&] {
+    QTimer::singleShot(600, TestScope(), [&] {
         ran = gLink.stopRequest == 0;
         Key(gShell.mainPanel, MAINPANEL_BTNStop, Qt::Key_Return);
     });

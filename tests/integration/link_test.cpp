@@ -81,7 +81,7 @@ TEST_F(LinkTest, CheckLineAgainstASilentSensorTimesOutAfterMoreThanOneAndAHalfSe
     ASSERT_TRUE(sim_->control("silent 1"));
     gLink.stopRequest = 0;
     std::string statusDuringWait;
-    QTimer::singleShot(1350, [&] { statusDuringWait = Status(); });
+    QTimer::singleShot(1350, TestScope(), [&] { statusDuringWait = Status(); });
     const double start = tk::Timer();
     EXPECT_EQ(CheckLine(), 0);
     const double elapsed = tk::Timer() - start;

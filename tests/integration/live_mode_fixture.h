@@ -39,7 +39,7 @@ class LiveModeFixture : public ToolFixture {
     static void Live(int startButton, double seconds, const std::function<void()>& whileRunning = {},
                      bool pressStop = true) {
         bool stoppedByGuard = false;
-        QTimer::singleShot(static_cast<int>(seconds * 1000), [whileRunning, pressStop] {
+        QTimer::singleShot(static_cast<int>(seconds * 1000), TestScope(), [whileRunning, pressStop] {
             if (whileRunning)
                 whileRunning();
             if (pressStop && gLink.stopRequest == 0)

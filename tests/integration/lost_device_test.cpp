@@ -38,7 +38,7 @@ void PrintTo(const LostCase& c, std::ostream* os) {
 
 // Runs `body`, with `kill` called from the event loop `after` seconds into it.
 void WithKillAfter(double after, const std::function<void()>& kill, const std::function<void()>& body) {
-    QTimer::singleShot(static_cast<int>(after * 1000), kill);
+    QTimer::singleShot(static_cast<int>(after * 1000), ToolFixture::TestScope(), kill);
     body();
 }
 

@@ -34,7 +34,7 @@ TEST_F(RunMode, RunSendsTheDummyFrameOnThePressThenShowsLineOkAndLiveValues) {
     QObject::connect(&sampler, &QTimer::timeout,
                      [&] { valuesSeen.push_back(Display(MAINPANEL_MeasValueDisplay)); });
     sampler.start(50);
-    QTimer::singleShot(700, [&] {
+    QTimer::singleShot(700, TestScope(), [&] {
         statusWhileRunning = Status();
         runDimmedWhileRunning = Dimmed(gShell.mainPanel, MAINPANEL_BTNRun) &&
                                 Dimmed(gShell.mainPanel, MAINPANEL_BTNVideo) &&
@@ -291,7 +291,7 @@ TEST_F(RunMode, LiveModesSwitchSendAndGetToRam) {
         tk::SetCtrlInt(main, MAINPANEL_RBTEeprom, 0);
         tk::SetCtrlInt(main, MAINPANEL_RBTFile, 1);
         gParams.memoryTarget = MEMORY_FILE;
-        QTimer::singleShot(300, [] { gLink.stopRequest = 1; });
+        QTimer::singleShot(300, TestScope(), [] { gLink.stopRequest = 1; });
         QTest::mouseClick(Widget(button), Qt::LeftButton);
         EXPECT_EQ(Display(MAINPANEL_RBTRam), 1);
         EXPECT_EQ(Display(MAINPANEL_RBTEeprom), 0);
@@ -354,11 +354,11 @@ TEST_F(RunMode, SendDuringRunModeKeepsItRunningAndItsAnswerIsNoMeasurement) {
         [&] {
             sim_->markLog();
             QTest::mouseClick(Widget(MAINPANEL_BTNSend), Qt::LeftButton);
-            QTimer::singleShot(60, [&] {
+            QTimer::singleShot(60, TestScope(), [&] {
                 leftAfterSend = Display(MAINPANEL_LeftEdgeDisplay);
                 teachAfterSend = gParams.set.para0.teachValue;
             });
-            QTimer::singleShot(700, [&] {
+            QTimer::singleShot(700, TestScope(), [&] {
                 runningAfterSend = gLink.stopRequest == 0;
                 runsAfterSend = FramesWithCommand(frame::CMD_RUN).size();
                 QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
@@ -478,10 +478,10 @@ TEST_F(RunMode, QuickTapWhoseReleaseComesWhileThePressIsHandledStillStartsRunMod
     sim_->markLog();
     QWidget* run = Widget(MAINPANEL_BTNRun);
     // A touchpad tap: the release is already there when the press's dummy frame processes events.
-    QTimer::singleShot(0, [run] { QTest::mouseRelease(run, Qt::LeftButton); });
-    QTimer::singleShot(500, [] { gLink.stopRequest = 1; });
+    QTimer::singleShot(0, TestScope(), [run] { QTest::mouseRelease(run, Qt::LeftButton); });
+    QTimer::singleShot(500, TestScope(), [] { gLink.stopRequest = 1; });
     bool running = false;
-    QTimer::singleShot(400, [&] { running = gLink.stopRequest == 0; });
+    QTimer::singleShot(400, TestScope(), [&] { running = gLink.stopRequest == 0; });
     QTest::mousePress(run, Qt::LeftButton);
     Pump(0.8);
     EXPECT_TRUE(running);

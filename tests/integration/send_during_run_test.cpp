@@ -14,7 +14,8 @@ TEST_F(SendDuringRun, BothFramesAreSentAndRunModeGoesOn) {
     int statusAfterSend = -1;
     int stopAfterSend = -1;
     // STOP comes later, so that the run loop, further down the stack, gets back to work after SEND.
-    QTimer::singleShot(800, [] { QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton); });
+    QTimer::singleShot(800, TestScope(),
+                       [] { QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton); });
     Run(
         0.3,
         [&] {

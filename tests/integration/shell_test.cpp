@@ -267,8 +267,9 @@ TEST_F(ShellTest, ClosingTheMainWindowStopsLoopsSavesClosesThePortAndEndsTheLoop
     StartTool();
     ASSERT_TRUE(serial::IsOpen(1));
     gLink.stopRequest = 0;
-    QTimer::singleShot(50, [] { tk::PanelWidget(gShell.mainPanel)->close(); });
-    QTimer::singleShot(5000, [] { tk::QuitUserInterface(99); }); // guard: the close must end the loop
+    QTimer::singleShot(50, TestScope(), [] { tk::PanelWidget(gShell.mainPanel)->close(); });
+    QTimer::singleShot(5000, TestScope(),
+                       [] { tk::QuitUserInterface(99); }); // guard: the close must end the loop
     EXPECT_EQ(tk::RunUserInterface(), 0);
     EXPECT_EQ(gLink.stopRequest, 1);
     EXPECT_FALSE(serial::IsOpen(1));

@@ -81,7 +81,8 @@ TEST_F(TeachReset, TeachWhileRunModeRunsKeepsItRunningAndTheTeachInputShowsTheNe
     ShowPage(MAINPANEL_TOGGBTN_Para2);
     sim_->markLog();
     int statusAfterTeach = -1, stopAfterTeach = -1;
-    QTimer::singleShot(1000, [] { QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton); });
+    QTimer::singleShot(1000, TestScope(),
+                       [] { QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton); });
     Run(
         0.4,
         [&] {
@@ -236,7 +237,8 @@ TEST_P(ResetExtremes, ReportsTheOutcomeAndHandsRunModeItsTurnOnlyWhenItRuns) {
     };
     if (c.inRunMode) {
         if (c.answered)
-            QTimer::singleShot(900, [] { QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton); });
+            QTimer::singleShot(900, TestScope(),
+                               [] { QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton); });
         Run(0.3, reset, false);
     } else {
         reset();

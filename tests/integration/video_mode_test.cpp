@@ -319,7 +319,7 @@ TEST_F(VideoMode, DragStepThatComesWhileTheBlocksAreReadStartsNoSecondRead) {
     SetThresholdMode(1);
     sim_->markLog();
     // The next step of the drag arrives while the first block is awaited.
-    QTimer::singleShot(0, [] { ThresholdSlider()->setValue(80); });
+    QTimer::singleShot(0, TestScope(), [] { ThresholdSlider()->setValue(80); });
     DragThreshold(50);
     ReleaseThreshold();
     EXPECT_EQ(BlockStarts(), (std::vector<int>{0, 64, 128, 192}));

@@ -51,7 +51,7 @@ class WidthCalibration : public LiveModeFixture {
     // when run mode has ended (ACCEPT, EXIT or a time-out ends it).
     static void ActivateAndMeasure(double seconds, const std::function<void()>& measuring) {
         bool stoppedByGuard = false;
-        QTimer::singleShot(static_cast<int>(seconds * 1000), measuring);
+        QTimer::singleShot(static_cast<int>(seconds * 1000), TestScope(), measuring);
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [&] {

@@ -69,7 +69,18 @@ void ToolFixture::StartTool(const std::vector<std::string>& simArgs, bool withSi
     }
 }
 
+namespace {
+std::unique_ptr<QObject> gTestScope;
+} // namespace
+
+QObject* ToolFixture::TestScope() {
+    if (!gTestScope)
+        gTestScope = std::make_unique<QObject>();
+    return gTestScope.get();
+}
+
 void ToolFixture::TearDown() {
+    gTestScope.reset(); // before the shutdown, whose event passes would still run them
     if (started_)
         ShutdownApplication();
     started_ = false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QObject>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -16,6 +17,10 @@ class ToolFixture : public testing::Test {
   public:
     // A reply time-out for tests that need one to happen but do not test its length.
     static constexpr double kShortTimeout = 0.3;
+
+    // Context for the test's single-shot timers: the timers started with it are dropped when the test ends,
+    // so that a STOP click or a kill a test planned never lands inside a later test of the same process.
+    static QObject* TestScope();
 
   protected:
     void TearDown() override;
