@@ -145,15 +145,17 @@ TEST(RecorderSample, DecodedInTheRecordWordOrder) {
 }
 
 // Qt sets the C library's locale from the environment; under a German locale printf writes "2,50".
+// The locale is built with a one-byte character set: only its decimal comma matters, and it compiles
+// several times faster than UTF-8.
 TEST(RecorderFileLocale, CommaLocaleStillWritesPoints) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("korva-locale-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string compile =
-        "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+        "localedef -i de_DE -f ISO-8859-1 '" + (dir / "de_DE.ISO-8859-1").string() + "' >/dev/null 2>&1";
     const int built = std::system(compile.c_str());
     ::setenv("LOCPATH", dir.c_str(), 1);
-    const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    const bool german = std::setlocale(LC_ALL, "de_DE.ISO-8859-1") != nullptr;
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 2.5);
     const std::string header = recorder::HeaderText(Info(0, 2.5, 3, 1536, 1536));
