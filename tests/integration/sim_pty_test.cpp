@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -25,6 +26,8 @@ using std::chrono::milliseconds;
 constexpr milliseconds kAnswerTimeout{2000};
 // How long a test listens to be sure that nothing (more) comes.
 constexpr milliseconds kQuietTime{300};
+// The same once the simulator has logged the request: an answer would be due a frame's line time later.
+constexpr milliseconds kQuietAfterLogged{100};
 
 Bytes Command(std::uint16_t code, std::uint16_t arg = 0, std::initializer_list<std::uint16_t> data = {}) {
     std::uint16_t words[15] = {};
@@ -102,6 +105,19 @@ class ToolPort {
     int fd_ = -1;
 };
 
+// Runs every case on its own thread: each has its own simulator and line, so their waits overlap.
+template <typename Case, std::size_t N, typename Body>
+void RunCasesAtOnce(const Case (&cases)[N], Body body) {
+    std::vector<std::thread> threads;
+    for (const Case& c : cases)
+        threads.emplace_back([&c, &body] {
+            SCOPED_TRACE(c.name);
+            body(c);
+        });
+    for (std::thread& t : threads)
+        t.join();
+}
+
 bool LogHas(const SimProcess& sim, const std::string& line) {
     for (const std::string& l : sim.logLines())
         if (l == line)
@@ -140,8 +156,7 @@ TEST(SimOverPty, SensorAnswersOnlyAtItsOwnSpeed) {
         {"both at 38400", {"--baud", "38400"}, B38400, true},
         {"speed check off", {"--ignore-tool-baud"}, B9600, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    RunCasesAtOnce(cases, [](const Case& c) {
         SimProcess sim(c.args);
         ASSERT_TRUE(sim.started()) << sim.error();
         ToolPort port(sim.linkPath(), c.toolSpeed);
@@ -151,7 +166,7 @@ TEST(SimOverPty, SensorAnswersOnlyAtItsOwnSpeed) {
         ASSERT_TRUE(sim.waitForReceivedFrames(c.answered ? 1 : 0));
         EXPECT_EQ(sim.receivedFrames().size(), c.answered ? 1u : 0u);
         EXPECT_EQ(sim.ignoredFrames().size(), c.answered ? 0u : 1u);
-    }
+    });
 }
 
 TEST(SimOverPty, ReplyFaultsReachTheLine) {
@@ -184,8 +199,7 @@ TEST(SimOverPty, ReplyFaultsReachTheLine) {
          12},
         {"echo sync in word 1", {"--echo-sync", "word1"}, Command(frame::CMD_ECHO), 36, 2, 0xAA},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    RunCasesAtOnce(cases, [](const Case& c) {
         SimProcess sim(c.args);
         ASSERT_TRUE(sim.started()) << sim.error();
         ToolPort port(sim.linkPath());
@@ -195,7 +209,7 @@ TEST(SimOverPty, ReplyFaultsReachTheLine) {
         if (c.codeOffset >= 0) {
             EXPECT_EQ((answer[c.codeOffset] << 8) | answer[c.codeOffset + 1], c.code);
         }
-    }
+    });
 }
 
 TEST(SimOverPty, StopAfterAnswersOnlyTheFirstRequestsThatExpectOne) {
@@ -217,7 +231,8 @@ TEST(SimOverPty, ControlCommandsChangeBehaviourWhileRunning) {
 
     ASSERT_TRUE(sim.control("silent 1"));
     ASSERT_TRUE(port.write(Command(frame::CMD_RUN)));
-    EXPECT_TRUE(port.listen().empty());
+    ASSERT_TRUE(sim.waitForReceivedFrames(1));
+    EXPECT_TRUE(port.listen(kQuietAfterLogged).empty());
 
     ASSERT_TRUE(sim.control("silent 0"));
     ASSERT_TRUE(sim.control("firmware-version 309"));
@@ -230,7 +245,8 @@ TEST(SimOverPty, ControlCommandsChangeBehaviourWhileRunning) {
     ASSERT_TRUE(port.write(Command(frame::CMD_ECHO)));
     EXPECT_EQ(port.read(36).size(), 36u);
     ASSERT_TRUE(port.write(Command(frame::CMD_ECHO)));
-    EXPECT_TRUE(port.listen().empty());
+    ASSERT_TRUE(sim.waitForReceivedFrames(4)); // silenced requests are logged too
+    EXPECT_TRUE(port.listen(kQuietAfterLogged).empty());
 
     ASSERT_TRUE(sim.control("stop-after -1"));
     ASSERT_TRUE(sim.control("answer-bytes 40"));
