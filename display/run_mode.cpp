@@ -147,13 +147,13 @@ void RunLoop() {
             },
             gLink.replyTimeout - elapsed);
     }
+    RestoreIdleControls();
     // A reply that came is no longer outstanding, even though it is dropped unseen: also one that is in the
-    // input queue and not yet handled, which the flush below drops (the next start would wait for it in
-    // vain).
+    // input queue and not yet handled, which the flush right after drops (the next start would wait for it
+    // in vain).
     if (gLink.frameReceived == 1 ||
         serial::ReceivedBytes(gLink.portNumber) >= static_cast<int>(frame::kFrameBytes))
         NoteRunReplyTaken();
-    RestoreIdleControls();
     gLink.replyStatus = frame::REPLY_NONE;
     gLink.frameReceived = 0;
     // Only what came in is dropped: the output may hold the dummy frame that STOP has just sent.
