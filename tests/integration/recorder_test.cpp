@@ -99,6 +99,20 @@ class Recorder : public LiveModeFixture {
         EXPECT_FALSE(stoppedByGuard) << "the recording did not end";
     }
 
+    // Records until `done` holds (looked at every 10 ms), then calls `beforeStop` and presses STOP.
+    static void RecordUntil(const std::function<bool()>& done, const std::function<void()>& beforeStop = {}) {
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (gLink.stopRequest != 0 || !done())
+                return;
+            if (beforeStop)
+                beforeStop();
+            QTest::mouseClick(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
+        });
+        watch.start(10);
+        Record(-1.0, {}, false);
+    }
+
     // The file split at CR LF; a rest without CR LF is returned as the last entry.
     std::vector<std::string> FileLines() const {
         const std::string text = ReadAll(FilePath());
@@ -328,7 +342,7 @@ TEST_F(Recorder, TriggeredModeCollectsUnsolicitedFrames) {
     Plan(2.0, 50);
     sim_->markLog();
     std::string boxWhileRecording;
-    Record(1.0, [&] { boxWhileRecording = Box(); });
+    RecordUntil([] { return Counter() >= 3; }, [&] { boxWhileRecording = Box(); });
 
     EXPECT_EQ(Status(), "Data-Recorder stopped!");
     EXPECT_TRUE(boxWhileRecording == "WAITING FOR EXT.-TRIGGER ..." ||
@@ -388,7 +402,8 @@ TEST_F(Recorder, GenericOrRunReplyInStaticModeRecordsNothing) {
         SCOPED_TRACE(code);
         ASSERT_TRUE(sim_->control(std::string("record-code ") + code));
         sim_->markLog();
-        Record(0.55);
+        // A fourth request means the third reply has been handled.
+        RecordUntil([this] { return FramesWithCommand(frame::CMD_RECORD).size() >= 4; });
         EXPECT_EQ(Status(), "Data-Recorder stopped!");
         EXPECT_EQ(FileLines().size(), 7u);
         EXPECT_EQ(Counter(), 0);
