@@ -55,6 +55,26 @@ class LiveModeFixture : public ToolFixture {
         QTest::mouseClick(Widget(startButton), Qt::LeftButton);
         EXPECT_FALSE(stoppedByGuard) << "the live mode did not end";
     }
+    // Like Live, but `whileRunning` and STOP come as soon as `ready` holds (looked at every 10 ms).
+    static void LiveWhen(int startButton, const std::function<bool()>& ready,
+                         const std::function<void()>& whileRunning = {}, bool pressStop = true) {
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (gLink.stopRequest != 0 || !ready())
+                return;
+            watch.stop();
+            if (whileRunning)
+                whileRunning();
+            if (pressStop && gLink.stopRequest == 0)
+                QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
+        });
+        Live(
+            startButton, 0.0, [&] { watch.start(10); }, false);
+    }
+    static void RunWhen(const std::function<bool()>& ready, const std::function<void()>& whileRunning = {},
+                        bool pressStop = true) {
+        LiveWhen(MAINPANEL_BTNRun, ready, whileRunning, pressStop);
+    }
     static void Run(double seconds, const std::function<void()>& whileRunning = {}, bool pressStop = true) {
         Live(MAINPANEL_BTNRun, seconds, whileRunning, pressStop);
     }

@@ -40,6 +40,7 @@ class VideoMode : public LiveModeFixture {
 };
 
 TEST_F(VideoMode, With512PointsEachCycleIsARunFrameAndBlocks0To7ThenTheGraphIsRedrawn) {
+    lineTime_ = false; // the late answers alone keep requests and answers apart
     StartTool({"--family", "2"});
     ASSERT_EQ(gProfile.videoPointCount, 512);
     ASSERT_TRUE(sim_->control("late-ms 40")); // every waiting text stays up long enough to be seen
