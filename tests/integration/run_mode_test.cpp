@@ -10,6 +10,7 @@
 #include "profiles/profile_state.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -239,9 +240,12 @@ TEST_F(RunMode, ZoomChangesTheRollGraphOnlyWithTheNextSample) {
 
 TEST_F(RunMode, ReplyThatArrivesAfterStopChangesNothingOnScreen) {
     StartTool();
-    ASSERT_TRUE(sim_->control("late-ms 300")); // after the start-up
+    ASSERT_TRUE(sim_->control("late-ms 150")); // after the start-up
+    sim_->markLog();
     std::size_t answersAtStop = 0;
-    Run(1.0, [&] { answersAtStop = sim_->sentAnswers().size(); });
+    // STOP once the first answer is shown and the next request is out: its answer comes after STOP.
+    RunWhen([&] { return FramesWithCommand(frame::CMD_RUN).size() >= 2; },
+            [&] { answersAtStop = sim_->sentAnswers().size(); });
     const int main = gShell.mainPanel;
     const int displays[] = {MAINPANEL_LeftEdgeDisplay, MAINPANEL_RightEdgeDisplay, MAINPANEL_MeasValueDisplay,
                             MAINPANEL_AnalogMax,       MAINPANEL_AnalogMin,        MAINPANEL_TriggerPixels};
@@ -349,22 +353,28 @@ TEST_F(RunMode, SendDuringRunModeKeepsItRunningAndItsAnswerIsNoMeasurement) {
     std::uint16_t teachAfterSend = 0;
     bool runningAfterSend = false;
     std::size_t runsAfterSend = 0;
-    Run(
-        0.5,
-        [&] {
-            sim_->markLog();
-            QTest::mouseClick(Widget(MAINPANEL_BTNSend), Qt::LeftButton);
-            QTimer::singleShot(60, TestScope(), [&] {
-                leftAfterSend = Display(MAINPANEL_LeftEdgeDisplay);
-                teachAfterSend = gParams.set.para0.teachValue;
-            });
-            QTimer::singleShot(700, TestScope(), [&] {
-                runningAfterSend = gLink.stopRequest == 0;
-                runsAfterSend = FramesWithCommand(frame::CMD_RUN).size();
-                QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
-            });
-        },
-        false);
+    sim_->markLog();
+    // SEND once a cycle has been measured; STOP once two run requests have followed it (or the mode ended).
+    RunWhen([&] { return FramesWithCommand(frame::CMD_RUN).size() >= 2; },
+            [&] {
+                sim_->markLog();
+                QTest::mouseClick(Widget(MAINPANEL_BTNSend), Qt::LeftButton);
+                QTimer::singleShot(60, TestScope(), [&] {
+                    leftAfterSend = Display(MAINPANEL_LeftEdgeDisplay);
+                    teachAfterSend = gParams.set.para0.teachValue;
+                });
+                auto* watch = new QTimer(TestScope());
+                QObject::connect(watch, &QTimer::timeout, [&, watch] {
+                    if (gLink.stopRequest == 0 && FramesWithCommand(frame::CMD_RUN).size() < 2)
+                        return;
+                    watch->stop();
+                    runningAfterSend = gLink.stopRequest == 0;
+                    runsAfterSend = FramesWithCommand(frame::CMD_RUN).size();
+                    QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
+                });
+                watch->start(10);
+            },
+            false);
     const auto frames = sim_->receivedFrames();
     ASSERT_GE(frames.size(), 3u);
     EXPECT_EQ(Command(frames[0]), frame::CMD_WRITE_RAM);
@@ -407,12 +417,13 @@ INSTANTIATE_TEST_SUITE_P(Modes, StopWhileAwaited, testing::Values(MAINPANEL_BTNR
 
 TEST_F(RunMode, RunStopRunWithinOneCycleKeepsOneRequestOutstanding) {
     StartTool();
-    ASSERT_TRUE(sim_->control("late-ms 200")); // after the start-up
-    // STOP lands in the middle of a cycle and RUN follows before that cycle's answer is in. The whole log is
-    // read: the request that was out when STOP came counts until its answer.
-    Run(
-        0.5, [&] { QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton); }, false);
-    Run(0.6);
+    ASSERT_TRUE(sim_->control("late-ms 150")); // after the start-up
+    // STOP lands in the middle of a cycle (right after its request) and RUN follows before that cycle's
+    // answer is in; the second run goes on until it has measured. The whole log is read: the request that
+    // was out when STOP came counts until its answer.
+    const auto runs = [this] { return FramesWithCommand(frame::CMD_RUN).size(); };
+    RunWhen([&] { return runs() >= 2; });
+    RunWhen([&] { return runs() >= 4; });
     const auto count = [this](const char* prefix) {
         const auto lines = sim_->logLines();
         return std::count_if(lines.begin(), lines.end(),
@@ -441,19 +452,22 @@ TEST_F(RunMode, AnswerThatReachesTheDriverAsStopIsHandledDoesNotHoldUpTheNextRun
     // The tool is busy (a loaded machine) from STOP until the outstanding answer is in the driver's queue:
     // the flush at the end of the mode drops it, and it must not count as still on its way.
     bool arrived = false;
-    Run(
-        0.3,
-        [&] {
-            QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-            while (!(arrived = serial::ReceivedBytes(gLink.portNumber) >= 36) &&
-                   std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        },
-        false);
+    sim_->markLog();
+    // STOP right after the second request: its answer is on its way.
+    RunWhen([&] { return FramesWithCommand(frame::CMD_RUN).size() >= 2; },
+            [&] {
+                QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+                while (!(arrived = serial::ReceivedBytes(gLink.portNumber) >= 36) &&
+                       std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            },
+            false);
     ASSERT_TRUE(arrived) << "the answer to the last request came";
     sim_->markLog();
-    Run(0.5);
+    QElapsedTimer clock;
+    clock.start();
+    RunWhen([&] { return FramesWithCommand(frame::CMD_RUN).size() >= 2 || clock.elapsed() >= 500; });
     EXPECT_GE(FramesWithCommand(frame::CMD_RUN).size(), 2u) << "the next run measured at once";
 }
 
