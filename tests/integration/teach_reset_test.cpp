@@ -37,6 +37,19 @@ class TeachReset : public LiveModeFixture {
             out.push_back(Command(f));
         return out;
     }
+    // Presses STOP once more than three run requests have followed the first `command` request.
+    void StopOnceRunsFollow(std::uint16_t command) {
+        auto* watch = new QTimer(TestScope());
+        QObject::connect(watch, &QTimer::timeout, [this, watch, command] {
+            const auto commands = Commands();
+            const auto at = std::find(commands.begin(), commands.end(), command);
+            if (gLink.stopRequest != 0 || std::count(at, commands.end(), frame::CMD_RUN) <= 3)
+                return;
+            watch->stop();
+            QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
+        });
+        watch->start(10);
+    }
     // The set point the simulator taught: word 6 of the frame its teach reply carries.
     std::uint16_t TaughtValue() const {
         for (const Bytes& a : sim_->sentAnswers())
@@ -81,10 +94,9 @@ TEST_F(TeachReset, TeachWhileRunModeRunsKeepsItRunningAndTheTeachInputShowsTheNe
     ShowPage(MAINPANEL_TOGGBTN_Para2);
     sim_->markLog();
     int statusAfterTeach = -1, stopAfterTeach = -1;
-    QTimer::singleShot(1000, TestScope(),
-                       [] { QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton); });
+    StopOnceRunsFollow(frame::CMD_TEACH);
     Run(
-        0.4,
+        0.2,
         [&] {
             QTest::mouseClick(TeachButton(), Qt::LeftButton);
             statusAfterTeach = gLink.replyStatus;
@@ -237,8 +249,7 @@ TEST_P(ResetExtremes, ReportsTheOutcomeAndHandsRunModeItsTurnOnlyWhenItRuns) {
     };
     if (c.inRunMode) {
         if (c.answered)
-            QTimer::singleShot(900, TestScope(),
-                               [] { QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton); });
+            StopOnceRunsFollow(frame::CMD_RESET_MAXMIN);
         Run(0.3, reset, false);
     } else {
         reset();
