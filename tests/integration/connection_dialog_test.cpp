@@ -298,21 +298,25 @@ TEST_F(ConnectionDialog, NetworkTypeShowsOnlyTheNetworkFieldsAndAttemptsNothing)
     EXPECT_FALSE(tk::IsComboDropDownVisible(dlg, CONNECTPANEL_NetAddress));
 }
 
-class ConnectDuringRun : public LiveModeFixture {
-  protected:
-    // The identification's pause after its dummy frame lets the run reply still on its way come in first.
-    ConnectDuringRun() { pauseScale_ = 1.0; }
-};
+class ConnectDuringRun : public LiveModeFixture {};
 
 TEST_F(ConnectDuringRun, ConnectAndTheDialogButtonsEndRunModeBeforeTheyUseTheLine) {
     StartTool();
+    // Full pauses from here on (the start-up does not need them): the identification's pause after its
+    // dummy frame lets the run reply still on its way come in first.
+    gLink.pauseScale = 1.0;
     const int dlg = gShell.connectPanel;
-    // CONNECT opens the dialog; a second run is then ended by TRY TO CONNECT, which connects again.
-    Run(
-        0.3, [] { QTest::mouseClick(Widget(MAINPANEL_TOGGBTNConnect), Qt::LeftButton); }, false);
+    // CONNECT opens the dialog; a second run is then ended by TRY TO CONNECT, which connects again. Each
+    // click comes right after a run request has gone out, so that its reply is on its way.
+    const auto secondRequestOut = [this] { return FramesWithCommand(frame::CMD_RUN).size() >= 2; };
+    sim_->markLog();
+    RunWhen(
+        secondRequestOut, [] { QTest::mouseClick(Widget(MAINPANEL_TOGGBTNConnect), Qt::LeftButton); }, false);
     EXPECT_TRUE(tk::IsPanelVisible(dlg));
-    Run(
-        0.3, [dlg] { QTest::mouseClick(tk::CtrlWidget(dlg, CONNECTPANEL_CBTNTryToConnect), Qt::LeftButton); },
+    sim_->markLog();
+    RunWhen(
+        secondRequestOut,
+        [dlg] { QTest::mouseClick(tk::CtrlWidget(dlg, CONNECTPANEL_CBTNTryToConnect), Qt::LeftButton); },
         false);
     EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
     EXPECT_FALSE(tk::IsCtrlDimmed(dlg, CONNECTPANEL_CBTNAcceptComSetting));
