@@ -314,6 +314,16 @@ TEST_F(ConnectDuringRun, ConnectAndTheDialogButtonsEndRunModeBeforeTheyUseTheLin
         secondRequestOut, [] { QTest::mouseClick(Widget(MAINPANEL_TOGGBTNConnect), Qt::LeftButton); }, false);
     EXPECT_TRUE(tk::IsPanelVisible(dlg));
     sim_->markLog();
+    // Once the identification's echo request is out, the run reply has come: the rest (the video curve's
+    // blocks above all) may come at memory speed.
+    auto* atMemorySpeed = new QTimer(TestScope());
+    QObject::connect(atMemorySpeed, &QTimer::timeout, [this, atMemorySpeed] {
+        if (FramesWithCommand(frame::CMD_ECHO).empty())
+            return;
+        atMemorySpeed->stop();
+        EXPECT_TRUE(sim_->control("line-time 0"));
+    });
+    atMemorySpeed->start(5);
     RunWhen(
         secondRequestOut,
         [dlg] { QTest::mouseClick(tk::CtrlWidget(dlg, CONNECTPANEL_CBTNTryToConnect), Qt::LeftButton); },
