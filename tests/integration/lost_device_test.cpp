@@ -54,15 +54,15 @@ const LostCase kLostCases[] = {
              QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNGet), Qt::LeftButton);
          });
      }},
-    {"RunMode", nullptr, 0.5,
+    {"RunMode", nullptr, 0.2,
      [](const std::function<void()>& kill) {
-         WithKillAfter(0.5, kill, [] {
+         WithKillAfter(0.2, kill, [] {
              QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNRun), Qt::LeftButton);
          });
      }},
-    {"VideoMode", nullptr, 0.5,
+    {"VideoMode", nullptr, 0.2,
      [](const std::function<void()>& kill) {
-         WithKillAfter(0.5, kill, [] {
+         WithKillAfter(0.2, kill, [] {
              QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNVideo), Qt::LeftButton);
          });
      }},
@@ -93,10 +93,11 @@ TEST_P(LostDevice, IsReportedOnceEndsEverythingAndConnectsAgainWhenBack) {
     ASSERT_TRUE(PumpUntil([] { return !serial::IsOpen(gLink.portNumber); }, 1.5)) << "the port is closed";
     EXPECT_NE(gLink.stopRequest, 0);
 
-    // Idle afterwards: no spinning on a dead device, and the loss is the one text shown from now on.
+    // Idle afterwards: no spinning on a dead device (at most half of one core over the window), and the
+    // loss is the one text shown from now on.
     const double cpu0 = CpuSeconds();
-    Pump(1.0);
-    EXPECT_LT(CpuSeconds() - cpu0, 0.5) << "no busy loop on the lost device";
+    Pump(0.5);
+    EXPECT_LT(CpuSeconds() - cpu0, 0.25) << "no busy loop on the lost device";
     EXPECT_EQ(Status(), kLostText);
     const std::vector<std::string> after(status.texts.begin() + static_cast<long>(textsBeforeKill),
                                          status.texts.end());
@@ -114,7 +115,7 @@ TEST_P(LostDevice, IsReportedOnceEndsEverythingAndConnectsAgainWhenBack) {
     EXPECT_FALSE(tk::IsCtrlDimmed(gShell.connectPanel, CONNECTPANEL_CBTNAcceptComSetting))
         << "identified: " << Status();
     EXPECT_EQ(CheckLine(), frame::REPLY_RUN);
-    Run(0.4);
+    RunWhen([this] { return FramesWithCommand(frame::CMD_RUN).size() > 3; });
     EXPECT_GT(FramesWithCommand(frame::CMD_RUN).size(), 3u);
 }
 
@@ -175,7 +176,26 @@ std::vector<SimProcess::Bytes> FramesAnswering(const std::vector<SimProcess::Tra
 class NoisyLine : public LiveModeFixture, public testing::WithParamInterface<NoiseCase> {
   protected:
     // A frame the noise spoils ends its exchange by the time-out; the late answers stay later than it.
-    NoisyLine() { replyTimeout_ = 0.5; }
+    NoisyLine() { replyTimeout_ = kShortTimeout; }
+
+    // Waits until the simulator has sent the answer to the last request it took (and the noise piece after
+    // it, when the noise comes between answers), then a moment for those bytes to reach the tool.
+    void AwaitLastAnswer(const std::vector<std::string>& args, double timeoutSeconds) {
+        std::size_t pieces = 1;
+        for (std::size_t i = 0; i + 1 < args.size(); i += 2)
+            if (args[i] == "--garbage-between")
+                pieces = 2;
+        PumpUntil(
+            [&] {
+                const std::vector<SimProcess::Traffic> t = sim_->traffic();
+                std::size_t sentAfter = 0;
+                for (auto it = t.rbegin(); it != t.rend() && it->sent; ++it)
+                    ++sentAfter;
+                return sentAfter >= pieces;
+            },
+            timeoutSeconds);
+        Pump(0.05);
+    }
 };
 
 TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
@@ -191,9 +211,11 @@ TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
                      [&] { shown.push_back(Display(MAINPANEL_MeasValueDisplay)); });
     const int before = Display(MAINPANEL_MeasValueDisplay);
     sampler.start(5);
-    Run(1.0);
+    // Run until more than ten run requests went out, or for a second where the noise ends or slows the mode.
+    const double runStart = tk::Timer();
+    RunWhen([&] { return FramesWithCommand(frame::CMD_RUN).size() > 10 || tk::Timer() - runStart >= 1.0; });
     sampler.stop();
-    Pump(0.3); // the answer to the last request arrives and is dropped
+    AwaitLastAnswer(args, 1.0); // the answer to the last request arrives and is dropped
 
     // The values a run frame can give: the measured value of every frame the tool can have taken whose reply
     // code is the run reply's.
@@ -253,7 +275,7 @@ TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
             lateSeconds = std::stod(args[i + 1]) / 1000.0;
         ASSERT_TRUE(sim_->control(args[i].substr(2) + (args[i] == "--garbage-inside-at" ? " -1" : " 0")));
     }
-    Pump(lateSeconds + 0.3); // late answers of the noise phase arrive and are dropped
+    AwaitLastAnswer(args, lateSeconds + 0.3); // late answers of the noise phase arrive and are dropped
     EXPECT_EQ(CheckLine(), frame::REPLY_RUN);
     gParams.set.para0.power = 1;
     gParams.set.para0.evalBegin = 999;
@@ -281,7 +303,7 @@ const NoiseCase kNoiseCases[] = {
     // 40-byte answers: the first 36 are the frame, the rest is dropped.
     {"FortyByteFrames", {"--answer-bytes", "40"}, true, true},
     // Answers later than the time-out: run mode ends; the late answer must not be taken later.
-    {"LateReplies", {"--late-ms", "1600"}, false, false},
+    {"LateReplies", {"--late-ms", "500"}, false, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Noise, NoisyLine, testing::ValuesIn(kNoiseCases),
