@@ -185,15 +185,17 @@ class NoisyLine : public LiveModeFixture, public testing::WithParamInterface<Noi
         for (std::size_t i = 0; i + 1 < args.size(); i += 2)
             if (args[i] == "--garbage-between")
                 pieces = 2;
-        PumpUntil(
-            [&] {
-                const std::vector<SimProcess::Traffic> t = sim_->traffic();
-                std::size_t sentAfter = 0;
-                for (auto it = t.rbegin(); it != t.rend() && it->sent; ++it)
-                    ++sentAfter;
-                return sentAfter >= pieces;
-            },
-            timeoutSeconds);
+        const auto answered = [&] {
+            const std::vector<SimProcess::Traffic> t = sim_->traffic();
+            std::size_t sentAfter = 0;
+            for (auto it = t.rbegin(); it != t.rend() && it->sent; ++it)
+                ++sentAfter;
+            return sentAfter >= pieces;
+        };
+        // Looked at every 10 ms: the answer shows in the simulator's log, not as an event of the tool.
+        const double start = tk::Timer();
+        while (!answered() && tk::Timer() - start < timeoutSeconds)
+            Pump(0.01);
         Pump(0.05);
     }
 };
@@ -242,7 +244,7 @@ TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
         params::ParameterSet expected = gParams.set;
         sim_->markLog();
         QTest::mouseClick(Widget(MAINPANEL_BTNGet), Qt::LeftButton);
-        Pump(0.1);
+        AwaitLastAnswer(args, 0.3); // the simulator has logged what it sent
         const std::vector<SimProcess::Bytes> taken = FramesAnswering(sim_->traffic(), frame::CMD_READ_RAM);
         ASSERT_EQ(taken.size(), 2u) << "a read of each frame";
         bool complete = false;
