@@ -196,7 +196,7 @@ class NoisyLine : public LiveModeFixture, public testing::WithParamInterface<Noi
         const double start = tk::Timer();
         while (!answered() && tk::Timer() - start < timeoutSeconds)
             Pump(0.01);
-        Pump(0.05);
+        Pump(0.02);
     }
 };
 
