@@ -1,5 +1,7 @@
 #include "procedures/procedure_math.h"
 
+#include "params/slope_units.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -18,11 +20,7 @@ std::optional<double> WidthFactor(std::uint16_t nominalWidth, std::uint16_t meas
 }
 
 std::optional<std::uint32_t> SlopeFromFactor(double micrometresPerPixel) {
-    const double scaled = std::trunc(micrometresPerPixel * 1024.0);
-    if (!std::isfinite(scaled) || scaled < 0.0 ||
-        scaled > static_cast<double>(std::numeric_limits<std::uint32_t>::max()))
-        return std::nullopt;
-    return static_cast<std::uint32_t>(scaled);
+    return SlopeFromMicrometres(micrometresPerPixel);
 }
 
 CalibrationControls ControlsFor(CalibrationStep step) {
