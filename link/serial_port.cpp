@@ -187,12 +187,10 @@ int GetInQLen(int port) {
 
 int ReceivedBytes(int port) {
     QSerialPort* p = Port(port);
-    if (!p)
-        return 0;
     int driver = 0;
-    if (::ioctl(static_cast<int>(p->handle()), FIONREAD, &driver) != 0)
+    if (!p || ::ioctl(static_cast<int>(p->handle()), FIONREAD, &driver) != 0)
         driver = 0;
-    return static_cast<int>(std::min<qint64>(p->bytesAvailable() + driver, kQueueSize));
+    return std::min(GetInQLen(port) + driver, kQueueSize);
 }
 
 void FlushInQ(int port) {
