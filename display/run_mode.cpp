@@ -72,6 +72,22 @@ void NoteRunReplyTaken() {
     gLiveRequest.runRequestSentAt = -1.0;
 }
 
+void SettleOutstandingRunReply() {
+    const double sentAt = gLiveRequest.runRequestSentAt;
+    if (sentAt < 0.0)
+        return;
+    const int port = gLink.portNumber;
+    const auto came = [port] {
+        return gLink.frameReceived == 1 ||
+               serial::ReceivedBytes(port) >= static_cast<int>(frame::kFrameBytes);
+    };
+    const double left = gLink.replyTimeout - (tk::Timer() - sentAt);
+    if (!came() && serial::ReceivedBytes(port) > 0 && left > 0.0)
+        WaitUntil(came, left);
+    if (came())
+        NoteRunReplyTaken();
+}
+
 void AwaitOutstandingRunReply() {
     const double sentAt = gLiveRequest.runRequestSentAt;
     if (sentAt < 0.0 || gLink.frameReceived == 1) {
@@ -148,12 +164,7 @@ void RunLoop() {
             gLink.replyTimeout - elapsed);
     }
     RestoreIdleControls();
-    // A reply that came is no longer outstanding, even though it is dropped unseen: also one that is in the
-    // input queue and not yet handled, which the flush right after drops (the next start would wait for it
-    // in vain).
-    if (gLink.frameReceived == 1 ||
-        serial::ReceivedBytes(gLink.portNumber) >= static_cast<int>(frame::kFrameBytes))
-        NoteRunReplyTaken();
+    SettleOutstandingRunReply();
     gLink.replyStatus = frame::REPLY_NONE;
     gLink.frameReceived = 0;
     // Only what came in is dropped: the output may hold the dummy frame that STOP has just sent.
@@ -163,6 +174,8 @@ void RunLoop() {
 namespace {
 
 void SendRunDummyFrame() {
+    // The dummy frame flushes the input, which may hold the answer to the last run's final request.
+    SettleOutstandingRunReply();
     SendDummyFrame(gLink.portNumber);
 }
 

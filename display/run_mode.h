@@ -17,6 +17,9 @@ bool LastReplyWasRun();
 void NoteRunRequestSent();
 void NoteRunReplyTaken();
 void AwaitOutstandingRunReply();
+// Before the input is flushed: an answer that is in the input, or part-way in (its rest is waited for,
+// within the request's time-out), is taken as come, since the flush drops it where no one will see it.
+void SettleOutstandingRunReply();
 // Ends a live mode: StopRequest, the start buttons enabled again, the save-threshold button by the mode.
 void RestoreIdleControls();
 // A live mode's panel: its graph and its toggle shown, the other graphs and toggle hidden, the start

@@ -189,8 +189,15 @@ class Simulator {
         const sim::Faults& f = opts_.faults;
         std::vector<std::uint8_t> bytes =
             sim::AddNoise(reply->bytes, {f.garbage, f.garbageInside, f.garbageInsideAt}, rng_);
-        const auto due =
+        auto due =
             clock_.AnswerDelivered(arrived, bytes.size(), opts_.baud) + std::chrono::milliseconds(f.lateMs);
+        if (f.splitMs > 0 && bytes.size() > 1) {
+            // The first half now, the rest (and any change of rate) once the pause has passed.
+            const auto half = static_cast<std::ptrdiff_t>(bytes.size() / 2);
+            queue_.push_back({due, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + half), 0});
+            bytes.erase(bytes.begin(), bytes.begin() + half);
+            due += std::chrono::milliseconds(f.splitMs);
+        }
         queue_.push_back({due, std::move(bytes), reply->switchToBaud});
         // Noise on the line after the answer, while the tool has no request outstanding or sends the next.
         if (f.garbageBetween > 0) {

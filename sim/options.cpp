@@ -141,6 +141,7 @@ const Setting* FindSetting(const std::string& name) {
         {"run-reply-to-read", true, Flag([](Options& o) -> bool& { return o.sensor.runReplyToRead; })},
         {"silent", true, Flag([](Options& o) -> bool& { return o.faults.silent; })},
         {"late-ms", false, Number(&Faults::lateMs, 0, 600000)},
+        {"split-ms", false, Number(&Faults::splitMs, 0, 600000)},
         {"stop-after", false, Number(&Faults::stopAfter, -1, 1L << 30)},
         {"garbage", false, Number(&Faults::garbage, 0, 4096)},
         {"garbage-inside", false, Number(&Faults::garbageInside, 0, 4096)},
@@ -251,7 +252,7 @@ const char* UsageText() {
            "  [--firmware-version N] [--scale-word N] [--hw-code N] [--hw-word K=V] [--param "
            "ram|eeprom|both:F:K=V] [--firmware-text TEXT]\n"
            "  [--firmware-bytes N] [--echo-sync word0|word1|none] [--record-code N] [--silent]\n"
-           "  [--answer-bytes N] [--late-ms N] [--stop-after N] [--garbage N] [--seed N]\n"
+           "  [--answer-bytes N] [--late-ms N] [--split-ms N] [--stop-after N] [--garbage N] [--seed N]\n"
            "  [--garbage-inside N] [--garbage-inside-at N] [--garbage-between N] [--ignore-command N]\n"
            "  [--unsolicited-record-ms N] [--stray-before-block] [--short-block N] [--run-reply-to-read]\n"
            "  [--trigger-ms N]\n";

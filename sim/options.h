@@ -9,13 +9,14 @@ namespace sim {
 
 // Misbehaviour of the line and the sensor that is independent of what a reply contains.
 struct Faults {
-    bool silent = false;         // nothing is answered or sent
-    int lateMs = 0;              // every answer leaves this much later
-    long stopAfter = -1;         // answer this many requests, then stay silent (-1: no limit)
-    int garbage = 0;             // bytes of seeded noise in front of every answer
-    int garbageInside = 0;       // bytes of seeded noise inserted inside every answer
-    int garbageInsideAt = -1;    // where inside the answer (-1: a seeded random place for each answer)
-    int garbageBetween = 0;      // bytes of seeded noise sent on their own after every answer
+    bool silent = false;      // nothing is answered or sent
+    int lateMs = 0;           // every answer leaves this much later
+    int splitMs = 0;          // every answer leaves in two halves, the second this many ms later (0: whole)
+    long stopAfter = -1;      // answer this many requests, then stay silent (-1: no limit)
+    int garbage = 0;          // bytes of seeded noise in front of every answer
+    int garbageInside = 0;    // bytes of seeded noise inserted inside every answer
+    int garbageInsideAt = -1; // where inside the answer (-1: a seeded random place for each answer)
+    int garbageBetween = 0;   // bytes of seeded noise sent on their own after every answer
     int unsolicitedRecordMs = 0; // a record frame every so many ms without a request (0: off)
     std::uint32_t seed = 1;      // seed of the noise
     int ignoreCommand = -1;      // requests with this command code are taken but never answered (-1: none)

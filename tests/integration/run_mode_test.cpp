@@ -446,30 +446,61 @@ TEST_F(RunMode, RunStopRunWithinOneCycleKeepsOneRequestOutstanding) {
     EXPECT_EQ(most, 1) << "run requests in flight at once";
 }
 
-TEST_F(RunMode, AnswerThatReachesTheDriverAsStopIsHandledDoesNotHoldUpTheNextRun) {
+// STOP leaves the last request's answer on its way; wherever it lands, a start right after must not wait
+// for it in vain.
+struct LastAnswerCase {
+    const char* name;
+    const char* simSetting; // after the start-up
+    int bytesInAtStop;      // STOP is handled once this many bytes of the answer are in (0: at once)
+    bool arrivesAfterEnd;   // the whole answer reaches the driver after the mode ended, before RUN is pressed
+};
+void PrintTo(const LastAnswerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RunModeLastAnswer : public RunMode, public testing::WithParamInterface<LastAnswerCase> {};
+
+// Busy (no events handled, as on a loaded machine) until the driver holds `bytes` bytes.
+bool HoldUntilReceived(int bytes) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (serial::ReceivedBytes(gLink.portNumber) < bytes) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST_P(RunModeLastAnswer, DoesNotHoldUpTheNextRun) {
+    const LastAnswerCase& c = GetParam();
     StartTool();
-    ASSERT_TRUE(sim_->control("late-ms 200")); // after the start-up
-    // The tool is busy (a loaded machine) from STOP until the outstanding answer is in the driver's queue:
-    // the flush at the end of the mode drops it, and it must not count as still on its way.
+    ASSERT_TRUE(sim_->control(c.simSetting));
     bool arrived = false;
     sim_->markLog();
     // STOP right after the second request: its answer is on its way.
     RunWhen([&] { return FramesWithCommand(frame::CMD_RUN).size() >= 2; },
             [&] {
                 QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-                while (!(arrived = serial::ReceivedBytes(gLink.portNumber) >= 36) &&
-                       std::chrono::steady_clock::now() < until)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                arrived = c.bytesInAtStop == 0 || HoldUntilReceived(c.bytesInAtStop);
             },
             false);
     ASSERT_TRUE(arrived) << "the answer to the last request came";
+    if (c.arrivesAfterEnd) {
+        ASSERT_TRUE(HoldUntilReceived(static_cast<int>(frame::kFrameBytes)));
+    }
     sim_->markLog();
     QElapsedTimer clock;
     clock.start();
     RunWhen([&] { return FramesWithCommand(frame::CMD_RUN).size() >= 2 || clock.elapsed() >= 500; });
     EXPECT_GE(FramesWithCommand(frame::CMD_RUN).size(), 2u) << "the next run measured at once";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunModeLastAnswer,
+    testing::Values(LastAnswerCase{"wholeInTheDriverAsStopIsHandled", "late-ms 200", 36, false},
+                    LastAnswerCase{"partWayInAsStopIsHandled", "split-ms 100", 1, false},
+                    LastAnswerCase{"inTheDriverBeforeRunIsPressedAgain", "late-ms 200", 0, true}),
+    [](const testing::TestParamInfo<LastAnswerCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(RunMode, GetAfterRunLaysOneGreyLineBeneathTheLastMeasurement) {
     StartTool();
