@@ -122,7 +122,10 @@ TEST_P(RunTimeout, SensorThatStopsAnsweringEndsRunModeAfterTheTimeOutWithTheButt
     EXPECT_EQ(Status(), "Timeout RS232-Line!");
     EXPECT_EQ(gLink.stopRequest, 1);
     const double timeout = GetParam().timeout;
-    EXPECT_GT(end - lastRequest, timeout - 0.01)
+    // The lower bound from the moment the tool sent its last request: the simulator's log shows a request
+    // late on a loaded machine, which would shorten the span seen.
+    ASSERT_GE(gLiveRequest.runRequestSentAt, 0.0) << "the last request is still unanswered";
+    EXPECT_GT(end - gLiveRequest.runRequestSentAt, timeout)
         << "no time-out before " << timeout << " s without an answer";
     EXPECT_LT(end - lastRequest, timeout + 1.5);
     EXPECT_GT(end - start, timeout);
