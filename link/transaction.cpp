@@ -59,7 +59,10 @@ int SendDummyFrame(int port) {
     std::memset(gLink.commandFrame, 0, sizeof gLink.commandFrame);
     std::memset(gLink.frameWords, 0, sizeof gLink.frameWords);
     BuildCommandFrame(frame::CMD_DUMMY, 0, gLink.frameWords);
-    serial::FlushOutQ(port);
+    // A frame still on its way (a run request written just before STOP or RUN) leaves whole first: a flush
+    // in the middle of it would send the sensor a partial frame. Only what the line cannot send is dropped.
+    if (!serial::DrainOutQ(port, gLink.replyTimeout))
+        serial::FlushOutQ(port);
     serial::FlushInQ(port);
     const int written = serial::ComWrt(port, gLink.commandFrame, static_cast<int>(frame::kFrameBytes));
     // The frame leaves the line before anything can flush the output: on a real UART 36 bytes take 19 ms

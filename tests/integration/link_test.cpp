@@ -6,6 +6,7 @@
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
+#include "link/frame_codec.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
 #include "link/transaction.h"
@@ -137,6 +138,26 @@ TEST_F(LinkTest, DummyFrameIsMarkerAndZerosAndNeverTouchesReplyStatus) {
     EXPECT_EQ(sim_->receivedFrames()[0], expected);
     Pump(0.2);
     EXPECT_EQ(gLink.replyStatus, 8) << "the sensor does not answer a dummy frame";
+}
+
+TEST_F(LinkTest, FrameWrittenJustBeforeTheDummyFrameReachesTheSensorWholeAndFirst) {
+    // STOP or RUN right after a run request: the dummy frame's flush must not cut or drop the request
+    // (on a pseudo-terminal an immediate flush drops what the other side has not read about a third of the
+    // time, as a UART's flush cuts the bytes it has not sent).
+    StartTool();
+    Bytes dummy(36, 0);
+    dummy[1] = 0x55;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        sim_->markLog();
+        BuildCommandFrame(frame::CMD_RUN, 0, gLink.frameWords);
+        ASSERT_EQ(WriteCommandFrame(), 36);
+        ASSERT_EQ(SendDummyFrame(gLink.portNumber), 1);
+        ASSERT_TRUE(sim_->waitForReceivedFrames(2, std::chrono::milliseconds(1000)))
+            << "attempt " << attempt << ": the run request was lost";
+        const std::vector<Bytes> frames = sim_->receivedFrames();
+        EXPECT_EQ(frame::WordAt(frames[0].data(), 1), frame::CMD_RUN) << "attempt " << attempt;
+        EXPECT_EQ(frames[1], dummy) << "attempt " << attempt;
+    }
 }
 
 TEST_F(LinkTest, LateReplyIsDecodedButTheNextTransactionWaitsForItsOwn) {

@@ -2,8 +2,6 @@
 // rectangles, cursors, strip data) must be replaced, never piled up.
 #include "live_mode_fixture.h"
 
-#include "display/measurement_state.h"
-
 #include <qcustomplot.h>
 
 namespace {
@@ -39,10 +37,6 @@ TEST_P(LiveModeMemory, GraphObjectsStayAsManyAfterHundredsOfCycles) {
         for (int g : c.graphs)
             early.push_back(Count(g));
     });
-    // The last request's answer comes in before the next start, as it does at a user's pace. Pressed at
-    // once, RUN's dummy frame would flush the request from the pseudo-terminal before the simulator read it.
-    ASSERT_TRUE(
-        PumpUntil([] { return gLiveRequest.runRequestSentAt < 0.0 || gLink.frameReceived == 1; }, 1.0));
     sim_->markLog();
     Live(c.startButton, 0.6, [&] {
         for (int g : c.graphs)
