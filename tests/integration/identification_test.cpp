@@ -227,6 +227,7 @@ TEST_F(Identification, FrameZeroReadAndFrameOneTimedOutKeepsTheOldFrameOneAndThe
     EXPECT_EQ(gParams.set.para1.videoThdFix, 40) << "the old PARA1 stays";
     EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), 40)
         << "the controls are not refreshed";
+    gLink.replyTimeout = 0.1; // the sensor stays silent now: any time-out serves
     ReadParameterFrame(MEMORY_RAM, 1);
     EXPECT_EQ(Status(), "Timeout-RS-232...");
 }
@@ -235,9 +236,10 @@ TEST_F(Identification, RunReplyWhileAFrameIsAwaitedDoesNotCompleteTheRead) {
     replyTimeout_ = 0.3;
     StartTool({"--run-reply-to-read", "--param", "ram:0:6=700"});
     EXPECT_EQ(gParams.set.para0.teachValue, 512);
+    gLink.replyTimeout = 0.15; // the run reply comes within milliseconds
     const double start = tk::Timer();
     ReadParameterFrame(MEMORY_RAM, 0);
-    EXPECT_GT(tk::Timer() - start, 0.3) << "the run reply did not end the wait";
+    EXPECT_GT(tk::Timer() - start, 0.15) << "the run reply did not end the wait";
     EXPECT_EQ(Status(), "Timeout-RS-232...");
     EXPECT_EQ(gParams.set.para0.teachValue, 512);
 }
