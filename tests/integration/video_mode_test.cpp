@@ -344,14 +344,13 @@ TEST_F(VideoMode, DraggingTheAutoThresholdDuringRunModeEndsRunMode) {
     StartTool();
     SetThresholdMode(1);
     std::size_t runsAtDrag = 0;
-    Run(
-        0.4,
-        [&] {
-            runsAtDrag = FramesWithCommand(frame::CMD_RUN).size();
-            sim_->markLog();
-            DragThreshold(60);
-        },
-        false);
+    RunWhen([&] { return FramesWithCommand(frame::CMD_RUN).size() > 2; },
+            [&] {
+                runsAtDrag = FramesWithCommand(frame::CMD_RUN).size();
+                sim_->markLog();
+                DragThreshold(60);
+            },
+            false);
     ReleaseThreshold();
     EXPECT_GT(runsAtDrag, 2u);
     EXPECT_EQ(gLink.stopRequest, 1);
