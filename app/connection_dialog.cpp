@@ -16,6 +16,7 @@
 #include "ui/panel_ids.h"
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -115,12 +116,12 @@ void TryToConnect() {
 }
 
 void AcceptSettings() {
-    const int dlg = Dialog();
-    gLink.commType = tk::GetCtrlInt(dlg, CONNECTPANEL_DROPCommType);
-    gLink.portNumber = tk::GetCtrlU16(dlg, CONNECTPANEL_NUMrs232comport);
-    gLink.baudIndex = tk::GetCtrlU16(dlg, CONNECTPANEL_DROPBaudRate);
-    gLink.netText1 = tk::GetCtrlString(dlg, CONNECTPANEL_NetAddress);
-    gLink.netText2 = tk::GetCtrlString(dlg, CONNECTPANEL_EDITIpAdress);
+    DialogFields f = ReadDialogFields();
+    gLink.commType = f.commType;
+    gLink.portNumber = f.portNumber;
+    gLink.baudIndex = f.baudIndex;
+    gLink.netText1 = std::move(f.netText1);
+    gLink.netText2 = std::move(f.netText2);
     gLink.savedCommType = gLink.commType;
     gLink.savedPortNumber = gLink.portNumber;
     gLink.savedNetText1 = gLink.netText1;

@@ -7,6 +7,8 @@
 #include "link/serial_port.h"
 #include "ui/panel_ids.h"
 
+#include <utility>
+
 ConnectionDialogState gConnectDialog;
 
 void ResetConnectionDialogState() {
@@ -94,13 +96,20 @@ void RememberFormerConnection() {
     gConnectDialog.formerIdentified = gConnectDialog.formerOpen && SensorControlsEnabled();
 }
 
-void TakeSavedValuesFromControls() {
+DialogFields ReadDialogFields() {
     const int dlg = Dialog();
-    gLink.savedCommType = tk::GetCtrlInt(dlg, CONNECTPANEL_DROPCommType);
-    gLink.savedPortNumber = tk::GetCtrlU16(dlg, CONNECTPANEL_NUMrs232comport);
-    gLink.savedBaudIndex = tk::GetCtrlU16(dlg, CONNECTPANEL_DROPBaudRate);
-    gLink.savedNetText1 = tk::GetCtrlString(dlg, CONNECTPANEL_NetAddress);
-    gLink.savedNetText2 = tk::GetCtrlString(dlg, CONNECTPANEL_EDITIpAdress);
+    return {tk::GetCtrlInt(dlg, CONNECTPANEL_DROPCommType), tk::GetCtrlU16(dlg, CONNECTPANEL_NUMrs232comport),
+            tk::GetCtrlU16(dlg, CONNECTPANEL_DROPBaudRate), tk::GetCtrlString(dlg, CONNECTPANEL_NetAddress),
+            tk::GetCtrlString(dlg, CONNECTPANEL_EDITIpAdress)};
+}
+
+void TakeSavedValuesFromControls() {
+    DialogFields f = ReadDialogFields();
+    gLink.savedCommType = f.commType;
+    gLink.savedPortNumber = f.portNumber;
+    gLink.savedBaudIndex = f.baudIndex;
+    gLink.savedNetText1 = std::move(f.netText1);
+    gLink.savedNetText2 = std::move(f.netText2);
 }
 
 void ShowConnectDialogAfterFailedEcho() {

@@ -3,6 +3,7 @@
 #pragma once
 #include "link/serial_port.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -27,6 +28,14 @@ void ShowConnectDialogAfterFailedEcho();
 // The connection in use as the dialog opens: what DISCARD brings back. Fills the device list, shows the
 // device of the port number and the hint for a port that did not open.
 void RememberFormerConnection();
+// The connection as the dialog's fields show it: type, port number, rate index and the two addresses.
+struct DialogFields {
+    int commType = 0;
+    std::uint16_t portNumber = 1;
+    std::uint16_t baudIndex = 1;
+    std::string netText1, netText2;
+};
+DialogFields ReadDialogFields();
 // The dialog's port, rate, type and addresses become the values DISCARD restores.
 void TakeSavedValuesFromControls();
 
