@@ -21,6 +21,7 @@ struct ModeCase {
     const char* mode;
     int startButton;
     std::vector<int> graphs;
+    std::size_t cycles; // in the second stretch; a video cycle also reads the CCD line block by block
 };
 void PrintTo(const ModeCase& c, std::ostream* os) {
     *os << c.mode;
@@ -28,21 +29,26 @@ void PrintTo(const ModeCase& c, std::ostream* os) {
 
 class LiveModeMemory : public LiveModeFixture, public testing::WithParamInterface<ModeCase> {};
 
-TEST_P(LiveModeMemory, GraphObjectsStayAsManyAfterHundredsOfCycles) {
-    // At memory speed half a second is a few hundred cycles, each one redrawing every graph of the mode.
+TEST_P(LiveModeMemory, GraphObjectsStayAsManyAfterManyCycles) {
+    // At memory speed the simulator answers at once; every cycle (one run request in either mode) redraws
+    // every graph of the mode. Each stretch ends after so many cycles, however fast the machine runs them.
     const ModeCase& c = GetParam();
     StartTool({"--no-line-time"});
     std::vector<GraphObjects> early, late;
-    Live(c.startButton, 0.2, [&] {
+    const auto cyclesOver = [this](std::size_t n) {
+        return [this, n] { return FramesWithCommand(frame::CMD_RUN).size() > n; };
+    };
+    sim_->markLog();
+    LiveWhen(c.startButton, cyclesOver(20), [&] {
         for (int g : c.graphs)
             early.push_back(Count(g));
     });
     sim_->markLog();
-    Live(c.startButton, 0.6, [&] {
+    LiveWhen(c.startButton, cyclesOver(c.cycles), [&] {
         for (int g : c.graphs)
             late.push_back(Count(g));
     });
-    EXPECT_GT(sim_->receivedFrames().size(), 40u) << "the second stretch ran many cycles";
+    EXPECT_GT(FramesWithCommand(frame::CMD_RUN).size(), c.cycles) << "the second stretch ran many cycles";
     EXPECT_EQ(late, early);
     for (const GraphObjects& g : late)
         EXPECT_LE(g.items, 12) << "cursors and a few rectangles";
@@ -52,8 +58,9 @@ TEST_P(LiveModeMemory, GraphObjectsStayAsManyAfterHundredsOfCycles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, LiveModeMemory,
-    testing::Values(ModeCase{"run", MAINPANEL_BTNRun, {MAINPANEL_EvaluationGraph, MAINPANEL_GRAPHRaw}},
-                    ModeCase{"video", MAINPANEL_BTNVideo, {MAINPANEL_EvaluationGraph, MAINPANEL_GRAPHVideo}}),
+    testing::Values(ModeCase{"run", MAINPANEL_BTNRun, {MAINPANEL_EvaluationGraph, MAINPANEL_GRAPHRaw}, 300},
+                    ModeCase{
+                        "video", MAINPANEL_BTNVideo, {MAINPANEL_EvaluationGraph, MAINPANEL_GRAPHVideo}, 60}),
     [](const testing::TestParamInfo<ModeCase>& tested) { return std::string(tested.param.mode); });
 
 } // namespace

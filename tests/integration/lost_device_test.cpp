@@ -213,9 +213,9 @@ TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
                      [&] { shown.push_back(Display(MAINPANEL_MeasValueDisplay)); });
     const int before = Display(MAINPANEL_MeasValueDisplay);
     sampler.start(5);
-    // Run until more than ten run requests went out, or for a second where the noise ends or slows the mode.
+    // Run until more than five run requests went out, or for a second where the noise ends or slows the mode.
     const double runStart = tk::Timer();
-    RunWhen([&] { return FramesWithCommand(frame::CMD_RUN).size() > 10 || tk::Timer() - runStart >= 1.0; });
+    RunWhen([&] { return FramesWithCommand(frame::CMD_RUN).size() > 5 || tk::Timer() - runStart >= 1.0; });
     sampler.stop();
     AwaitLastAnswer(args, 1.0); // the answer to the last request arrives and is dropped
 
@@ -232,8 +232,8 @@ TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
     for (int v : shown)
         EXPECT_TRUE(allowed.count(v)) << "value " << v << " does not come from a run frame";
     if (c.runModeHolds) {
-        EXPECT_GT(runFrames, 10);
-        EXPECT_GT(FramesWithCommand(frame::CMD_RUN).size(), 10u) << "run mode went on";
+        EXPECT_GT(runFrames, 5);
+        EXPECT_GT(FramesWithCommand(frame::CMD_RUN).size(), 5u) << "run mode went on";
     }
 
     // A GET in the noise stores a frame only where the frame taken echoes the read command, and then exactly

@@ -50,8 +50,25 @@ class WidthCalibration : public LiveModeFixture {
     // Switches the box on and, while run mode runs inside it, does `measuring` after `seconds`; returns
     // when run mode has ended (ACCEPT, EXIT or a time-out ends it).
     static void ActivateAndMeasure(double seconds, const std::function<void()>& measuring) {
-        bool stoppedByGuard = false;
         QTimer::singleShot(static_cast<int>(seconds * 1000), TestScope(), measuring);
+        Activate();
+    }
+    // The same, `measuring` as soon as run mode inside the box has sent more than `runs` further run
+    // requests (looked at every 10 ms).
+    void ActivateAndMeasureAfterRuns(std::size_t runs, const std::function<void()>& measuring) {
+        const std::size_t target = FramesWithCommand(frame::CMD_RUN).size() + runs;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (gLink.stopRequest != 0 || FramesWithCommand(frame::CMD_RUN).size() <= target)
+                return;
+            watch.stop();
+            measuring();
+        });
+        watch.start(10);
+        Activate();
+    }
+    static void Activate() {
+        bool stoppedByGuard = false;
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [&] {
@@ -125,7 +142,7 @@ TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
 TEST_F(WidthCalibration, BoxOnOffOnActivatesTwiceAndExitDuringRunModeStopsItFirst) {
     StartWithObject();
     bool acceptDimmedWhenOff = false;
-    ActivateAndMeasure(0.4, [&] {
+    ActivateAndMeasureAfterRuns(2, [&] {
         Click(CALPANEL_CheckStep1); // off: ends run mode, dims ACCEPT, activates nothing
         acceptDimmedWhenOff = CalDimmed(CALPANEL_ButtonAcceptObject1);
     });
@@ -133,7 +150,7 @@ TEST_F(WidthCalibration, BoxOnOffOnActivatesTwiceAndExitDuringRunModeStopsItFirs
     EXPECT_EQ(CalibrationFrames(1).size(), 1u);
 
     bool exitedWhileRunning = false;
-    ActivateAndMeasure(0.4, [&] {
+    ActivateAndMeasureAfterRuns(2, [&] {
         exitedWhileRunning = gLink.stopRequest == 0;
         Click(CALPANEL_DiscardCalibration);
     });
