@@ -5,7 +5,11 @@
 #include "ui/panel_ids.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +22,60 @@
 #include <vector>
 
 namespace {
+
+// Qt's own interface names a selector by the item chosen on Linux, where the label should come through a
+// relation: screen readers then read "RIGHT EDGE" for the evaluation mode. This one names it by its
+// accessible name (its caption) and gives the chosen item as its value; the rest is a combo box as Qt has it.
+class CaptionedComboBox : public QAccessibleWidget {
+  public:
+    explicit CaptionedComboBox(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        const QComboBox* combo = static_cast<const QComboBox*>(widget());
+        if (t == QAccessible::Name && !combo->accessibleName().isEmpty())
+            return combo->accessibleName();
+        if (t == QAccessible::Name || t == QAccessible::Value)
+            return combo->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 ? QAccessible::queryAccessibleInterface(Combo()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child->object() == Combo()->view() ? 0 : -1;
+    }
+    QStringList actionNames() const override {
+        QStringList names{showMenuAction(), pressAction()};
+        names.append(QAccessibleWidget::actionNames());
+        return names;
+    }
+    void doAction(const QString& action) override {
+        if (action == showMenuAction() || action == pressAction())
+            Combo()->view()->isVisible() ? Combo()->hidePopup() : Combo()->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+  private:
+    QComboBox* Combo() const { return static_cast<QComboBox*>(widget()); }
+};
+
+QAccessibleInterface* CaptionedComboBoxFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("QComboBox") && object && object->isWidgetType())
+        return new CaptionedComboBox(static_cast<QComboBox*>(object));
+    return nullptr;
+}
+
+// The label that shows `caption` on the panel becomes the control's buddy: screen readers find the control
+// labelled by it, and its shortcut (if it gets one) focuses the control.
+void LinkCaption(QWidget* panel, QWidget* control, const QString& caption) {
+    for (QLabel* label : panel->findChildren<QLabel*>())
+        if (!label->buddy() && label->text().simplified() == caption) {
+            label->setBuddy(control);
+            return;
+        }
+}
 
 // Controls with no text of their own and no label beside them.
 const std::map<std::string, QString> kNames = {
@@ -102,8 +160,8 @@ void NameControls(int panel) {
             name = it->second;
         else if (HasOwnText(w))
             continue; // a button or label is named by its own text
-        else
-            name = CaptionBeside(panelWidget, w, captions);
+        else if ((name = CaptionBeside(panelWidget, w, captions)); !name.isEmpty())
+            LinkCaption(panelWidget, w, name);
         if (name.isEmpty())
             for (QWidget* p = w->parentWidget(); p && p != panelWidget && name.isEmpty();
                  p = p->parentWidget())
@@ -171,6 +229,12 @@ void AppendReadingOrder(int panel, std::vector<QWidget*>& out, int skip = 0) {
 }
 
 } // namespace
+
+void InstallAccessibleNames() {
+    // Once for the process: Qt keeps every factory installed.
+    static const bool installed = (QAccessible::installFactory(&CaptionedComboBoxFactory), true);
+    (void)installed;
+}
 
 void ArrangeKeyboardAccess() {
     for (int panel : {gShell.mainPanel, gShell.paraPanel1, gShell.paraPanel2, gShell.recorderPanel,

@@ -5,3 +5,6 @@
 // Names the controls of every panel and sets the Tab order of the main window; called once the panels are
 // placed.
 void ArrangeKeyboardAccess();
+// Makes selectors announce their caption as their name; called before any panel is loaded, since Qt keeps the
+// first accessible interface it made for a widget.
+void InstallAccessibleNames();

@@ -31,8 +31,10 @@ Factors FactorsOf(const QWidget* w) {
     const QSize design = window->property(kDesignSize).toSize();
     if (!design.isValid() || design.isEmpty())
         return {};
-    return {static_cast<double>(window->width()) / design.width(),
-            static_cast<double>(window->height()) / design.height()};
+    // Never below the design: a window forced smaller than its minimum (an X server without a window
+    // manager obeys any client) is clipped at its edge instead of cutting every text.
+    return {std::max(1.0, static_cast<double>(window->width()) / design.width()),
+            std::max(1.0, static_cast<double>(window->height()) / design.height())};
 }
 
 // Widgets that a panel description places: children of a panel or of a plain container on it, not the

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -111,6 +112,29 @@ TEST_F(Keyboard, ControlsAreNamedByTheCaptionBesideThem) {
     };
     for (const NameCase& c : cases)
         EXPECT_EQ(tk::CtrlWidget(*c.panel, c.control)->accessibleName().toStdString(), c.name);
+}
+
+// A screen reader announces a selector by the name its accessible interface gives, and the label that
+// labels it: both are the caption beside it, not the value chosen or the group's title.
+TEST_F(Keyboard, SelectorsAreAnnouncedByTheirCaption) {
+    StartActive();
+    const NameCase cases[] = {
+        {&gShell.paraPanel1, PARAPANEL1_DROPevalmode, "Evaluation mode"},
+        {&gShell.paraPanel1, PARAPANEL1_DROPaverage, "Average [scans]"},
+        {&gShell.paraPanel1, PARAPANEL1_DROPtolerancemode, "Tolerance mode"},
+        {&gShell.recorderPanel, RECPANEL_DROPrs232mode, "RS-232 mode"},
+    };
+    for (const NameCase& c : cases) {
+        QWidget* combo = tk::CtrlWidget(*c.panel, c.control);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(combo);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(QAccessible::Name).toStdString(), c.name);
+        EXPECT_FALSE(a->text(QAccessible::Value).isEmpty()) << "the chosen item is its value";
+        // Labelled first by the caption, then (as Qt adds it) by the group around it.
+        const auto labels = a->relations(QAccessible::Label);
+        ASSERT_FALSE(labels.empty()) << c.name;
+        EXPECT_EQ(labels[0].first->text(QAccessible::Name).toStdString(), c.name);
+    }
 }
 
 TEST_F(Keyboard, TabWalksTheWindowInReadingOrderWithTheShownPageAsOneBlock) {

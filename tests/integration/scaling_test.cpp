@@ -205,4 +205,19 @@ TEST_F(Scaling, WindowDoesNotShrinkBelowItsDesignSize) {
     EXPECT_EQ(Window()->size(), QSize(kDesignWidth, kDesignHeight));
 }
 
+// Without a window manager nothing holds the minimum size: any X client can make the window smaller. Its
+// content then keeps the design size (clipped at the window's edge) rather than cutting every text.
+TEST_F(Scaling, AWindowForcedBelowItsMinimumCutsNoText) {
+    StartTool();
+    const QSize minimum = Window()->minimumSize();
+    Window()->setMinimumSize(0, 0); // stands in for a resize that no window manager refused
+    ResizeWindow(400, 300);
+    ASSERT_EQ(Window()->size(), QSize(400, 300));
+    const std::vector<std::string> clipped = ClippedOnEveryPage();
+    EXPECT_TRUE(clipped.empty()) << testing::PrintToString(clipped);
+    EXPECT_EQ(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_NEDITEdgeRight)->width(),
+              tk::GetCtrlRect(gShell.mainPanel, MAINPANEL_NEDITEdgeRight).width);
+    Window()->setMinimumSize(minimum);
+}
+
 } // namespace
