@@ -1,6 +1,7 @@
 #include "sensor_connection.h"
 
 #include "app/connection_panel.h"
+#include "app/sensor_controls.h"
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
@@ -29,16 +30,9 @@ constexpr double kStepPause = 0.05;
 
 int ConnectSensorPort(std::uint16_t port, std::uint16_t baudIndex) {
     tk::SetCtrlInt(gShell.mainPanel, MAINPANEL_PortNumber, port);
-    return OpenSensorPort(port, baudIndex);
-}
-
-void SetSensorControlsDimmed(int flag) {
-    const bool dim = flag >= 1;
-    gShell.sensorControlsDimmed = dim;
-    for (int ctrl :
-         {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_BTNSend, MAINPANEL_BTNGet, MAINPANEL_ButtonReset})
-        tk::SetCtrlDimmed(gShell.mainPanel, ctrl, dim);
-    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach, dim);
+    const int result = OpenSensorPort(port, baudIndex);
+    ApplySensorControls();
+    return result;
 }
 
 int IdentifySensor(int port) {

@@ -1,6 +1,8 @@
 // Connecting to the sensor as the user sees it: the port number shown, the identification steps with their
 // texts, popups and the controls that need a sensor.
 #pragma once
+#include "app/sensor_controls.h"
+
 #include <cstdint>
 
 // Shows `port` on the main panel and opens it at the rate of `baudIndex`; returns the open result.
@@ -8,5 +10,3 @@ int ConnectSensorPort(std::uint16_t port, std::uint16_t baudIndex);
 // Identifies the sensor on `port`: the echo result (1, 0, -1) or, once the hardware information was asked
 // for, that read's result (1, 0).
 int IdentifySensor(int port);
-// Dims (flag >= 1) or enables (0) the controls that talk to the sensor.
-void SetSensorControlsDimmed(int flag);

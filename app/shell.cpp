@@ -6,6 +6,7 @@
 #include "app/control_refresh.h"
 #include "app/keyboard_access.h"
 #include "app/sensor_connection.h"
+#include "app/sensor_controls.h"
 #include "app/settings.h"
 #include "app/shell_state.h"
 #include "app/status.h"
@@ -54,6 +55,7 @@ void ResetAllState() {
 // ---- start-up -----------------------------------------------------------------------------------------
 
 int LoadPanels() {
+    InstallAccessibleNames();
     struct {
         int* handle;
         int parent; // 0: top level, else child of the main panel
@@ -92,6 +94,7 @@ void InitApplication() {
     gShell.connectPanel = panels.connectPanel;
     gShell.programDir = ProgramDirectory();
     gLink.noticeSink = &ShowLinkNotice;
+    gLink.portLostSink = &OnSensorLineLost;
 
     ShowBranding();
 
@@ -131,6 +134,8 @@ void ConnectSensorAtStartup() {
         return;
     if (ConnectSensorPort(gLink.portNumber, gLink.baudIndex) == 0)
         IdentifySensor(gLink.portNumber);
+    else
+        ShowConnectDialogAfterFailedEcho(); // with the reason on its status and hint lines
 }
 
 void PlaceAndShowPanels() {

@@ -19,6 +19,9 @@ struct ShellState {
     // The sensor controls (RUN, VIDEO, SEND, GET, RESET, TEACH) are dimmed because no compatible sensor
     // is connected; the end of a live mode leaves them dimmed.
     bool sensorControlsDimmed = false;
+    // The user action during which the device went away: its later texts (time-outs, write errors of what
+    // was running) would replace the loss on the StatusLine, so they are held back.
+    unsigned lossAction = 0;
     // The control whose help text each help box (HelpText1..3) shows.
     struct HelpOwner {
         int panel = 0;

@@ -4,10 +4,18 @@
 #include "app/toolkit.h"
 #include "ui/panel_ids.h"
 
-// Once the device has gone, the loss stays on the StatusLine: the time-outs and write errors of whatever
-// was running then would otherwise replace it in a burst of texts.
+namespace {
+
+// Once the device has gone, the loss stays on the StatusLine while the action that was running ends: its
+// time-outs and write errors would otherwise replace it in a burst of texts. Later actions show their own.
+bool HeldBackAfterLoss() {
+    return gLink.portLost && gShell.lossAction == tk::UserActionCount();
+}
+
+} // namespace
+
 void ShowStatusLine(const std::string& text) {
-    if (gLink.portLost)
+    if (HeldBackAfterLoss())
         return;
     tk::SetCtrlString(gShell.mainPanel, MAINPANEL_StatusLine, text);
 }
@@ -29,7 +37,7 @@ void ShowStatusText() {
 }
 
 void ShowStatusTextBoth() {
-    if (gLink.portLost)
+    if (HeldBackAfterLoss())
         return;
     ShowStatusLine(gShell.statusText);
     tk::SetCtrlString(gShell.connectPanel, CONNECTPANEL_StatusLine, gShell.statusText);

@@ -5,6 +5,8 @@
 #include <string>
 
 constexpr std::size_t kStatusTextSize = 72;
+// What SEND and GET with the sensor as their memory say while no port is open or the device has gone.
+constexpr const char* kNoSensorText = "No sensor connected! - Please CONNECT.";
 
 // Writes a text directly on the StatusLine.
 void ShowStatusLine(const std::string& text);

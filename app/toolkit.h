@@ -141,6 +141,9 @@ void ProcessSystemEvents();
 void Delay(double seconds);
 // Seconds since an arbitrary origin, monotonic.
 double Timer();
+// How many user events have started while no callback was running: a callback that runs while events go on
+// sees the count of the action it belongs to, a later action sees a higher one.
+unsigned UserActionCount();
 
 // ---- popups (toolkit_popups.cpp) --------------------------------------------------------------------------
 enum PopupKind { POPUP_MESSAGE, POPUP_CONFIRM, POPUP_FILE_SELECT };

@@ -32,6 +32,26 @@ void Commit(int panel, int control) {
     Dispatch(panel, control, EVENT_COMMIT);
 }
 
+namespace {
+
+// Counts the callbacks running, and each user event that starts while none runs.
+class CallbackScope {
+  public:
+    CallbackScope() {
+        if (gRegistry.callbackDepth++ == 0)
+            ++gRegistry.userActions;
+    }
+    ~CallbackScope() { --gRegistry.callbackDepth; }
+    CallbackScope(const CallbackScope&) = delete;
+    CallbackScope& operator=(const CallbackScope&) = delete;
+};
+
+} // namespace
+
+unsigned UserActionCount() {
+    return gRegistry.userActions;
+}
+
 int Dispatch(int panel, int control, int event, int d1, int d2) {
     PanelRec* rec = Panel(panel);
     if (!rec)
@@ -45,6 +65,7 @@ int Dispatch(int panel, int control, int event, int d1, int d2) {
     auto cb = gCallbacks.find(w->objectName().toStdString());
     if (cb == gCallbacks.end() || !cb->second)
         return 0;
+    const CallbackScope scope;
     if (event != EVENT_LEFT_CLICK)
         return cb->second(panel, control, event, nullptr, d1, d2);
     gLeftClicks.push_back({panel, control, false, {}, {}});

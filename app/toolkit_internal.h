@@ -57,6 +57,8 @@ struct Registry {
     PopupResponder responder;
     std::vector<PopupRequest> popups;
     std::vector<PendingClick> leftClicks;
+    int callbackDepth = 0;    // callbacks running, nested ones included
+    unsigned userActions = 0; // user events that started while no callback ran
 };
 extern Registry gRegistry;
 

@@ -1,6 +1,7 @@
 #include "run_mode.h"
 
 #include "app/control_events.h"
+#include "app/sensor_controls.h"
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
@@ -112,12 +113,9 @@ void DecodeRunFrame() {
 
 void RestoreIdleControls() {
     gLink.stopRequest = 1;
-    const int main = gShell.mainPanel;
-    // Without a compatible sensor these stay dimmed, also when STOP is pressed with nothing running.
-    const bool dim = gShell.sensorControlsDimmed;
-    for (int ctrl : {MAINPANEL_BTNVideo, MAINPANEL_BTNRun, MAINPANEL_BTNGet, MAINPANEL_ButtonReset})
-        tk::SetCtrlDimmed(main, ctrl, dim);
-    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach, dim);
+    // As the connection allows: without a compatible sensor on an open line they stay dimmed, also when
+    // STOP is pressed with nothing running.
+    ApplySensorControls();
     const bool fixed = tk::GetCtrlU16(gShell.paraPanel2, PARAPANEL2_DROPvthdmode) == 0;
     tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold, fixed);
 }

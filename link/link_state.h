@@ -42,8 +42,10 @@ struct LinkState {
     // against the simulator shorten it.
     double pauseScale = 1.0;
     NoticeSink noticeSink = nullptr;
-    // The open device went away (unplugged, hung up). Every wait on the sensor ends at once, and the loss
-    // stays the StatusLine's text until the next attempt to open a port.
+    // Told once when the open device goes away, after the loss has been reported.
+    void (*portLostSink)() = nullptr;
+    // The open device went away (unplugged, hung up). Every wait on the sensor ends at once until the next
+    // attempt to open a port.
     bool portLost = false;
 };
 

@@ -12,6 +12,8 @@ void OnPortLost(int /*port*/, const std::string& /*reason*/) {
     gLink.stopRequest = 1;
     Notify(Notice::TextBoth, OpenResultText(serial::ERR_IO));
     gLink.portLost = true;
+    if (gLink.portLostSink)
+        gLink.portLostSink();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "parameter_controls.h"
 
+#include "app/sensor_controls.h"
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
@@ -155,23 +156,24 @@ int CC_NEDITEdgeRight(int panel, int control, int event, void*, int, int) {
 
 namespace {
 
-// The three radio buttons act as one choice; switching one off falls back to RAM.
-int MemoryRadio(int panel, int control, int event, int target) {
+// The three radio buttons act as one choice. A click on the choice already selected keeps it: falling back
+// to RAM there would send a SEND meant for a file to the sensor.
+int MemoryRadio(int event, int target) {
     if (event == tk::EVENT_VAL_CHANGED)
-        SelectMemoryTarget(tk::GetCtrlInt(panel, control) ? target : MEMORY_RAM);
+        SelectMemoryTarget(target);
     return 0;
 }
 
 } // namespace
 
-int CC_RBTRam(int panel, int control, int event, void*, int, int) {
-    return MemoryRadio(panel, control, event, MEMORY_RAM);
+int CC_RBTRam(int, int, int event, void*, int, int) {
+    return MemoryRadio(event, MEMORY_RAM);
 }
-int CC_RBTEeprom(int panel, int control, int event, void*, int, int) {
-    return MemoryRadio(panel, control, event, MEMORY_EEPROM);
+int CC_RBTEeprom(int, int, int event, void*, int, int) {
+    return MemoryRadio(event, MEMORY_EEPROM);
 }
-int CC_RBTFile(int panel, int control, int event, void*, int, int) {
-    return MemoryRadio(panel, control, event, MEMORY_FILE);
+int CC_RBTFile(int, int, int event, void*, int, int) {
+    return MemoryRadio(event, MEMORY_FILE);
 }
 
 // ---- SEND and GET -------------------------------------------------------------------------------------
@@ -217,6 +219,10 @@ int CC_BTNSend(int panel, int control, int event, void*, int, int) {
         SendToFile(shownBefore);
         return 0;
     }
+    if (!SensorLineUp()) {
+        ShowStatusLine(kNoSensorText);
+        return 0;
+    }
     if (!CollectParameters())
         return 0;
     WriteParameterFrame(target, 0);
@@ -255,6 +261,9 @@ int CC_BTNGet(int panel, int control, int event, void*, int, int) {
                 break;
             }
             ShowStatusLine("Parameter read from file!");
+        } else if (!SensorLineUp()) {
+            ShowStatusLine(kNoSensorText);
+            break;
         }
         ReadParameterFrame(target, 0);
         tk::Delay(0.1);

@@ -1,6 +1,7 @@
 #include "recorder/data_recorder.h"
 
 #include "app/control_events.h"
+#include "app/sensor_controls.h"
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
@@ -71,11 +72,10 @@ void DimDuringRecording() {
         tk::SetCtrlDimmed(RecPanel(), ctrl, true);
 }
 
-// RUN, VIDEO, TEACH and START enabled again; the file choice and the mode selector as they were.
+// RUN, VIDEO and TEACH as the connection allows, START enabled again; the file choice and the mode selector
+// as they were.
 void EnableAfterRecording(bool fileChoiceDimmed, bool modeDimmed) {
-    tk::SetCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNRun, false);
-    tk::SetCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNVideo, false);
-    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach, false);
+    ApplySensorControls();
     tk::SetCtrlDimmed(RecPanel(), RECPANEL_CBTNStartRecord, false);
     tk::SetCtrlDimmed(RecPanel(), RECPANEL_PICBTNrecfile, fileChoiceDimmed);
     tk::SetCtrlDimmed(RecPanel(), RECPANEL_DROPrs232mode, modeDimmed);
@@ -307,9 +307,7 @@ void StopOnPress() {
 
 void StopOnRelease() {
     gLink.stopRequest = 1;
-    tk::SetCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNVideo, false);
-    tk::SetCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNRun, false);
-    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach, false);
+    ApplySensorControls();
     // While a recording still ends (a reply it waits for), START stays dimmed: that recording re-enables it.
     if (!gRecorder.recording)
         tk::SetCtrlDimmed(RecPanel(), RECPANEL_CBTNStartRecord, false);

@@ -125,15 +125,22 @@ TEST_F(ConnectionDialog, SensorAtAnotherRateTimesOutThenItsRateConnectsAndAccept
     EXPECT_EQ(text.rfind("[CONNECTION]\r\nCOM Port = 1\r\nBAUDRATE = 4\r\n", 0), 0u) << text;
 }
 
+// A port that does not open at start-up opens the dialog with the reason, as a failed echo check does, and
+// leaves nothing enabled that would talk to a sensor.
 TEST_F(ConnectionDialog, ToolStartedWithoutSensorConnectsOnceTheSimulatorAppears) {
     const std::string later = ProgramDir() + "/ttyLATER";
     StartTool({}, false, {}, "[PORTS]\r\nCOM1 = /dev/korva-test-no-device\r\nCOM2 = " + later + "\r\n");
     EXPECT_EQ(Status(), "No serial port found");
-    EXPECT_FALSE(DialogOpen());
-
-    ClickConnect();
     ASSERT_TRUE(DialogOpen());
+    EXPECT_EQ(DialogStatus(), "No serial port found");
+    EXPECT_EQ(tk::GetCtrlString(Dlg(), CONNECTPANEL_DeviceHint),
+              "The device does not exist: pick one found on this computer or type its path.");
+    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTNConnect), 1);
     EXPECT_TRUE(AcceptDimmed());
+    EXPECT_TRUE(SensorControlsDimmed());
+    EXPECT_TRUE(tk::IsCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNVideo));
+    EXPECT_FALSE(tk::IsCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNGet)) << "parameter files still load";
+
     EnterPort(2);
     ClickDialog(CONNECTPANEL_CBTNTryToConnect);
     EXPECT_EQ(DialogStatus(), "No serial port found");

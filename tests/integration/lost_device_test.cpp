@@ -4,6 +4,7 @@
 #include "live_mode_fixture.h"
 
 #include "app/sensor_connection.h"
+#include "app/status.h"
 #include "display/measurement_state.h"
 #include "link/serial_port.h"
 #include "link/transaction.h"
@@ -105,7 +106,12 @@ TEST_P(LostDevice, IsReportedOnceEndsEverythingAndConnectsAgainWhenBack) {
         << "reported once, not as a burst";
     ASSERT_FALSE(after.empty()) << testing::PrintToString(status.texts);
     EXPECT_EQ(after.back(), kLostText) << "nothing replaced it";
-    // A user's press on RUN now finds no line and ends at once.
+    // What needs the sensor is dimmed; SEND and GET stay for parameter files.
+    for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_ButtonReset})
+        EXPECT_TRUE(Dimmed(gShell.mainPanel, ctrl)) << ctrl;
+    EXPECT_TRUE(Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach));
+    EXPECT_FALSE(Dimmed(gShell.mainPanel, MAINPANEL_BTNGet));
+    EXPECT_FALSE(Dimmed(gShell.mainPanel, MAINPANEL_BTNSend));
     EXPECT_EQ(SendDummyFrame(gLink.portNumber), 0);
 
     // The sensor comes back on the same path: TRY TO CONNECT finds it without a restart of the tool.
@@ -121,6 +127,39 @@ TEST_P(LostDevice, IsReportedOnceEndsEverythingAndConnectsAgainWhenBack) {
 
 INSTANTIATE_TEST_SUITE_P(States, LostDevice, testing::ValuesIn(kLostCases),
                          [](const auto& tested) { return std::string(tested.param.name); });
+
+// After the loss has been shown, later actions show their own outcomes: a parameter file still loads and
+// says so, and GET from the sensor says that none is connected instead of waiting for a time-out.
+class AfterLoss : public LiveModeFixture {
+  protected:
+    static void Click(int control) { QTest::mouseClick(Widget(control), Qt::LeftButton); }
+};
+
+TEST_F(AfterLoss, FileOperationsShowTheirOwnTextsAndTheSensorsMemorySaysNoneIsConnected) {
+    StartTool();
+    Click(MAINPANEL_RBTFile);
+    chosenFile_ = ProgramDir() + "/saved.ini";
+    Click(MAINPANEL_BTNSend);
+    ASSERT_EQ(Status(), "Parameter saved to file!");
+    Click(MAINPANEL_RBTRam);
+
+    QTimer::singleShot(200, TestScope(), [this] { sim_->kill(); });
+    QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNRun), Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([] { return !serial::IsOpen(gLink.portNumber); }, 1.5));
+    EXPECT_EQ(Status(), kLostText);
+
+    Click(MAINPANEL_RBTFile);
+    Click(MAINPANEL_BTNGet);
+    EXPECT_EQ(Status(), "Parameter read from file!");
+    Click(MAINPANEL_RBTRam);
+    sim_->markLog();
+    const double start = tk::Timer();
+    Click(MAINPANEL_BTNGet);
+    EXPECT_EQ(Status(), kNoSensorText);
+    EXPECT_LT(tk::Timer() - start, 1.0) << "no wait for a time-out";
+    Click(MAINPANEL_BTNSend);
+    EXPECT_EQ(Status(), kNoSensorText);
+}
 
 // Noise on the line. The receive handler takes the first 36 bytes that wait as the frame; run mode shows a
 // frame only when its reply code is a run reply's; a parameter read stores a frame only when it echoes the

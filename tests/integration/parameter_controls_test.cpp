@@ -150,17 +150,17 @@ TEST_F(ParameterControls, SelectorsDimAndShowTheirDependents) {
     EXPECT_FALSE(tk::IsCtrlVisible(gShell.mainPanel, MAINPANEL_AnalogOut));
 }
 
-TEST_F(ParameterControls, RadioButtonsActAsOneChoiceAndFallBackToRam) {
+TEST_F(ParameterControls, RadioButtonsActAsOneChoiceAndASecondClickKeepsTheChoice) {
     StartTool({}, false);
     const int main = gShell.mainPanel;
     Click(main, MAINPANEL_RBTFile);
     EXPECT_EQ(gParams.memoryTarget, MEMORY_FILE);
     EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTRam), 0);
     EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTFile), 1);
-    Click(main, MAINPANEL_RBTFile); // clicked off
-    EXPECT_EQ(gParams.memoryTarget, MEMORY_RAM);
-    EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTRam), 1);
-    EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTFile), 0);
+    Click(main, MAINPANEL_RBTFile); // a second click does not switch FILE off
+    EXPECT_EQ(gParams.memoryTarget, MEMORY_FILE);
+    EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTRam), 0);
+    EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTFile), 1);
     Click(main, MAINPANEL_RBTEeprom);
     EXPECT_EQ(gParams.memoryTarget, MEMORY_EEPROM);
     Click(main, MAINPANEL_RBTRam);

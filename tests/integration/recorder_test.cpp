@@ -246,6 +246,30 @@ TEST_F(Recorder, SampleCountZeroTakesOneSampleOnlyAtZeroIncrement) {
     EXPECT_EQ(tk::PopupsShown()[0].text, "File already exist - overwrite ?");
 }
 
+// Whatever ends a recording leaves RUN, VIDEO and TEACH as the connection allows: dimmed for a sensor the
+// tool refused (firmware 309), enabled for one it accepted.
+class RecorderEnds : public Recorder, public testing::WithParamInterface<int> {};
+
+TEST_P(RecorderEnds, LeaveTheSensorControlsAsTheConnectionAllows) {
+    const int firmware = GetParam();
+    StartRecorderTool({"--no-line-time", "--firmware-version", std::to_string(firmware)});
+    const bool refused = firmware == 309;
+    const auto expectSensorControls = [refused](const char* after) {
+        EXPECT_EQ(Dimmed(gShell.mainPanel, MAINPANEL_BTNRun), refused) << after;
+        EXPECT_EQ(Dimmed(gShell.mainPanel, MAINPANEL_BTNVideo), refused) << after;
+        EXPECT_EQ(Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach), refused) << after;
+    };
+    expectSensorControls("start-up");
+    Plan(0.0, 1);
+    Record();
+    EXPECT_EQ(Status(), "Data-Recorder completed successfully!");
+    expectSensorControls("a completed recording");
+    QTest::mouseClick(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
+    expectSensorControls("the recorder's STOP");
+}
+
+INSTANTIATE_TEST_SUITE_P(Firmware, RecorderEnds, testing::Values(309, 315));
+
 // A sensor that stays silent ends the recording as a time-out; the file holds exactly the header.
 TEST_F(Recorder, SilentSensorEndsWithTheTimeoutOutcome) {
     replyTimeout_ = kShortTimeout;
@@ -486,7 +510,11 @@ TEST_F(Recorder, LostPortEndsTheRecordingWithEveryCountedSampleInTheFile) {
         0.5, [&] { sim_->stop(); }, false);
     EXPECT_NE(gLink.stopRequest, 0);
     EXPECT_NE(Status(), "Data-Recorder completed successfully!");
-    EXPECT_TRUE(RecordingButtonsEnabled());
+    // The recorder's own controls are back; what needs the sensor stays dimmed until it is connected again.
+    for (int ctrl : {RECPANEL_CBTNStartRecord, RECPANEL_PICBTNrecfile, RECPANEL_DROPrs232mode})
+        EXPECT_FALSE(Dimmed(Rec(), ctrl)) << ctrl;
+    EXPECT_TRUE(Dimmed(gShell.mainPanel, MAINPANEL_BTNRun));
+    EXPECT_TRUE(Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach));
     const std::string text = ReadAll(FilePath());
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     EXPECT_GT(SampleLines().size(), 2u);

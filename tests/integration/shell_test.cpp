@@ -128,7 +128,7 @@ TEST_F(ShellTest, DependentControlsWithoutASensor) {
     EXPECT_NEAR(tk::GetCtrlDouble(main, MAINPANEL_LowerToleranceMm), 0.1, 1e-9);
     EXPECT_TRUE(tk::IsPanelVisible(gShell.paraPanel1));
     EXPECT_FALSE(tk::IsPanelVisible(gShell.paraPanel2));
-    EXPECT_FALSE(tk::IsPanelVisible(gShell.connectPanel));
+    EXPECT_TRUE(tk::IsPanelVisible(gShell.connectPanel)) << "the port did not open: the dialog says why";
     const tk::Rect page = tk::GetPanelRect(gShell.paraPanel1);
     EXPECT_EQ(page.top, 105);
     EXPECT_EQ(page.left, 8);
