@@ -125,6 +125,21 @@ TEST_F(ConnectionDialog, SensorAtAnotherRateTimesOutThenItsRateConnectsAndAccept
     EXPECT_EQ(text.rfind("[CONNECTION]\r\nCOM Port = 1\r\nBAUDRATE = 4\r\n", 0), 0u) << text;
 }
 
+// An echo time-out says on the hint line what to check; a new attempt clears it, and a reply puts none.
+TEST_F(ConnectionDialog, EchoTimeOutHintNamesCablePortAndBaudRate) {
+    StartTool({"--baud", "115200"}, true, "[CONNECTION]\r\nCOM Port = 1\r\nBaudrate = 1\r\n");
+    ASSERT_TRUE(DialogOpen());
+    const std::string hint = "No answer from the sensor: check the cable, the port number and the baud rate.";
+    EXPECT_EQ(tk::GetCtrlString(Dlg(), CONNECTPANEL_DeviceHint), hint) << "at start-up";
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ASSERT_EQ(DialogStatus(), "Timeout-RS-232...");
+    EXPECT_EQ(tk::GetCtrlString(Dlg(), CONNECTPANEL_DeviceHint), hint) << "after an attempt";
+    ChooseBaud(4);
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ASSERT_EQ(DialogStatus(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_EQ(tk::GetCtrlString(Dlg(), CONNECTPANEL_DeviceHint), "");
+}
+
 TEST_F(ConnectionDialog, ToolStartedWithoutSensorConnectsOnceTheSimulatorAppears) {
     const std::string later = ProgramDir() + "/ttyLATER";
     StartTool({}, false, {}, "[PORTS]\r\nCOM1 = /dev/korva-test-no-device\r\nCOM2 = " + later + "\r\n");
@@ -236,6 +251,26 @@ TEST_F(ConnectionDialog, DiscardAfterFailedAttemptsRestoresTheFormerPortAndRate)
     EXPECT_EQ(serial::CurrentLineSettings().baud, 19200);
     EXPECT_FALSE(SensorControlsDimmed());
     EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+}
+
+// A baud-rate change the sensor never confirmed leaves the port at its former rate: after a further attempt
+// DISCARD reopens it at that rate, where the sensor still listens.
+TEST_F(ConnectionDialog, DiscardAfterAnUnconfirmedBaudRateChangeAndAnAttemptReopensAtTheRateInUse) {
+    StartTool({"--ignore-command", "190"}); // 0xBE, the baud-rate change, goes unanswered
+    ClickConnect();
+    ChooseBaud(2);
+    ClickDialog(CONNECTPANEL_CBTNChangeBaudRate);
+    ASSERT_EQ(Status(), "Timeout: changing RS-232-baudrate...");
+    ASSERT_EQ(serial::CurrentLineSettings().baud, 19200);
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect); // 38400: no answer
+    ASSERT_EQ(DialogStatus(), "Timeout-RS-232...");
+
+    ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
+    EXPECT_EQ(gLink.baudIndex, 1);
+    EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPBaudRate), 1);
+    EXPECT_EQ(serial::CurrentLineSettings().baud, 19200);
+    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_FALSE(SensorControlsDimmed());
 }
 
 TEST_F(ConnectionDialog, DiscardWithoutAttemptLeavesThePortAlone) {
