@@ -367,6 +367,41 @@ TEST_F(ConnectDuringRun, ConnectAndTheDialogButtonsEndRunModeBeforeTheyUseTheLin
     EXPECT_FALSE(tk::IsCtrlDimmed(dlg, CONNECTPANEL_CBTNAcceptComSetting));
 }
 
+// The dialog stays above the window's graphs and pages: those shown while it is open (run mode, video
+// mode, another page) leave TRY TO CONNECT and the baud rate uncovered.
+TEST_F(ConnectDuringRun, DialogStaysAboveTheGraphsAndPagesShownAfterIt) {
+    StartTool();
+    QTest::mouseClick(Widget(MAINPANEL_TOGGBTNConnect), Qt::LeftButton);
+    const int dlg = gShell.connectPanel;
+    ASSERT_TRUE(tk::IsPanelVisible(dlg));
+    QWidget* main = tk::PanelWidget(gShell.mainPanel);
+    QWidget* dialog = tk::PanelWidget(dlg);
+    const auto uncovered = [main, dlg](int control) {
+        QWidget* w = tk::CtrlWidget(dlg, control);
+        QWidget* at = main->childAt(w->mapTo(main, w->rect().center()));
+        return at == w || w->isAncestorOf(at);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> show;
+        int graph; // the graph shown, which overlaps the dialog; 0 for a page
+    } cases[] = {
+        {"run", [] { Run(0.3); }, MAINPANEL_GRAPHRaw},
+        {"video", [] { Video(0.3); }, MAINPANEL_GRAPHVideo},
+        {"page", [] { QTest::mouseClick(Widget(MAINPANEL_TOGGBTN_Recorder), Qt::LeftButton); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.show();
+        if (c.graph != 0) {
+            ASSERT_TRUE(tk::IsCtrlVisible(gShell.mainPanel, c.graph));
+            ASSERT_TRUE(Widget(c.graph)->geometry().intersects(dialog->geometry()));
+        }
+        EXPECT_TRUE(uncovered(CONNECTPANEL_CBTNTryToConnect));
+        EXPECT_TRUE(uncovered(CONNECTPANEL_DROPBaudRate));
+    }
+}
+
 // ---- baud-rate change ---------------------------------------------------------------------------------
 
 TEST_F(ConnectionDialog, BaudRateChangeWithoutSensorTimesOutAndKeepsTheRate) {
