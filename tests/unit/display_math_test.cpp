@@ -428,8 +428,9 @@ TEST(DisplayMath, VideoAxisMakesRoomForTheFixedLineOverTheSlidersRange) {
         SCOPED_TRACE(testing::Message() << "full scale " << c.fullScale << ", slider " << c.slider);
         EXPECT_GT(line[0], 1);
         EXPECT_LT(line[0], top) << "the line lies below the axis top";
-        if (c.top > 0.0)
+        if (c.top > 0.0) {
             EXPECT_EQ(top, c.top);
+        }
     }
     const std::uint16_t none[1] = {0};
     EXPECT_EQ(VideoAxisTop(255, none, 0), 255.0) << "no points";
