@@ -9,6 +9,7 @@
 #include "app/toolkit.h"
 #include "link/baud_rate_change.h"
 #include "link/link_state.h"
+#include "link/port_texts.h"
 #include "link/sensor_port.h"
 #include "link/serial_port.h"
 #include "link/transaction.h"
@@ -19,6 +20,8 @@
 #include <utility>
 
 namespace {
+
+constexpr std::uint16_t kHighestBaudIndex = 4; // 115200
 
 int Dialog() {
     return gShell.connectPanel;
@@ -85,6 +88,18 @@ void RestoreFormerConnection(int portInUse) {
         SetSensorControlsDimmed(1);
 }
 
+// The rate index the port in use really runs at: after a baud-rate change without an answer, BaudIndex
+// names the rate asked for while the port kept its former one.
+std::uint16_t BaudIndexInUse() {
+    if (serial::IsOpen(gLink.portNumber)) {
+        const int baud = serial::CurrentLineSettings().baud;
+        for (std::uint16_t index = 0; index <= kHighestBaudIndex; ++index)
+            if (BaudRateForIndex(index) == baud)
+                return index;
+    }
+    return gLink.baudIndex;
+}
+
 void TryToConnect() {
     const int dlg = Dialog();
     if (tk::GetCtrlInt(dlg, CONNECTPANEL_DROPCommType) != 0)
@@ -95,7 +110,7 @@ void TryToConnect() {
     // returns to the connection the dialog was opened on.
     if (!gConnectDialog.attempted) {
         gLink.savedPortNumber = gLink.portNumber;
-        gLink.savedBaudIndex = gLink.baudIndex;
+        gLink.savedBaudIndex = BaudIndexInUse();
         gConnectDialog.attempted = true;
     }
     serial::CloseCom(gLink.portNumber);

@@ -45,6 +45,9 @@ int IdentifySensor(int port) {
     int result = echo.echo;
     if (result != 1) {
         ShowConnectDialogAfterFailedEcho();
+        // Nothing came back: the dialog's hint line says what to check.
+        if (result < 0)
+            ShowHint("No answer from the sensor: check the cable, the port number and the baud rate.");
         SetSensorControlsDimmed(1);
         ShowStatusTextBoth();
         return result;

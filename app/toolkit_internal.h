@@ -77,6 +77,9 @@ inline std::vector<PendingClick>& gLeftClicks = gRegistry.leftClicks;
 PanelRec* Panel(int panel);
 // The widget of a control; null when its panel is absent. Debug builds stop at an id the panel lacks.
 QWidget* Ctrl(int panel, int control);
+// Raises `w` above its siblings, then the child panels whose description marks them "staysOnTop" (a dialog
+// inside the window) above it again: no control or page shown later covers such a dialog.
+void RaiseBelowDialogs(QWidget* w);
 
 // ---- input (toolkit_input.cpp) ------------------------------------------------------------------------
 // Calls the control's callback for a user event; a disabled control gets only right clicks.

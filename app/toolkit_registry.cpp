@@ -35,6 +35,17 @@ QWidget* Ctrl(int panel, int control) {
     return it == rec->controls.end() ? nullptr : it->second;
 }
 
+void RaiseBelowDialogs(QWidget* w) {
+    w->raise();
+    const QWidget* parent = w->parentWidget();
+    if (!parent)
+        return;
+    for (auto& [handle, rec] : gPanels)
+        if (rec.widget != w && rec.widget->parentWidget() == parent &&
+            rec.widget->property("staysOnTop").toBool())
+            rec.widget->raise();
+}
+
 // ---- callbacks ----------------------------------------------------------------------------------------
 
 void RegisterCallback(const std::string& name, CtrlCallback cb) {
@@ -127,7 +138,9 @@ void DiscardPanel(int panel) {
 void DisplayPanel(int panel) {
     if (PanelRec* rec = Panel(panel)) {
         rec->widget->show();
-        if (!rec->widget->isWindow() || QGuiApplication::platformName() != "offscreen")
+        if (!rec->widget->isWindow())
+            RaiseBelowDialogs(rec->widget);
+        else if (QGuiApplication::platformName() != "offscreen")
             rec->widget->raise();
     }
 }

@@ -228,7 +228,7 @@ void SetCtrlVisible(int panel, int control, bool visible) {
         return;
     w->setVisible(visible);
     if (visible)
-        w->raise();
+        RaiseBelowDialogs(w);
     if (auto* slider = qobject_cast<QSlider*>(w))
         if (auto* label = slider->parentWidget()->findChild<QLabel*>(slider->objectName() + "_value"))
             label->setVisible(visible);

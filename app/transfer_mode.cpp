@@ -6,6 +6,7 @@
 #include "params/param_state.h"
 #include "profiles/firmware_versions.h"
 #include "profiles/profile_state.h"
+#include "recorder/recorder_state.h"
 #include "ui/panel_ids.h"
 
 std::optional<TransferModeRule> TransferModeRuleFor(std::uint16_t firmwareVersion, std::uint16_t mode) {
@@ -26,20 +27,28 @@ std::optional<TransferModeRule> TransferModeRuleFor(std::uint16_t firmwareVersio
     }
 }
 
-namespace {
-
-// The value reaches the parameter set when the parameters are next collected from the controls.
-void ApplyTransferMode() {
+std::optional<TransferModeRule> FitRecorderControlsToMode() {
     const int rec = gShell.recorderPanel;
-    const std::uint16_t mode = tk::GetCtrlU16(rec, RECPANEL_DROPrs232mode);
-    const auto rule = TransferModeRuleFor(gProfile.firmwareVersion, mode);
-    if (!rule)
-        return;
+    const auto rule =
+        TransferModeRuleFor(gProfile.firmwareVersion, tk::GetCtrlU16(rec, RECPANEL_DROPrs232mode));
+    // A running recording keeps its controls dimmed; it sets them again when it ends.
+    if (!rule || gRecorder.recording)
+        return rule;
     for (int ctrl : {RECPANEL_NUMinctime, RECPANEL_NUMsample})
         tk::SetCtrlDimmed(rec, ctrl, rule->timingDimmed);
     for (int ctrl :
          {RECPANEL_CBTNStartRecord, RECPANEL_PICBTNrecfile, RECPANEL_PICBTNStopRecord, RECPANEL_FileName})
         tk::SetCtrlDimmed(rec, ctrl, rule->recorderDimmed);
+    return rule;
+}
+
+namespace {
+
+// The value reaches the parameter set when the parameters are next collected from the controls.
+void ApplyTransferMode() {
+    const auto rule = FitRecorderControlsToMode();
+    if (!rule)
+        return;
     tk::SetCtrlInt(gShell.paraPanel2, PARAPANEL2_DROPtrigmode,
                    rule->in0Trigger ? 1 : gParams.set.para0.extInputMode);
 }

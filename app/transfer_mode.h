@@ -15,5 +15,9 @@ struct TransferModeRule {
 // not offer, which leaves every control as it is.
 std::optional<TransferModeRule> TransferModeRuleFor(std::uint16_t firmwareVersion, std::uint16_t mode);
 
+// Dims or enables the recorder controls for the mode the selector shows (the IN0 function stays as it is);
+// called wherever the mode shown changes. Returns the mode's rule, nothing for a mode without one.
+std::optional<TransferModeRule> FitRecorderControlsToMode();
+
 int CC_DROPrs232mode(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 void RegisterTransferModeCallbacks();

@@ -232,6 +232,13 @@ void FillThresholdPreview(std::uint16_t* preview, const std::uint16_t* profile, 
             std::min<std::uint32_t>(static_cast<std::uint32_t>(profile[i]) * t / 100u, fullScale));
 }
 
+double VideoAxisTop(std::uint16_t fullScale, const std::uint16_t* line, int count) {
+    const std::uint16_t highest = count > 0 ? *std::max_element(line, line + count) : 0;
+    if (highest < fullScale)
+        return fullScale;
+    return highest + std::max(1.0, highest / 20.0); // five percent above the line
+}
+
 void FillRawLines(std::uint16_t* fixedLine, std::uint16_t* preview, std::uint16_t fullScale,
                   std::uint16_t videoThdFix, std::uint16_t videoThdAuto) {
     params::FillThresholdLine(fixedLine, kRawLinePoints, fullScale, videoThdFix);

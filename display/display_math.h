@@ -151,6 +151,10 @@ void StoreBlockWords(const std::uint8_t* bytes, std::uint16_t* target);
 void FillThresholdPreview(std::uint16_t* preview, const std::uint16_t* profile, int count, std::uint16_t t,
                           std::uint16_t fullScale);
 
+// The top of the VideoGraph's y axis: the full scale, or room above the threshold line's highest point when
+// that reaches the full scale (a slider value above 100), so that the line stays inside the graph.
+double VideoAxisTop(std::uint16_t fullScale, const std::uint16_t* line, int count);
+
 // RAW on: the first 256 entries of the fixed line and of the preview become flat lines at the heights of
 // Video-Thd-Fix and Video-Thd-Auto.
 void FillRawLines(std::uint16_t* fixedLine, std::uint16_t* preview, std::uint16_t fullScale,

@@ -31,10 +31,6 @@ const std::uint16_t* LiveThresholdLine() {
     return gVideo.sensorThresholdCurve;
 }
 
-void SetVideoYAxis() {
-    tk::SetAxisRange(gShell.mainPanel, MAINPANEL_GRAPHVideo, tk::AXIS_Y, true, 1.0, gProfile.videoFullScale);
-}
-
 // Run frame, then the blocks; the graph is redrawn only when every block came.
 void VideoCycle() {
     NoteRunRequestSent();
@@ -62,7 +58,6 @@ void VideoCycle() {
     tk::SetAxisRange(gShell.mainPanel, MAINPANEL_GRAPHVideo, tk::AXIS_X, true, 1.0, gProfile.maxPixel);
     ShowMeasurement();
     const std::uint16_t* line = LiveThresholdLine();
-    SetVideoYAxis();
     PlotProfile(gVideo.videoProfile, line, gVideo.videoPointPositions, gProfile.videoPointCount);
 }
 
@@ -127,6 +122,9 @@ void PlotProfile(const std::uint16_t* profile, const std::uint16_t* line, const 
     tk::DeleteGraphPlot(main, MAINPANEL_GRAPHVideo, -1);
     tk::PlotXYU16(main, MAINPANEL_GRAPHVideo, positions, profile, count, display::kRed, kProfileLineWidth);
     tk::PlotXYU16(main, MAINPANEL_GRAPHVideo, positions, line, count, display::kDarkGreen, kProfileLineWidth);
+    // Thresholds above full scale lie above the profile's range: the axis makes room for the line.
+    tk::SetAxisRange(main, MAINPANEL_GRAPHVideo, tk::AXIS_Y, true, 1.0,
+                     display::VideoAxisTop(gProfile.videoFullScale, line, count));
 }
 
 void VideoLoop() {
@@ -156,7 +154,6 @@ void VideoRefresh() {
     RestoreReceiveHandler();
     const bool fixed = VideoThresholdMode() == 0;
     ShowMeasurement();
-    SetVideoYAxis();
     PlotProfile(gVideo.videoProfile, fixed ? gVideo.videoThresholdLine : gVideo.sensorThresholdCurve,
                 gVideo.videoPointPositions, gProfile.videoPointCount);
 }

@@ -2,6 +2,7 @@
 
 #include "app/shell_state.h"
 #include "app/toolkit.h"
+#include "app/transfer_mode.h"
 #include "ui/panel_ids.h"
 
 #include <initializer_list>
@@ -30,6 +31,10 @@ void ApplyDependentControls(const rules::DependentControls& d) {
     dim(main, {MAINPANEL_TriggerPixels}, d.triggerPixelDimmed);
     dim(pp1, {PARAPANEL1_DROPintrgMode}, d.intTriggerDimmed);
     dim(gShell.recorderPanel, {RECPANEL_NUMinctime}, d.incrementTimeDimmed);
+    // The rules speak of the transfer mode when the selector has just been set (start-up, a set shown): the
+    // recorder's controls follow the mode shown, not the one chosen before.
+    if (d.incrementTimeDimmed)
+        FitRecorderControlsToMode();
     if (d.videoGraphShown) {
         tk::SetCtrlVisible(main, MAINPANEL_GRAPHVideo, *d.videoGraphShown);
         tk::SetCtrlVisible(main, MAINPANEL_GRAPHRaw, !*d.videoGraphShown);

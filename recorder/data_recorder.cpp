@@ -97,6 +97,12 @@ struct Recording {
     recorder::FileError fileError;
 };
 
+// Until its first sample a recording shows what it waits for, never the last recording's outcome: a
+// triggered one waits for the trigger, the others clear the line.
+void ShowStatusAtStart(std::uint16_t mode) {
+    ShowStatusLine(mode == 1 ? "WAITING FOR EXT.-TRIGGER ..." : "");
+}
+
 void ShowSlotText(std::uint16_t mode) {
     switch (mode) {
     case 0:
@@ -229,7 +235,9 @@ void RecordData() {
     }
     const std::string path = gShell.recorderFilePath;
     if (recorder::FileExists(path)) {
-        if (!tk::ConfirmPopup("ATTENTION !", "File already exist - overwrite ?"))
+        // A Yes given when this file was chosen stands for this start: the question is not asked twice.
+        const bool confirmed = gRecorder.overwriteConfirmedPath == path;
+        if (!confirmed && !tk::ConfirmPopup("ATTENTION !", "File already exist - overwrite ?"))
             return;
         recorder::FileError error;
         if (!recorder::DeleteFile(path, &error)) {
@@ -261,6 +269,7 @@ void RecordData() {
 
     gRecorder.recording = true;
     gRecorder.samplesTaken = 0;
+    gRecorder.overwriteConfirmedPath.clear(); // the file now holds this recording
     const bool fileChoiceDimmed = tk::IsCtrlDimmed(rec, RECPANEL_PICBTNrecfile);
     const bool modeDimmed = tk::IsCtrlDimmed(rec, RECPANEL_DROPrs232mode);
     DimDuringRecording();
@@ -277,6 +286,7 @@ void RecordData() {
     gLink.stopRequest = 0;
     gLink.frameReceived = 0;
     gLink.replyStatus = frame::REPLY_NONE;
+    ShowStatusAtStart(r.mode);
 
     RecordingLoop(r);
 
@@ -322,13 +332,12 @@ void ChooseRecorderFile() {
                              "KORVA-Series Recorder-File:", true, &chosen))
         return;
     const std::string path = recorder::WithRecorderExtension(chosen);
-    if (recorder::FileExists(path)) {
-        if (!tk::ConfirmPopup("ATTENTION!", "Output-File already exist! - Overwrite ?"))
-            return;
-        recorder::FileError error;
-        if (!recorder::DeleteFile(path, &error))
-            ShowFileError(error); // the path is taken all the same: the next start asks again
-    }
+    // Yes only marks the file for replacing: it goes when a recording starts into it, so that choosing
+    // another file or never starting keeps the old data.
+    const bool exists = recorder::FileExists(path);
+    if (exists && !tk::ConfirmPopup("ATTENTION!", "Output-File already exist! - Overwrite ?"))
+        return;
+    gRecorder.overwriteConfirmedPath = exists ? path : std::string();
     gShell.recorderFilePath = path;
     tk::SetCtrlString(RecPanel(), RECPANEL_FileName, path);
     tk::SetCtrlTooltip(RecPanel(), RECPANEL_FileName, path); // a long path shows whole here

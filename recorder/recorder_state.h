@@ -1,13 +1,16 @@
-// State of the data recorder: whether a recording runs, its counted samples, and the service code of the
-// increment-time control (from the settings file).
+// State of the data recorder: whether a recording runs, its counted samples, the file the user agreed to
+// replace, and the service code of the increment-time control (from the settings file).
 #pragma once
 #include <cstdint>
+#include <string>
 
 constexpr std::uint16_t kDefaultServiceCode = 6385;
 
 struct RecorderState {
     bool recording = false;
     std::int32_t samplesTaken = 0;
+    // An existing file chosen with Yes to the overwrite question: the next start replaces it unasked.
+    std::string overwriteConfirmedPath;
     std::uint16_t serviceCode = kDefaultServiceCode;
 };
 

@@ -125,6 +125,21 @@ TEST_F(ConnectionDialog, SensorAtAnotherRateTimesOutThenItsRateConnectsAndAccept
     EXPECT_EQ(text.rfind("[CONNECTION]\r\nCOM Port = 1\r\nBAUDRATE = 4\r\n", 0), 0u) << text;
 }
 
+// An echo time-out says on the hint line what to check; a new attempt clears it, and a reply puts none.
+TEST_F(ConnectionDialog, EchoTimeOutHintNamesCablePortAndBaudRate) {
+    StartTool({"--baud", "115200"}, true, "[CONNECTION]\r\nCOM Port = 1\r\nBaudrate = 1\r\n");
+    ASSERT_TRUE(DialogOpen());
+    const std::string hint = "No answer from the sensor: check the cable, the port number and the baud rate.";
+    EXPECT_EQ(tk::GetCtrlString(Dlg(), CONNECTPANEL_DeviceHint), hint) << "at start-up";
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ASSERT_EQ(DialogStatus(), "Timeout-RS-232...");
+    EXPECT_EQ(tk::GetCtrlString(Dlg(), CONNECTPANEL_DeviceHint), hint) << "after an attempt";
+    ChooseBaud(4);
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ASSERT_EQ(DialogStatus(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_EQ(tk::GetCtrlString(Dlg(), CONNECTPANEL_DeviceHint), "");
+}
+
 // A port that does not open at start-up opens the dialog with the reason, as a failed echo check does, and
 // leaves nothing enabled that would talk to a sensor.
 TEST_F(ConnectionDialog, ToolStartedWithoutSensorConnectsOnceTheSimulatorAppears) {
@@ -245,6 +260,26 @@ TEST_F(ConnectionDialog, DiscardAfterFailedAttemptsRestoresTheFormerPortAndRate)
     EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
 }
 
+// A baud-rate change the sensor never confirmed leaves the port at its former rate: after a further attempt
+// DISCARD reopens it at that rate, where the sensor still listens.
+TEST_F(ConnectionDialog, DiscardAfterAnUnconfirmedBaudRateChangeAndAnAttemptReopensAtTheRateInUse) {
+    StartTool({"--ignore-command", "190"}); // 0xBE, the baud-rate change, goes unanswered
+    ClickConnect();
+    ChooseBaud(2);
+    ClickDialog(CONNECTPANEL_CBTNChangeBaudRate);
+    ASSERT_EQ(Status(), "Timeout: changing RS-232-baudrate...");
+    ASSERT_EQ(serial::CurrentLineSettings().baud, 19200);
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect); // 38400: no answer
+    ASSERT_EQ(DialogStatus(), "Timeout-RS-232...");
+
+    ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
+    EXPECT_EQ(gLink.baudIndex, 1);
+    EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPBaudRate), 1);
+    EXPECT_EQ(serial::CurrentLineSettings().baud, 19200);
+    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_FALSE(SensorControlsDimmed());
+}
+
 TEST_F(ConnectionDialog, DiscardWithoutAttemptLeavesThePortAlone) {
     StartTool();
     ClickConnect();
@@ -337,6 +372,41 @@ TEST_F(ConnectDuringRun, ConnectAndTheDialogButtonsEndRunModeBeforeTheyUseTheLin
         false);
     EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
     EXPECT_FALSE(tk::IsCtrlDimmed(dlg, CONNECTPANEL_CBTNAcceptComSetting));
+}
+
+// The dialog stays above the window's graphs and pages: those shown while it is open (run mode, video
+// mode, another page) leave TRY TO CONNECT and the baud rate uncovered.
+TEST_F(ConnectDuringRun, DialogStaysAboveTheGraphsAndPagesShownAfterIt) {
+    StartTool();
+    QTest::mouseClick(Widget(MAINPANEL_TOGGBTNConnect), Qt::LeftButton);
+    const int dlg = gShell.connectPanel;
+    ASSERT_TRUE(tk::IsPanelVisible(dlg));
+    QWidget* main = tk::PanelWidget(gShell.mainPanel);
+    QWidget* dialog = tk::PanelWidget(dlg);
+    const auto uncovered = [main, dlg](int control) {
+        QWidget* w = tk::CtrlWidget(dlg, control);
+        QWidget* at = main->childAt(w->mapTo(main, w->rect().center()));
+        return at == w || w->isAncestorOf(at);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> show;
+        int graph; // the graph shown, which overlaps the dialog; 0 for a page
+    } cases[] = {
+        {"run", [] { Run(0.3); }, MAINPANEL_GRAPHRaw},
+        {"video", [] { Video(0.3); }, MAINPANEL_GRAPHVideo},
+        {"page", [] { QTest::mouseClick(Widget(MAINPANEL_TOGGBTN_Recorder), Qt::LeftButton); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.show();
+        if (c.graph != 0) {
+            ASSERT_TRUE(tk::IsCtrlVisible(gShell.mainPanel, c.graph));
+            ASSERT_TRUE(Widget(c.graph)->geometry().intersects(dialog->geometry()));
+        }
+        EXPECT_TRUE(uncovered(CONNECTPANEL_CBTNTryToConnect));
+        EXPECT_TRUE(uncovered(CONNECTPANEL_DROPBaudRate));
+    }
 }
 
 // ---- baud-rate change ---------------------------------------------------------------------------------

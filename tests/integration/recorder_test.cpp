@@ -387,6 +387,30 @@ TEST_F(Recorder, TriggeredModeCollectsUnsolicitedFrames) {
         EXPECT_TRUE(sentSet.count(s)) << s;
 }
 
+// Until its first sample a recording does not show the last recording's outcome: a triggered one says that
+// it waits for the trigger, a static one before its first slot shows nothing.
+TEST_F(Recorder, StatusLineBeforeTheFirstSampleShowsNoFormerOutcome) {
+    StartRecorderTool({"--no-line-time"});
+    const struct {
+        std::uint16_t mode;
+        double increment;
+        const char* status;
+    } cases[] = {{1, 0.0, "WAITING FOR EXT.-TRIGGER ..."}, {0, 5.0, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        tk::SetCtrlInt(Rec(), RECPANEL_DROPrs232mode, 0);
+        Plan(0.0, 1);
+        Record();
+        ASSERT_EQ(Status(), "Data-Recorder completed successfully!");
+        tk::SetCtrlInt(Rec(), RECPANEL_DROPrs232mode, c.mode); // the simulator sends no trigger frames
+        Plan(c.increment, 10);
+        std::string status;
+        Record(0.3, [&] { status = Status(); });
+        EXPECT_EQ(Counter(), 0);
+        EXPECT_EQ(status, c.status);
+    }
+}
+
 // The 3-byte modes: nothing is requested, the recording runs until it is stopped; mode 2 says that it
 // cannot record, mode 3 leaves the box as it was. The header keeps the controls' values.
 TEST_F(Recorder, ThreeByteModesRequestNothingAndRunUntilStopped) {
@@ -543,7 +567,8 @@ TEST_F(Recorder, NoRecordingStartsInsideAVideoBlockRead) {
     EXPECT_FALSE(gRecorder.recording);
 }
 
-// The file button: the ".dat" type forced, "No" keeps the former path, "Yes" deletes the old file.
+// The file button: the ".dat" type forced, "No" keeps the former path, "Yes" takes the path and leaves the
+// old file for the recording to replace.
 TEST_F(Recorder, FileSelectionKeepsTheBoxOnTheFileToBeWritten) {
     StartRecorderTool({"--no-line-time"});
     const std::string former = FilePath();
@@ -568,16 +593,39 @@ TEST_F(Recorder, FileSelectionKeepsTheBoxOnTheFileToBeWritten) {
     EXPECT_EQ(tk::GetCtrlString(Rec(), RECPANEL_FileName), chosen + ".dat");
     EXPECT_EQ(tk::GetCtrlTooltip(Rec(), RECPANEL_FileName), chosen + ".dat")
         << "the whole path, however long";
-    EXPECT_FALSE(recorder::FileExists(chosen + ".dat")) << "Yes deletes the old file";
+    EXPECT_EQ(ReadAll(chosen + ".dat"), "old") << "Yes deletes nothing before a recording starts";
 
     Plan(0.0, 2);
     Record();
+    EXPECT_EQ(FileLines().size(), 9u) << "the recording replaces the old file: header and samples only";
     EXPECT_EQ(SampleLines().size(), 2u) << "the recording writes the file the box names";
-    EXPECT_EQ(tk::PopupsShown().size(), 4u) << "no overwrite question at START: the file was deleted";
+    EXPECT_EQ(tk::PopupsShown().size(), 4u) << "no second overwrite question at START: Yes was given";
+    Record();
+    ASSERT_EQ(tk::PopupsShown().size(), 5u) << "the next start asks again: the file is the last recording";
+    EXPECT_EQ(tk::PopupsShown()[4].text, "File already exist - overwrite ?");
 
     chosenFile_.clear(); // cancel
     QTest::mouseClick(RecWidget(RECPANEL_PICBTNrecfile), Qt::LeftButton);
     EXPECT_EQ(FilePath(), chosen + ".dat");
+}
+
+// Yes to the overwrite question of an existing file, then another choice or no START: the old data stays.
+TEST_F(Recorder, OldFileChosenWithYesStaysUntilARecordingStartsIntoIt) {
+    StartRecorderTool({"--no-line-time"});
+    const std::string old = ProgramDir() + "/old.dat";
+    const std::string other = ProgramDir() + "/other.dat";
+    { std::ofstream(old) << "old"; }
+    popupAnswer_ = 1;
+    chosenFile_ = old;
+    QTest::mouseClick(RecWidget(RECPANEL_PICBTNrecfile), Qt::LeftButton);
+    ASSERT_EQ(FilePath(), old);
+    chosenFile_ = other;
+    QTest::mouseClick(RecWidget(RECPANEL_PICBTNrecfile), Qt::LeftButton);
+    ASSERT_EQ(FilePath(), other);
+    Plan(0.0, 1);
+    Record();
+    EXPECT_EQ(SampleLines().size(), 1u);
+    EXPECT_EQ(ReadAll(old), "old") << "the file chosen first and then left keeps its data";
 }
 
 // The duration previews, and the service code of the increment control (default 6385, or the settings'

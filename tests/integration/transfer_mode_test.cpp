@@ -8,6 +8,8 @@
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
 
+#include <QTest>
+
 #include <string>
 #include <vector>
 
@@ -65,5 +67,49 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{"oldTriggeredRecordingDimsOnlyTiming", 313, {1}, true, false, 1},
                     ModeCase{"oldStaticAfterContinuousEnablesAll", 312, {2, 0}, false, false, kExtInputMode}),
     [](const testing::TestParamInfo<ModeCase>& tested) { return std::string(tested.param.name); });
+
+// The mode shown changes without the user's choice: a GET from the sensor, or a new connection. The recorder
+// controls follow the mode shown, whichever the user chose before.
+struct ShownModeCase {
+    const char* name;
+    int sensorMode;      // RS-232-Mode in the sensor's RAM
+    int userChoice;      // the user's choice before
+    bool reconnect;      // TRY TO CONNECT instead of GET
+    bool timingDimmed;   // increment time and sample count
+    bool recorderDimmed; // START, file selection, stop, file name
+};
+void PrintTo(const ShownModeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShownTransferMode : public ToolFixture, public testing::WithParamInterface<ShownModeCase> {};
+
+TEST_P(ShownTransferMode, RecorderControlsFollowTheModeShown) {
+    const ShownModeCase& c = GetParam();
+    StartTool({"--param", "ram:1:2=" + std::to_string(c.sensorMode)});
+    const int rec = gShell.recorderPanel;
+    Choose(rec, RECPANEL_DROPrs232mode, c.userChoice);
+    if (c.reconnect) {
+        QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_TOGGBTNConnect), Qt::LeftButton);
+        QTest::mouseClick(tk::CtrlWidget(gShell.connectPanel, CONNECTPANEL_CBTNTryToConnect), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNGet), Qt::LeftButton);
+    }
+    ASSERT_EQ(tk::GetCtrlInt(rec, RECPANEL_DROPrs232mode), c.sensorMode);
+    for (int ctrl : {RECPANEL_NUMinctime, RECPANEL_NUMsample})
+        EXPECT_EQ(tk::IsCtrlDimmed(rec, ctrl), c.timingDimmed) << "control " << ctrl;
+    for (int ctrl :
+         {RECPANEL_CBTNStartRecord, RECPANEL_PICBTNrecfile, RECPANEL_PICBTNStopRecord, RECPANEL_FileName})
+        EXPECT_EQ(tk::IsCtrlDimmed(rec, ctrl), c.recorderDimmed) << "control " << ctrl;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ShownTransferMode,
+    testing::Values(ShownModeCase{"getStaticAfterContinuous", 0, 2, false, false, false},
+                    ShownModeCase{"getStaticAfterTriggered", 0, 1, false, false, false},
+                    ShownModeCase{"getContinuousAfterStatic", 2, 0, false, true, true},
+                    ShownModeCase{"getTriggeredAfterContinuous", 1, 2, false, true, false},
+                    ShownModeCase{"reconnectStaticAfterContinuous", 0, 2, true, false, false}),
+    [](const testing::TestParamInfo<ShownModeCase>& tested) { return std::string(tested.param.name); });
 
 } // namespace

@@ -293,6 +293,26 @@ TEST_F(VideoMode, FixedSliderDragChangesNothingUntilTheReleaseDrawsTheLine) {
     EXPECT_FALSE(tk::IsCtrlVisible(main, MAINPANEL_GRAPHData));
 }
 
+// The FIXED line stays inside the video graph over the slider's whole range, while the slider keeps the
+// value the sensor gets.
+TEST_F(VideoMode, FixedLineStaysInsideTheGraphOverTheSlidersRange) {
+    StartTool();
+    for (int t : {10, 100, 503, 950}) {
+        SCOPED_TRACE(t);
+        DragAndReleaseThreshold(t);
+        const auto plots = VideoPlots();
+        ASSERT_EQ(plots.size(), 2u);
+        ASSERT_FALSE(plots[1].y.empty());
+        const double y = plots[1].y[0];
+        EXPECT_EQ(y, gProfile.videoFullScale * t / 100);
+        double lo = 0, hi = 0;
+        tk::GetAxisRange(gShell.mainPanel, MAINPANEL_GRAPHVideo, tk::AXIS_Y, &lo, &hi);
+        EXPECT_GT(y, lo);
+        EXPECT_LT(y, hi);
+        EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), t);
+    }
+}
+
 TEST_F(VideoMode, AutoSliderReadsTheProfileWhileDraggedAndDrawsThePreviewOnRelease) {
     StartTool();
     SetThresholdMode(1);

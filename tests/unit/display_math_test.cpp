@@ -412,4 +412,28 @@ TEST(DisplayMath, AutoPreviewStaysOnTheGraphAboveOneHundredPercent) {
     }
 }
 
+// The FIXED line over the slider's whole range lies inside the video graph's y axis; below full scale the
+// axis keeps the full scale.
+TEST(DisplayMath, VideoAxisMakesRoomForTheFixedLineOverTheSlidersRange) {
+    const struct {
+        std::uint16_t fullScale;
+        std::uint16_t slider;
+        double top; // 0: more than the line, not fixed here
+    } cases[] = {{255, 10, 255.0}, {255, 50, 255.0}, {255, 99, 255.0}, {255, 100, 0.0},
+                 {255, 503, 0.0},  {255, 950, 0.0},  {4095, 950, 0.0}, {256, 101, 0.0}};
+    for (const auto& c : cases) {
+        std::array<std::uint16_t, 1024> line{};
+        params::FillThresholdLine(line.data(), 256, c.fullScale, c.slider);
+        const double top = VideoAxisTop(c.fullScale, line.data(), 256);
+        SCOPED_TRACE(testing::Message() << "full scale " << c.fullScale << ", slider " << c.slider);
+        EXPECT_GT(line[0], 1);
+        EXPECT_LT(line[0], top) << "the line lies below the axis top";
+        if (c.top > 0.0) {
+            EXPECT_EQ(top, c.top);
+        }
+    }
+    const std::uint16_t none[1] = {0};
+    EXPECT_EQ(VideoAxisTop(255, none, 0), 255.0) << "no points";
+}
+
 } // namespace
