@@ -233,6 +233,11 @@ void RecordData() {
         ShowStatusLine("Data-Recorder not started - RS-232 line busy!");
         return;
     }
+    // Without a sensor the recording would only leave a header in place of the old file.
+    if (!SensorLineUp()) {
+        ShowStatusLine(kNoSensorText);
+        return;
+    }
     const std::string path = gShell.recorderFilePath;
     if (recorder::FileExists(path)) {
         // A Yes given when this file was chosen stands for this start: the question is not asked twice.

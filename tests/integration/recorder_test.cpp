@@ -543,6 +543,10 @@ TEST_F(Recorder, LostPortEndsTheRecordingWithEveryCountedSampleInTheFile) {
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     EXPECT_GT(SampleLines().size(), 2u);
     EXPECT_EQ(static_cast<int>(SampleLines().size()), Counter());
+    // A START now says that no sensor is connected and leaves the recorded file as it is.
+    QTest::mouseClick(RecWidget(RECPANEL_CBTNStartRecord), Qt::LeftButton);
+    EXPECT_EQ(Status(), kNoSensorText);
+    EXPECT_EQ(ReadAll(FilePath()), text);
 }
 
 // Inside a video block read the receive handler is away: START then refuses instead of timing out.
