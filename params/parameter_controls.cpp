@@ -56,30 +56,21 @@ PartialReadTexts DescribePartialRead(const params::ParameterFileReport& r) {
         std::vector<std::string> keys;
     };
     std::vector<Group> groups;
-    if (!r.missing.empty()) {
-        Group g{Counted(r.missing.size(), "key missing", "keys missing"),
-                std::to_string(r.missing.size()) + " missing",
-                {}};
-        for (const auto& k : r.missing)
-            g.keys.push_back(k.key);
-        groups.push_back(g);
-    }
-    if (!r.unreadable.empty()) {
-        Group g{Counted(r.unreadable.size(), "value not taken", "values not taken"),
-                std::to_string(r.unreadable.size()) + " not taken",
-                {}};
-        for (const auto& u : r.unreadable)
-            g.keys.push_back(u.where.key);
-        groups.push_back(g);
-    }
-    if (!r.clamped.empty()) {
-        Group g{Counted(r.clamped.size(), "value out of range", "values out of range"),
-                std::to_string(r.clamped.size()) + " out of range",
-                {}};
-        for (const auto& c : r.clamped)
-            g.keys.push_back(c.where.key);
-        groups.push_back(g);
-    }
+    const auto addGroup = [&groups](std::vector<std::string> keys, const char* one, const char* many,
+                                    const char* brief) {
+        if (!keys.empty())
+            groups.push_back({Counted(keys.size(), one, many), std::to_string(keys.size()) + brief, keys});
+    };
+    std::vector<std::string> missing, unreadable, clamped;
+    for (const auto& k : r.missing)
+        missing.push_back(k.key);
+    for (const auto& u : r.unreadable)
+        unreadable.push_back(u.where.key);
+    for (const auto& c : r.clamped)
+        clamped.push_back(c.where.key);
+    addGroup(missing, "key missing", "keys missing", " missing");
+    addGroup(unreadable, "value not taken", "values not taken", " not taken");
+    addGroup(clamped, "value out of range", "values out of range", " out of range");
     const auto join = [](const std::vector<std::string>& parts, const char* sep) {
         std::string text;
         for (const auto& p : parts)
