@@ -3,6 +3,7 @@
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
+#include "display/display_math.h"
 #include "display/video_mode.h"
 #include "display/video_state.h"
 #include "link/link_state.h"
@@ -37,9 +38,10 @@ void RefreshDependentControls() {
     }
 
     const auto& p0 = gParams.set.para0; // 10
-    const double slope = gParams.set.para1.umSlope;
-    tk::SetCtrlDouble(main, MAINPANEL_UpperToleranceMm, slope * p0.upperTolerance / 1024000.0);
-    tk::SetCtrlDouble(main, MAINPANEL_LowerToleranceMm, slope * p0.lowerTolerance / 1024000.0);
+    tk::SetCtrlDouble(main, MAINPANEL_UpperToleranceMm,
+                      display::ToleranceLength(gParams.set, p0.upperTolerance));
+    tk::SetCtrlDouble(main, MAINPANEL_LowerToleranceMm,
+                      display::ToleranceLength(gParams.set, p0.lowerTolerance));
 
     struct {
         int panel, ctrl;

@@ -60,7 +60,8 @@ std::uint32_t SlopeFor(std::uint16_t evalMode, std::uint32_t umSlope, std::uint3
     return evalMode == 2 ? umSlopeWidth : umSlope;
 }
 
-double ToleranceLength(std::uint32_t slope, int tolerance) {
+double ToleranceLength(const params::ParameterSet& set, int tolerance) {
+    const std::uint32_t slope = SlopeFor(set.para0.evalMode, set.para1.umSlope, set.para1.umSlopeWidth);
     return static_cast<double>(slope) * tolerance / 1024000.0;
 }
 
@@ -189,10 +190,9 @@ MeasurementView DeriveMeasurementView(const MeasurementValues& m, const params::
     v.limits = ToleranceLimits(p0.teachValue, v.tolerances);
     v.clamped = ClampLimits(v.limits, profile.maxPixel);
     v.limitColour = LimitColour(m.measValue, v.clamped);
-    const std::uint32_t slope = SlopeFor(p0.evalMode, p1.umSlope, p1.umSlopeWidth);
     v.length = LengthValue(m.measLength, profile.lengthResolutionCode);
-    v.upperToleranceLength = ToleranceLength(slope, v.tolerances.upper);
-    v.lowerToleranceLength = ToleranceLength(slope, v.tolerances.lower);
+    v.upperToleranceLength = ToleranceLength(set, v.tolerances.upper);
+    v.lowerToleranceLength = ToleranceLength(set, v.tolerances.lower);
     v.analogOutput = AnalogOutputValue(p0.analogOutMode, m.measValue, m.heldMaximum, m.heldMinimum);
     v.cursor = LimitEvaluationCursor(EvaluationPosition(p0.evalMode, m.leftEdge, m.rightEdge),
                                      profile.evalWindowMin, profile.evalWindowMax, profile.maxPixel);

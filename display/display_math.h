@@ -59,8 +59,9 @@ std::uint32_t LimitColour(std::uint16_t measValue, Limits clamped);
 
 // Micrometres per pixel x 1024 in force: the width slope in width mode (Eval-Mode 2).
 std::uint32_t SlopeFor(std::uint16_t evalMode, std::uint32_t umSlope, std::uint32_t umSlopeWidth);
-// A tolerance in pixels as millimetres.
-double ToleranceLength(std::uint32_t slope, int tolerance);
+// A tolerance in pixels as millimetres, with the slope in force for the set's Eval-Mode: what the two
+// tolerance length displays show, whoever writes them.
+double ToleranceLength(const params::ParameterSet& set, int tolerance);
 // The length count in millimetres: LengthResolutionCode 4 counts tenths of micrometres.
 double LengthValue(std::uint32_t measLength, std::uint16_t lengthResolutionCode);
 

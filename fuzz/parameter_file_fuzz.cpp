@@ -1,5 +1,6 @@
 // Any parameter file loads without harm; the set it gives is written and read back bit for bit, and
-// validation brings every field into its range in one pass (a second pass changes nothing).
+// validation brings every field into its range in one pass (a second pass changes nothing). The report
+// names each key at most once, and a read it calls complete leaves validation nothing to change.
 #include "app/ini.h"
 #include "fuzz_check.h"
 #include "params/parameter_file.h"
@@ -35,17 +36,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ini::Document doc;
     doc.Parse(std::string_view(reinterpret_cast<const char*>(data), size));
     params::ParameterSet loaded;
-    params::TakeParameters(loaded, doc);
+    const params::ParameterFileReport report = params::TakeParameters(loaded, doc, maxPixel);
+    constexpr std::size_t kKeys = 28;
+    FUZZ_CHECK(report.missing.size() + report.unreadable.size() + report.clamped.size() <= kKeys);
 
     ini::Document again;
     again.Parse(params::ParameterDocument(loaded).Serialize());
     params::ParameterSet reread;
     std::memset(&reread.para0, 0xA5, sizeof reread.para0);
     std::memset(&reread.para1, 0xA5, sizeof reread.para1);
-    params::TakeParameters(reread, again);
+    const params::ParameterFileReport rereport = params::TakeParameters(reread, again, maxPixel);
     FUZZ_CHECK(SameFields(loaded, reread));
+    FUZZ_CHECK(rereport.missing.empty() && rereport.unreadable.empty());
+    FUZZ_CHECK(rereport.clamped.size() >= report.clamped.size());
 
+    const params::ParameterSet taken = loaded;
     params::Validate(loaded, maxPixel);
+    if (report.Complete())
+        FUZZ_CHECK(SameFields(loaded, taken));
     params::ParameterSet twice = loaded;
     params::Validate(twice, maxPixel);
     FUZZ_CHECK(SameFields(loaded, twice));

@@ -34,7 +34,7 @@ int TakeReplyFrame(const std::uint8_t* taken, std::size_t count, std::uint8_t* r
 }
 
 bool IsReplyTo(const std::uint8_t* in, std::uint16_t command) {
-    return WordAt(in, 0) == kSyncWord && WordAt(in, 1) == command;
+    return WordAt(in, 0) == kSyncWord || WordAt(in, 1) == kSyncWord || WordAt(in, 1) == command;
 }
 
 } // namespace frame

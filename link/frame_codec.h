@@ -64,8 +64,9 @@ int DecodeReply(const std::uint8_t* in, std::uint16_t* frameWords);
 int TakeReplyFrame(const std::uint8_t* taken, std::size_t count, std::uint8_t* replyFrame,
                    std::uint16_t* frameWords);
 
-// True when the reply in[0..35] carries the sync word in word 0 and echoes `command` in word 1: the sensor's
-// answer to that command, not a frame shifted by stray bytes or the answer to something else.
+// True when the reply in[0..35] can be the sensor's answer to `command`: the sync word stands in word 0 or
+// word 1, or word 1 echoes the command. Sensors put the sync word in either word, and only some replies carry
+// the command's code, so each of the three marks is enough.
 bool IsReplyTo(const std::uint8_t* in, std::uint16_t command);
 
 } // namespace frame

@@ -15,13 +15,14 @@ ExchangeReply FetchParameterFrame(params::ParameterSet& set, int target, std::ui
     const auto command =
         static_cast<std::uint16_t>(target == MEMORY_EEPROM ? frame::CMD_READ_EEPROM : frame::CMD_READ_RAM);
     LoadFrameWords(set, frame);
-    // Run and record replies do not end this wait: only a generic reply is a parameter frame.
+    // Run and record replies do not end this wait: only a generic reply is a parameter frame, and only one
+    // with the sync word or the command's echo (a frame shifted by stray bytes has neither).
     const int result = RunTransaction({.command = command,
                                        .argument = frame,
                                        .awaited = frame::REPLY_GENERIC,
-                                       .writtenText = "Waiting for parameter-frame ..."});
-    // A frame shifted by stray bytes, or the answer to another command, is not the parameter frame.
-    if (result != 1 || !frame::IsReplyTo(gLink.replyFrame, command))
+                                       .writtenText = "Waiting for parameter-frame ...",
+                                       .checkReplyHeader = true});
+    if (result != 1)
         return {-1, "Timeout-RS-232..."};
     StoreFrameWords(set, frame);
     return {1, "Parameter-frame received! - Line Ok!"};

@@ -46,9 +46,14 @@ int RunTransaction(const Transaction& t) {
         Notify(Notice::Line, t.writtenText);
     const int awaited = t.awaited;
     const bool ok = WaitUntil(
-        [awaited] {
-            return awaited == kAnyReply ? gLink.replyStatus != frame::REPLY_NONE
-                                        : gLink.replyStatus == awaited;
+        [&t, awaited] {
+            const bool came =
+                awaited == kAnyReply ? gLink.replyStatus != frame::REPLY_NONE : gLink.replyStatus == awaited;
+            if (came && t.checkReplyHeader && !frame::IsReplyTo(gLink.replyFrame, t.command)) {
+                gLink.replyStatus = frame::REPLY_NONE;
+                return false;
+            }
+            return came;
         },
         gLink.replyTimeout);
     return ok ? 1 : -1;

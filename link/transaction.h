@@ -18,6 +18,9 @@ struct Transaction {
     bool flushOutput = true;           // some callers flush only the input queue
     bool resetFrameReceived = false;   // callers that watch FrameReceived
     const char* writtenText = nullptr; // reported (Notice::Line) when all 36 bytes were written
+    // The awaited reply must also pass frame::IsReplyTo for the command; one that fails is dropped and the
+    // wait goes on as if nothing had come.
+    bool checkReplyHeader = false;
 };
 
 // Sends the CommandFrame built from FrameWords as they are and waits up to 1.5 s for the awaited reply.

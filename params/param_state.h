@@ -6,10 +6,6 @@
 struct ParamState {
     params::ParameterSet set;
     int memoryTarget = MEMORY_RAM;
-    // The exact slopes behind the two slope fields, as last shown: sent unchanged while a field still
-    // shows its value.
-    std::uint32_t shownSlope = 1024;
-    std::uint32_t shownWidthSlope = 1024;
 };
 
 extern ParamState gParams;

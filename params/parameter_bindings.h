@@ -21,8 +21,6 @@ struct FieldBinding {
     int control;
     params::FieldRef field;
     Conversion conversion = Conversion::Plain;
-    // Slope fields: where the exact value last shown is kept.
-    std::uint32_t ParamState::*shownSlope = nullptr;
 };
 
 // In the order in which ApplyParameterSet writes the controls.

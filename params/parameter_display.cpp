@@ -2,6 +2,7 @@
 
 #include "app/shell_state.h"
 #include "app/toolkit.h"
+#include "display/display_math.h"
 #include "display/measurement_state.h"
 #include "display/video_mode.h"
 #include "display/video_state.h"
@@ -37,7 +38,6 @@ void ApplyParameterSet() {
         const int panel = PanelHandle(b.panel);
         const std::uint32_t value = params::ReadField(gParams.set, b.field);
         if (b.conversion == Conversion::Slope) {
-            gParams.*b.shownSlope = value;
             tk::SetCtrlDouble(panel, b.control, SlopeToMicrometres(value));
         } else {
             tk::SetCtrlInt(panel, b.control, static_cast<int>(value));
@@ -81,9 +81,9 @@ void ApplyParameterSet() {
 
     tk::SetAxisRange(main, MAINPANEL_EvaluationGraph, tk::AXIS_X, true, 1.0, gProfile.maxPixel);
     tk::SetCtrlDouble(main, MAINPANEL_UpperToleranceMm,
-                      static_cast<double>(p1.umSlope) * p0.upperTolerance / 1024000.0);
+                      display::ToleranceLength(gParams.set, p0.upperTolerance));
     tk::SetCtrlDouble(main, MAINPANEL_LowerToleranceMm,
-                      static_cast<double>(p1.umSlope) * p0.lowerTolerance / 1024000.0);
+                      display::ToleranceLength(gParams.set, p0.lowerTolerance));
     tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 2, p0.evalBegin, 0.75);
     tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 3, p0.evalEnd, 0.75);
     // The grey pixel line lies beneath the shadow bar and bands of the last measurement, and replaces the

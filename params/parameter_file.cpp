@@ -3,78 +3,73 @@
 #include "app/ini.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace params {
 
 namespace {
 
-template <class Frame> struct Field {
+struct FileField {
+    const char* section;
     const char* key;
-    std::uint16_t Frame::*member;
+    FieldRef field;
 };
 
-// The 16-bit fields in file order; the two slopes follow at the end of PARA1.
-const Field<Para0> kPara0[] = {
-    {"Power", &Para0::power},
-    {"Power-Mode", &Para0::powerMode},
-    {"Polarity", &Para0::polarity},
-    {"Eval-Mode", &Para0::evalMode},
-    {"Eval-Begin", &Para0::evalBegin},
-    {"Eval-End", &Para0::evalEnd},
-    {"Teach-Value", &Para0::teachValue},
-    {"Upper-Tolerance", &Para0::upperTolerance},
-    {"Lower-Tolerance", &Para0::lowerTolerance},
-    {"Average", &Para0::average},
-    {"Ext.-Input-Mode", &Para0::extInputMode},
-    {"Analog-Out-Mode", &Para0::analogOutMode},
-    {"CCD-Operation-Mode", &Para0::ccdOperationMode},
-    {"Hardware-Mode", &Para0::hardwareMode},
-    {"Video-Thd-Mode", &Para0::videoThdMode},
+// Every field in file order: PARA0's fifteen, then PARA1's eleven 16-bit fields and the two slopes.
+const FileField kFields[] = {
+    {"PARA0", "Power", P0(&Para0::power)},
+    {"PARA0", "Power-Mode", P0(&Para0::powerMode)},
+    {"PARA0", "Polarity", P0(&Para0::polarity)},
+    {"PARA0", "Eval-Mode", P0(&Para0::evalMode)},
+    {"PARA0", "Eval-Begin", P0(&Para0::evalBegin)},
+    {"PARA0", "Eval-End", P0(&Para0::evalEnd)},
+    {"PARA0", "Teach-Value", P0(&Para0::teachValue)},
+    {"PARA0", "Upper-Tolerance", P0(&Para0::upperTolerance)},
+    {"PARA0", "Lower-Tolerance", P0(&Para0::lowerTolerance)},
+    {"PARA0", "Average", P0(&Para0::average)},
+    {"PARA0", "Ext.-Input-Mode", P0(&Para0::extInputMode)},
+    {"PARA0", "Analog-Out-Mode", P0(&Para0::analogOutMode)},
+    {"PARA0", "CCD-Operation-Mode", P0(&Para0::ccdOperationMode)},
+    {"PARA0", "Hardware-Mode", P0(&Para0::hardwareMode)},
+    {"PARA0", "Video-Thd-Mode", P0(&Para0::videoThdMode)},
+    {"PARA1", "Video-Thd-Fix", P1(&Para1::videoThdFix)},
+    {"PARA1", "Video-Thd-Auto", P1(&Para1::videoThdAuto)},
+    {"PARA1", "RS-232-Mode", P1(&Para1::rs232Mode)},
+    {"PARA1", "RS-232-Baudrate", P1(&Para1::rs232Baudrate)},
+    {"PARA1", "Filter-Type", P1(&Para1::filterType)},
+    {"PARA1", "Analog-Zoom-Mode", P1(&Para1::analogZoomMode)},
+    {"PARA1", "Integration-Time", P1(&Para1::integrationTime)},
+    {"PARA1", "Tolerance-Mode", P1(&Para1::toleranceMode)},
+    {"PARA1", "Int.-Trigger-Mode", P1(&Para1::intTriggerMode)},
+    {"PARA1", "Trigger-Pixel", P1(&Para1::triggerPixel)},
+    {"PARA1", "Digital-Out-Mode", P1(&Para1::digitalOutMode)},
+    {"PARA1", "um-Slope", Wide(&Para1::umSlope)},
+    {"PARA1", "um-Slope-Width", Wide(&Para1::umSlopeWidth)},
 };
 
-const Field<Para1> kPara1[] = {
-    {"Video-Thd-Fix", &Para1::videoThdFix},
-    {"Video-Thd-Auto", &Para1::videoThdAuto},
-    {"RS-232-Mode", &Para1::rs232Mode},
-    {"RS-232-Baudrate", &Para1::rs232Baudrate},
-    {"Filter-Type", &Para1::filterType},
-    {"Analog-Zoom-Mode", &Para1::analogZoomMode},
-    {"Integration-Time", &Para1::integrationTime},
-    {"Tolerance-Mode", &Para1::toleranceMode},
-    {"Int.-Trigger-Mode", &Para1::intTriggerMode},
-    {"Trigger-Pixel", &Para1::triggerPixel},
-    {"Digital-Out-Mode", &Para1::digitalOutMode},
-};
-
-// Slopes are written as the signed 32-bit reading of their bits, and read back to the same bits.
-std::int32_t AsSigned(std::uint32_t bits) {
-    return static_cast<std::int32_t>(bits);
-}
-std::uint32_t Low32(long long v) {
-    return static_cast<std::uint32_t>(static_cast<unsigned long long>(v));
-}
-std::uint16_t Low16(long long v) {
-    return static_cast<std::uint16_t>(static_cast<unsigned long long>(v));
-}
-
-template <class Frame, std::size_t N>
-void TakeFields(Frame& frame, const Field<Frame> (&fields)[N], const ini::Document& doc,
-                const char* section) {
-    for (const auto& f : fields)
-        if (auto v = doc.GetInt(section, f.key))
-            frame.*f.member = Low16(*v);
+// The field's bits for a value of its kind, else none. Slopes are written as the signed 32-bit reading of
+// their bits and read back to the same bits; an unsigned reading of the same bits is taken as well.
+std::optional<std::uint32_t> FieldBits(const FileField& f, long long v) {
+    if (f.field.wide) {
+        if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::uint32_t>::max())
+            return std::nullopt;
+        return static_cast<std::uint32_t>(static_cast<unsigned long long>(v));
+    }
+    if (v < 0 || v > std::numeric_limits<std::uint16_t>::max())
+        return std::nullopt;
+    return static_cast<std::uint32_t>(v);
 }
 
 } // namespace
 
 ini::Document ParameterDocument(const ParameterSet& set) {
     ini::Document doc;
-    for (const auto& f : kPara0)
-        doc.PutInt("PARA0", f.key, set.para0.*f.member);
-    for (const auto& f : kPara1)
-        doc.PutInt("PARA1", f.key, set.para1.*f.member);
-    doc.PutInt("PARA1", "um-Slope", AsSigned(set.para1.umSlope));
-    doc.PutInt("PARA1", "um-Slope-Width", AsSigned(set.para1.umSlopeWidth));
+    for (const auto& f : kFields) {
+        const std::uint32_t bits = ReadField(set, f.field);
+        const long long value = f.field.wide ? static_cast<long long>(static_cast<std::int32_t>(bits))
+                                             : static_cast<long long>(bits);
+        doc.PutInt(f.section, f.key, value);
+    }
     return doc;
 }
 
@@ -82,34 +77,48 @@ bool SaveParameterFile(const ParameterSet& set, const std::string& path) {
     return ParameterDocument(set).WriteFile(path);
 }
 
-void TakeParameters(ParameterSet& set, const ini::Document& doc) {
-    TakeFields(set.para0, kPara0, doc, "PARA0");
-    TakeFields(set.para1, kPara1, doc, "PARA1");
-    if (auto v = doc.GetInt("PARA1", "um-Slope"))
-        set.para1.umSlope = Low32(*v);
-    if (auto v = doc.GetInt("PARA1", "um-Slope-Width"))
-        set.para1.umSlopeWidth = Low32(*v);
+ParameterFileReport TakeParameters(ParameterSet& set, const ini::Document& doc, std::uint16_t maxPixel) {
+    ParameterFileReport report;
+    std::vector<const FileField*> taken;
+    for (const auto& f : kFields) {
+        const std::optional<std::string> text = doc.GetString(f.section, f.key);
+        if (!text) {
+            report.missing.push_back({f.section, f.key});
+            continue;
+        }
+        const std::optional<long long> value = ini::ParseInt(*text);
+        const std::optional<std::uint32_t> bits = value ? FieldBits(f, *value) : std::nullopt;
+        if (!bits) {
+            report.unreadable.push_back({{f.section, f.key}, *text});
+            continue;
+        }
+        WriteField(set, f.field, *bits);
+        taken.push_back(&f);
+    }
+    ParameterSet validated = set;
+    Validate(validated, maxPixel);
+    for (const FileField* f : taken) {
+        const std::uint32_t before = ReadField(set, f->field);
+        const std::uint32_t after = ReadField(validated, f->field);
+        if (before != after)
+            report.clamped.push_back({{f->section, f->key}, before, after});
+    }
+    return report;
 }
 
 bool HoldsParameters(const ini::Document& doc) {
-    const auto known = [&doc](const char* section, const char* key) {
-        return doc.GetString(section, key).has_value();
-    };
-    for (const auto& f : kPara0)
-        if (known("PARA0", f.key))
+    for (const auto& f : kFields)
+        if (doc.GetString(f.section, f.key).has_value())
             return true;
-    for (const auto& f : kPara1)
-        if (known("PARA1", f.key))
-            return true;
-    return known("PARA1", "um-Slope") || known("PARA1", "um-Slope-Width");
+    return false;
 }
 
-bool LoadParameterFile(ParameterSet& set, const std::string& path) {
+std::optional<ParameterFileReport> LoadParameterFile(ParameterSet& set, const std::string& path,
+                                                     std::uint16_t maxPixel) {
     ini::Document doc;
     if (!doc.ReadFile(path) || !HoldsParameters(doc))
-        return false;
-    TakeParameters(set, doc);
-    return true;
+        return std::nullopt;
+    return TakeParameters(set, doc, maxPixel);
 }
 
 } // namespace params

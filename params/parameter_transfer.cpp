@@ -35,7 +35,7 @@ bool CollectParameters() {
             threshold = tk::GetCtrlU16(panel, b.control);
             break;
         case Conversion::Slope: {
-            const auto slope = SlopeFromField(tk::GetCtrlDouble(panel, b.control), gParams.*b.shownSlope);
+            const auto slope = SlopeFromMicrometres(tk::GetCtrlDouble(panel, b.control));
             if (!slope) {
                 ShowStatusLine("Slope out of range: parameters not taken!");
                 return false;

@@ -14,9 +14,3 @@ std::optional<std::uint32_t> SlopeFromMicrometres(double micrometresPerPixel) {
 double SlopeToMicrometres(std::uint32_t slope) {
     return slope / 1024.0;
 }
-
-std::optional<std::uint32_t> SlopeFromField(double fieldValue, std::uint32_t shown) {
-    if (fieldValue == SlopeToMicrometres(shown))
-        return shown;
-    return SlopeFromMicrometres(fieldValue);
-}

@@ -8,6 +8,3 @@
 std::optional<std::uint32_t> SlopeFromMicrometres(double micrometresPerPixel);
 // The micrometres per pixel a slope stands for; exact, as slope / 1024 has ten binary places.
 double SlopeToMicrometres(std::uint32_t slope);
-// The slope a slope field gives: `shown`, the slope it was last set to, word for word while the field still
-// shows it; otherwise the field's reading converted.
-std::optional<std::uint32_t> SlopeFromField(double fieldValue, std::uint32_t shown);

@@ -36,8 +36,6 @@ void ApplyStep(procedures::CalibrationStep step) {
 void TakeSlopes(const CalibrationSlopes& slopes) {
     gParams.set.para1.umSlope = slopes.slope;
     gParams.set.para1.umSlopeWidth = slopes.widthSlope;
-    gParams.shownSlope = slopes.slope;
-    gParams.shownWidthSlope = slopes.widthSlope;
     tk::SetCtrlDouble(Cal(), CALPANEL_Slope, SlopeToMicrometres(slopes.slope));
     tk::SetCtrlDouble(Cal(), CALPANEL_WidthSlope, SlopeToMicrometres(slopes.widthSlope));
 }
@@ -105,7 +103,7 @@ void SaveCalibrationValues() {
         ShowStatusLine("No width accepted: calibration values not saved!");
         return;
     }
-    const auto slope = SlopeFromField(tk::GetCtrlDouble(Cal(), CALPANEL_Slope), gParams.shownSlope);
+    const auto slope = SlopeFromMicrometres(tk::GetCtrlDouble(Cal(), CALPANEL_Slope));
     const auto widthSlope = procedures::SlopeFromFactor(gProcedures.widthFactor);
     if (!slope || !widthSlope) {
         ShowStatusLine("Slope out of range: parameters not taken!");

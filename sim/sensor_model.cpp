@@ -317,11 +317,16 @@ std::optional<Reply> SensorModel::Handle(const std::uint8_t* request) {
         return FrameReply(GenericFrame(code, arg, target));
     }
     case frame::CMD_READ_RAM:
-    case frame::CMD_READ_EEPROM:
+    case frame::CMD_READ_EEPROM: {
         if (config_.runReplyToRead)
             return FrameReply(RunFrame(NextMeasurement()));
-        return FrameReply(
-            GenericFrame(code, arg, (code == frame::CMD_READ_RAM ? ram_ : eeprom_)[arg == 0 ? 0 : 1]));
+        Frame f = GenericFrame(code, arg, (code == frame::CMD_READ_RAM ? ram_ : eeprom_)[arg == 0 ? 0 : 1]);
+        if (config_.readReplyWord0 >= 0)
+            frame::PutWord(f.data(), 0, static_cast<std::uint16_t>(config_.readReplyWord0));
+        if (config_.readReplyWord1 >= 0)
+            frame::PutWord(f.data(), 1, static_cast<std::uint16_t>(config_.readReplyWord1));
+        return FrameReply(f);
+    }
     case frame::CMD_ECHO: {
         // The echo returns the data words it got; the sync value sits in word 0, word 1 or nowhere.
         Frame f = GenericFrame(code, arg, data);

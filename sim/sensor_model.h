@@ -79,6 +79,8 @@ struct SensorConfig {
     std::size_t blockBytes = kVideoBlockBytes; // bytes sent for a video block (cut or zero-padded)
     bool strayBeforeBlock = false;             // a run frame goes out in front of every video block
     bool runReplyToRead = false;               // parameter reads are answered with a run frame only
+    int readReplyWord0 = -1;                   // >= 0: word 0 of the answer to a parameter read (else sync)
+    int readReplyWord1 = -1;                   // >= 0: word 1 of that answer (else the command's code)
     // Start values that differ from the defaults: memory (0 RAM, 1 EEPROM, 2 both), frame, word, value.
     struct ParamPreset {
         int memory;

@@ -30,7 +30,8 @@ struct ParameterFileCase {
     const char* name;
     // Makes the file (or what stands at the path) in `dir`; returns the path the user chooses.
     std::function<std::string(const std::string& dir)> make;
-    bool read;   // "Parameter read from file!" (else "Parameter not read from file!", nothing changed)
+    bool read;   // read in part, as none of these files holds the whole set (else "Parameter not read from
+                 // file!", nothing changed)
     int power;   // Power after GET, when read
     int average; // Average after GET, when read
     std::uint32_t slope; // um-Slope after GET, when read
@@ -59,9 +60,9 @@ const ParameterFileCase kParameterFiles[] = {
     {"DuplicateSectionFirstKeyWins",
      FileWith("[PARA0]\r\nPower = 600\r\n[PARA1]\r\n[para0]\r\nPower = 700\r\n"), true, 600, 1, 1024},
     {"OnlyTheSecondSection", FileWith("[PARA1]\r\num-Slope = 2047\r\n"), true, 500, 1, 2047},
-    {"ValuesOutOfEveryRange",
+    {"ValuesOutOfEveryRange", // none of them a number of its field's kind: every field keeps its value
      FileWith("[PARA0]\r\nPower = -1\r\nAverage = 70000\r\n[PARA1]\r\num-Slope = 99999999999\r\n"), true, 500,
-     256, static_cast<std::uint32_t>(99999999999ULL & 0xFFFFFFFFULL)},
+     1, 1024},
     {"TruncatedInsideAValue", FileWith("[PARA0]\r\nPower = 6"), true, 6, 1, 1024},
     {"FolderDoesNotExist", [](const std::string& dir) { return dir + "/missing/p.ini"; }, false, 0, 0, 0},
     {"AFolder",
@@ -95,7 +96,7 @@ TEST_P(BadParameterFile, IsReadByTheRulesOrReportedWithNothingChanged) {
         EXPECT_EQ(std::memcmp(&gParams.set.para1, &before.para1, sizeof before.para1), 0);
         return;
     }
-    EXPECT_EQ(Status(), "Parameter read from file!");
+    EXPECT_EQ(Status().rfind("Parameter file read in part: ", 0), 0u) << Status();
     EXPECT_EQ(gParams.set.para0.power, c.power);
     EXPECT_EQ(gParams.set.para0.average, c.average);
     EXPECT_EQ(gParams.set.para1.umSlope, c.slope);

@@ -244,6 +244,38 @@ TEST_F(Identification, RunReplyWhileAFrameIsAwaitedDoesNotCompleteTheRead) {
     EXPECT_EQ(gParams.set.para0.teachValue, 512);
 }
 
+// A parameter read takes an answer with the sync word in word 0 or word 1 or the command's echo in word 1;
+// an answer with none of them is not stored, and the read waits on to its time-out as for no answer.
+TEST_F(Identification, ParameterReplyIsTakenBySyncWordInWordZeroOrOneOrByTheEcho) {
+    struct Case {
+        const char* name;
+        int word0; // -1: the sync word
+        int word1; // -1: the command's code
+        bool taken;
+    };
+    const Case cases[] = {
+        {"another word 1 beside the sync word", -1, 0, true},
+        {"sync word in word 1", 0, 0x00AA, true},
+        {"echo without the sync word", 0x1234, -1, true},
+        {"neither sync word nor echo", 0x1234, 7, false},
+    };
+    StartTool({"--param", "ram:0:6=700"});
+    gLink.replyTimeout = 0.2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sim_->control("read-reply-word0 " + std::to_string(c.word0)));
+        ASSERT_TRUE(sim_->control("read-reply-word1 " + std::to_string(c.word1)));
+        gParams.set.para0.teachValue = 1;
+        const double start = tk::Timer();
+        ReadParameterFrame(MEMORY_RAM, 0);
+        EXPECT_EQ(gParams.set.para0.teachValue, c.taken ? 700 : 1);
+        EXPECT_EQ(Status(), c.taken ? "Parameter-frame received! - Line Ok!" : "Timeout-RS-232...");
+        if (!c.taken) {
+            EXPECT_GT(tk::Timer() - start, 0.2) << "the rejected answer did not end the wait";
+        }
+    }
+}
+
 TEST_F(Identification, WriteThenReadBackFromEeprom) {
     StartTool();
     gParams.set.para0.power = 777;

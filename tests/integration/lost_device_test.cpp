@@ -14,6 +14,7 @@
 
 #include <sys/resource.h>
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -162,9 +163,9 @@ TEST_F(AfterLoss, FileOperationsShowTheirOwnTextsAndTheSensorsMemorySaysNoneIsCo
 }
 
 // Noise on the line. The receive handler takes the first 36 bytes that wait as the frame; run mode shows a
-// frame only when its reply code is a run reply's; a parameter read stores a frame only when it echoes the
-// read command. Whatever the noise, no other value reaches the displays or the parameter set, and once the
-// noise stops the next exchange succeeds.
+// frame only when its reply code is a run reply's; a parameter read stores the first frame that carries the
+// sync word or echoes the read command. Whatever the noise, no other value reaches the displays or the
+// parameter set, and once the noise stops the next exchange succeeds.
 struct NoiseCase {
     const char* name;
     std::vector<std::string> simArgs;
@@ -196,18 +197,25 @@ std::vector<SimProcess::Bytes> FramesFromPieces(const std::vector<SimProcess::Tr
     return frames;
 }
 
-// For each request with `command`, the frame the tool took as its answer: the 36 bytes from the first piece
-// sent after it on (none when fewer followed).
+// For each request with `command`, the frame the tool took as its answer: the first of the frames from the
+// pieces sent after it, up to the next request, that `accepts` (none when no frame does).
 std::vector<SimProcess::Bytes> FramesAnswering(const std::vector<SimProcess::Traffic>& traffic,
-                                               std::uint16_t command) {
+                                               std::uint16_t command,
+                                               const std::function<bool(const SimProcess::Bytes&)>& accepts) {
     std::vector<SimProcess::Bytes> frames;
     for (std::size_t i = 0; i < traffic.size(); ++i) {
         if (traffic[i].sent || frame::WordAt(traffic[i].bytes.data(), 1) != command)
             continue;
-        const std::vector<SimProcess::Traffic> after(traffic.begin() + static_cast<long>(i + 1),
-                                                     traffic.end());
-        const std::vector<SimProcess::Bytes> taken = FramesFromPieces(after);
-        frames.push_back(taken.empty() ? SimProcess::Bytes{} : taken.front());
+        std::vector<SimProcess::Traffic> after;
+        for (std::size_t k = i + 1; k < traffic.size() && traffic[k].sent; ++k)
+            after.push_back(traffic[k]);
+        SimProcess::Bytes taken;
+        for (const SimProcess::Bytes& f : FramesFromPieces(after))
+            if (accepts(f)) {
+                taken = f;
+                break;
+            }
+        frames.push_back(taken);
     }
     return frames;
 }
@@ -275,8 +283,9 @@ TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
         EXPECT_GT(FramesWithCommand(frame::CMD_RUN).size(), 5u) << "run mode went on";
     }
 
-    // A GET in the noise stores a frame only where the frame taken echoes the read command, and then exactly
-    // what that frame carries (validated once both frames came); nothing from any other frame.
+    // A GET in the noise stores a frame only where a frame carries the sync word or echoes the read command,
+    // and then exactly what that frame carries (validated once both frames came); nothing from any other
+    // frame.
     if (c.readUnderNoise) {
         gParams.set.para0.power = 1;
         gParams.set.para0.evalBegin = 999;
@@ -284,12 +293,20 @@ TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
         sim_->markLog();
         QTest::mouseClick(Widget(MAINPANEL_BTNGet), Qt::LeftButton);
         AwaitLastAnswer(args, 0.3); // the simulator has logged what it sent
-        const std::vector<SimProcess::Bytes> taken = FramesAnswering(sim_->traffic(), frame::CMD_READ_RAM);
+        // A read takes the first generic reply that carries the sync word or the command's echo; the wait
+        // goes on past any other frame.
+        const auto readReply = [](const SimProcess::Bytes& f) {
+            std::uint16_t words[frame::kFrameWords] = {};
+            return frame::DecodeReply(f.data(), words) == frame::REPLY_GENERIC &&
+                   frame::IsReplyTo(f.data(), frame::CMD_READ_RAM);
+        };
+        const std::vector<SimProcess::Bytes> taken =
+            FramesAnswering(sim_->traffic(), frame::CMD_READ_RAM, readReply);
         ASSERT_EQ(taken.size(), 2u) << "a read of each frame";
         bool complete = false;
         for (std::uint16_t f = 0; f < 2; ++f) {
             const SimProcess::Bytes& t = taken[f];
-            if (t.size() < frame::kFrameBytes || !frame::IsReplyTo(t.data(), frame::CMD_READ_RAM))
+            if (t.empty())
                 continue;
             std::uint16_t words[frame::kDataWords];
             for (int i = 0; i < frame::kDataWords; ++i)

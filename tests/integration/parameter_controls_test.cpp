@@ -2,11 +2,16 @@
 // SEND and GET with the sensor's RAM and EEPROM and with parameter files.
 #include "support/tool_fixture.h"
 
+#include "app/control_refresh.h"
+#include "app/ini.h"
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
+#include "display/measurement_graphs.h"
 #include "link/link_state.h"
 #include "params/param_state.h"
+#include "params/parameter_display.h"
+#include "params/parameter_file.h"
 #include "params/parameter_transfer.h"
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
@@ -17,8 +22,10 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -114,6 +121,41 @@ TEST_F(ParameterControls, UpperToleranceShowsItsLengthInMillimetres) {
     tk::SetCtrlInt(gShell.paraPanel1, PARAPANEL1_NEDITToleranceUP, 50);
     Type(gShell.paraPanel1, PARAPANEL1_NEDITToleranceUP, 100);
     EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(gShell.mainPanel, MAINPANEL_UpperToleranceMm), 1.0);
+}
+
+// In width mode the tolerance length displays show the width slope's millimetres, and the same numbers
+// whichever path wrote them last: showing the set, the start-up refresh, a measurement, the inputs.
+TEST_F(ParameterControls, ToleranceLengthsAreTheSameWhicheverPathWritesThem) {
+    StartTool({}, false);
+    gProfile.firmwareVersion = 318;
+    auto& set = gParams.set;
+    set.para0.evalMode = 2;
+    set.para0.hardwareMode = 0;
+    set.para0.upperTolerance = 100;
+    set.para0.lowerTolerance = 50;
+    set.para1.toleranceMode = 0;
+    set.para1.umSlope = 1024;
+    set.para1.umSlopeWidth = 3072; // 3 um per pixel
+    const std::pair<const char*, std::function<void()>> paths[] = {
+        {"ApplyParameterSet", [] { ApplyParameterSet(); }},
+        {"RefreshDependentControls", [] { RefreshDependentControls(); }},
+        {"ShowMeasurement", [] { ShowMeasurement(); }},
+        {"tolerance inputs",
+         [] {
+             // The inputs react to a change of their value.
+             tk::SetCtrlInt(gShell.paraPanel1, PARAPANEL1_NEDITToleranceUP, 1);
+             tk::SetCtrlInt(gShell.paraPanel1, PARAPANEL1_NEDITToleranceLO, 1);
+             Type(gShell.paraPanel1, PARAPANEL1_NEDITToleranceUP, 100);
+             Type(gShell.paraPanel1, PARAPANEL1_NEDITToleranceLO, 50);
+         }},
+    };
+    for (const auto& [name, write] : paths) {
+        tk::SetCtrlDouble(gShell.mainPanel, MAINPANEL_UpperToleranceMm, -1.0);
+        tk::SetCtrlDouble(gShell.mainPanel, MAINPANEL_LowerToleranceMm, -1.0);
+        write();
+        EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(gShell.mainPanel, MAINPANEL_UpperToleranceMm), 0.3) << name;
+        EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(gShell.mainPanel, MAINPANEL_LowerToleranceMm), 0.15) << name;
+    }
 }
 
 TEST_F(ParameterControls, SelectorsDimAndShowTheirDependents) {
@@ -261,9 +303,9 @@ TEST_F(ParameterControls, LoadingAFileValidatesAndShowsIt) {
     Click(gShell.mainPanel, MAINPANEL_RBTFile);
     chosenFile_ = FilePath("in.ini");
     std::ofstream(chosenFile_, std::ios::binary) << "[PARA1]\r\nVideo-Thd-Fix = 55\r\n\r\n[PARA0]\r\n power "
-                                                    "= 700\r\nEval-End = 0\r\nAverage = 70000\r\n";
+                                                    "= 700\r\nEval-End = 0\r\nAverage = 300\r\n";
     Get();
-    EXPECT_EQ(Status(), "Parameter read from file!");
+    EXPECT_EQ(Status().rfind("Parameter file read in part: ", 0), 0u) << Status();
     EXPECT_EQ(gParams.set.para0.power, 700);
     EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEpower), 700);
     EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_NEDITEdgeRight), 256);
@@ -271,8 +313,84 @@ TEST_F(ParameterControls, LoadingAFileValidatesAndShowsIt) {
     EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel1, PARAPANEL1_DROPaverage), 256);
     EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), 55);
     EXPECT_EQ(gParams.set.para0.teachValue, 512) << "a missing key leaves its field";
-    EXPECT_EQ(tk::PopupsShown().back().title, "KORVA-QZ-Series-Parameter-File");
-    EXPECT_FALSE(tk::PopupsShown().back().save);
+    const auto& popups = tk::PopupsShown();
+    const auto dialog = std::find_if(popups.begin(), popups.end(), [](const tk::PopupRequest& p) {
+        return p.kind == tk::POPUP_FILE_SELECT;
+    });
+    ASSERT_NE(dialog, popups.end());
+    EXPECT_EQ(dialog->title, "KORVA-QZ-Series-Parameter-File");
+    EXPECT_FALSE(dialog->save);
+}
+
+// A file read in part says on the StatusLine what it did not take; when the StatusLine cannot name every key,
+// a popup lists them. A value that is no number of its field's kind is not taken.
+TEST_F(ParameterControls, AFileReadInPartSaysWhatItDidNotTake) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> edits; // line of the defaults' file -> replacement
+        std::string status;
+        std::string list; // the popup's text, "" for no popup
+    };
+    const Case cases[] = {
+        {"complete", {}, "Parameter read from file!", ""},
+        {"one key missing",
+         {{"Teach-Value = 512", ""}},
+         "Parameter file read in part: 1 key missing (Teach-Value)",
+         ""},
+        {"negative tolerance",
+         {{"Upper-Tolerance = 100", "Upper-Tolerance = -5"}},
+         "Parameter file read in part: 1 value not taken (Upper-Tolerance)",
+         ""},
+        {"tolerance above MaxPixel",
+         {{"Upper-Tolerance = 100", "Upper-Tolerance = 5000"}},
+         "Parameter file read in part: 1 value out of range (Upper-Tolerance)",
+         ""},
+        {"three keys missing",
+         {{"Eval-Begin = 1", ""}, {"Eval-End = 1024", ""}, {"Teach-Value = 512", ""}},
+         "Parameter file read in part: 3 keys missing (Eval-Begin, Eval-End, ...)",
+         "Keys missing (their fields keep their values):\n  [PARA0] Eval-Begin\n  [PARA0] Eval-End\n"
+         "  [PARA0] Teach-Value\n"},
+        {"one of each",
+         {{"Teach-Value = 512", ""},
+          {"Upper-Tolerance = 100", "Upper-Tolerance = -5"},
+          {"Power = 500", "Power = 1001"}},
+         "Parameter file read in part: 1 missing, 1 not taken, 1 out of range",
+         "Keys missing (their fields keep their values):\n  [PARA0] Teach-Value\n"
+         "Values not taken, not a whole number in the field's range (their fields keep their values):\n"
+         "  [PARA0] Upper-Tolerance = -5\n"
+         "Values out of range (changed as shown):\n  [PARA0] Power = 1001 -> 500\n"},
+    };
+    StartTool({}, false);
+    gProfile.maxPixel = 1024;
+    Click(gShell.mainPanel, MAINPANEL_RBTFile);
+    chosenFile_ = FilePath("part.ini");
+    const std::string defaults = params::ParameterDocument(params::ParameterSet{}).Serialize();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = defaults;
+        for (const auto& [line, by] : c.edits) {
+            const auto at = text.find(line + "\r\n");
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, line.size() + 2, by.empty() ? "" : by + "\r\n");
+        }
+        std::ofstream(chosenFile_, std::ios::binary) << text;
+        gParams.set.para0.upperTolerance = 200;
+        gParams.set.para0.teachValue = 600;
+        tk::ClearPopupsShown();
+        Get();
+        EXPECT_EQ(Status(), c.status);
+        EXPECT_LE(Status().size(), kStatusTextSize);
+        const auto& popups = tk::PopupsShown();
+        const bool listed = !popups.empty() && popups.back().kind == tk::POPUP_MESSAGE;
+        EXPECT_EQ(listed, !c.list.empty());
+        if (listed) {
+            EXPECT_EQ(popups.back().title, "Parameter file read in part");
+            EXPECT_EQ(popups.back().text, c.list);
+        }
+    }
+    EXPECT_EQ(gParams.set.para0.upperTolerance, 200) << "-5 was not taken: the field kept its value";
+    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel1, PARAPANEL1_NEDITToleranceUP), 200);
+    EXPECT_EQ(gParams.set.para0.teachValue, 600) << "a missing key leaves its field";
 }
 
 TEST_F(ParameterControls, AFileWrittenByTheToolReadsBack) {
@@ -334,8 +452,9 @@ TEST_F(ParameterControls, GetOnALineWithStrayBytesTakesNothing) {
     StartTool({"--param", "ram:0:6=700"});
     const auto before = BothFrames();
     const int teachShown = tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_NEDITTeach);
-    // Two stray bytes in front of every answer shift each reply by one word.
-    ASSERT_TRUE(sim_->control("garbage 2"));
+    // A stray byte in front of every answer shifts each reply by half a word: neither the sync word nor the
+    // command's echo stands where a reply carries them.
+    ASSERT_TRUE(sim_->control("garbage 1"));
     Get();
     EXPECT_EQ(Status(), "Timeout-RS-232...");
     EXPECT_EQ(BothFrames(), before);

@@ -84,12 +84,32 @@ TEST(DisplayMath, LimitsAreClampedToThePixelLineForTheColourTest) {
     }
 }
 
-TEST(DisplayMath, LengthsUseTheWidthSlopeInWidthModeAndTheFinerScaleForCode4) {
-    EXPECT_EQ(SlopeFor(2, 1024, 3072), 3072u);
-    EXPECT_EQ(SlopeFor(1, 1024, 3072), 1024u);
-    EXPECT_EQ(SlopeFor(0, 1024, 3072), 1024u);
-    EXPECT_DOUBLE_EQ(ToleranceLength(3072, 10), 0.03);
-    EXPECT_DOUBLE_EQ(ToleranceLength(1024, 0), 0.0);
+TEST(DisplayMath, ToleranceLengthUsesTheWidthSlopeInWidthModeOnly) {
+    struct Case {
+        std::uint16_t evalMode;
+        std::uint32_t slope;
+        std::uint32_t widthSlope;
+        int tolerance;
+        double mm;
+    };
+    const Case cases[] = {
+        {0, 1024, 3072, 10, 0.01},  {1, 1024, 3072, 10, 0.01},
+        {2, 1024, 3072, 10, 0.03},  {3, 1024, 3072, 10, 0.01},
+        {4, 1024, 3072, 10, 0.01},  {2, 10240, 1024, 100, 0.1},
+        {1, 10240, 1024, 100, 1.0}, {2, 1024, 0xFFFFFFFFu, 1, 4194.303999023438},
+        {2, 1024, 3072, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        params::ParameterSet set;
+        set.para0.evalMode = c.evalMode;
+        set.para1.umSlope = c.slope;
+        set.para1.umSlopeWidth = c.widthSlope;
+        EXPECT_DOUBLE_EQ(ToleranceLength(set, c.tolerance), c.mm)
+            << "mode " << c.evalMode << ", slopes " << c.slope << "/" << c.widthSlope;
+    }
+}
+
+TEST(DisplayMath, LengthsUseTheFinerScaleForCode4) {
     struct Case {
         std::uint16_t code;
         double expected;

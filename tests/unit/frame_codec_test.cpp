@@ -97,7 +97,7 @@ TEST(ReplyDecoding, FirstTwoBytesDoNotInfluenceTheResult) {
     }
 }
 
-TEST(ReplyAcceptance, OnlyAFrameWithTheSyncWordAndTheCommandsEchoAnswersIt) {
+TEST(ReplyAcceptance, TheSyncWordInWordZeroOrOneOrTheCommandsEchoAnswersIt) {
     struct Case {
         const char* name;
         std::uint16_t word0;
@@ -106,11 +106,15 @@ TEST(ReplyAcceptance, OnlyAFrameWithTheSyncWordAndTheCommandsEchoAnswersIt) {
     };
     const Case cases[] = {
         {"sync and echo", 0x00AA, frame::CMD_READ_RAM, true},
-        {"no sync word", 0x1234, frame::CMD_READ_RAM, false},
-        {"shifted by one word of noise", 0x3C5A, 0x00AA, false},
-        {"answer to another command", 0x00AA, frame::CMD_READ_EEPROM, false},
-        {"sync byte in the low half of word 1 only", 0x0000, 0x00AA, false},
-        {"sync word with its bytes swapped", 0xAA00, frame::CMD_READ_RAM, false},
+        {"sync in word 0, another code in word 1", 0x00AA, 0x0000, true},
+        {"sync in word 0, the code of another command", 0x00AA, frame::CMD_READ_EEPROM, true},
+        {"sync in word 1 only", 0x0000, 0x00AA, true},
+        {"echo without sync", 0x1234, frame::CMD_READ_RAM, true},
+        {"echo beside the sync word with its bytes swapped", 0xAA00, frame::CMD_READ_RAM, true},
+        {"neither sync nor echo", 0x1234, 0x0007, false},
+        {"sync word with its bytes swapped in both words", 0xAA00, 0xAA00, false},
+        {"sync byte in the high half of word 0 and no echo", 0xAA55, 0x0001, false},
+        {"zeros", 0x0000, 0x0000, false},
     };
     for (const Case& c : cases) {
         Frame f = ReplyWithCode(c.word1);

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -74,7 +76,10 @@ TEST_F(ParameterFile, EveryFieldRoundTripsAndSlopesKeepTheirBits) {
     EXPECT_NE(ReadAll(Path("p.ini")).find("um-Slope = -2147483648\r\n"), std::string::npos);
     EXPECT_NE(ReadAll(Path("p.ini")).find("um-Slope-Width = -1\r\n"), std::string::npos);
     ParameterSet back;
-    ASSERT_TRUE(params::LoadParameterFile(back, Path("p.ini")));
+    const auto report = params::LoadParameterFile(back, Path("p.ini"), 1024);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_TRUE(report->missing.empty());
+    EXPECT_TRUE(report->unreadable.empty());
     std::uint16_t a[16], b[16];
     for (std::uint16_t frame : std::initializer_list<std::uint16_t>{0, 1}) {
         params::PackFrame(s, frame, a);
@@ -89,19 +94,176 @@ TEST_F(ParameterFile, ReadingIsLenientAboutCaseOrderAndMissingKeys) {
               "Average = 70000\nEval-End = abc\n");
     ParameterSet s;
     s.para0.teachValue = 321;
-    params::TakeParameters(s, doc);
+    params::TakeParameters(s, doc, 1024);
     EXPECT_EQ(s.para0.power, 700);
-    EXPECT_EQ(s.para0.average, 4464) << "low 16 bits of 70000";
+    EXPECT_EQ(s.para0.average, 1) << "70000 is no 16-bit value: the field keeps its value";
     EXPECT_EQ(s.para0.evalEnd, 1024) << "a value that is not an integer leaves the field";
     EXPECT_EQ(s.para0.teachValue, 321) << "a missing key leaves the field";
     EXPECT_EQ(s.para1.videoThdFix, 77);
     EXPECT_EQ(s.para1.umSlope, 2147483648u);
 }
 
+// What a file gives that is not the whole set as it stands: each missing key, each value that is no number
+// of its field's kind (the field keeps its value) and each value taken that validation changes.
+TEST_F(ParameterFile, ReportNamesMissingKeysValuesNotTakenAndValuesOutOfRange) {
+    using Clamped = std::tuple<std::string, std::uint32_t, std::uint32_t>;
+    struct Case {
+        const char* name;
+        std::string line; // a line of the defaults' file, replaced by `by` ("" drops it)
+        std::string by;
+        params::FieldRef field; // the field the line is about
+        std::uint32_t after;    // that field after reading (it held `kBefore` or the slope 7 before)
+        std::vector<std::string> missing;
+        std::vector<std::string> unreadable;
+        std::vector<Clamped> clamped;
+    };
+    using params::P0;
+    using params::P1;
+    using params::Para0;
+    using params::Para1;
+    using params::Wide;
+    constexpr std::uint16_t kBefore = 77;
+    const Case cases[] = {
+        {"complete", "Power = 500", "Power = 500", P0(&Para0::power), 500, {}, {}, {}},
+        {"missing key", "Teach-Value = 512", "", P0(&Para0::teachValue), kBefore, {"Teach-Value"}, {}, {}},
+        {"negative for an unsigned field",
+         "Upper-Tolerance = 100",
+         "Upper-Tolerance = -5",
+         P0(&Para0::upperTolerance),
+         kBefore,
+         {},
+         {"Upper-Tolerance"},
+         {}},
+        {"not a number",
+         "Upper-Tolerance = 100",
+         "Upper-Tolerance = abc",
+         P0(&Para0::upperTolerance),
+         kBefore,
+         {},
+         {"Upper-Tolerance"},
+         {}},
+        {"fraction",
+         "Trigger-Pixel = 0",
+         "Trigger-Pixel = 1.5",
+         P1(&Para1::triggerPixel),
+         kBefore,
+         {},
+         {"Trigger-Pixel"},
+         {}},
+        {"beyond 16 bits",
+         "Average = 1",
+         "Average = 70000",
+         P0(&Para0::average),
+         kBefore,
+         {},
+         {"Average"},
+         {}},
+        {"largest 16-bit value, clamped",
+         "Upper-Tolerance = 100",
+         "Upper-Tolerance = 65535",
+         P0(&Para0::upperTolerance),
+         65535,
+         {},
+         {},
+         {{"Upper-Tolerance", 65535, 1024}}},
+        {"above MaxPixel, clamped",
+         "Upper-Tolerance = 100",
+         "Upper-Tolerance = 5000",
+         P0(&Para0::upperTolerance),
+         5000,
+         {},
+         {},
+         {{"Upper-Tolerance", 5000, 1024}}},
+        {"MaxPixel itself",
+         "Upper-Tolerance = 100",
+         "Upper-Tolerance = 1024",
+         P0(&Para0::upperTolerance),
+         1024,
+         {},
+         {},
+         {}},
+        {"reset by validation",
+         "Power = 500",
+         "Power = 1001",
+         P0(&Para0::power),
+         1001,
+         {},
+         {},
+         {{"Power", 1001, 500}}},
+        {"evaluation end 0",
+         "Eval-End = 1024",
+         "Eval-End = 0",
+         P0(&Para0::evalEnd),
+         0,
+         {},
+         {},
+         {{"Eval-End", 0, 256}}},
+        {"slope written signed",
+         "um-Slope = 1024",
+         "um-Slope = -1",
+         Wide(&Para1::umSlope),
+         0xFFFFFFFFu,
+         {},
+         {},
+         {}},
+        {"slope read unsigned",
+         "um-Slope = 1024",
+         "um-Slope = 4294967295",
+         Wide(&Para1::umSlope),
+         0xFFFFFFFFu,
+         {},
+         {},
+         {}},
+        {"slope beyond 32 bits",
+         "um-Slope = 1024",
+         "um-Slope = 4294967296",
+         Wide(&Para1::umSlope),
+         7,
+         {},
+         {"um-Slope"},
+         {}},
+        {"slope below the signed range",
+         "um-Slope-Width = 1024",
+         "um-Slope-Width = -2147483649",
+         Wide(&Para1::umSlopeWidth),
+         7,
+         {},
+         {"um-Slope-Width"},
+         {}},
+    };
+    ini::Document defaults = params::ParameterDocument(ParameterSet{});
+    const std::string file = defaults.Serialize();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = file;
+        const auto at = text.find(c.line + "\r\n");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, c.line.size() + 2, c.by.empty() ? "" : c.by + "\r\n");
+        ini::Document doc;
+        doc.Parse(text);
+        ParameterSet s;
+        params::WriteField(s, c.field, c.field.wide ? 7u : kBefore);
+        const params::ParameterFileReport r = params::TakeParameters(s, doc, 1024);
+        EXPECT_EQ(params::ReadField(s, c.field), c.after);
+        std::vector<std::string> missing, unreadable;
+        std::vector<Clamped> clamped;
+        for (const auto& k : r.missing)
+            missing.push_back(k.key);
+        for (const auto& u : r.unreadable)
+            unreadable.push_back(u.where.key);
+        for (const auto& k : r.clamped)
+            clamped.emplace_back(k.where.key, k.value, k.becomes);
+        EXPECT_EQ(missing, c.missing);
+        EXPECT_EQ(unreadable, c.unreadable);
+        EXPECT_EQ(clamped, c.clamped);
+        EXPECT_EQ(r.Complete(), c.missing.empty() && c.unreadable.empty() && c.clamped.empty());
+    }
+}
+
 TEST_F(ParameterFile, UnreadableOrUnwritableFilesAreReported) {
     ParameterSet s;
     s.para0.power = 9;
-    EXPECT_FALSE(params::LoadParameterFile(s, Path("missing.ini")));
+    EXPECT_FALSE(params::LoadParameterFile(s, Path("missing.ini"), 1024).has_value());
     EXPECT_EQ(s.para0.power, 9);
     EXPECT_FALSE(params::SaveParameterFile(s, Path("no-such-dir/p.ini")));
 }
@@ -128,7 +290,7 @@ TEST_F(ParameterFile, OnlyAFileWithAParameterKeyIsTaken) {
         std::ofstream(Path("p.ini"), std::ios::binary) << text;
         ParameterSet s;
         s.para0.power = 9;
-        EXPECT_EQ(params::LoadParameterFile(s, Path("p.ini")), taken) << text.substr(0, 40);
+        EXPECT_EQ(params::LoadParameterFile(s, Path("p.ini"), 1024).has_value(), taken) << text.substr(0, 40);
         if (!taken) {
             EXPECT_EQ(s.para0.power, 9) << text.substr(0, 40);
         }

@@ -511,6 +511,8 @@ TEST(ReplyFaults, ShapeTheBytesTheToolReceives) {
          frame::CMD_READ_RAM, 36, 8},
         {"run frame for an EEPROM read", [](sim::SensorConfig& c) { c.runReplyToRead = true; },
          frame::CMD_READ_EEPROM, 36, 8},
+        {"another word 1 for a parameter read", [](sim::SensorConfig& c) { c.readReplyWord1 = 0; },
+         frame::CMD_READ_RAM, 36, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
