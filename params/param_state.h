@@ -3,6 +3,8 @@
 #include "link/parameter_exchange.h"
 #include "params/parameter_set.h"
 
+#include <string>
+
 struct ParamState {
     params::ParameterSet set;
     int memoryTarget = MEMORY_RAM;
@@ -10,6 +12,9 @@ struct ParamState {
     // shows its value.
     std::uint32_t shownSlope = 1024;
     std::uint32_t shownWidthSlope = 1024;
+    // Folder of the parameter file last chosen for GET or SEND, where the next file dialog opens; empty
+    // until one was chosen.
+    std::string parameterFileFolder;
 };
 
 extern ParamState gParams;
