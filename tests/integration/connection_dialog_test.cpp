@@ -112,7 +112,7 @@ TEST_F(ConnectionDialog, SensorAtAnotherRateTimesOutThenItsRateConnectsAndAccept
 
     ChooseBaud(4);
     ClickDialog(CONNECTPANEL_CBTNTryToConnect);
-    EXPECT_EQ(DialogStatus(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_EQ(DialogStatus(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_FALSE(AcceptDimmed());
     EXPECT_FALSE(SensorControlsDimmed());
     EXPECT_EQ(serial::CurrentLineSettings().baud, 115200);
@@ -141,7 +141,7 @@ TEST_F(ConnectionDialog, ToolStartedWithoutSensorConnectsOnceTheSimulatorAppears
     sim_ = std::make_unique<SimProcess>(std::vector<std::string>{"--link", later});
     ASSERT_TRUE(sim_->started()) << sim_->error();
     ClickDialog(CONNECTPANEL_CBTNTryToConnect);
-    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_FALSE(AcceptDimmed());
     EXPECT_FALSE(SensorControlsDimmed());
     EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_PortNumber), 2);
@@ -208,7 +208,7 @@ TEST_F(ConnectionDialog, DiscardAfterASuccessfulAttemptOnAnotherPortReopensTheFo
     EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_NUMrs232comport), 1);
     EXPECT_EQ(serial::CurrentLineSettings().device, formerDevice);
     EXPECT_EQ(serial::CurrentLineSettings().baud, 19200);
-    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR") << "the former sensor is identified again";
+    EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR") << "the former sensor is identified again";
     EXPECT_FALSE(SensorControlsDimmed());
 
     // The line works: the next exchange reaches the former sensor, not the other one.
@@ -235,7 +235,7 @@ TEST_F(ConnectionDialog, DiscardAfterFailedAttemptsRestoresTheFormerPortAndRate)
     EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPBaudRate), 1);
     EXPECT_EQ(serial::CurrentLineSettings().baud, 19200);
     EXPECT_FALSE(SensorControlsDimmed());
-    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
 }
 
 TEST_F(ConnectionDialog, DiscardWithoutAttemptLeavesThePortAlone) {
@@ -328,7 +328,7 @@ TEST_F(ConnectDuringRun, ConnectAndTheDialogButtonsEndRunModeBeforeTheyUseTheLin
         secondRequestOut,
         [dlg] { QTest::mouseClick(tk::CtrlWidget(dlg, CONNECTPANEL_CBTNTryToConnect), Qt::LeftButton); },
         false);
-    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_FALSE(tk::IsCtrlDimmed(dlg, CONNECTPANEL_CBTNAcceptComSetting));
 }
 
@@ -372,7 +372,7 @@ TEST_F(ConnectionDialog, BaudRateChangeMovesBothEndsAndTheNextEchoWorks) {
 
     // Reconnect at the new rate and keep it.
     ClickDialog(CONNECTPANEL_CBTNTryToConnect);
-    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_FALSE(AcceptDimmed());
     ClickDialog(CONNECTPANEL_CBTNAcceptComSetting);
     EXPECT_NE(ReadAll(SettingsPath()).find("BAUDRATE = 3\r\n"), std::string::npos);
@@ -421,7 +421,7 @@ TEST_F(Devices, TypedDevicePathIsTriedAndAcceptedIntoThePortsSection) {
     EXPECT_EQ(DeviceField(), "/dev/ttyS3") << "an unmapped number names its default device";
     TypeDevice(sim_->linkPath());
     ClickDialog(CONNECTPANEL_CBTNTryToConnect);
-    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_EQ(Hint(), "");
     ClickDialog(CONNECTPANEL_CBTNAcceptComSetting);
     const std::string text = ReadAll(SettingsPath());
