@@ -163,6 +163,9 @@ TEST_F(UserPaths, ASettingsFileThatCannotBeWrittenIsReportedOnce) {
 TEST_F(UserPaths, FileDialogsOfAnInstalledProgramStartInTheDocumentsFolder) {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Home() + "/Documents")));
     portable_ = false;
+    // The installed program reads its port map from the configuration folder.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Home() + "/config/KORVA-QZ-Vador")));
+    std::ofstream(ConfigIni(), std::ios::binary) << "[PORTS]\r\nCOM1 = /dev/korva-test-no-device\r\n";
     StartTool({}, false);
     tk::ClearPopupsShown();
     tk::DisplayPanel(gShell.recorderPanel);
