@@ -91,6 +91,13 @@ void SaveSettings(const std::string& path) {
     for (const auto& [number, device] : serial::PortMap())
         doc.PutString("PORTS", "COM" + std::to_string(number), device);
     // The user's configuration folder may not exist yet.
-    QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
-    doc.WriteFile(path); // write errors are not reported: the next start uses the old file or the defaults
+    const bool saved =
+        QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath()) && doc.WriteFile(path);
+    // Changes that are not kept are told once a run, at the first save that fails.
+    if (!saved && !gShell.settingsSaveFailureShown) {
+        gShell.settingsSaveFailureShown = true;
+        tk::MessagePopup("Attention !!!",
+                         "The settings file " + path +
+                             " cannot be written: port, baud rate and window place are not kept.");
+    }
 }

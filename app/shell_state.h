@@ -31,6 +31,7 @@ struct ShellState {
     std::string programDir;         // directory of the executable
     std::string programDirOverride; // set by tests before start-up to keep their settings files apart
     std::string settingsPath;
+    bool settingsSaveFailureShown = false; // a settings file that cannot be written is reported once a run
     std::string recorderFilePath;
 };
 

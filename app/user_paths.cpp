@@ -7,40 +7,15 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 constexpr const char* kSettingsFile = "QZ-Vador.ini";
 constexpr const char* kConfigFolder = "KORVA-QZ-Vador";
 
-bool InGroup(gid_t gid) {
-    if (gid == getegid())
-        return true;
-    gid_t groups[256];
-    const int n = getgroups(256, groups);
-    for (int i = 0; i < n; ++i)
-        if (groups[i] == gid)
-            return true;
-    return false;
-}
-
 } // namespace
 
-bool IsDirectoryWritable(const std::string& directory) {
-    struct stat st {};
-    if (directory.empty() || stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
-    bool granted = false;
-    if (st.st_uid == geteuid())
-        granted = (st.st_mode & S_IWUSR) != 0;
-    else if (InGroup(st.st_gid))
-        granted = (st.st_mode & S_IWGRP) != 0;
-    else
-        granted = (st.st_mode & S_IWOTH) != 0;
-    // The bits alone miss read-only file systems and access lists.
-    return granted && access(directory.c_str(), W_OK | X_OK) == 0;
+bool IsPortableProgram(const std::string& programDir) {
+    return QFileInfo::exists(QString::fromStdString(JoinPath(programDir, kPortableMarker)));
 }
 
 std::string UserConfigDirectory() {
@@ -56,16 +31,14 @@ std::string UserDocumentsDirectory() {
 }
 
 std::string SettingsFilePath(const std::string& programDir) {
-    const std::string beside = JoinPath(programDir, kSettingsFile);
-    if (QFileInfo::exists(QString::fromStdString(beside)) ||
-        IsDirectoryWritable(programDir.empty() ? "." : programDir))
-        return beside;
+    if (IsPortableProgram(programDir))
+        return JoinPath(programDir, kSettingsFile);
     return JoinPath(UserConfigDirectory(), kSettingsFile);
 }
 
 std::string DefaultDataDirectory() {
     const std::string programDir = ProgramDirectory();
-    if (IsDirectoryWritable(programDir.empty() ? "." : programDir))
+    if (IsPortableProgram(programDir))
         return programDir;
     return UserDocumentsDirectory();
 }

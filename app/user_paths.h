@@ -1,6 +1,7 @@
-// Where the tool keeps its files. Beside the program when its folder is writable (a portable copy); an
-// installed program's folder is not, so the settings go to the user's configuration folder and the data
-// files to the user's documents folder. A settings file beside the program always wins.
+// Where the tool keeps its files. An installed program keeps them per user, whoever runs it: the settings
+// in the user's configuration folder, the data files in the user's documents folder. Only a program whose
+// folder holds the marker file "QZ-Vador.portable" (the build tree, or a copy made portable on purpose)
+// keeps them beside itself.
 #pragma once
 #include <string>
 
@@ -10,22 +11,23 @@ std::string ProgramDirectory();
 void SetProgramDirectoryOverride(const std::string& directory);
 std::string JoinPath(const std::string& directory, const std::string& file);
 
-// True when the folder exists and its permissions let this user create files in it. Decided from the
-// permission bits, so a folder without write permission counts as read-only for the administrator too.
-bool IsDirectoryWritable(const std::string& directory);
+// Name of the marker file that makes the program in its folder a portable one.
+inline constexpr const char* kPortableMarker = "QZ-Vador.portable";
+// True when the marker file lies in `programDir`.
+bool IsPortableProgram(const std::string& programDir);
 
-// Folder of the settings file when it cannot lie beside the program: $XDG_CONFIG_HOME/KORVA-QZ-Vador
+// Folder of an installed program's settings file: $XDG_CONFIG_HOME/KORVA-QZ-Vador
 // (~/.config/KORVA-QZ-Vador when the variable is not set).
 std::string UserConfigDirectory();
-// Folder of data files when they cannot lie beside the program: the user's documents folder, or the home
-// folder when there is none.
+// Folder of an installed program's data files: the user's documents folder, or the home folder when there
+// is none.
 std::string UserDocumentsDirectory();
 
-// Path of the settings file "QZ-Vador.ini" for a program in `programDir`.
+// Path of the settings file "QZ-Vador.ini" for a program in `programDir`: beside a portable program, else in
+// the user's configuration folder. Whether the program's folder is writable plays no part.
 std::string SettingsFilePath(const std::string& programDir);
-// Folder where the tool's files (recorder files, parameter files) go by default: the program's folder when it
-// is writable, else the user's documents folder.
+// Folder where the tool's files (recorder files, parameter files) go by default: the program's folder for a
+// portable program, else the user's documents folder.
 std::string DefaultDataDirectory();
-// Default path of a data file the tool writes (the recorder file): `fileName` beside the program, or in the
-// user's documents folder when the program's folder is not writable.
+// Default path of a data file the tool writes (the recorder file) in DefaultDataDirectory().
 std::string DefaultDataPath(const std::string& fileName);

@@ -29,6 +29,7 @@ int BaudIndex(int baud) {
 }
 
 bool StartTool(const SimProcess& sim, const QTemporaryDir& dir, int baudIndex) {
+    std::ofstream(dir.path().toStdString() + "/" + kPortableMarker) << "";
     std::ofstream(dir.path().toStdString() + "/QZ-Vador.ini")
         << "[CONNECTION]\r\nBaudrate = " << baudIndex << "\r\n[PORTS]\r\nCOM1 = " << sim.linkPath() << "\r\n";
     SetProgramDirectoryOverride(dir.path().toStdString());

@@ -95,12 +95,13 @@ struct LiveMode {
     int blocks;        // video blocks a cycle (0 in run mode)
 };
 
+// Requests in the simulator's log since its mark, counted as the log is read: a run at memory speed logs
+// millions of frames, and holding them all would show up in the resident memory measured next.
 int CountRequests(const SimProcess& sim, std::uint16_t command, int argument) {
-    int count = 0;
-    for (const auto& f : sim.receivedFrames())
-        if (frame::WordAt(f.data(), 1) == command && (argument < 0 || frame::WordAt(f.data(), 2) == argument))
-            ++count;
-    return count;
+    return static_cast<int>(sim.countReceivedFrames([&](const SimProcess::Bytes& f) {
+        return f.size() >= frame::kFrameBytes && frame::WordAt(f.data(), 1) == command &&
+               (argument < 0 || frame::WordAt(f.data(), 2) == argument);
+    }));
 }
 
 // Completed cycles: in run mode every run request but the one that may be unanswered at the stop; in video

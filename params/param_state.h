@@ -3,9 +3,14 @@
 #include "link/parameter_exchange.h"
 #include "params/parameter_set.h"
 
+#include <string>
+
 struct ParamState {
     params::ParameterSet set;
     int memoryTarget = MEMORY_RAM;
+    // Folder of the parameter file last chosen for GET or SEND, where the next file dialog opens; empty
+    // until one was chosen.
+    std::string parameterFileFolder;
 };
 
 extern ParamState gParams;

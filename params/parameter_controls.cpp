@@ -279,13 +279,22 @@ int CC_RBTFile(int, int, int event, void*, int, int) {
 
 namespace {
 
+// Parameter-file dialogs open in the folder of the file last chosen, at first in the default data folder.
+bool ChooseParameterFile(const std::string& title, bool save, std::string* path) {
+    const std::string folder =
+        gParams.parameterFileFolder.empty() ? DefaultDataDirectory() : gParams.parameterFileFolder;
+    if (!tk::FileSelectPopup(folder, "KORVA-PARA.ini", "*.ini", title, save, path))
+        return false;
+    gParams.parameterFileFolder = QFileInfo(QString::fromStdString(*path)).absolutePath().toStdString();
+    return true;
+}
+
 // `shownBefore` is the StatusLine's text before SEND: a cancelled dialog puts it back and reports nothing.
 void SendToFile(const std::string& shownBefore) {
     if (!CollectParameters())
         return;
     std::string path;
-    if (!tk::FileSelectPopup(DefaultDataDirectory(), "KORVA-PARA.ini", "*.ini",
-                             "KORVA-QZ-Series Parameter File", true, &path)) {
+    if (!ChooseParameterFile("KORVA-QZ-Series Parameter File", true, &path)) {
         ShowStatusLine(shownBefore);
         return;
     }
@@ -350,8 +359,7 @@ int CC_BTNGet(int panel, int control, int event, void*, int, int) {
         PartialReadTexts partial;
         if (target == MEMORY_FILE) {
             std::string path;
-            if (!tk::FileSelectPopup(DefaultDataDirectory(), "KORVA-PARA.ini", "*.ini",
-                                     "KORVA-QZ-Series-Parameter-File", false, &path)) {
+            if (!ChooseParameterFile("KORVA-QZ-Series-Parameter-File", false, &path)) {
                 ShowStatusLine("Parameter not read from file!");
                 break;
             }

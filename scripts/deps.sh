@@ -17,6 +17,22 @@ if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   sudo_cmd=()
   [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Another installation (an unattended upgrade, a second terminal) may hold the package locks: wait for
+  # them up to ten minutes instead of failing at once. apt-get install waits by itself with the option;
+  # apt-get update (apt 2.6) gives up at once on the package lists' lock, so it is tried again.
+  lock=(-o DPkg::Lock::Timeout=600)
+  for ((waited = 0; ; waited += 5)); do
+    if out=$("${sudo_cmd[@]}" apt-get "${lock[@]}" update -qq 2>&1); then
+      [ -z "$out" ] || printf '%s\n' "$out"
+      break
+    fi
+    if ! grep -q 'Could not get lock' <<<"$out" || ((waited >= 600)); then
+      printf '%s\n' "$out" >&2
+      exit 1
+    fi
+    ((waited > 0)) || echo "Another package installation holds the package lists; waiting for it (10 minutes at most)."
+    sleep 5
+  done
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get "${lock[@]}" install -y -qq --no-install-recommends \
+    "${missing[@]}"
 fi

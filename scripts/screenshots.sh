@@ -15,7 +15,7 @@ run=$(mktemp -d /tmp/korva-shots.XXXXXX)
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$run"' EXIT
 
-cp build-release/korva-qz-vador build-release/korva-logo.png "$run/"
+cp build-release/korva-qz-vador build-release/korva-logo.png build-release/QZ-Vador.portable "$run/"
 build-release/sim/korva-sensor-sim --link "$run/ttyKORVA" --firmware-version 315 > "$run/sim.out" &
 pids+=($!)
 for _ in $(seq 50); do [ -e "$run/ttyKORVA" ] && break; sleep 0.1; done

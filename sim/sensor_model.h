@@ -71,7 +71,8 @@ struct Hardware {
 
 struct SensorConfig {
     Hardware hw;
-    std::string firmwareText = "KORVA-QZ-50/1024 FW V3.15 SIMULATOR";
+    // Names the model and version of the default hardware words (model code 20130, firmware 315).
+    std::string firmwareText = "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR";
     int firmwareBytes = -1; // >= 0: send exactly this many bytes of the (zero-padded) text
     EchoSync echoSync = EchoSync::Word0;
     std::uint16_t recordCode = 18;

@@ -112,7 +112,7 @@ TEST_F(ConnectionDialog, SensorAtAnotherRateTimesOutThenItsRateConnectsAndAccept
 
     ChooseBaud(4);
     ClickDialog(CONNECTPANEL_CBTNTryToConnect);
-    EXPECT_EQ(DialogStatus(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_EQ(DialogStatus(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_FALSE(AcceptDimmed());
     EXPECT_FALSE(SensorControlsDimmed());
     EXPECT_EQ(serial::CurrentLineSettings().baud, 115200);
@@ -136,7 +136,7 @@ TEST_F(ConnectionDialog, EchoTimeOutHintNamesCablePortAndBaudRate) {
     EXPECT_EQ(tk::GetCtrlString(Dlg(), CONNECTPANEL_DeviceHint), hint) << "after an attempt";
     ChooseBaud(4);
     ClickDialog(CONNECTPANEL_CBTNTryToConnect);
-    ASSERT_EQ(DialogStatus(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    ASSERT_EQ(DialogStatus(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_EQ(tk::GetCtrlString(Dlg(), CONNECTPANEL_DeviceHint), "");
 }
 
@@ -163,7 +163,7 @@ TEST_F(ConnectionDialog, ToolStartedWithoutSensorConnectsOnceTheSimulatorAppears
     sim_ = std::make_unique<SimProcess>(std::vector<std::string>{"--link", later});
     ASSERT_TRUE(sim_->started()) << sim_->error();
     ClickDialog(CONNECTPANEL_CBTNTryToConnect);
-    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_FALSE(AcceptDimmed());
     EXPECT_FALSE(SensorControlsDimmed());
     EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_PortNumber), 2);
@@ -230,7 +230,7 @@ TEST_F(ConnectionDialog, DiscardAfterASuccessfulAttemptOnAnotherPortReopensTheFo
     EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_NUMrs232comport), 1);
     EXPECT_EQ(serial::CurrentLineSettings().device, formerDevice);
     EXPECT_EQ(serial::CurrentLineSettings().baud, 19200);
-    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR") << "the former sensor is identified again";
+    EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR") << "the former sensor is identified again";
     EXPECT_FALSE(SensorControlsDimmed());
 
     // The line works: the next exchange reaches the former sensor, not the other one.
@@ -257,7 +257,7 @@ TEST_F(ConnectionDialog, DiscardAfterFailedAttemptsRestoresTheFormerPortAndRate)
     EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPBaudRate), 1);
     EXPECT_EQ(serial::CurrentLineSettings().baud, 19200);
     EXPECT_FALSE(SensorControlsDimmed());
-    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
 }
 
 // A baud-rate change the sensor never confirmed leaves the port at its former rate: after a further attempt
@@ -276,7 +276,7 @@ TEST_F(ConnectionDialog, DiscardAfterAnUnconfirmedBaudRateChangeAndAnAttemptReop
     EXPECT_EQ(gLink.baudIndex, 1);
     EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPBaudRate), 1);
     EXPECT_EQ(serial::CurrentLineSettings().baud, 19200);
-    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_FALSE(SensorControlsDimmed());
 }
 
@@ -370,7 +370,7 @@ TEST_F(ConnectDuringRun, ConnectAndTheDialogButtonsEndRunModeBeforeTheyUseTheLin
         secondRequestOut,
         [dlg] { QTest::mouseClick(tk::CtrlWidget(dlg, CONNECTPANEL_CBTNTryToConnect), Qt::LeftButton); },
         false);
-    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_FALSE(tk::IsCtrlDimmed(dlg, CONNECTPANEL_CBTNAcceptComSetting));
 }
 
@@ -449,7 +449,7 @@ TEST_F(ConnectionDialog, BaudRateChangeMovesBothEndsAndTheNextEchoWorks) {
 
     // Reconnect at the new rate and keep it.
     ClickDialog(CONNECTPANEL_CBTNTryToConnect);
-    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_FALSE(AcceptDimmed());
     ClickDialog(CONNECTPANEL_CBTNAcceptComSetting);
     EXPECT_NE(ReadAll(SettingsPath()).find("BAUDRATE = 3\r\n"), std::string::npos);
@@ -498,7 +498,7 @@ TEST_F(Devices, TypedDevicePathIsTriedAndAcceptedIntoThePortsSection) {
     EXPECT_EQ(DeviceField(), "/dev/ttyS3") << "an unmapped number names its default device";
     TypeDevice(sim_->linkPath());
     ClickDialog(CONNECTPANEL_CBTNTryToConnect);
-    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_EQ(Hint(), "");
     ClickDialog(CONNECTPANEL_CBTNAcceptComSetting);
     const std::string text = ReadAll(SettingsPath());

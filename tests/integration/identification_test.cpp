@@ -46,7 +46,7 @@ TEST_F(Identification, QzSensorIsIdentifiedAndItsRamParametersAreShown) {
     StartTool({"--param", "ram:0:6=700", "--param", "ram:0:9=8", "--param", "ram:1:0=55", "--param",
                "ram:1:11=2560"});
     EXPECT_FALSE(SensorControlsDimmed());
-    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_EQ(DialogStatus(), Status());
     EXPECT_EQ(gProfile.firmwareVersion, 315);
     EXPECT_EQ(gParams.set.para0.teachValue, 700);
@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "Incompatible or older firmware detected!\nPlease use KORVA-QZ-Vador software version "
                      "1.x or 2.x !",
                      "Please use KORVA-QZ-Vador Version 1.x or 2.x !"},
-        FirmwareCase{"v310", 310, true, nullptr, "KORVA-QZ-50/1024 FW V3.15 SIMULATOR"},
-        FirmwareCase{"v318", 318, true, nullptr, "KORVA-QZ-50/1024 FW V3.15 SIMULATOR"},
+        FirmwareCase{"v310", 310, true, nullptr, "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR"},
+        FirmwareCase{"v318", 318, true, nullptr, "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR"},
         FirmwareCase{
             "v319", 319, false,
             "Incompatible or newer firmware detected!\nPlease use KORVA-QZ-Vador software version > 3.18!",
@@ -222,7 +222,7 @@ TEST_F(Identification, FrameZeroReadAndFrameOneTimedOutKeepsTheOldFrameOneAndThe
     replyTimeout_ = 0.3;
     // Answers: echo, firmware text, hardware information, PARA0; then silence.
     StartTool({"--stop-after", "4", "--param", "ram:0:6=700", "--param", "ram:1:0=55"});
-    EXPECT_EQ(Status(), "KORVA-QZ-50/1024 FW V3.15 SIMULATOR");
+    EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_EQ(gParams.set.para0.teachValue, 700) << "the new PARA0 is kept";
     EXPECT_EQ(gParams.set.para1.videoThdFix, 40) << "the old PARA1 stays";
     EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), 40)

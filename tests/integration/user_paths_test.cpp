@@ -1,5 +1,6 @@
-// Where the settings file and the recorder file go: beside a portable program, in the user's folders when
-// the program's folder is read-only (an installed program), and a settings file beside the program wins.
+// Where the settings file and the recorder file go: beside a portable program (the build tree, or a copy with
+// the portable marker), in the user's folders for an installed program, whether or not its folder is
+// writable; and a settings file that cannot be written is reported.
 #include "support/tool_fixture.h"
 
 #include "app/settings.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fstream>
 
 #include <sys/stat.h>
 
@@ -52,9 +55,10 @@ enum class Where { Beside, Config, Documents, Home };
 
 struct PathCase {
     const char* name;
-    bool readOnly;
-    bool settingsBeside;
-    bool documentsFolder;
+    bool marker;          // the portable marker lies beside the program
+    bool readOnly;        // the program folder has no write permission
+    bool settingsBeside;  // a QZ-Vador.ini lies beside the program
+    bool documentsFolder; // the user has a documents folder
     Where settings;
     Where recorder;
 };
@@ -64,19 +68,18 @@ void PrintTo(const PathCase& c, std::ostream* os) {
 
 class UserPathCases : public UserPaths, public testing::WithParamInterface<PathCase> {};
 
-TEST_P(UserPathCases, SettingsAndRecorderFilesGoWhereTheUserCanWrite) {
+TEST_P(UserPathCases, SettingsAndRecorderFilesFollowTheKindOfProgram) {
     const PathCase& c = GetParam();
-    if (c.settingsBeside) {
-        QFile f(QString::fromStdString(SettingsPath()));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[CONNECTION]\r\nCOM Port = 9\r\n");
-    }
+    portable_ = false; // the marker is laid here, before the folder may become read-only
+    if (c.marker)
+        std::ofstream(ProgramDir() + "/" + kPortableMarker) << "";
+    if (c.settingsBeside)
+        std::ofstream(SettingsPath(), std::ios::binary) << "[CONNECTION]\r\nCOM Port = 9\r\n";
     if (c.documentsFolder) {
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Home() + "/Documents")));
     }
     if (c.readOnly)
         MakeProgramDirReadOnly();
-    EXPECT_EQ(IsDirectoryWritable(ProgramDir()), !c.readOnly);
 
     LoadOnly();
     auto expected = [&](Where where, const std::string& file) {
@@ -95,23 +98,39 @@ TEST_P(UserPathCases, SettingsAndRecorderFilesGoWhereTheUserCanWrite) {
     EXPECT_EQ(gShell.settingsPath, expected(c.settings, "QZ-Vador.ini"));
     EXPECT_EQ(gShell.recorderFilePath, expected(c.recorder, "RECORD.DAT"));
     EXPECT_EQ(tk::GetCtrlString(gShell.recorderPanel, RECPANEL_FileName), gShell.recorderFilePath);
+    // A file beside an installed program (left there by a run as administrator) is not the user's.
     if (c.settingsBeside) {
-        EXPECT_EQ(gLink.portNumber, 9); // the file beside the program was read
+        EXPECT_EQ(gLink.portNumber, c.settings == Where::Beside ? 9 : 1);
+    }
+
+    // A save is kept where the next start reads it, or reported: never dropped without a word.
+    tk::ClearPopupsShown();
+    tk::SetCtrlInt(gShell.connectPanel, CONNECTPANEL_NUMrs232comport, 7);
+    SaveSettings(gShell.settingsPath);
+    const bool saved = ReadAll(gShell.settingsPath).find("COM Port = 7\r\n") != std::string::npos;
+    EXPECT_EQ(tk::PopupsShown().size(), saved ? 0u : 1u);
+    if (c.settings != Where::Beside && c.settingsBeside) {
+        EXPECT_EQ(ReadAll(SettingsPath()), "[CONNECTION]\r\nCOM Port = 9\r\n");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UserPathCases,
-    testing::Values(
-        PathCase{"portable", false, false, true, Where::Beside, Where::Beside},
-        PathCase{"portableWithSettings", false, true, true, Where::Beside, Where::Beside},
-        PathCase{"installed", true, false, true, Where::Config, Where::Documents},
-        PathCase{"installedWithoutDocumentsFolder", true, false, false, Where::Config, Where::Home},
-        PathCase{"installedWithSettingsBeside", true, true, true, Where::Beside, Where::Documents}),
+    testing::Values(PathCase{"buildTree", true, false, false, true, Where::Beside, Where::Beside},
+                    PathCase{"buildTreeWithSettings", true, false, true, true, Where::Beside, Where::Beside},
+                    PathCase{"portableReadOnly", true, true, true, true, Where::Beside, Where::Beside},
+                    PathCase{"installedWritable", false, false, false, true, Where::Config, Where::Documents},
+                    PathCase{"installedWritableWithSettingsBeside", false, false, true, true, Where::Config,
+                             Where::Documents},
+                    PathCase{"installedReadOnly", false, true, false, true, Where::Config, Where::Documents},
+                    PathCase{"installedReadOnlyWithSettingsBeside", false, true, true, true, Where::Config,
+                             Where::Documents},
+                    PathCase{"installedWithoutDocumentsFolder", false, true, false, false, Where::Config,
+                             Where::Home}),
     [](const testing::TestParamInfo<PathCase>& tested) { return std::string(tested.param.name); });
 
-TEST_F(UserPaths, ReadOnlyProgramFolderKeepsTheSettingsInTheConfigFolderAcrossRuns) {
-    MakeProgramDirReadOnly();
+TEST_F(UserPaths, InstalledProgramKeepsTheSettingsInTheConfigFolderAcrossRuns) {
+    portable_ = false;
     LoadOnly();
     tk::SetCtrlInt(gShell.connectPanel, CONNECTPANEL_NUMrs232comport, 7);
     tk::SetCtrlInt(gShell.connectPanel, CONNECTPANEL_DROPBaudRate, 3);
@@ -127,10 +146,27 @@ TEST_F(UserPaths, ReadOnlyProgramFolderKeepsTheSettingsInTheConfigFolderAcrossRu
     EXPECT_EQ(gLink.baudIndex, 3);
 }
 
+// A settings file that cannot be written (here a folder stands at its path, which stops the administrator
+// too) is reported once, at the first save, however often the tool saves afterwards.
+TEST_F(UserPaths, ASettingsFileThatCannotBeWrittenIsReportedOnce) {
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(SettingsPath())));
+    LoadOnly();
+    tk::ClearPopupsShown();
+    SaveSettings(gShell.settingsPath);
+    SaveSettings(gShell.settingsPath);
+    const auto& popups = tk::PopupsShown();
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0].kind, tk::POPUP_MESSAGE);
+    EXPECT_NE(popups[0].text.find(SettingsPath()), std::string::npos) << popups[0].text;
+}
+
 TEST_F(UserPaths, FileDialogsOfAnInstalledProgramStartInTheDocumentsFolder) {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Home() + "/Documents")));
+    portable_ = false;
+    // The installed program reads its port map from the configuration folder.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Home() + "/config/KORVA-QZ-Vador")));
+    std::ofstream(ConfigIni(), std::ios::binary) << "[PORTS]\r\nCOM1 = /dev/korva-test-no-device\r\n";
     StartTool({}, false);
-    MakeProgramDirReadOnly();
     tk::ClearPopupsShown();
     tk::DisplayPanel(gShell.recorderPanel);
     QTest::mouseClick(tk::CtrlWidget(gShell.recorderPanel, RECPANEL_PICBTNrecfile),
@@ -143,6 +179,30 @@ TEST_F(UserPaths, FileDialogsOfAnInstalledProgramStartInTheDocumentsFolder) {
         EXPECT_EQ(p.kind, tk::POPUP_FILE_SELECT);
         EXPECT_EQ(p.directory, Home() + "/Documents") << p.title;
     }
+}
+
+// The parameter-file dialogs of GET and SEND open where the user last chose a file, for either of them; a
+// cancelled dialog leaves that folder.
+TEST_F(UserPaths, ParameterFileDialogsOpenInTheFolderLastUsed) {
+    const std::string elsewhere = Home() + "/parameters";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(elsewhere)));
+    StartTool({}, false);
+    QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_RBTFile), Qt::LeftButton);
+    auto click = [](int control) {
+        QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, control), Qt::LeftButton);
+    };
+    tk::ClearPopupsShown();
+    chosenFile_ = elsewhere + "/line-a.ini";
+    click(MAINPANEL_BTNSend);
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(chosenFile_)));
+    chosenFile_.clear(); // the user cancels the next dialogs
+    click(MAINPANEL_BTNGet);
+    click(MAINPANEL_BTNSend);
+    std::vector<std::string> folders;
+    for (const tk::PopupRequest& p : tk::PopupsShown())
+        if (p.kind == tk::POPUP_FILE_SELECT)
+            folders.push_back(p.directory);
+    EXPECT_EQ(folders, (std::vector<std::string>{ProgramDir(), elsewhere, elsewhere}));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/sim_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <poll.h>
 #include <sstream>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -226,7 +228,33 @@ std::vector<std::string> SimProcess::logLines() const {
 }
 
 void SimProcess::markLog() {
-    mark_ = CompleteLines(ReadFile(logPath_)).size();
+    // The end of the last complete line, found from the file's end without reading the whole log.
+    std::ifstream in(logPath_, std::ios::binary | std::ios::ate);
+    std::streamoff end = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    char chunk[4096];
+    while (end > 0) {
+        const std::streamoff n = std::min<std::streamoff>(end, sizeof chunk);
+        in.seekg(end - n);
+        in.read(chunk, n);
+        const std::string_view piece(chunk, static_cast<std::size_t>(n));
+        if (const auto lf = piece.rfind('\n'); lf != std::string_view::npos) {
+            mark_ = static_cast<std::size_t>(end - n) + lf + 1;
+            return;
+        }
+        end -= n;
+    }
+    mark_ = 0;
+}
+
+std::size_t SimProcess::countReceivedFrames(const std::function<bool(const Bytes&)>& match) const {
+    std::ifstream in(logPath_, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(mark_));
+    std::size_t count = 0;
+    // A line still being written has no line feed yet and is left out, as logLines() does.
+    for (std::string line; std::getline(in, line) && !in.eof();)
+        if (line.rfind("RX ", 0) == 0 && match(ParseHex(line.substr(3))))
+            ++count;
+    return count;
 }
 
 std::vector<SimProcess::Bytes> SimProcess::framesTagged(const std::string& tag) const {

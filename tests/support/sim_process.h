@@ -3,6 +3,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -33,6 +34,9 @@ class SimProcess {
     std::vector<std::string> logLines() const;
     // Frames the simulator took as requests ("RX" lines) after the mark, 36 bytes each.
     std::vector<Bytes> receivedFrames() const;
+    // How many of them `match`. Reads the log line by line: a long run's log is never held whole, so that
+    // a benchmark counting its cycles does not swell the process it measures.
+    std::size_t countReceivedFrames(const std::function<bool(const Bytes&)>& match) const;
     // Frames it received at a speed other than its own and ignored ("IGN" lines).
     std::vector<Bytes> ignoredFrames() const;
     // Everything it sent, one entry per answer ("TX" lines).

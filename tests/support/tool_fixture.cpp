@@ -22,6 +22,8 @@
 void ToolFixture::LoadOnly(const std::string& settingsText) {
     ResetAllState(); // whatever an earlier test in this process left behind
     SetProgramDirectoryOverride(ProgramDir());
+    if (portable_)
+        std::ofstream(ProgramDir() + "/" + kPortableMarker) << "";
     if (!settingsText.empty()) {
         std::ofstream out(SettingsPath(), std::ios::binary);
         out << settingsText;

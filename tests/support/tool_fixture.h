@@ -1,5 +1,5 @@
-// Runs the whole tool in-process against the sensor simulator: settings file in a temporary program
-// directory, port 1 mapped to the simulator's pseudo-terminal, popups answered by the test.
+// Runs the whole tool in-process against the sensor simulator: settings file in a temporary (portable)
+// program directory, port 1 mapped to the simulator's pseudo-terminal, popups answered by the test.
 #pragma once
 #include "support/sim_process.h"
 
@@ -55,6 +55,9 @@ class ToolFixture : public testing::Test {
     // video block) or at once, from the end of the tool's start-up on (the start-up itself runs without).
     // Tests of what happens while a reply is on its way keep the line time.
     bool lineTime_ = false;
+    // Whether the program folder carries the portable marker, as the build tree does: the settings file
+    // then lies beside the program. Without it the folder is an installed program's.
+    bool portable_ = true;
     std::unique_ptr<SimProcess> sim_;
     QTemporaryDir dir_;
     int popupAnswer_ = 1;    // answer to confirmations; file selections return it too

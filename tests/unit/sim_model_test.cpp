@@ -3,10 +3,12 @@
 
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "link/frame_codec.h"
+#include "profiles/profile_table.h"
 #include "sim/line_model.h"
 #include "sim/options.h"
 #include "sim/sensor_model.h"
@@ -215,6 +217,29 @@ TEST(HardwareReply, WrongCodeAndWordOverridesReachTheFrame) {
     EXPECT_EQ(W(r, 1), 11);
     EXPECT_EQ(W(r, 6), 1000);
     EXPECT_EQ(W(r, 15), 0xBEEF);
+}
+
+// The default firmware text names the model of the default model code, as a real sensor's text names its own
+// model, and the firmware version of the default hardware words.
+TEST(FirmwareReply, DefaultTextNamesTheDefaultModel) {
+    const sim::SensorConfig config;
+    profiles::HardwareInfo info;
+    info.replyCode = config.hw.replyCode;
+    info.family = config.hw.family;
+    info.modelCode = config.hw.modelCode;
+    info.maxPixel = config.hw.maxPixel;
+    info.firmwareVersion = config.hw.firmwareVersion;
+    const profiles::Profile profile = profiles::SelectProfile(info, 0);
+    ASSERT_TRUE(profile.infoBox.has_value());
+    std::istringstream words((*profile.infoBox)[0]); // "-------- KORVA-QZ-B4-PUL2 --------"
+    std::string model;
+    while (words >> model && model.rfind("KORVA", 0) != 0) {
+    }
+    ASSERT_EQ(model.rfind("KORVA", 0), 0u) << (*profile.infoBox)[0];
+    EXPECT_EQ(config.firmwareText.rfind(model + " ", 0), 0u) << config.firmwareText;
+    const std::string version = "V" + std::to_string(config.hw.firmwareVersion / 100) + "." +
+                                std::to_string(config.hw.firmwareVersion % 100);
+    EXPECT_NE(config.firmwareText.find(version), std::string::npos) << config.firmwareText;
 }
 
 TEST(FirmwareReply, TextIsPaddedCutOrSentWhole) {
