@@ -1,9 +1,9 @@
 #include "app/settings.h"
 
-#include "app/ini.h"
-#include "app/settings_values.h"
 #include "app/shell_state.h"
 #include "app/toolkit.h"
+#include "core/ini.h"
+#include "core/settings_values.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
 #include "params/parameter_display.h"

@@ -2,9 +2,9 @@
 
 #include "app/shell_state.h"
 #include "app/toolkit.h"
+#include "core/firmware_versions.h"
 #include "params/help_texts.h"
 #include "params/param_state.h"
-#include "profiles/firmware_versions.h"
 #include "profiles/profile_state.h"
 #include "recorder/recorder_state.h"
 #include "ui/panel_ids.h"

@@ -10,7 +10,7 @@
 #include "app/shell_state.h"
 #include "app/toolkit.h"
 #include "app/user_paths.h"
-#include "link/frame_codec.h"
+#include "core/frame_codec.h"
 #include "link/link_state.h"
 #include "link/wait.h"
 #include "recorder/recorder_state.h"

@@ -3,7 +3,7 @@
 #include "app/control_events.h"
 #include "app/shell_state.h"
 #include "app/toolkit.h"
-#include "display/display_math.h"
+#include "core/display_math.h"
 #include "display/video_state.h"
 #include "params/param_state.h"
 #include "profiles/profile_state.h"

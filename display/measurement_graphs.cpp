@@ -2,9 +2,9 @@
 
 #include "app/shell_state.h"
 #include "app/toolkit.h"
-#include "display/display_math.h"
+#include "core/control_rules.h"
+#include "core/display_math.h"
 #include "display/measurement_state.h"
-#include "params/control_rules.h"
 #include "params/param_state.h"
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"

@@ -4,7 +4,7 @@
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
-#include "display/display_math.h"
+#include "core/display_math.h"
 #include "display/video_mode.h"
 #include "display/video_state.h"
 #include "link/link_state.h"

@@ -1,7 +1,7 @@
 // Any 36 bytes decode to one of the three reply classes, with the payload taken word for word; a command
 // frame encoded from any words carries them back unchanged.
+#include "core/frame_codec.h"
 #include "fuzz_check.h"
-#include "link/frame_codec.h"
 
 #include <algorithm>
 #include <cstdint>

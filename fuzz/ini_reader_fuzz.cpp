@@ -1,6 +1,6 @@
 // Any text reads without harm, and what the reader makes of it survives writing and reading again: the
 // written text of a document read back is written out the same, and every lookup gives the same value.
-#include "app/ini.h"
+#include "core/ini.h"
 #include "fuzz_check.h"
 
 #include <cstdint>

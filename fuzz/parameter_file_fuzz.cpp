@@ -1,10 +1,10 @@
 // Any parameter file loads without harm; the set it gives is written and read back bit for bit, and
 // validation brings every field into its range in one pass (a second pass changes nothing). The report
 // names each key at most once, and a read it calls complete leaves validation nothing to change.
-#include "app/ini.h"
+#include "core/ini.h"
+#include "core/parameter_file.h"
+#include "core/parameter_set.h"
 #include "fuzz_check.h"
-#include "params/parameter_file.h"
-#include "params/parameter_set.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,8 +2,8 @@
 // many bytes) arriving in a 4096-byte input queue. Whenever 36 or more wait, the handler takes up to 36 of
 // them (the first byte of a chunk below 0x10 makes the read come up short, as a read may), frames them and
 // drops the rest. A frame is always the first 36 bytes after the last drop, decoded word for word.
+#include "core/frame_codec.h"
 #include "fuzz_check.h"
-#include "link/frame_codec.h"
 
 #include <algorithm>
 #include <cstdint>

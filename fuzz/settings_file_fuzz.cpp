@@ -1,8 +1,8 @@
 // Any settings file reads without harm into values the tool can apply as they are: a port of 1..255, a
 // baud-rate index of 0..4, geometry only when its keys came in pairs under "Panel max", device paths for
 // port numbers 1..255 only.
-#include "app/ini.h"
-#include "app/settings_values.h"
+#include "core/ini.h"
+#include "core/settings_values.h"
 #include "fuzz_check.h"
 
 #include <cstdint>

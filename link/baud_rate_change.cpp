@@ -1,8 +1,8 @@
 #include "baud_rate_change.h"
 
-#include "link/frame_codec.h"
+#include "core/frame_codec.h"
+#include "core/port_texts.h"
 #include "link/link_state.h"
-#include "link/port_texts.h"
 #include "link/sensor_port.h"
 #include "link/serial_port.h"
 #include "link/transaction.h"

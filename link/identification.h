@@ -1,8 +1,8 @@
 // Line check at connection time and the reads that identify the sensor: echo, firmware text, hardware
 // information. The shell decides what follows from their outcomes.
 #pragma once
-#include "params/parameter_set.h"
-#include "profiles/profile_table.h"
+#include "core/parameter_set.h"
+#include "core/profile_table.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "link/frame_codec.h"
+#include "core/frame_codec.h"
 
 constexpr double kReplyTimeout = 1.5; // seconds, every wait on the sensor
 constexpr int kQueueSize = 4096;      // serial input and output queue

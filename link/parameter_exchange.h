@@ -1,6 +1,6 @@
 // Moving the ParameterSet between the tool and the sensor's RAM or EEPROM, one frame per transaction.
 #pragma once
-#include "params/parameter_set.h"
+#include "core/parameter_set.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "link/procedure_commands.h"
 
-#include "link/frame_codec.h"
+#include "core/frame_codec.h"
 #include "link/link_state.h"
 #include "link/transaction.h"
 

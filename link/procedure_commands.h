@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "link/slope_words.h"
+#include "core/slope_words.h"
 
 // Shown on the StatusLine as soon as the whole frame is written, before any reply (nullptr: nothing).
 using WrittenText = const char*;

@@ -1,8 +1,8 @@
 // The line work of a recording: one sample requested with CMD_RECORD, a record reply taken from the link
 // state, and the line handed back to the receive handler when the recording ends. No panel is touched here.
 #pragma once
-#include "link/record_sample.h"
-#include "params/parameter_set.h"
+#include "core/parameter_set.h"
+#include "core/record_sample.h"
 
 // Sends CMD_RECORD with frame 0 of `set` as data after flushing both queues, and waits up to 1.5 s for any
 // reply. 1 when one came (ReplyStatus tells which), -1 on time-out.

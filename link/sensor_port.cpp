@@ -1,7 +1,7 @@
 #include "sensor_port.h"
 
+#include "core/port_texts.h"
 #include "link/link_state.h"
-#include "link/port_texts.h"
 #include "link/serial_port.h"
 #include "link/transaction.h"
 

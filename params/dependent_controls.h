@@ -1,6 +1,6 @@
 // Applying the rules' decision on the dependent controls to the panels.
 #pragma once
-#include "params/control_rules.h"
+#include "core/control_rules.h"
 
 // Dims, enables, shows and hides the controls as the rules decided; controls without a decision stay.
 void ApplyDependentControls(const rules::DependentControls& decision);

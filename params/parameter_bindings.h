@@ -1,8 +1,8 @@
 // Which parameter field each control shows and edits. Showing the set (ApplyParameterSet) and gathering it
 // from the controls (CollectParameters) both walk this one table.
 #pragma once
+#include "core/parameter_set.h"
 #include "params/param_state.h"
-#include "params/parameter_set.h"
 
 #include <cstdint>
 #include <span>

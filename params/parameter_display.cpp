@@ -2,15 +2,15 @@
 
 #include "app/shell_state.h"
 #include "app/toolkit.h"
-#include "display/display_math.h"
+#include "core/control_rules.h"
+#include "core/display_math.h"
+#include "core/slope_units.h"
 #include "display/measurement_state.h"
 #include "display/video_mode.h"
 #include "display/video_state.h"
-#include "params/control_rules.h"
 #include "params/dependent_controls.h"
 #include "params/param_state.h"
 #include "params/parameter_bindings.h"
-#include "params/slope_units.h"
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
 

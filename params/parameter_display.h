@@ -1,6 +1,6 @@
 // Shows the whole ParameterSet in the controls, with the dimming that depends on modes and firmware.
 #pragma once
-#include "params/control_rules.h"
+#include "core/control_rules.h"
 
 void ApplyParameterSet();
 

@@ -3,6 +3,7 @@
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
+#include "core/slope_units.h"
 #include "display/video_mode.h"
 #include "display/video_state.h"
 #include "link/link_state.h"
@@ -11,7 +12,6 @@
 #include "params/param_state.h"
 #include "params/parameter_bindings.h"
 #include "params/parameter_display.h"
-#include "params/slope_units.h"
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
 

@@ -3,10 +3,10 @@
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
+#include "core/profile_table.h"
 #include "display/video_state.h"
 #include "link/identification.h"
 #include "profiles/profile_state.h"
-#include "profiles/profile_table.h"
 #include "ui/panel_ids.h"
 
 namespace {

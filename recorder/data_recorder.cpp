@@ -6,6 +6,8 @@
 #include "app/status.h"
 #include "app/toolkit.h"
 #include "app/user_paths.h"
+#include "core/record_file_writer.h"
+#include "core/recorder_file.h"
 #include "display/measurement_graphs.h"
 #include "display/measurement_state.h"
 #include "link/link_state.h"
@@ -15,8 +17,6 @@
 #include "link/wait.h"
 #include "params/param_state.h"
 #include "profiles/profile_state.h"
-#include "recorder/record_file_writer.h"
-#include "recorder/recorder_file.h"
 #include "recorder/recorder_state.h"
 #include "ui/panel_ids.h"
 

@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "link/frame_codec.h"
+#include "core/frame_codec.h"
 #include "sim/line_model.h"
 #include "sim/options.h"
 #include "sim/pty_line.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "link/frame_codec.h"
+#include "core/frame_codec.h"
 
 namespace sim {
 

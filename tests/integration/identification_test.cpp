@@ -5,11 +5,11 @@
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
+#include "core/slope_units.h"
 #include "link/identification.h"
 #include "link/link_state.h"
 #include "params/param_state.h"
 #include "params/parameter_transfer.h"
-#include "params/slope_units.h"
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
 

@@ -6,7 +6,7 @@
 #include "app/shell_state.h"
 #include "app/status.h"
 #include "app/toolkit.h"
-#include "link/frame_codec.h"
+#include "core/frame_codec.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
 #include "link/transaction.h"

@@ -5,11 +5,11 @@
 
 #include "app/sensor_connection.h"
 #include "app/status.h"
+#include "core/parameter_set.h"
 #include "display/measurement_state.h"
 #include "link/serial_port.h"
 #include "link/transaction.h"
 #include "params/param_state.h"
-#include "params/parameter_set.h"
 #include "profiles/profile_state.h"
 
 #include <sys/resource.h>

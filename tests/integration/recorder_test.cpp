@@ -4,12 +4,12 @@
 
 #include "app/settings.h"
 #include "app/status.h"
+#include "core/record_file_writer.h"
+#include "core/recorder_file.h"
 #include "display/measurement_state.h"
 #include "link/serial_port.h"
 #include "params/param_state.h"
 #include "recorder/data_recorder.h"
-#include "recorder/record_file_writer.h"
-#include "recorder/recorder_file.h"
 #include "recorder/recorder_state.h"
 
 #include <QDoubleSpinBox>

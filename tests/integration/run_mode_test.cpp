@@ -3,7 +3,7 @@
 #include "live_mode_fixture.h"
 
 #include "app/status.h"
-#include "display/display_math.h"
+#include "core/display_math.h"
 #include "display/measurement_state.h"
 #include "link/serial_port.h"
 #include "params/param_state.h"

@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "link/frame_codec.h"
+#include "core/frame_codec.h"
 #include "tests/support/sim_process.h"
 
 namespace {

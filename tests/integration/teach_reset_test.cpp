@@ -2,7 +2,7 @@
 // point read back into the controls and the evaluation graph, and replies that are no answer to them.
 #include "live_mode_fixture.h"
 
-#include "display/display_math.h"
+#include "core/display_math.h"
 #include "params/param_state.h"
 #include "profiles/profile_state.h"
 

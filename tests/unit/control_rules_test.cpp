@@ -1,6 +1,6 @@
 // The rules that dim, enable, show and hide the controls that depend on a mode or on the firmware, each
 // asked for by what the user or the program just did.
-#include "params/control_rules.h"
+#include "core/control_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What the live displays derive from a measurement: evaluation position, tolerances and limits, colours,
 // the evaluation graph's bar and bands, the roll graph's zoom range and traces, the video threshold lines.
-#include "display/display_math.h"
+#include "core/display_math.h"
 
 #include <gtest/gtest.h>
 

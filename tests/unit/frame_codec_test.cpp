@@ -1,5 +1,5 @@
-#include "link/frame_codec.h"
-#include "link/port_texts.h"
+#include "core/frame_codec.h"
+#include "core/port_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -166,6 +166,26 @@ std::string Report(const IncludeGraph& graph) {
     return report;
 }
 
+// The layers from the bottom up: a folder may include its own layer and the ones below. Folders not named
+// here (the window's, the programs') sit on top.
+const std::map<std::string, int> kLayers = {{"core", 0}, {"link", 1}};
+constexpr int kTopLayer = 2;
+
+int LayerOf(const std::string& unit) {
+    const auto it = kLayers.find(Folder(unit));
+    return it == kLayers.end() ? kTopLayer : it->second;
+}
+
+// Every include that reaches a higher layer, one line each: "link/port.cpp:3 includes app/shell".
+std::string UpwardIncludes(const IncludeGraph& graph) {
+    std::string report;
+    for (const auto& [unit, edges] : graph)
+        for (const auto& [to, where] : edges)
+            if (LayerOf(to) > LayerOf(unit))
+                report += where + " includes " + to + "\n";
+    return report;
+}
+
 // A small tree written to a temporary folder.
 class SourceTree : public ::testing::Test {
   protected:
@@ -225,6 +245,22 @@ TEST_F(SourceTree, IncludesThatPointOneWayMakeNoCircle) {
             Write(file, text);
         EXPECT_EQ(Report(ReadIncludeGraph(root_)), "") << c.name;
     }
+}
+
+TEST_F(SourceTree, AnIncludeFromALowerLayerUpIsNamedWithItsLine) {
+    Write("core/codec.h", "#pragma once\n");
+    Write("core/codec.cpp", "#include \"core/codec.h\"\n#include \"link/port.h\"\n");
+    Write("link/port.h", "#pragma once\n#include \"core/codec.h\"\n");
+    Write("link/port.cpp", "#include \"port.h\"\n#include \"app/shell.h\"\n");
+    Write("app/shell.h", "#pragma once\n#include \"link/port.h\"\n");
+    EXPECT_EQ(UpwardIncludes(ReadIncludeGraph(root_)),
+              "core/codec.cpp:2 includes link/port\nlink/port.cpp:2 includes app/shell\n");
+}
+
+TEST(IncludeLayers, NoneRunsUpwardInTheSourceTree) {
+    const IncludeGraph graph = ReadIncludeGraph(KORVA_SOURCE_DIR);
+    ASSERT_TRUE(graph.count("core/frame_codec")) << KORVA_SOURCE_DIR;
+    EXPECT_EQ(UpwardIncludes(graph), "") << "The core knows no Qt and no link; the link knows no window.";
 }
 
 TEST(IncludeCircles, NoneInTheSourceTree) {

@@ -1,4 +1,4 @@
-#include "params/parameter_bounds.h"
+#include "core/parameter_bounds.h"
 
 #include <gtest/gtest.h>
 

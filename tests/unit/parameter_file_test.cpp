@@ -1,5 +1,5 @@
-#include "app/ini.h"
-#include "params/parameter_file.h"
+#include "core/ini.h"
+#include "core/parameter_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "params/parameter_set.h"
+#include "core/parameter_set.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The sensor procedures' computations: set point cursor, width factor, slopes and their frame words, the
 // calibration panel's states, the graph reset range.
-#include "procedures/procedure_math.h"
+#include "core/procedure_math.h"
 
-#include "link/slope_words.h"
+#include "core/slope_words.h"
 
 #include <gtest/gtest.h>
 

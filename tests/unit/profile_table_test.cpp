@@ -1,5 +1,5 @@
-#include "link/frame_codec.h"
-#include "profiles/profile_table.h"
+#include "core/frame_codec.h"
+#include "core/profile_table.h"
 
 #include <gtest/gtest.h>
 

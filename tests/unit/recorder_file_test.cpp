@@ -1,5 +1,5 @@
-#include "recorder/record_file_writer.h"
-#include "recorder/recorder_file.h"
+#include "core/record_file_writer.h"
+#include "core/recorder_file.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "link/frame_codec.h"
-#include "profiles/profile_table.h"
+#include "core/frame_codec.h"
+#include "core/profile_table.h"
 #include "sim/line_model.h"
 #include "sim/options.h"
 #include "sim/sensor_model.h"

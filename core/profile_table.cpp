@@ -1,7 +1,7 @@
-#include "profile_table.h"
+#include "core/profile_table.h"
 
-#include "link/frame_codec.h"
-#include "profiles/firmware_versions.h"
+#include "core/firmware_versions.h"
+#include "core/frame_codec.h"
 
 namespace profiles {
 

@@ -1,6 +1,6 @@
-#include "app/settings_values.h"
+#include "core/settings_values.h"
 
-#include "app/ini.h"
+#include "core/ini.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "port_texts.h"
+#include "core/port_texts.h"
 
 int BaudRateForIndex(std::uint16_t baudIndex) {
     static const int rates[] = {9600, 19200, 38400, 57600, 115200};

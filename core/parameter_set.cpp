@@ -1,4 +1,4 @@
-#include "parameter_set.h"
+#include "core/parameter_set.h"
 
 #include <algorithm>
 #include <array>

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "display/measurement_state.h"
-#include "params/parameter_set.h"
-#include "profiles/profile_state.h"
+#include "core/measurement.h"
+#include "core/parameter_set.h"
+#include "core/profile.h"
 
 namespace display {
 

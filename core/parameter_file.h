@@ -1,6 +1,6 @@
 // Parameter files: the ParameterSet as INI text with sections PARA0 and PARA1, keys named after the fields.
 #pragma once
-#include "params/parameter_set.h"
+#include "core/parameter_set.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "parameter_bounds.h"
+#include "core/parameter_bounds.h"
 
 #include <algorithm>
 

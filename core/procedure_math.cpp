@@ -1,6 +1,6 @@
-#include "procedures/procedure_math.h"
+#include "core/procedure_math.h"
 
-#include "params/slope_units.h"
+#include "core/slope_units.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "recorder/recorder_file.h"
+#include "core/recorder_file.h"
 
 #include <charconv>
 #include <cmath>

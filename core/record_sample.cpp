@@ -1,4 +1,4 @@
-#include "link/record_sample.h"
+#include "core/record_sample.h"
 
 namespace recorder {
 

@@ -1,6 +1,6 @@
-#include "control_rules.h"
+#include "core/control_rules.h"
 
-#include "profiles/firmware_versions.h"
+#include "core/firmware_versions.h"
 
 namespace rules {
 

@@ -1,4 +1,4 @@
-#include "recorder/record_file_writer.h"
+#include "core/record_file_writer.h"
 
 #include <cerrno>
 #include <cstring>

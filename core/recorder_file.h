@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "link/record_sample.h"
+#include "core/record_sample.h"
 
 namespace recorder {
 

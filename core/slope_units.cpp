@@ -1,4 +1,4 @@
-#include "params/slope_units.h"
+#include "core/slope_units.h"
 
 #include <cmath>
 #include <limits>

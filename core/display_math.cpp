@@ -1,6 +1,6 @@
-#include "display/display_math.h"
+#include "core/display_math.h"
 
-#include "link/frame_codec.h"
+#include "core/frame_codec.h"
 
 #include <algorithm>
 

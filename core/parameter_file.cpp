@@ -1,6 +1,6 @@
-#include "parameter_file.h"
+#include "core/parameter_file.h"
 
-#include "app/ini.h"
+#include "core/ini.h"
 
 #include <cstdint>
 #include <limits>
