@@ -8,6 +8,7 @@
 #include "app/status.h"
 #include "app/toolkit.h"
 #include "core/port_texts.h"
+#include "core/status_texts.h"
 #include "link/baud_rate_change.h"
 #include "link/link_state.h"
 #include "link/sensor_port.h"
@@ -118,7 +119,7 @@ void TryToConnect() {
     gLink.baudIndex = tk::GetCtrlU16(dlg, CONNECTPANEL_DROPBaudRate);
     UseChosenDevice(gLink.portNumber);
     ShowHint({});
-    ShowStatusBoth("Init RS-232-COM-Port ...");
+    ShowStatusBoth(Text(Msg::InitPort));
     if (ConnectSensorPort(gLink.portNumber, gLink.baudIndex) < 0) {
         tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNAcceptComSetting, true);
         ShowHint(OpenFailureHint(serial::LastOpenFailure()));
@@ -169,7 +170,7 @@ void ChangeBaudRate() {
     const int dlg = Dialog();
     gLink.baudIndex = tk::GetCtrlU16(dlg, CONNECTPANEL_DROPBaudRate);
     gLink.portNumber = tk::GetCtrlU16(dlg, CONNECTPANEL_NUMrs232comport);
-    ShowStatusBoth("Try to change baudrate...");
+    ShowStatusBoth(Text(Msg::TryBaudRateChange));
     const BaudChangeOutcome outcome = ChangeSensorBaudRate(gLink.baudIndex);
     SetStatusText(outcome.text);
     if (outcome.reopened()) {

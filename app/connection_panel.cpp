@@ -2,6 +2,7 @@
 
 #include "app/shell_state.h"
 #include "app/toolkit.h"
+#include "core/status_texts.h"
 #include "link/link_state.h"
 #include "link/serial_devices.h"
 #include "link/serial_port.h"
@@ -72,11 +73,10 @@ std::string OpenFailureHint(const serial::OpenFailure& failure) {
         std::string group = DeviceGroup(failure.device);
         if (group == "root")
             group = "dialout";
-        return "No access: add your user to the group " + group + " (sudo usermod -aG " + group +
-               " $USER), then log out and in again.";
+        return NoAccessHint(group);
     }
     if (failure.result == serial::ERR_NO_PORT)
-        return "The device does not exist: pick one found on this computer or type its path.";
+        return Text(Msg::NoDeviceHint);
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include "app/status.h"
 #include "app/toolkit.h"
 #include "core/firmware_versions.h"
+#include "core/status_texts.h"
 #include "display/video_mode.h"
 #include "display/video_state.h"
 #include "link/identification.h"
@@ -47,7 +48,7 @@ int IdentifySensor(int port) {
         ShowConnectDialogAfterFailedEcho();
         // Nothing came back: the dialog's hint line says what to check.
         if (result < 0)
-            ShowHint("No answer from the sensor: check the cable, the port number and the baud rate.");
+            ShowHint(Text(Msg::NoAnswerHint));
         SetSensorControlsDimmed(1);
         ShowStatusTextBoth();
         return result;
@@ -56,7 +57,7 @@ int IdentifySensor(int port) {
     const int firmwareBytes = ReadFirmwareInfo();
     SetStatusText(gLink.firmwareInfo);
     if (firmwareBytes < kFirmwareTextBytes) {
-        SetStatusText("Error reading firmware-info!");
+        SetStatusText(Text(Msg::FirmwareNotRead));
         ShowStatusTextBoth();
         return result;
     }
@@ -66,11 +67,9 @@ int IdentifySensor(int port) {
     } else {
         SetSensorControlsDimmed(1);
         if (kind == SensorKind::OtherMx)
-            tk::MessagePopup("Attention !!!",
-                             "Incompatible hardware detected!\nPlease use KORVA-MX-Vador software version!");
+            tk::MessagePopup(Text(Msg::AttentionTitle), Text(Msg::MxHardwarePopup));
         else if (kind == SensorKind::OtherPy)
-            tk::MessagePopup("Attention !!!",
-                             "Incompatible hardware detected!\nPlease use KORVA-PY-Vador software version!");
+            tk::MessagePopup(Text(Msg::AttentionTitle), Text(Msg::PyHardwarePopup));
         ShowStatusTextBoth();
         return result;
     }
@@ -78,7 +77,7 @@ int IdentifySensor(int port) {
     result = ReadHardwareInfo();
     const std::uint16_t firmware = gProfile.firmwareVersion;
     if (result == 0) {
-        SetStatusText("Error reading HARDWARE-info!");
+        SetStatusText(Text(Msg::HardwareNotRead));
     } else if (firmware >= kFirmwareOldestSupported && firmware <= kFirmwareNewestSupported) {
         Pause(kStepPause);
         ReadParameterFrame(MEMORY_RAM, 0);
@@ -89,16 +88,12 @@ int IdentifySensor(int port) {
         std::copy(std::begin(gVideo.sensorThresholdCurve), std::end(gVideo.sensorThresholdCurve),
                   std::begin(gVideo.thresholdPreview));
     } else if (firmware < kFirmwareOldestSupported) {
-        tk::MessagePopup("Attention !!!",
-                         "Incompatible or older firmware detected!\nPlease use KORVA-QZ-Vador "
-                         "software version 1.x or 2.x !");
-        SetStatusText("Please use KORVA-QZ-Vador Version 1.x or 2.x !");
+        tk::MessagePopup(Text(Msg::AttentionTitle), Text(Msg::OlderFirmwarePopup));
+        SetStatusText(Text(Msg::UseOlderVersion));
         SetSensorControlsDimmed(1);
     } else {
-        tk::MessagePopup("Attention !!!",
-                         "Incompatible or newer firmware detected!\nPlease use KORVA-QZ-Vador "
-                         "software version > 3.18!");
-        SetStatusText("Please use KORVA-QZ-Vador Version > 3.18 !");
+        tk::MessagePopup(Text(Msg::AttentionTitle), Text(Msg::NewerFirmwarePopup));
+        SetStatusText(Text(Msg::UseNewerVersion));
         SetSensorControlsDimmed(1);
     }
     ShowStatusTextBoth();

@@ -4,6 +4,7 @@
 #include "app/toolkit.h"
 #include "core/ini.h"
 #include "core/settings_values.h"
+#include "core/status_texts.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
 #include "params/parameter_display.h"
@@ -96,8 +97,6 @@ void SaveSettings(const std::string& path) {
     // Changes that are not kept are told once a run, at the first save that fails.
     if (!saved && !gShell.settingsSaveFailureShown) {
         gShell.settingsSaveFailureShown = true;
-        tk::MessagePopup("Attention !!!",
-                         "The settings file " + path +
-                             " cannot be written: port, baud rate and window place are not kept.");
+        tk::MessagePopup(Text(Msg::AttentionTitle), SettingsNotWrittenText(path));
     }
 }

@@ -1,12 +1,13 @@
 // The main window's StatusLine and the StatusText buffer that operations compose their messages in.
 #pragma once
+#include "core/status_texts.h"
 #include "link/link_state.h"
 
 #include <string>
 
 constexpr std::size_t kStatusTextSize = 72;
 // What SEND and GET with the sensor as their memory say while no port is open or the device has gone.
-constexpr const char* kNoSensorText = "No sensor connected! - Please CONNECT.";
+constexpr const char* kNoSensorText = Text(Msg::NoSensor);
 
 // Writes a text directly on the StatusLine.
 void ShowStatusLine(const std::string& text);

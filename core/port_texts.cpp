@@ -1,5 +1,7 @@
 #include "core/port_texts.h"
 
+#include "core/status_texts.h"
+
 int BaudRateForIndex(std::uint16_t baudIndex) {
     static const int rates[] = {9600, 19200, 38400, 57600, 115200};
     return baudIndex < 5 ? rates[baudIndex] : 19200;
@@ -7,25 +9,25 @@ int BaudRateForIndex(std::uint16_t baudIndex) {
 
 const char* OpenResultText(int result) {
     if (result >= 0)
-        return "RS232-Init successful!";
+        return Text(Msg::PortOpened);
     switch (result) {
     case -1:
-        return "Unknown system error";
+        return Text(Msg::UnknownSystemError);
     case -2:
-        return "Invalid port number";
+        return Text(Msg::InvalidPortNumber);
     case -3:
-        return "Port is not open";
+        return Text(Msg::PortNotOpen);
     case -4:
-        return "Unknown I/0 error";
+        return Text(Msg::UnknownIoError);
     case -6:
-        return "No serial port found";
+        return Text(Msg::NoSerialPort);
     case -7:
-        return "Cannot open port";
+        return Text(Msg::CannotOpenPort);
     case -13:
-        return "Invalid parameter";
+        return Text(Msg::InvalidParameter);
     case -99:
-        return "Timeout";
+        return Text(Msg::OpenTimeout);
     default:
-        return "RS-232 error!";
+        return Text(Msg::SerialPortError);
     }
 }

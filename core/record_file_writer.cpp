@@ -1,5 +1,7 @@
 #include "core/record_file_writer.h"
 
+#include "core/status_texts.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -82,7 +84,7 @@ bool DeleteFile(const std::string& path, FileError* error) {
 }
 
 std::string FileErrorBoxText(const FileError& error) {
-    return error.step == FileStep::Write ? "DATA-REC. ERROR - WRITE!" : "DATA-REC. ERROR - FILE!";
+    return Text(error.step == FileStep::Write ? Msg::RecorderWriteErrorBox : Msg::RecorderFileErrorBox);
 }
 
 std::string FileErrorStatusText(const FileError& error) {

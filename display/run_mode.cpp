@@ -6,6 +6,7 @@
 #include "app/status.h"
 #include "app/toolkit.h"
 #include "core/display_math.h"
+#include "core/status_texts.h"
 #include "display/measurement_graphs.h"
 #include "display/measurement_state.h"
 #include "link/link_state.h"
@@ -149,7 +150,7 @@ void RunLoop() {
             t0 = tk::Timer();
         const double elapsed = tk::Timer() - t0;
         if (elapsed > gLink.replyTimeout) {
-            ShowStatusLine("Timeout RS232-Line!");
+            ShowStatusLine(Text(Msg::LineTimeout));
             gLink.stopRequest = 1;
             break;
         }

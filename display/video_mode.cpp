@@ -5,6 +5,7 @@
 #include "app/status.h"
 #include "app/toolkit.h"
 #include "core/display_math.h"
+#include "core/status_texts.h"
 #include "display/measurement_graphs.h"
 #include "display/run_mode.h"
 #include "display/video_state.h"
@@ -90,16 +91,16 @@ int ReadVideoBlock(std::uint16_t start, std::uint16_t selector) {
     const int got = serial::ComRd(port, gLink.replyFrame, serial::GetInQLen(port));
     int result = 0;
     if (!arrived) {
-        ShowStatusLine("Timeout-RS-232 while reading 64 data-words!");
+        ShowStatusLine(Text(Msg::VideoBlockTimeout));
     } else if (got == display::kVideoBlockBytes) {
         std::uint16_t* target = selector == 0 ? gVideo.videoProfile : gVideo.sensorThresholdCurve;
         // Starts beyond the arrays' 1024 entries have nowhere to go.
         if (start <= VideoState::kPoints - display::kVideoBlockWords)
             display::StoreBlockWords(gLink.replyFrame, target + start);
-        ShowStatusLine("Data[64] block received!");
+        ShowStatusLine(Text(Msg::VideoBlockReceived));
         result = 1;
     } else {
-        ShowStatusLine("More than 64 data-words !");
+        ShowStatusLine(Text(Msg::VideoBlockTooLong));
     }
     return result;
 }

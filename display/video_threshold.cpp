@@ -5,6 +5,7 @@
 #include "app/status.h"
 #include "app/toolkit.h"
 #include "core/display_math.h"
+#include "core/status_texts.h"
 #include "display/video_mode.h"
 #include "display/video_state.h"
 #include "link/link_state.h"
@@ -90,7 +91,7 @@ void ApplyThresholdMode() {
 
 void SaveThreshold() {
     ShowVideoGraph();
-    if (!tk::ConfirmPopup("ATTENTION!", "Laser-Light measureing section must be uncovered!"))
+    if (!tk::ConfirmPopup(Text(Msg::AttentionCapsTitle), Text(Msg::UncoverLightSection)))
         return;
     std::copy(std::begin(gVideo.thresholdPreview), std::end(gVideo.thresholdPreview),
               std::begin(gVideo.sensorThresholdCurve));
@@ -111,7 +112,7 @@ void SaveAutoThreshold(std::uint16_t threshold, std::uint16_t switchValue) {
     gLink.frameWords[0] = switchValue;
     const int result = RunTransaction(
         {.command = frame::CMD_SAVE_AUTO_VTHD, .argument = threshold, .awaited = frame::REPLY_GENERIC});
-    ShowStatusLine(result == 1 ? "Auto video-threshold saved in EEPROM!" : "Timeout-RS-232...");
+    ShowStatusLine(result == 1 ? Text(Msg::AutoThresholdSaved) : Text(Msg::ReplyTimeout));
 }
 
 int CC_SLIDEVideoThreshold(int panel, int control, int event, void*, int, int) {

@@ -2,6 +2,7 @@
 
 #include "core/frame_codec.h"
 #include "core/port_texts.h"
+#include "core/status_texts.h"
 #include "link/link_state.h"
 #include "link/sensor_port.h"
 #include "link/serial_port.h"
@@ -25,12 +26,12 @@ BaudChangeOutcome ChangeSensorBaudRate(std::uint16_t baudIndex) {
                                     .argument = baudIndex,
                                     .awaited = frame::REPLY_GENERIC}) == 1;
     if (!out.confirmed) {
-        out.text = "Timeout: changing RS-232-baudrate...";
+        out.text = Text(Msg::BaudRateChangeTimeout);
         return out;
     }
     serial::FlushInQ(port);
     serial::FlushOutQ(port);
     out.openResult = ReopenSensorPort(port, baudIndex);
-    out.text = out.openResult < 0 ? OpenResultText(out.openResult) : "Baudrate-change OK!";
+    out.text = out.openResult < 0 ? OpenResultText(out.openResult) : Text(Msg::BaudRateChanged);
     return out;
 }

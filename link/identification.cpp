@@ -1,5 +1,6 @@
 #include "identification.h"
 
+#include "core/status_texts.h"
 #include "link/link_state.h"
 #include "link/parameter_exchange.h"
 #include "link/sensor_port.h"
@@ -23,13 +24,13 @@ EchoReply EchoCheck(const params::ParameterSet& set) {
     const int result = RunTransaction({.command = frame::CMD_ECHO, .argument = 0, .awaited = kAnyReply});
     EchoReply out;
     if (result != 1) {
-        out.statusText = "Timeout-RS-232...";
+        out.statusText = Text(Msg::ReplyTimeout);
         out.echo = -1;
     } else if (gLink.replyStatus == frame::REPLY_GENERIC) {
         gLink.frameWords[0] = frame::WordAt(gLink.replyFrame, 0);
         gLink.frameWords[1] = frame::WordAt(gLink.replyFrame, 1);
         const bool sync = gLink.frameWords[0] == frame::kSyncWord || gLink.frameWords[1] == frame::kSyncWord;
-        out.statusText = sync ? "Echo Check - Line Ok!" : "read error - not sync byte 0xAA!";
+        out.statusText = sync ? Text(Msg::EchoOk) : Text(Msg::EchoNotSync);
         out.echo = sync ? 1 : 0;
     }
     return out;
@@ -44,7 +45,7 @@ int ReadFirmwareInfo() {
     SetCommandHeader(frame::CMD_FIRMWARE_INFO, 0);
     BuildCommandFrame(frame::CMD_FIRMWARE_INFO, 0, gLink.frameWords);
     WriteCommandFrame();
-    Notify(Notice::TextBoth, "Waiting for firmware info ...");
+    Notify(Notice::TextBoth, Text(Msg::WaitingForFirmware));
     WaitUntil([port] { return serial::GetInQLen(port) >= kFirmwareTextBytes; }, gLink.replyTimeout);
     const int waiting = serial::GetInQLen(port);
     const int got = serial::ComRd(port, gLink.replyFrame, waiting);
@@ -72,7 +73,7 @@ HardwareReply FetchHardwareInfo() {
     const int result =
         RunTransaction({.command = frame::CMD_HARDWARE_INFO, .argument = 0, .awaited = kAnyReply});
     if (result != 1) {
-        out.statusText = "Timeout-RS-232...";
+        out.statusText = Text(Msg::ReplyTimeout);
         return out;
     }
     if (gLink.replyStatus != frame::REPLY_GENERIC)

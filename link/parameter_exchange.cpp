@@ -1,5 +1,6 @@
 #include "parameter_exchange.h"
 
+#include "core/status_texts.h"
 #include "link/link_state.h"
 #include "link/transaction.h"
 
@@ -20,23 +21,23 @@ ExchangeReply FetchParameterFrame(params::ParameterSet& set, int target, std::ui
     const int result = RunTransaction({.command = command,
                                        .argument = frame,
                                        .awaited = frame::REPLY_GENERIC,
-                                       .writtenText = "Waiting for parameter-frame ...",
+                                       .writtenText = Text(Msg::WaitingForParameterFrame),
                                        .checkReplyHeader = true});
     if (result != 1)
-        return {-1, "Timeout-RS-232..."};
+        return {-1, Text(Msg::ReplyTimeout)};
     StoreFrameWords(set, frame);
-    return {1, "Parameter-frame received! - Line Ok!"};
+    return {1, Text(Msg::ParameterFrameReceived)};
 }
 
 ExchangeReply SendParameterFrame(const params::ParameterSet& set, int target, std::uint16_t frame) {
     const auto command =
         static_cast<std::uint16_t>(target == MEMORY_EEPROM ? frame::CMD_WRITE_EEPROM : frame::CMD_WRITE_RAM);
     LoadFrameWords(set, frame);
-    const int result = RunTransaction(
-        {.command = command,
-         .argument = frame,
-         .awaited = frame::REPLY_GENERIC,
-         .flushOutput = false,
-         .writtenText = frame == 0 ? "Transmit para0 - Line Ok!" : "Transmit para1 - Line Ok!"});
-    return {result == 1 ? 1 : -1, result == 1 ? "Transmission successful - Line Ok!" : "Timeout-RS-232..."};
+    const int result =
+        RunTransaction({.command = command,
+                        .argument = frame,
+                        .awaited = frame::REPLY_GENERIC,
+                        .flushOutput = false,
+                        .writtenText = frame == 0 ? Text(Msg::TransmitFrame0) : Text(Msg::TransmitFrame1)});
+    return {result == 1 ? 1 : -1, result == 1 ? Text(Msg::TransmissionOk) : Text(Msg::ReplyTimeout)};
 }

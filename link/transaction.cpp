@@ -1,5 +1,6 @@
 #include "transaction.h"
 
+#include "core/status_texts.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
 #include "link/wait.h"
@@ -75,7 +76,7 @@ int SendDummyFrame(int port) {
     serial::DrainOutQ(port, gLink.replyTimeout);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     const bool ok = written == static_cast<int>(frame::kFrameBytes);
-    Notify(Notice::Text, ok ? "Writing RS-232 dummy byte ok!" : "Error transmit dummy byte!");
+    Notify(Notice::Text, ok ? Text(Msg::DummyByteWritten) : Text(Msg::DummyByteNotWritten));
     return ok ? 1 : 0;
 }
 
@@ -85,10 +86,10 @@ int CheckLine() {
                                        .awaited = frame::REPLY_RUN,
                                        .flushOutput = true,
                                        .resetFrameReceived = true,
-                                       .writtenText = "Line Ok!"});
+                                       .writtenText = Text(Msg::LineOk)});
     if (result == 1)
         return frame::REPLY_RUN;
-    Notify(Notice::Line, "Timeout RS232-Line!");
+    Notify(Notice::Line, Text(Msg::LineTimeout));
     gLink.stopRequest = 1;
     return 0;
 }

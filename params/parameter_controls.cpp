@@ -8,6 +8,7 @@
 #include "core/display_math.h"
 #include "core/parameter_bounds.h"
 #include "core/parameter_file.h"
+#include "core/status_texts.h"
 #include "link/link_state.h"
 #include "link/transaction.h"
 #include "params/dependent_controls.h"
@@ -50,7 +51,7 @@ std::string Shortened(const std::string& value) {
 }
 
 PartialReadTexts DescribePartialRead(const params::ParameterFileReport& r) {
-    const std::string prefix = "Parameter file read in part: ";
+    const std::string prefix = std::string(Text(Msg::ParameterFileReadInPartTitle)) + ": ";
     struct Group {
         std::string counted; // "3 keys missing"
         std::string brief;   // "3 missing"
@@ -294,7 +295,7 @@ void SendToFile(const std::string& shownBefore) {
     if (!CollectParameters())
         return;
     std::string path;
-    if (!ChooseParameterFile("KORVA-QZ-Series Parameter File", true, &path)) {
+    if (!ChooseParameterFile(Text(Msg::ParameterFileSaveTitle), true, &path)) {
         ShowStatusLine(shownBefore);
         return;
     }
@@ -302,13 +303,13 @@ void SendToFile(const std::string& shownBefore) {
     if (QFileInfo(QString::fromStdString(path)).suffix().isEmpty())
         path += ".ini";
     if (QFileInfo::exists(QString::fromStdString(path)) &&
-        !tk::ConfirmPopup("ATTENTION!", "Parameter-File already exists - overwrite ?")) {
-        ShowStatusLine("Parameter not saved to file!");
+        !tk::ConfirmPopup(Text(Msg::AttentionCapsTitle), Text(Msg::ParameterFileExists))) {
+        ShowStatusLine(Text(Msg::ParametersNotSavedToFile));
         return;
     }
     // A file that cannot be written is reported as such, and a new file says that it was saved.
-    ShowStatusLine(params::SaveParameterFile(gParams.set, path) ? "Parameter saved to file!"
-                                                                : "Parameter saving to file failed!");
+    ShowStatusLine(params::SaveParameterFile(gParams.set, path) ? Text(Msg::ParametersSavedToFile)
+                                                                : Text(Msg::ParametersFileSaveFailed));
 }
 
 } // namespace
@@ -321,7 +322,7 @@ int CC_BTNSend(int panel, int control, int event, void*, int, int) {
     if (event != tk::EVENT_COMMIT)
         return 0;
     const std::string shownBefore = StatusLineText();
-    ShowStatusLine("Transmit...");
+    ShowStatusLine(Text(Msg::Transmit));
     const int target = gParams.memoryTarget;
     if (target == MEMORY_FILE) {
         SendToFile(shownBefore);
@@ -359,20 +360,20 @@ int CC_BTNGet(int panel, int control, int event, void*, int, int) {
         PartialReadTexts partial;
         if (target == MEMORY_FILE) {
             std::string path;
-            if (!ChooseParameterFile("KORVA-QZ-Series-Parameter-File", false, &path)) {
-                ShowStatusLine("Parameter not read from file!");
+            if (!ChooseParameterFile(Text(Msg::ParameterFileOpenTitle), false, &path)) {
+                ShowStatusLine(Text(Msg::ParametersNotReadFromFile));
                 break;
             }
             // An unreadable file is reported and leaves the parameters as they are.
             const auto report = params::LoadParameterFile(gParams.set, path, gProfile.maxPixel);
             if (!report) {
-                ShowStatusLine("Parameter not read from file!");
+                ShowStatusLine(Text(Msg::ParametersNotReadFromFile));
                 break;
             }
             // A file read in part says what it did not take, so that a set mixed from the file and the
             // values held before is not mistaken for the file's.
             if (report->Complete()) {
-                ShowStatusLine("Parameter read from file!");
+                ShowStatusLine(Text(Msg::ParametersReadFromFile));
             } else {
                 partial = DescribePartialRead(*report);
                 ShowStatusLine(partial.status);
@@ -386,7 +387,7 @@ int CC_BTNGet(int panel, int control, int event, void*, int, int) {
         ReadParameterFrame(target, 1);
         tk::Delay(0.1);
         if (!partial.list.empty())
-            tk::MessagePopup("Parameter file read in part", partial.list);
+            tk::MessagePopup(Text(Msg::ParameterFileReadInPartTitle), partial.list);
         break;
     }
     default:

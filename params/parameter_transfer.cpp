@@ -4,6 +4,7 @@
 #include "app/status.h"
 #include "app/toolkit.h"
 #include "core/slope_units.h"
+#include "core/status_texts.h"
 #include "display/video_mode.h"
 #include "display/video_state.h"
 #include "link/link_state.h"
@@ -37,7 +38,7 @@ bool CollectParameters() {
         case Conversion::Slope: {
             const auto slope = SlopeFromMicrometres(tk::GetCtrlDouble(panel, b.control));
             if (!slope) {
-                ShowStatusLine("Slope out of range: parameters not taken!");
+                ShowStatusLine(Text(Msg::SlopeOutOfRange));
                 return false;
             }
             params::WriteField(next, b.field, *slope);

@@ -4,6 +4,7 @@
 #include "app/status.h"
 #include "app/toolkit.h"
 #include "core/procedure_math.h"
+#include "core/status_texts.h"
 #include "link/link_state.h"
 #include "link/procedure_commands.h"
 #include "procedures/procedure_state.h"
@@ -26,9 +27,9 @@ void ToggleObjectiveControls() {
 void ChangeObjectiveType() {
     const std::uint16_t type = tk::GetCtrlU16(gShell.calibPanel, CALPANEL_ObjectiveType);
     if (SendObjectiveCommand(type)) {
-        ShowStatusLine("Macro-objective-type change successful!");
+        ShowStatusLine(Text(Msg::ObjectiveTypeChanged));
     } else {
-        ShowStatusLine("Timeout-RS-232...");
+        ShowStatusLine(Text(Msg::ReplyTimeout));
         gLink.stopRequest = 1;
     }
 }
@@ -50,7 +51,7 @@ int CC_TBOXShowHideCalib(int, int, int event, void*, int, int) {
 
 int CC_WriteXFLASH(int, int, int event, void*, int, int) {
     if (event == tk::EVENT_LEFT_CLICK)
-        ShowStatusLine("Change macro-objective-type...");
+        ShowStatusLine(Text(Msg::ObjectiveTypeChanging));
     else if (event == tk::EVENT_COMMIT)
         ChangeObjectiveType();
     return 0;

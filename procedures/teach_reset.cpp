@@ -6,6 +6,7 @@
 #include "app/toolkit.h"
 #include "core/frame_codec.h"
 #include "core/procedure_math.h"
+#include "core/status_texts.h"
 #include "link/link_state.h"
 #include "link/procedure_commands.h"
 #include "link/wait.h"
@@ -34,12 +35,12 @@ void TeachSetPoint() {
         return;
     std::uint16_t para0[frame::kDataWords];
     params::PackFrame(gParams.set, 0, para0);
-    if (SendTeachCommand(para0, "New setpoint value teached!")) {
+    if (SendTeachCommand(para0, Text(Msg::SetpointTaught))) {
         ReadParameterFrame(MEMORY_RAM, 0);
         Pause(kPauseBetweenFrames);
         ReadParameterFrame(MEMORY_RAM, 1);
     } else {
-        ShowStatusLine("Timeout RS232-Line!");
+        ShowStatusLine(Text(Msg::LineTimeout));
         gLink.stopRequest = 1;
     }
     const std::uint16_t x = procedures::TeachCursorX(gParams.set.para0.teachValue, gProfile.maxPixel);
@@ -48,10 +49,10 @@ void TeachSetPoint() {
 }
 
 void ResetExtremes() {
-    if (SendResetExtremesCommand("Reset Max/Min values...")) {
-        ShowStatusLine("Reset of analog-output Max/Min OK!");
+    if (SendResetExtremesCommand(Text(Msg::ResettingExtremes))) {
+        ShowStatusLine(Text(Msg::ExtremesReset));
     } else {
-        ShowStatusLine("Timeout-RS-232...");
+        ShowStatusLine(Text(Msg::ReplyTimeout));
         gLink.stopRequest = 1;
     }
     HandBackToRunLoop();

@@ -6,6 +6,7 @@
 #include "app/toolkit.h"
 #include "core/procedure_math.h"
 #include "core/slope_units.h"
+#include "core/status_texts.h"
 #include "display/measurement_state.h"
 #include "display/run_mode.h"
 #include "link/link_state.h"
@@ -59,15 +60,15 @@ void StopRunningLoop() {
 }
 
 void ActivateCalibration() {
-    const auto slopes = SendCalibrationCommand(CALIBRATION_START, {}, "Starting calibration...");
+    const auto slopes = SendCalibrationCommand(CALIBRATION_START, {}, Text(Msg::CalibrationStarting));
     if (!slopes) {
-        ShowStatusLine("Timeout-RS-232...");
+        ShowStatusLine(Text(Msg::ReplyTimeout));
         // Nothing is measured: ACCEPT would take a stale value.
         ApplyStep(procedures::CalibrationStep::Idle);
         return;
     }
     TakeSlopes(*slopes);
-    ShowStatusLine("Calibration activated!");
+    ShowStatusLine(Text(Msg::CalibrationActive));
     gProcedures.savedEvalMode = gParams.set.para0.evalMode;
     gProcedures.evalModeSaved = true;
     SetEvalModeSelector(kWidthEvalMode);
@@ -100,27 +101,27 @@ void AcceptObject() {
 void SaveCalibrationValues() {
     // Without an accepted width the width slope would be 0 and wipe the sensor's calibration.
     if (!(gProcedures.widthFactor > 0.0)) {
-        ShowStatusLine("No width accepted: calibration values not saved!");
+        ShowStatusLine(Text(Msg::NoWidthAccepted));
         return;
     }
     const auto slope = SlopeFromMicrometres(tk::GetCtrlDouble(Cal(), CALPANEL_Slope));
     const auto widthSlope = procedures::SlopeFromFactor(gProcedures.widthFactor);
     if (!slope || !widthSlope) {
-        ShowStatusLine("Slope out of range: parameters not taken!");
+        ShowStatusLine(Text(Msg::SlopeOutOfRange));
         return;
     }
     gParams.set.para1.umSlope = *slope;
     gParams.set.para1.umSlopeWidth = *widthSlope;
     const auto stored =
-        SendCalibrationCommand(CALIBRATION_SAVE, {*slope, *widthSlope}, "Save calibration values...");
+        SendCalibrationCommand(CALIBRATION_SAVE, {*slope, *widthSlope}, Text(Msg::CalibrationSaving));
     if (stored) {
         TakeSlopes(*stored);
-        ShowStatusLine("New Calibration values in activated in RAM!");
+        ShowStatusLine(Text(Msg::CalibrationInRam));
         RestoreEvalMode();
         SetEvalModeSelector(kWidthEvalMode);
         ApplyStep(procedures::CalibrationStep::Saved);
     } else {
-        ShowStatusLine("Timeout-RS-232...");
+        ShowStatusLine(Text(Msg::ReplyTimeout));
         ApplyStep(procedures::CalibrationStep::SaveFailed);
     }
     tk::ProcessSystemEvents();
@@ -136,14 +137,14 @@ void DiscardCalibration() {
     gLink.stopRequest = 1;
     if (const auto slopes = SendCalibrationCommand(CALIBRATION_EXIT)) {
         TakeSlopes(*slopes);
-        ShowStatusLine("Calibration stopped successfully!");
+        ShowStatusLine(Text(Msg::CalibrationStopped));
         if (gProcedures.evalModeSaved) {
             RestoreEvalMode();
             SetEvalModeSelector(gParams.set.para0.evalMode);
         }
         tk::ProcessSystemEvents();
     } else {
-        ShowStatusLine("Timeout-RS-232...");
+        ShowStatusLine(Text(Msg::ReplyTimeout));
     }
     ApplyStep(procedures::CalibrationStep::Idle);
     gProcedures.calibrationStarted = 0;

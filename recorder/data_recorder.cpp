@@ -8,6 +8,7 @@
 #include "app/user_paths.h"
 #include "core/record_file_writer.h"
 #include "core/recorder_file.h"
+#include "core/status_texts.h"
 #include "display/measurement_graphs.h"
 #include "display/measurement_state.h"
 #include "link/link_state.h"
@@ -100,19 +101,19 @@ struct Recording {
 // Until its first sample a recording shows what it waits for, never the last recording's outcome: a
 // triggered one waits for the trigger, the others clear the line.
 void ShowStatusAtStart(std::uint16_t mode) {
-    ShowStatusLine(mode == 1 ? "WAITING FOR EXT.-TRIGGER ..." : "");
+    ShowStatusLine(mode == 1 ? Text(Msg::WaitingForTrigger) : "");
 }
 
 void ShowSlotText(std::uint16_t mode) {
     switch (mode) {
     case 0:
-        ShowBox("DATA-RECORDER: RS-232-BUSY ...");
+        ShowBox(Text(Msg::RecorderLineBusyBox));
         break;
     case 1:
-        ShowBox("WAITING FOR EXT.-TRIGGER ...");
+        ShowBox(Text(Msg::WaitingForTrigger));
         break;
     case 2:
-        ShowBox("DATA-RECORDING NOT POSSIBLE!");
+        ShowBox(Text(Msg::RecordingNotPossibleBox));
         break;
     default:
         break;
@@ -132,7 +133,7 @@ void TakeSample(Recording& r) {
     gMeasurement.measLength = s.measLength;
     gMeasurement.edgeCount = s.edgeCount;
     ShowMeasurement();
-    ShowBox("APPEND TO DATA-FILE...");
+    ShowBox(Text(Msg::AppendingBox));
     if (!r.file.Append(recorder::SampleLine(s, r.widthLine))) {
         r.fileError = r.file.LastError();
         gLink.stopRequest = OUTCOME_FILE_ERROR;
@@ -140,7 +141,7 @@ void TakeSample(Recording& r) {
     }
     ++gRecorder.samplesTaken;
     tk::SetCtrlInt(RecPanel(), RECPANEL_SampleCounter, gRecorder.samplesTaken);
-    ShowStatusLine("Data-Recorder active!   Sample: " + std::to_string(gRecorder.samplesTaken));
+    ShowStatusLine(RecorderActiveText(gRecorder.samplesTaken));
 }
 
 // Processes events until the next sample slot or the next whole second of the elapsed time, whichever
@@ -165,7 +166,7 @@ void RecordingLoop(Recording& r) {
             ShowSlotText(r.mode);
             // A stop during the wait is no time-out: its dummy frame flushed the input, reply and all.
             if (r.mode == 0 && RequestRecordSample(gParams.set) < 0 && gLink.stopRequest != OUTCOME_STOPPED) {
-                ShowStatusLine("Timeout RS232-Line!");
+                ShowStatusLine(Text(Msg::LineTimeout));
                 gLink.stopRequest = OUTCOME_TIMEOUT;
             }
             TakeSample(r);
@@ -184,20 +185,20 @@ void ShowOutcome(int outcome, const recorder::FileError& fileError) {
     switch (outcome) {
     case OUTCOME_COMPLETED:
         PaintBox(kBoxGrey, kTextBlue, false);
-        ShowBox("DATA-RECORDER COMPLETED!");
-        ShowStatusLine("Data-Recorder completed successfully!");
+        ShowBox(Text(Msg::RecorderCompletedBox));
+        ShowStatusLine(Text(Msg::RecorderCompleted));
         break;
     case OUTCOME_TIMEOUT:
         PaintBox(kBoxRed, kTextWhite, true);
-        ShowBox("DATA-REC. ERROR - TIMEOUT!");
-        ShowStatusLine("Data-Recorder error - rs232 timeout!");
+        ShowBox(Text(Msg::RecorderTimeoutBox));
+        ShowStatusLine(Text(Msg::RecorderTimeout));
         break;
     case OUTCOME_STOPPED:
         PaintBox(kBoxRed, kTextWhite, true);
-        ShowBox("DATA-RECORDER STOPPED!");
+        ShowBox(Text(Msg::RecorderStoppedBox));
         // A lost port has said so on the status line; that text stays.
         if (serial::IsOpen(gLink.portNumber))
-            ShowStatusLine("Data-Recorder stopped!");
+            ShowStatusLine(Text(Msg::RecorderStopped));
         break;
     case OUTCOME_FILE_ERROR:
         ShowFileError(fileError);
@@ -230,7 +231,7 @@ void RecordData() {
         return;
     // Inside a raw block read the receive handler is away: no request of a recording would see its reply.
     if (!LineTakesFrames()) {
-        ShowStatusLine("Data-Recorder not started - RS-232 line busy!");
+        ShowStatusLine(Text(Msg::RecorderLineBusy));
         return;
     }
     // Without a sensor the recording would only leave a header in place of the old file.
@@ -242,7 +243,8 @@ void RecordData() {
     if (recorder::FileExists(path)) {
         // A Yes given when this file was chosen stands for this start: the question is not asked twice.
         const bool confirmed = gRecorder.overwriteConfirmedPath == path;
-        if (!confirmed && !tk::ConfirmPopup("ATTENTION !", "File already exist - overwrite ?"))
+        if (!confirmed &&
+            !tk::ConfirmPopup(Text(Msg::AttentionCapsSpacedTitle), Text(Msg::RecorderFileExists)))
             return;
         recorder::FileError error;
         if (!recorder::DeleteFile(path, &error)) {
@@ -333,14 +335,14 @@ void ChooseRecorderFile() {
     if (gRecorder.recording)
         return;
     std::string chosen;
-    if (!tk::FileSelectPopup(DefaultDataDirectory(), "RECORD.DAT", "*.dat",
-                             "KORVA-Series Recorder-File:", true, &chosen))
+    if (!tk::FileSelectPopup(DefaultDataDirectory(), "RECORD.DAT", "*.dat", Text(Msg::RecorderFileTitle),
+                             true, &chosen))
         return;
     const std::string path = recorder::WithRecorderExtension(chosen);
     // Yes only marks the file for replacing: it goes when a recording starts into it, so that choosing
     // another file or never starting keeps the old data.
     const bool exists = recorder::FileExists(path);
-    if (exists && !tk::ConfirmPopup("ATTENTION!", "Output-File already exist! - Overwrite ?"))
+    if (exists && !tk::ConfirmPopup(Text(Msg::AttentionCapsTitle), Text(Msg::OutputFileExists)))
         return;
     gRecorder.overwriteConfirmedPath = exists ? path : std::string();
     gShell.recorderFilePath = path;
