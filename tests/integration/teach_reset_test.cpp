@@ -3,6 +3,7 @@
 #include "live_mode_fixture.h"
 
 #include "core/display_math.h"
+#include "display/measurement_state.h"
 #include "params/param_state.h"
 #include "profiles/profile_state.h"
 
