@@ -1,7 +1,5 @@
 #include "link/open_result.h"
 
-#include "link/serial_port.h"
-
 namespace serial {
 
 int OpenResultForError(QSerialPort::SerialPortError error) {

@@ -2,7 +2,6 @@
 
 #include "core/port_texts.h"
 #include "link/open_result.h"
-#include "link/serial_port.h"
 #include "link/transmit_queue.h"
 
 #include <QFileInfo>
@@ -11,7 +10,6 @@
 #include <qcoro/qcorosignal.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include <termios.h>

@@ -88,7 +88,7 @@ class SensorLink : public QObject {
 
     const QString& devicePath() const { return devicePath_; }
     // Opens the device at `baudRate`, 8N1, no flow control, a 4096-byte read buffer, both queues flushed and
-    // the 36-byte framing on. Returns 0 or a negative open result (link/serial_port.h, serial::OpenResult).
+    // the 36-byte framing on. Returns 0 or a negative open result (serial::OpenResult, link/open_result.h).
     int open(qint32 baudRate);
     void close();
     bool isOpen() const { return port_.isOpen(); }

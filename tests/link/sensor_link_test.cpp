@@ -363,9 +363,7 @@ TEST_P(SensorLinkStop, StopEndsTheWaitAndTheNextRequestAwaitsTheLateAnswer) {
 INSTANTIATE_TEST_SUITE_P(Sends, SensorLinkStop,
                          testing::Values(StopCase{"DummyFrame", sensorlink::StopSends::DummyFrame, true},
                                          StopCase{"Nothing", sensorlink::StopSends::Nothing, false}),
-                         [](const testing::TestParamInfo<StopCase>& p) {
-                             return std::string(p.param.name);
-                         });
+                         [](const testing::TestParamInfo<StopCase>& p) { return std::string(p.param.name); });
 
 // The simulator killed while the link waits: the loss is reported once, the operation ends with PortLost,
 // and the link opens again once the device is back.
