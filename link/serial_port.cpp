@@ -1,6 +1,8 @@
 #include "serial_port.h"
 
 #include "link/link_state.h"
+#include "link/open_result.h"
+#include "link/transmit_queue.h"
 #include "link/wait.h"
 
 #include <QCoreApplication>
@@ -65,26 +67,6 @@ void OnError(QSerialPort::SerialPortError error) {
         s.lostHandler(number, reason);
 }
 
-int MapOpenError(QSerialPort::SerialPortError error) {
-    switch (error) {
-    case QSerialPort::DeviceNotFoundError:
-        return ERR_NO_PORT;
-    case QSerialPort::PermissionError:
-    case QSerialPort::OpenError:
-        return ERR_CANNOT_OPEN;
-    case QSerialPort::UnsupportedOperationError:
-        return ERR_INVALID_PARAMETER;
-    case QSerialPort::TimeoutError:
-        return ERR_TIMEOUT;
-    case QSerialPort::ReadError:
-    case QSerialPort::WriteError:
-    case QSerialPort::ResourceError:
-        return ERR_IO;
-    default:
-        return ERR_UNKNOWN_SYSTEM;
-    }
-}
-
 } // namespace
 
 void ResetPortState() {
@@ -144,7 +126,7 @@ int OpenCom(int port, int baud) {
             s.port->error() == QSerialPort::PermissionError &&
             faccessat(AT_FDCWD, target.toLocal8Bit().constData(), R_OK | W_OK, AT_EACCESS) != 0 &&
             errno == EACCES;
-        return s.lastFailure.result = MapOpenError(s.port->error());
+        return s.lastFailure.result = OpenResultForError(s.port->error());
     }
     s.number = port;
     s.device = target.toStdString();
@@ -202,24 +184,6 @@ void FlushOutQ(int port) {
     if (QSerialPort* p = Port(port))
         p->clear(QSerialPort::Output);
 }
-
-namespace {
-
-// Bytes the driver still holds for sending, or -1 when it cannot say.
-int DriverOutputBytes(int fd) {
-    int queued = 0;
-    return ::ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : -1;
-}
-
-// True when the UART's transmitter is empty; none when the driver cannot tell (USB adapters, ptys).
-std::optional<bool> TransmitterEmpty(int fd) {
-    unsigned int lsr = 0;
-    if (::ioctl(fd, TIOCSERGETLSR, &lsr) != 0)
-        return std::nullopt;
-    return (lsr & TIOCSER_TEMT) != 0;
-}
-
-} // namespace
 
 bool DrainOutQ(int port, double timeoutSeconds) {
     QSerialPort* p = Port(port);

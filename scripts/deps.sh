@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
-          libqcustomplot-dev libqcustomplot2.1-qt6
+          libqcustomplot-dev libqcustomplot2.1-qt6 qcoro-qt6-dev
           libgtest-dev libbenchmark-dev fonts-dejavu-core
           clang libclang-rt-14-dev
           dpkg-dev file  # the Debian package: dpkg-shlibdeps, and file to find the programs in it

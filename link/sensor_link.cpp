@@ -1,0 +1,549 @@
+#include "link/sensor_link.h"
+
+#include "core/port_texts.h"
+#include "link/open_result.h"
+#include "link/transmit_queue.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include <termios.h>
+
+namespace sensorlink {
+
+namespace {
+
+constexpr int kFrameBytes = static_cast<int>(frame::kFrameBytes);
+constexpr int kBlockWords = 64;
+constexpr int kBlockBytes = 2 * kBlockWords;
+
+} // namespace
+
+SensorLink::SensorLink(QString devicePath, QObject* parent)
+    : QObject(parent), devicePath_(std::move(devicePath)), port_(this) {
+    connect(&port_, &QSerialPort::readyRead, this, &SensorLink::onReadyRead);
+    connect(&port_, &QSerialPort::errorOccurred, this, &SensorLink::onError);
+    connect(&port_, &QSerialPort::bytesWritten, this, &SensorLink::wakeOperation);
+}
+
+SensorLink::~SensorLink() {
+    waitWake_ = nullptr;
+    port_.close();
+}
+
+int SensorLink::open(qint32 baudRate) {
+    close();
+    if (!QFileInfo::exists(devicePath_))
+        return serial::ERR_NO_PORT;
+    port_.setPortName(QFileInfo(devicePath_).canonicalFilePath());
+    port_.setBaudRate(baudRate);
+    port_.setDataBits(QSerialPort::Data8);
+    port_.setParity(QSerialPort::NoParity);
+    port_.setStopBits(QSerialPort::OneStop);
+    port_.setFlowControl(QSerialPort::NoFlowControl);
+    port_.setReadBufferSize(kQueueBytes);
+    if (!port_.open(QIODevice::ReadWrite))
+        return serial::OpenResultForError(port_.error());
+    configureLine();
+    return serial::OPEN_OK;
+}
+
+void SensorLink::close() {
+    if (!port_.isOpen())
+        return;
+    port_.close();
+    wakeOperation();
+}
+
+ReplyWords SensorLink::frameWords() const {
+    ReplyWords words{};
+    std::copy(std::begin(frameWords_), std::end(frameWords_), words.begin());
+    return words;
+}
+
+void SensorLink::configureLine() {
+    flushInput();
+    flushOutput();
+    framing_ = true;
+    flushInput();
+    flushOutput();
+}
+
+void SensorLink::flushInput() {
+    if (port_.isOpen())
+        port_.clear(QSerialPort::Input);
+}
+
+void SensorLink::flushOutput() {
+    if (port_.isOpen())
+        port_.clear(QSerialPort::Output);
+}
+
+int SensorLink::waitingBytes() const {
+    return port_.isOpen() ? static_cast<int>(std::min<qint64>(port_.bytesAvailable(), kQueueBytes)) : 0;
+}
+
+bool SensorLink::writeCommandFrame(std::uint16_t command, std::uint16_t argument, const std::uint16_t* data) {
+    std::uint8_t bytes[frame::kFrameBytes];
+    frame::EncodeCommand(bytes, command, argument, data);
+    if (!port_.isOpen())
+        return false;
+    const qint64 written = port_.write(reinterpret_cast<const char*>(bytes), kFrameBytes);
+    if (written <= 0)
+        return false;
+    port_.flush(); // hand the bytes to the driver now, without waiting
+    if (written != kFrameBytes)
+        return false;
+    emit requestWritten(command, argument);
+    return true;
+}
+
+// One frame per 36 bytes waiting; whatever follows it is dropped with the input queue.
+void SensorLink::onReadyRead() {
+    if (framing_) {
+        while (port_.isOpen() && port_.bytesAvailable() >= kFrameBytes) {
+            std::uint8_t taken[frame::kFrameBytes];
+            const qint64 got = port_.read(reinterpret_cast<char*>(taken), kFrameBytes);
+            const int reply = frame::TakeReplyFrame(taken, static_cast<std::size_t>(std::max<qint64>(got, 0)),
+                                                    replyFrame_, frameWords_);
+            if (reply != frame::REPLY_NONE) {
+                replyStatus_ = reply;
+                outstanding_.reset();
+            }
+            flushInput();
+        }
+    }
+    wakeOperation();
+}
+
+// The first read or resource error closes the port and is reported once: a hung-up tty otherwise floods
+// the event loop with read errors.
+void SensorLink::onError(QSerialPort::SerialPortError error) {
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError &&
+        error != QSerialPort::WriteError)
+        return;
+    if (!port_.isOpen())
+        return;
+    port_.close();
+    wakeOperation();
+    emit portLost();
+}
+
+void SensorLink::wakeOperation() {
+    if (waitWake_)
+        waitWake_->fire();
+}
+
+void SensorLink::markOutstanding(int rawBytes) {
+    outstanding_ = Outstanding{Clock::now() + replyTimeout_, rawBytes};
+}
+
+QCoro::Task<Status> SensorLink::waitUntil(std::function<bool()> done, Clock::duration timeout,
+                                          std::optional<std::uint64_t> epoch) {
+    const auto start = Clock::now();
+    for (;;) {
+        if (done())
+            co_return Status::Ok;
+        if (epoch && stopped(*epoch))
+            co_return Status::Stopped;
+        if (!port_.isOpen())
+            co_return Status::PortLost;
+        const auto elapsed = Clock::now() - start;
+        if (elapsed > timeout)
+            co_return Status::TimedOut;
+        // Wake one millisecond after the deadline, so that the strict comparison above holds.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(timeout - elapsed);
+        LineWakeup wake;
+        QTimer deadline;
+        deadline.setTimerType(Qt::PreciseTimer);
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, &wake, &LineWakeup::fire);
+        deadline.start(left + std::chrono::milliseconds(1));
+        waitWake_ = &wake;
+        co_await qCoro(&wake, &LineWakeup::fired);
+        waitWake_ = nullptr;
+    }
+}
+
+QCoro::Task<SensorLink::HeldLine> SensorLink::takeLine(std::uint64_t epoch, bool settle) {
+    if (lineHeld_ || !queue_.empty()) {
+        QueuedTurn waiting;
+        queue_.push_back(&waiting);
+        co_await qCoro(&waiting.wake, &LineWakeup::fired);
+        if (!waiting.granted) // stop() emptied the queue
+            co_return HeldLine{Status::Stopped, {}};
+    }
+    lineHeld_ = true;
+    HeldLine line{Status::Ok, LineTurn(this)};
+    if (stopped(epoch))
+        line.status = Status::Stopped;
+    else if (!port_.isOpen())
+        line.status = Status::PortLost;
+    else if (settle && outstanding_) {
+        // A request whose wait was stopped may still be answered: nothing else goes out before its answer
+        // or its time-out.
+        const auto left = outstanding_->deadline - Clock::now();
+        const int raw = outstanding_->rawBytes;
+        if (left > Clock::duration::zero()) {
+            const Status settled = co_await waitUntil(
+                [this, raw] { return !outstanding_ || (raw > 0 && !framing_ && waitingBytes() >= raw); },
+                left, epoch);
+            if (settled == Status::Stopped || settled == Status::PortLost)
+                line.status = settled;
+        }
+        outstanding_.reset();
+    }
+    co_return std::move(line);
+}
+
+void SensorLink::releaseLine() {
+    if (queue_.empty()) {
+        lineHeld_ = false;
+        return;
+    }
+    QueuedTurn* next = queue_.front();
+    queue_.pop_front();
+    next->granted = true;
+    next->wake.fire();
+}
+
+QCoro::Task<bool> SensorLink::drainOutput() {
+    const auto start = Clock::now();
+    const auto left = [&] { return replyTimeout_ - (Clock::now() - start); };
+    // The port's own buffer: bytesWritten wakes the wait.
+    if (port_.bytesToWrite() > 0 &&
+        co_await waitUntil([this] { return !port_.isOpen() || port_.bytesToWrite() == 0; },
+                           std::max<Clock::duration>(left(), Clock::duration::zero()),
+                           std::nullopt) != Status::Ok)
+        co_return false;
+    if (!port_.isOpen())
+        co_return false;
+    const int fd = static_cast<int>(port_.handle());
+    // 10 bits a byte on the line: sleep about as long as the queued bytes need.
+    const auto byteTime = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(10.0 / std::max<qint32>(port_.baudRate(), 1)));
+    const auto never = [] { return false; };
+    for (int queued = serial::DriverOutputBytes(fd); queued > 0; queued = serial::DriverOutputBytes(fd)) {
+        if (left() <= Clock::duration::zero())
+            co_return false;
+        const Status slept = co_await waitUntil(
+            never, std::min<Clock::duration>(left(), queued * byteTime + std::chrono::milliseconds(1)),
+            std::nullopt);
+        if (slept == Status::PortLost)
+            co_return false;
+    }
+    // The last bytes in the UART itself: polled where the driver reports the transmitter, else tcdrain,
+    // which by now waits at most for a hardware FIFO's worth.
+    for (auto empty = serial::TransmitterEmpty(fd); empty; empty = serial::TransmitterEmpty(fd)) {
+        if (*empty)
+            co_return true;
+        if (left() <= Clock::duration::zero())
+            co_return false;
+        const Status slept = co_await waitUntil(
+            never, std::min<Clock::duration>(left(), byteTime + std::chrono::milliseconds(1)), std::nullopt);
+        if (slept == Status::PortLost)
+            co_return false;
+    }
+    co_return ::tcdrain(fd) == 0;
+}
+
+QCoro::Task<Status> SensorLink::transact(Transaction t, std::uint64_t epoch) {
+    flushInput();
+    if (t.flushOutput)
+        flushOutput();
+    replyStatus_ = frame::REPLY_NONE;
+    writeCommandFrame(t.command, t.argument, frameWords_);
+    const Status status = co_await waitUntil(
+        [this, &t] {
+            const bool came = t.awaited < 0 ? replyStatus_ != frame::REPLY_NONE : replyStatus_ == t.awaited;
+            // A frame shifted by stray bytes has neither the sync word nor the command's echo: the wait
+            // goes on as if nothing had come.
+            if (came && t.checkReplyHeader && !frame::IsReplyTo(replyFrame_, t.command)) {
+                replyStatus_ = frame::REPLY_NONE;
+                return false;
+            }
+            return came;
+        },
+        replyTimeout_, epoch);
+    if (status == Status::Stopped)
+        markOutstanding(0);
+    co_return status;
+}
+
+QCoro::Task<Outcome<>> SensorLink::writeDummyFrame() {
+    std::fill(std::begin(frameWords_), std::end(frameWords_), std::uint16_t{0});
+    // A frame still on its way (a run request written just before STOP) leaves whole first: a flush in the
+    // middle of it would send the sensor a partial frame. Only what the line cannot send is dropped.
+    if (!co_await drainOutput())
+        flushOutput();
+    flushInput();
+    const bool written = writeCommandFrame(frame::CMD_DUMMY, 0, frameWords_);
+    // The frame leaves the line before anything can flush the output.
+    co_await drainOutput();
+    co_return Outcome<>{written ? Status::Ok : Status::PortLost, {}};
+}
+
+QCoro::Task<Outcome<>> SensorLink::sendDummyFrame() {
+    // Never settles: STOP sends it while a request may be outstanding, as the protocol has it.
+    HeldLine line = co_await takeLine(stopEpoch_, false);
+    if (line.status != Status::Ok)
+        co_return Outcome<>{line.status, {}};
+    co_return co_await writeDummyFrame();
+}
+
+QCoro::Task<Outcome<>> SensorLink::stop(StopSends sends) {
+    ++stopEpoch_;
+    // Those waiting for the line end at once; the running operation at its next look at the line.
+    const std::deque<QueuedTurn*> waiting = std::exchange(queue_, {});
+    for (QueuedTurn* turn : waiting)
+        turn->wake.fire();
+    wakeOperation();
+    if (sends == StopSends::Nothing)
+        co_return Outcome<>{};
+    co_return co_await sendDummyFrame();
+}
+
+QCoro::Task<Outcome<EchoWords>> SensorLink::echoCheck(params::ParameterSet set) {
+    const auto epoch = stopEpoch_;
+    HeldLine line = co_await takeLine(epoch);
+    if (line.status != Status::Ok)
+        co_return Outcome<EchoWords>{line.status, {}};
+    params::PackFrame(set, 0, frameWords_);
+    const Status status = co_await transact({.command = frame::CMD_ECHO, .argument = 0}, epoch);
+    if (status != Status::Ok)
+        co_return Outcome<EchoWords>{status, {}};
+    if (replyStatus_ != frame::REPLY_GENERIC)
+        co_return Outcome<EchoWords>{Status::WrongReply, {}};
+    frameWords_[0] = frame::WordAt(replyFrame_, 0);
+    frameWords_[1] = frame::WordAt(replyFrame_, 1);
+    const EchoWords echo{frameWords_[0], frameWords_[1]};
+    const bool sync = echo.word0 == frame::kSyncWord || echo.word1 == frame::kSyncWord;
+    co_return Outcome<EchoWords>{sync ? Status::Ok : Status::WrongReply, echo};
+}
+
+QCoro::Task<Outcome<FirmwareText>> SensorLink::readFirmwareText() {
+    const auto epoch = stopEpoch_;
+    HeldLine line = co_await takeLine(epoch);
+    if (line.status != Status::Ok)
+        co_return Outcome<FirmwareText>{line.status, {}};
+    // The text is no frame: with the framing off no 36-byte piece of it is decoded.
+    framing_ = false;
+    flushInput();
+    flushOutput();
+    writeCommandFrame(frame::CMD_FIRMWARE_INFO, 0, frameWords_);
+    const Status status =
+        co_await waitUntil([this] { return waitingBytes() >= kFirmwareTextBytes; }, replyTimeout_, epoch);
+    Outcome<FirmwareText> out{status, {}};
+    out.value.bytesWaiting = waitingBytes();
+    char bytes[kQueueBytes] = {};
+    const qint64 got = port_.isOpen() ? port_.read(bytes, out.value.bytesWaiting) : 0;
+    const std::size_t length = std::min<std::size_t>(
+        strnlen(bytes, static_cast<std::size_t>(std::max<qint64>(got, 0))), kFirmwareTextBytes);
+    out.value.text.assign(bytes, length);
+    if (status == Status::Stopped)
+        markOutstanding(kFirmwareTextBytes);
+    configureLine();
+    replyStatus_ = frame::REPLY_NONE;
+    co_return out;
+}
+
+QCoro::Task<Outcome<profiles::HardwareInfo>> SensorLink::readHardwareInfo() {
+    const auto epoch = stopEpoch_;
+    HeldLine line = co_await takeLine(epoch);
+    if (line.status != Status::Ok)
+        co_return Outcome<profiles::HardwareInfo>{line.status, {}};
+    const Status status = co_await transact({.command = frame::CMD_HARDWARE_INFO, .argument = 0}, epoch);
+    if (status != Status::Ok)
+        co_return Outcome<profiles::HardwareInfo>{status, {}};
+    if (replyStatus_ != frame::REPLY_GENERIC)
+        co_return Outcome<profiles::HardwareInfo>{Status::WrongReply, {}};
+    const profiles::HardwareInfo info = profiles::ParseHardwareReply(replyFrame_);
+    co_return Outcome<profiles::HardwareInfo>{info.replyCode == 10 ? Status::Ok : Status::WrongReply, info};
+}
+
+QCoro::Task<Outcome<DataWords>> SensorLink::readParameterFrame(Memory memory, std::uint16_t frameIndex,
+                                                               params::ParameterSet current) {
+    const auto epoch = stopEpoch_;
+    HeldLine line = co_await takeLine(epoch);
+    if (line.status != Status::Ok)
+        co_return Outcome<DataWords>{line.status, {}};
+    const auto command =
+        static_cast<std::uint16_t>(memory == Memory::Eeprom ? frame::CMD_READ_EEPROM : frame::CMD_READ_RAM);
+    params::PackFrame(current, frameIndex, frameWords_);
+    // Run and record replies do not end this wait: only a generic reply is a parameter frame.
+    const Status status = co_await transact({.command = command,
+                                             .argument = frameIndex,
+                                             .awaited = frame::REPLY_GENERIC,
+                                             .checkReplyHeader = true},
+                                            epoch);
+    Outcome<DataWords> out{status, {}};
+    if (status == Status::Ok)
+        std::copy(frameWords_, frameWords_ + frame::kDataWords, out.value.begin());
+    co_return out;
+}
+
+QCoro::Task<Outcome<>> SensorLink::writeParameterFrame(Memory memory, std::uint16_t frameIndex,
+                                                       params::ParameterSet set) {
+    const auto epoch = stopEpoch_;
+    HeldLine line = co_await takeLine(epoch);
+    if (line.status != Status::Ok)
+        co_return Outcome<>{line.status, {}};
+    const auto command =
+        static_cast<std::uint16_t>(memory == Memory::Eeprom ? frame::CMD_WRITE_EEPROM : frame::CMD_WRITE_RAM);
+    params::PackFrame(set, frameIndex, frameWords_);
+    const Status status = co_await transact(
+        {.command = command, .argument = frameIndex, .awaited = frame::REPLY_GENERIC, .flushOutput = false},
+        epoch);
+    co_return Outcome<>{status, {}};
+}
+
+QCoro::Task<Outcome<ReplyWords>> SensorLink::runRequest() {
+    const auto epoch = stopEpoch_;
+    HeldLine line = co_await takeLine(epoch);
+    if (line.status != Status::Ok)
+        co_return Outcome<ReplyWords>{line.status, {}};
+    const Status status =
+        co_await transact({.command = frame::CMD_RUN, .argument = 0, .awaited = frame::REPLY_RUN}, epoch);
+    Outcome<ReplyWords> out{status, {}};
+    if (status == Status::Ok)
+        out.value = frameWords();
+    co_return out;
+}
+
+QCoro::Task<Outcome<ReplyWords>> SensorLink::runRequest(DataWords data) {
+    const auto epoch = stopEpoch_;
+    HeldLine line = co_await takeLine(epoch);
+    if (line.status != Status::Ok)
+        co_return Outcome<ReplyWords>{line.status, {}};
+    std::copy(data.begin(), data.end(), frameWords_);
+    const Status status =
+        co_await transact({.command = frame::CMD_RUN, .argument = 0, .awaited = frame::REPLY_RUN}, epoch);
+    Outcome<ReplyWords> out{status, {}};
+    if (status == Status::Ok)
+        out.value = frameWords();
+    co_return out;
+}
+
+QCoro::Task<Status> SensorLink::readVideoBlock(std::uint16_t start, std::uint16_t selector,
+                                               std::uint64_t epoch, std::vector<std::uint16_t>& out) {
+    flushOutput();
+    flushInput();
+    const std::uint16_t data[frame::kDataWords] = {selector};
+    writeCommandFrame(frame::CMD_VIDEO_BLOCK, start, data);
+    const Status status =
+        co_await waitUntil([this] { return waitingBytes() >= kBlockBytes; }, replyTimeout_, epoch);
+    std::uint8_t bytes[kQueueBytes];
+    const qint64 got = port_.isOpen() ? port_.read(reinterpret_cast<char*>(bytes), waitingBytes()) : 0;
+    if (status == Status::Stopped)
+        markOutstanding(kBlockBytes);
+    if (status != Status::Ok)
+        co_return status;
+    if (got != kBlockBytes)
+        co_return Status::WrongReply;
+    for (int i = 0; i < kBlockWords; ++i)
+        out.push_back(frame::WordAt(bytes, i));
+    co_return Status::Ok;
+}
+
+QCoro::Task<Outcome<VideoBlocks>> SensorLink::readVideoBlocks(int blocks, std::uint16_t selector) {
+    const auto epoch = stopEpoch_;
+    HeldLine line = co_await takeLine(epoch);
+    if (line.status != Status::Ok)
+        co_return Outcome<VideoBlocks>{line.status, {}};
+    // Block bytes stay in the input queue while the framing is off.
+    framing_ = false;
+    flushInput();
+    flushOutput();
+    Outcome<VideoBlocks> out;
+    for (int b = 0; b < blocks && out.status == Status::Ok; ++b) {
+        // Every block request flushes the line first and would cut off the dummy frame STOP sends.
+        if (stopped(epoch)) {
+            out.status = Status::Stopped;
+            break;
+        }
+        out.status = co_await readVideoBlock(static_cast<std::uint16_t>(b * kBlockWords), selector, epoch,
+                                             out.value.words);
+        if (out.status == Status::Ok)
+            ++out.value.blocksReceived;
+    }
+    framing_ = true;
+    co_return out;
+}
+
+QCoro::Task<Outcome<ReplyWords>> SensorLink::recordRequest(params::ParameterSet set) {
+    const auto epoch = stopEpoch_;
+    HeldLine line = co_await takeLine(epoch);
+    if (line.status != Status::Ok)
+        co_return Outcome<ReplyWords>{line.status, {}};
+    params::PackFrame(set, 0, frameWords_);
+    const Status status = co_await transact({.command = frame::CMD_RECORD, .argument = 0}, epoch);
+    if (status != Status::Ok)
+        co_return Outcome<ReplyWords>{status, {}};
+    if (replyStatus_ != frame::REPLY_RECORD)
+        co_return Outcome<ReplyWords>{Status::WrongReply, {}};
+    co_return Outcome<ReplyWords>{Status::Ok, frameWords()};
+}
+
+QCoro::Task<Outcome<>> SensorLink::exchange(std::uint16_t command, std::uint16_t argument) {
+    const Status status = co_await transact(
+        {.command = command, .argument = argument, .awaited = frame::REPLY_GENERIC}, stopEpoch_);
+    co_return Outcome<>{status, {}};
+}
+
+QCoro::Task<Outcome<>> SensorLink::teach(DataWords para0) {
+    HeldLine line = co_await takeLine(stopEpoch_);
+    if (line.status != Status::Ok)
+        co_return Outcome<>{line.status, {}};
+    std::copy(para0.begin(), para0.end(), frameWords_);
+    co_return co_await exchange(frame::CMD_TEACH, 0);
+}
+
+QCoro::Task<Outcome<>> SensorLink::resetExtremes() {
+    HeldLine line = co_await takeLine(stopEpoch_);
+    if (line.status != Status::Ok)
+        co_return Outcome<>{line.status, {}};
+    co_return co_await exchange(frame::CMD_RESET_MAXMIN, 0);
+}
+
+QCoro::Task<Outcome<CalibrationSlopes>> SensorLink::calibration(Calibration step, CalibrationSlopes slopes) {
+    HeldLine line = co_await takeLine(stopEpoch_);
+    if (line.status != Status::Ok)
+        co_return Outcome<CalibrationSlopes>{line.status, {}};
+    if (step == Calibration::Save) {
+        std::fill(std::begin(frameWords_), std::end(frameWords_), std::uint16_t{0});
+        PutSlopeWords(slopes, frameWords_);
+    }
+    const Outcome<> done = co_await exchange(frame::CMD_CALIBRATION, static_cast<std::uint16_t>(step));
+    Outcome<CalibrationSlopes> out{done.status, {}};
+    if (done.ok())
+        out.value = SlopesFromWords(frameWords_);
+    co_return out;
+}
+
+QCoro::Task<Outcome<>> SensorLink::changeObjective(std::uint16_t objectiveType) {
+    HeldLine line = co_await takeLine(stopEpoch_);
+    if (line.status != Status::Ok)
+        co_return Outcome<>{line.status, {}};
+    co_return co_await exchange(frame::CMD_OBJECTIVE, objectiveType);
+}
+
+QCoro::Task<Outcome<int>> SensorLink::changeBaudRate(std::uint16_t baudIndex) {
+    HeldLine line = co_await takeLine(stopEpoch_);
+    if (line.status != Status::Ok)
+        co_return Outcome<int>{line.status, 0};
+    std::fill(std::begin(frameWords_), std::end(frameWords_), std::uint16_t{0});
+    const Outcome<> confirmed = co_await exchange(frame::CMD_SET_BAUDRATE, baudIndex);
+    if (!confirmed.ok())
+        co_return Outcome<int>{confirmed.status, 0};
+    flushInput();
+    flushOutput();
+    const int result = open(BaudRateForIndex(baudIndex));
+    co_return Outcome<int>{result < 0 ? Status::PortLost : Status::Ok, result};
+}
+
+} // namespace sensorlink

@@ -1,0 +1,248 @@
+// One sensor's link: it owns the serial port, the 36-byte receive framing and every frame on the wire.
+// Operations are coroutines that wait on the port and on timers, never in a nested event loop; a queue
+// keeps exactly one of them on the line at a time. Each returns a typed outcome; texts are the caller's.
+#pragma once
+#include "core/frame_codec.h"
+#include "core/parameter_set.h"
+#include "core/profile_table.h"
+#include "core/slope_words.h"
+#include "link/line_wakeup.h"
+
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sensorlink {
+
+// How an operation ended.
+enum class Status {
+    Ok,         // the awaited reply came (or, for the dummy frame, all 36 bytes were written)
+    TimedOut,   // more than the reply time-out passed without it
+    WrongReply, // a reply came that is not the one the operation needs
+    PortLost,   // the port is not open, or the device went away during the operation
+    Stopped,    // stop() ended it
+};
+
+struct Nothing {};
+
+template <typename T = Nothing> struct Outcome {
+    Status status = Status::Ok;
+    T value{};
+    bool ok() const { return status == Status::Ok; }
+};
+
+// The 15 data words of a command frame, and the 16 words a run or record reply carries.
+using DataWords = std::array<std::uint16_t, frame::kDataWords>;
+using ReplyWords = std::array<std::uint16_t, frame::kFrameWords>;
+
+enum class Memory { Ram, Eeprom };
+
+// Words 0 and 1 of the echo reply: Ok when either is the sync word; WrongReply without it, and for a run
+// or record reply (then both are 0).
+struct EchoWords {
+    std::uint16_t word0 = 0;
+    std::uint16_t word1 = 0;
+};
+
+// The firmware text read raw: at most 72 characters, ending at the first zero byte; `bytesWaiting` is
+// how many bytes had come when the wait ended (Ok from 72 on, else TimedOut).
+struct FirmwareText {
+    std::string text;
+    int bytesWaiting = 0;
+};
+
+// The video blocks read: 64 words per block received, in block order. Ok when all came; TimedOut or
+// WrongReply (a block of another length) at the first that failed, with the blocks before it.
+struct VideoBlocks {
+    std::vector<std::uint16_t> words;
+    int blocksReceived = 0;
+};
+
+// What stop() sends once the running operation has ended.
+enum class StopSends { Nothing, DummyFrame };
+
+class SensorLink : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr std::chrono::milliseconds kDefaultReplyTimeout{1500};
+    static constexpr int kQueueBytes = 4096;
+    static constexpr int kFirmwareTextBytes = 72;
+
+    explicit SensorLink(QString devicePath, QObject* parent = nullptr);
+    // Closes the port. Destroy a link only when none of its operations is running.
+    ~SensorLink() override;
+    SensorLink(const SensorLink&) = delete;
+    SensorLink& operator=(const SensorLink&) = delete;
+
+    const QString& devicePath() const { return devicePath_; }
+    // Opens the device at `baudRate`, 8N1, no flow control, a 4096-byte read buffer, both queues flushed and
+    // the 36-byte framing on. Returns 0 or a negative open result (serial::OpenResult, link/open_result.h).
+    int open(qint32 baudRate);
+    void close();
+    bool isOpen() const { return port_.isOpen(); }
+    qint32 baudRate() const { return port_.baudRate(); }
+
+    // Every wait on the sensor ends in TimedOut once more than this has passed (1.5 s; tests shorten it).
+    void setReplyTimeout(std::chrono::milliseconds timeout) { replyTimeout_ = timeout; }
+    std::chrono::milliseconds replyTimeout() const { return replyTimeout_; }
+
+    // The frame words of the link: the payload of the commands whose data the caller does not prepare (the
+    // line check, firmware and hardware requests, reset of extremes, calibration start and exit, objective)
+    // and the target of every decoded reply, as the protocol has it.
+    ReplyWords frameWords() const;
+
+    // CMD_DUMMY: the frame still leaving goes out whole first, the input is flushed, the 36 bytes written
+    // and drained. Ok when all 36 were written, else PortLost. Never answered, never stopped once started.
+    QCoro::Task<Outcome<>> sendDummyFrame();
+    // CMD_ECHO with frame 0 of `set`.
+    QCoro::Task<Outcome<EchoWords>> echoCheck(params::ParameterSet set);
+    // CMD_FIRMWARE_INFO with the framing off; the text is read raw.
+    QCoro::Task<Outcome<FirmwareText>> readFirmwareText();
+    // CMD_HARDWARE_INFO. Ok for a generic reply with reply code 10, WrongReply for any other reply (the
+    // words it brought are in `value` when it was a generic one).
+    QCoro::Task<Outcome<profiles::HardwareInfo>> readHardwareInfo();
+    // CMD_READ_RAM or CMD_READ_EEPROM for frame 0 or 1, carrying that frame of `current`. Only a generic
+    // reply with the sync word in word 0 or 1, or word 1 echoing the command, ends the wait.
+    QCoro::Task<Outcome<DataWords>> readParameterFrame(Memory memory, std::uint16_t frameIndex,
+                                                       params::ParameterSet current);
+    // CMD_WRITE_RAM or CMD_WRITE_EEPROM with that frame of `set`; the output queue is not flushed first.
+    QCoro::Task<Outcome<>> writeParameterFrame(Memory memory, std::uint16_t frameIndex,
+                                               params::ParameterSet set);
+    // CMD_RUN carrying the frame words as they stand (the line check, the first request of run mode).
+    QCoro::Task<Outcome<ReplyWords>> runRequest();
+    // CMD_RUN carrying `data` (PARA0 in run mode). The measurement words of the run reply.
+    QCoro::Task<Outcome<ReplyWords>> runRequest(DataWords data);
+    // `blocks` CMD_VIDEO_BLOCK requests from pixel 0 in steps of 64, with the framing off; ends at the first
+    // block that fails and before the next block once stop() was called.
+    QCoro::Task<Outcome<VideoBlocks>> readVideoBlocks(int blocks, std::uint16_t selector);
+    // CMD_RECORD carrying frame 0 of `set`; Ok with the sample's words for a record reply, else WrongReply.
+    QCoro::Task<Outcome<ReplyWords>> recordRequest(params::ParameterSet set);
+    // CMD_TEACH carrying PARA0's words.
+    QCoro::Task<Outcome<>> teach(DataWords para0);
+    // CMD_RESET_MAXMIN.
+    QCoro::Task<Outcome<>> resetExtremes();
+    enum class Calibration : std::uint16_t { Exit = 0, Start = 1, Save = 2 };
+    // CMD_CALIBRATION; saving carries `slopes`. The slopes the sensor reports.
+    QCoro::Task<Outcome<CalibrationSlopes>> calibration(Calibration step, CalibrationSlopes slopes = {});
+    // CMD_OBJECTIVE with the objective type as argument.
+    QCoro::Task<Outcome<>> changeObjective(std::uint16_t objectiveType);
+    // CMD_SET_BAUDRATE at the old rate; once confirmed the port is opened again at the new one. The value is
+    // the open result then (PortLost when it is negative).
+    QCoro::Task<Outcome<int>> changeBaudRate(std::uint16_t baudIndex);
+
+    // Ends the running operation (Stopped) and those waiting for the line; what is asked afterwards runs.
+    // With DummyFrame the dummy frame goes out as soon as the running operation has let go of the line;
+    // the task gives its outcome (Ok at once with Nothing).
+    QCoro::Task<Outcome<>> stop(StopSends sends);
+
+  signals:
+    // The device went away: reported once, the port is already closed; open() may be tried again.
+    void portLost();
+    // All 36 bytes of a command frame were handed to the port (the moment the "waiting" texts appear).
+    void requestWritten(quint16 command, quint16 argument);
+
+  private:
+    struct QueuedTurn {
+        LineWakeup wake;
+        bool granted = false;
+    };
+    // Holds the line for one operation and hands it on when it goes out of scope.
+    class LineTurn {
+      public:
+        LineTurn() = default;
+        explicit LineTurn(SensorLink* link) : link_(link) {}
+        LineTurn(LineTurn&& other) noexcept : link_(std::exchange(other.link_, nullptr)) {}
+        LineTurn(const LineTurn&) = delete;
+        LineTurn& operator=(const LineTurn&) = delete;
+        LineTurn& operator=(LineTurn&&) = delete;
+        ~LineTurn() {
+            if (link_)
+                link_->releaseLine();
+        }
+
+      private:
+        SensorLink* link_ = nullptr;
+    };
+    // The outcome of asking for the line: with status Ok the turn holds it.
+    struct HeldLine {
+        Status status = Status::Ok;
+        LineTurn turn;
+    };
+    // A request whose wait stop() cut short: its answer may still come.
+    struct Outstanding {
+        std::chrono::steady_clock::time_point deadline;
+        int rawBytes = 0; // bytes it awaits raw, 0 for a frame
+    };
+    struct Transaction {
+        std::uint16_t command = 0;
+        std::uint16_t argument = 0;
+        int awaited = -1;        // ReplyStatus that ends the wait, -1 any reply
+        bool flushOutput = true; // some commands flush only the input queue
+        bool checkReplyHeader = false;
+    };
+
+    using Clock = std::chrono::steady_clock;
+
+    // Waits for the line in asking order. Ok with the line held; Stopped when stop() came after `epoch`,
+    // PortLost when the port is closed. With `settle`, a stopped request's answer (or its time-out) is
+    // awaited first, so that one request at most is ever outstanding.
+    QCoro::Task<HeldLine> takeLine(std::uint64_t epoch, bool settle = true);
+    void releaseLine();
+    // Resumes when done() holds (Ok), more than `timeout` has passed (TimedOut), the port is closed
+    // (PortLost) or, when `epoch` is given, stop() was called after it (Stopped).
+    QCoro::Task<Status> waitUntil(std::function<bool()> done, Clock::duration timeout,
+                                  std::optional<std::uint64_t> epoch);
+    // Waits until the bytes written have left the port, the driver and the UART, at most the reply time-out.
+    QCoro::Task<bool> drainOutput();
+    QCoro::Task<Status> transact(Transaction t, std::uint64_t epoch);
+    QCoro::Task<Outcome<>> exchange(std::uint16_t command, std::uint16_t argument);
+    // Reads one video block raw into `out`.
+    QCoro::Task<Status> readVideoBlock(std::uint16_t start, std::uint16_t selector, std::uint64_t epoch,
+                                       std::vector<std::uint16_t>& out);
+    QCoro::Task<Outcome<>> writeDummyFrame();
+
+    bool stopped(std::uint64_t epoch) const { return epoch != stopEpoch_; }
+    bool writeCommandFrame(std::uint16_t command, std::uint16_t argument, const std::uint16_t* data);
+    void flushInput();
+    void flushOutput();
+    int waitingBytes() const;
+    // Flushed queues around the framing switched on, as after every open.
+    void configureLine();
+    void onReadyRead();
+    void onError(QSerialPort::SerialPortError error);
+    void wakeOperation();
+    void markOutstanding(int rawBytes);
+
+    QString devicePath_;
+    QSerialPort port_;
+    std::chrono::milliseconds replyTimeout_ = kDefaultReplyTimeout;
+
+    // Receive framing: on, every 36 bytes waiting are one reply; off while a raw reply is read.
+    bool framing_ = true;
+    std::uint8_t replyFrame_[frame::kFrameBytes] = {};
+    std::uint16_t frameWords_[frame::kFrameWords] = {};
+    int replyStatus_ = frame::REPLY_NONE;
+    std::optional<Outstanding> outstanding_;
+
+    // The line: held by one operation, the others wait in asking order.
+    bool lineHeld_ = false;
+    std::deque<QueuedTurn*> queue_;
+    // stop() counts up; an operation asked before it is stopped.
+    std::uint64_t stopEpoch_ = 0;
+    // The wait of the operation that holds the line, while it waits.
+    LineWakeup* waitWake_ = nullptr;
+};
+
+} // namespace sensorlink

@@ -1,0 +1,51 @@
+// Runs a link operation to its end from a test body: the test drives the event loop until the task is
+// done (tests may wait; the link never does).
+#pragma once
+#include <QEventLoop>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace linktest {
+
+template <typename T> struct Delivery {
+    std::optional<T> result;
+    QEventLoop* loop = nullptr;
+};
+
+template <typename T> QCoro::Task<> Deliver(QCoro::Task<T> task, std::shared_ptr<Delivery<T>> into) {
+    into->result = co_await task;
+    if (into->loop)
+        into->loop->quit();
+}
+
+// The task's result; a failure (and a default value) when it has not ended within `limit`.
+template <typename T>
+T Await(QCoro::Task<T>&& task, std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
+    auto delivery = std::make_shared<Delivery<T>>();
+    auto running = Deliver(std::move(task), delivery);
+    if (!delivery->result) {
+        QEventLoop loop;
+        delivery->loop = &loop;
+        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+        loop.exec();
+        delivery->loop = nullptr;
+    }
+    EXPECT_TRUE(delivery->result.has_value()) << "the operation did not end";
+    return delivery->result.value_or(T{});
+}
+
+// Lets the event loop run for `time`.
+inline void Pump(std::chrono::milliseconds time) {
+    QEventLoop loop;
+    QTimer::singleShot(time, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace linktest
