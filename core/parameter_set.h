@@ -69,7 +69,7 @@ void PackFrame(const ParameterSet& set, std::uint16_t frame, std::uint16_t* word
 // Reverse of PackFrame: exactly 15 words are taken for either frame.
 void UnpackFrame(ParameterSet& set, std::uint16_t frame, const std::uint16_t* words);
 
-// Pulls every field back into its range, rule by rule in a fixed order.
+// Pulls every field back into its limits, those of the table in core/parameter_limits.h (defined there).
 void Validate(ParameterSet& set, std::uint16_t maxPixel);
 
 // The horizontal threshold line of FIXED mode: fullScale x fix / 100 in integer arithmetic.

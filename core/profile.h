@@ -12,6 +12,7 @@ struct ProfileState {
     std::uint16_t hardwareWords[13] = {}; // raw words w0..w12 of the last hardware-information reply
     std::uint16_t evalWindowMin = 1;
     std::uint16_t evalWindowMax = 1024;
+    std::uint16_t integrationTimeMinimum = 0; // the shortest exposure the Integration-Time control offers
     std::uint16_t videoFullScale = 255;
     std::uint16_t videoPointCount = 256;
     std::uint16_t lengthResolutionCode = 0;
