@@ -19,6 +19,7 @@
 #include "display/video_state.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
+#include "params/control_limits.h"
 #include "params/help_texts.h"
 #include "params/param_state.h"
 #include "params/parameter_controls.h"
@@ -93,6 +94,8 @@ void InitApplication() {
     gShell.calibPanel = panels.calibPanel;
     gShell.connectPanel = panels.connectPanel;
     gShell.programDir = ProgramDirectory();
+    // The controls take their ranges from the limits table before any value is written into them.
+    ApplyParameterLimits();
     gLink.noticeSink = &ShowLinkNotice;
     gLink.portLostSink = &OnSensorLineLost;
 

@@ -99,7 +99,9 @@ void SetCtrlVisible(int panel, int control, bool visible);
 bool IsCtrlVisible(int panel, int control);
 void SetCtrlPos(int panel, int control, int left, int top);
 Rect GetCtrlRect(int panel, int control);
-void SetCtrlMin(int panel, int control, int minimum);
+// The range of a numeric input or slider (other controls are left alone); a value outside is pulled in
+// without raising an event.
+void SetCtrlRange(int panel, int control, double minimum, double maximum);
 void SetCtrlPrecision(int panel, int control, int digits);
 int GetCtrlPrecision(int panel, int control);
 void SetCtrlTooltip(int panel, int control, const std::string& text);

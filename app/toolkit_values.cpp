@@ -18,7 +18,9 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tk {
 
@@ -257,15 +259,19 @@ Rect GetCtrlRect(int panel, int control) {
     return {topLeft.y(), topLeft.x(), r.height(), r.width()};
 }
 
-void SetCtrlMin(int panel, int control, int minimum) {
+void SetCtrlRange(int panel, int control, double minimum, double maximum) {
     QWidget* w = Ctrl(panel, control);
     const QSignalBlocker block(w);
+    const auto whole = [](double v) {
+        return static_cast<int>(
+            std::clamp(v, double{std::numeric_limits<int>::min()}, double{std::numeric_limits<int>::max()}));
+    };
     if (auto* spin = qobject_cast<QSpinBox*>(w))
-        spin->setMinimum(minimum);
+        spin->setRange(whole(minimum), whole(maximum));
     else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w))
-        dspin->setMinimum(minimum);
+        dspin->setRange(minimum, maximum);
     else if (auto* slider = qobject_cast<QSlider*>(w)) {
-        slider->setMinimum(minimum);
+        slider->setRange(whole(minimum), whole(maximum));
         SyncSliderLabel(slider);
     }
 }

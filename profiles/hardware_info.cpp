@@ -6,14 +6,13 @@
 #include "core/profile_table.h"
 #include "display/video_state.h"
 #include "link/identification.h"
+#include "params/control_limits.h"
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
 
 namespace {
 
 void ApplySetting(int panel, int control, const profiles::ControlSetting& s) {
-    if (s.minimum)
-        tk::SetCtrlMin(panel, control, *s.minimum);
     if (s.value)
         tk::SetCtrlInt(panel, control, *s.value);
     if (s.dimmed)
@@ -49,6 +48,11 @@ void ApplyProfile(const profiles::Profile& p) {
                             p.rs232Items[i], static_cast<int>(i));
     ApplySetting(pp2, PARAPANEL2_DROPhardware, p.hardwareMode);
     ApplySetting(pp2, PARAPANEL2_DROP_PowerMode, p.powerMode);
+    // The exposure minimum is a parameter limit: the controls take it, with the new MaxPixel, from the
+    // limits table.
+    if (p.integrationTime.minimum)
+        gProfile.integrationTimeMinimum = static_cast<std::uint16_t>(*p.integrationTime.minimum);
+    ApplyParameterLimits();
     ApplySetting(pp2, PARAPANEL2_SLIDEIntegraionTime, p.integrationTime);
     ApplySetting(pp2, PARAPANEL2_CurveSwitch, p.curveSwitch);
     if (p.toleranceDigits) {
@@ -97,8 +101,10 @@ int ReadHardwareInfo() {
     gProfile.firmwareVersion = info.firmwareVersion;
     gProfile.modelCode = info.modelCode;
     gProfile.scaleWord = info.scaleWord;
-    if (reply.result != 1)
+    if (reply.result != 1) {
+        ApplyParameterLimits(); // the reply's MaxPixel was taken all the same
         return 0;
+    }
     ApplyProfile(profiles::SelectProfile(info, gProfile.lengthResolutionCode));
     return 1;
 }
