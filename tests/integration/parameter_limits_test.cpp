@@ -1,0 +1,94 @@
+// The parameter controls' ranges come from core's limits table: at start-up and for each sensor's profile.
+#include "support/tool_fixture.h"
+
+#include "app/shell_state.h"
+#include "app/toolkit.h"
+#include "core/parameter_limits.h"
+#include "params/parameter_bindings.h"
+#include "profiles/profile_state.h"
+#include "ui/panel_ids.h"
+
+#include <QDoubleSpinBox>
+#include <QSlider>
+#include <QSpinBox>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Range {
+    double minimum = -1, maximum = -1;
+    bool operator==(const Range&) const = default;
+};
+void PrintTo(const Range& r, std::ostream* os) {
+    *os << r.minimum << ".." << r.maximum;
+}
+
+Range RangeOfControl(int panel, int control) {
+    QWidget* w = tk::CtrlWidget(panel, control);
+    if (auto* spin = qobject_cast<QSpinBox*>(w))
+        return {double(spin->minimum()), double(spin->maximum())};
+    if (auto* slider = qobject_cast<QSlider*>(w))
+        return {double(slider->minimum()), double(slider->maximum())};
+    if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w))
+        return {dspin->minimum(), dspin->maximum()};
+    return {};
+}
+
+struct LimitsCase {
+    const char* name;
+    std::vector<std::string> simArgs;
+    bool withSim;
+    double evalEndMax;     // the sensor's MaxPixel
+    double integrationMin; // the profile's shortest exposure
+};
+void PrintTo(const LimitsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ControlLimits : public ToolFixture, public testing::WithParamInterface<LimitsCase> {};
+
+TEST_P(ControlLimits, EveryParameterControlOffersItsFieldsRange) {
+    const LimitsCase& c = GetParam();
+    StartTool(c.simArgs, c.withSim);
+    const int main = gShell.mainPanel;
+    const int pp1 = gShell.paraPanel1;
+    const int pp2 = gShell.paraPanel2;
+
+    // The sensor-dependent limits, and a few fixed ones, as numbers.
+    EXPECT_EQ(RangeOfControl(main, MAINPANEL_NEDITEdgeRight), (Range{0, c.evalEndMax}));
+    EXPECT_EQ(RangeOfControl(main, MAINPANEL_NEDITEdgeLeft), (Range{0, c.evalEndMax}));
+    EXPECT_EQ(RangeOfControl(pp1, PARAPANEL1_NUMtrgPix), (Range{0, c.evalEndMax}));
+    EXPECT_EQ(RangeOfControl(pp1, PARAPANEL1_NEDITToleranceUP), (Range{0, c.evalEndMax}));
+    EXPECT_EQ(RangeOfControl(pp2, PARAPANEL2_SLIDEIntegraionTime), (Range{c.integrationMin, 20}));
+    EXPECT_EQ(RangeOfControl(pp2, PARAPANEL2_SLIDEpower), (Range{0, 1000}));
+    EXPECT_EQ(RangeOfControl(pp2, PARAPANEL2_SLIDEVideoThreshold), (Range{10, 950}));
+    EXPECT_EQ(RangeOfControl(pp2, PARAPANEL2_NEDITTeach), (Range{0, 65535}));
+    EXPECT_EQ(RangeOfControl(gShell.calibPanel, CALPANEL_Slope), (Range{0, 4294967295.0 / 1024}));
+
+    // And every numeric control of a field against the table for the sensor identified.
+    for (const FieldBinding& b : ParameterBindings()) {
+        const Range shown = RangeOfControl(PanelHandle(b.panel), b.control);
+        const auto* limits = params::LimitsOf(b.field);
+        ASSERT_NE(limits, nullptr);
+        if (shown == Range{} || b.conversion == Conversion::Slope)
+            continue; // selectors and the switch have no range; the slopes are shown in micrometres
+        const auto range = params::RangeOf(*limits, gProfile);
+        EXPECT_EQ(shown, (Range{double(range.minimum), double(range.maximum)})) << limits->key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sensors, ControlLimits,
+    testing::Values(LimitsCase{"noSensorYet", {}, false, 4096, 0},
+                    LimitsCase{"qz1024Pixels", {"--max-pixel", "1024"}, true, 1024, 0},
+                    LimitsCase{"duo4096Pixels",
+                               {"--firmware-text", "KORVA-DUO-F1-KN-R2 V3.15", "--family", "4",
+                                "--model-code", "10522", "--max-pixel", "4096"},
+                               true,
+                               4096,
+                               1}),
+    [](const testing::TestParamInfo<LimitsCase>& tested) { return std::string(tested.param.name); });
+
+} // namespace
