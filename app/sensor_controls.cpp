@@ -16,9 +16,11 @@ void SetSensorControlsDimmed(int flag) {
 }
 
 void ApplySensorControls(rules::Activity activity) {
-    const rules::Connection connection = gShell.sensorControlsDimmed ? rules::Connection::Refused
-                                         : SensorLineUp()            ? rules::Connection::Identified
-                                                                     : rules::Connection::NoLine;
+    // A line that is gone counts as no line, whatever the identification said before or while it went:
+    // SEND and GET stay for parameter files.
+    const rules::Connection connection = !SensorLineUp()               ? rules::Connection::NoLine
+                                         : gShell.sensorControlsDimmed ? rules::Connection::Refused
+                                                                       : rules::Connection::Identified;
     const rules::SensorControls dim = rules::DecideSensorControls(connection, activity);
     const int main = gShell.mainPanel;
     tk::SetCtrlDimmed(main, MAINPANEL_BTNRun, dim.run);
