@@ -15,15 +15,20 @@ void SetSensorControlsDimmed(int flag) {
     ApplySensorControls();
 }
 
-void ApplySensorControls() {
-    const bool refused = gShell.sensorControlsDimmed;
-    const bool live = !refused && SensorLineUp();
+void ApplySensorControls(rules::Activity activity) {
+    // A line that is gone counts as no line, whatever the identification said before or while it went:
+    // SEND and GET stay for parameter files.
+    const rules::Connection connection = !SensorLineUp()               ? rules::Connection::NoLine
+                                         : gShell.sensorControlsDimmed ? rules::Connection::Refused
+                                                                       : rules::Connection::Identified;
+    const rules::SensorControls dim = rules::DecideSensorControls(connection, activity);
     const int main = gShell.mainPanel;
-    for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_ButtonReset})
-        tk::SetCtrlDimmed(main, ctrl, !live);
-    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach, !live);
-    for (int ctrl : {MAINPANEL_BTNSend, MAINPANEL_BTNGet})
-        tk::SetCtrlDimmed(main, ctrl, refused);
+    tk::SetCtrlDimmed(main, MAINPANEL_BTNRun, dim.run);
+    tk::SetCtrlDimmed(main, MAINPANEL_BTNVideo, dim.video);
+    tk::SetCtrlDimmed(main, MAINPANEL_ButtonReset, dim.reset);
+    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach, dim.teach);
+    tk::SetCtrlDimmed(main, MAINPANEL_BTNSend, dim.send);
+    tk::SetCtrlDimmed(main, MAINPANEL_BTNGet, dim.get);
 }
 
 void OnSensorLineLost() {

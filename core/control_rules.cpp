@@ -84,4 +84,25 @@ DependentControls DecideDependentControls(Trigger trigger, const Modes& m, std::
     return d;
 }
 
+SensorControls DecideSensorControls(Connection connection, Activity activity) {
+    const bool identified = connection == Connection::Identified;
+    SensorControls d;
+    d.run = d.video = d.reset = d.teach = !identified;
+    d.send = d.get = connection == Connection::Refused;
+    switch (activity) {
+    case Activity::Idle:
+        break;
+    case Activity::RunMode: // teach, reset and SEND take their turn between run requests
+        d.run = d.video = d.get = true;
+        break;
+    case Activity::VideoMode: // nothing may cut into a block read
+        d.run = d.video = d.get = d.teach = d.reset = true;
+        break;
+    case Activity::Recording:
+        d.run = d.video = d.teach = true;
+        break;
+    }
+    return d;
+}
+
 } // namespace rules

@@ -55,4 +55,30 @@ DependentControls DecideDependentControls(Trigger trigger, const Modes& modes, s
 // Power-Mode 1 on firmware with power control: the sensor sets the power and reports it as it measures.
 bool PowerIsLive(std::uint16_t powerMode, std::uint16_t firmware);
 
+// The connection as the controls that talk to the sensor see it.
+enum class Connection {
+    NoLine,     // no port open, or the device went away
+    Refused,    // the sensor did not answer the echo check, or its series or firmware was refused
+    Identified, // a compatible sensor answers on an open line
+};
+
+// What holds the line.
+enum class Activity { Idle, RunMode, VideoMode, Recording };
+
+// Which of the controls that talk to the sensor are dimmed.
+struct SensorControls {
+    bool run = true;
+    bool video = true;
+    bool reset = true; // reset of the extremes
+    bool teach = true;
+    bool send = true;
+    bool get = true;
+
+    bool operator==(const SensorControls&) const = default;
+};
+
+// Without a compatible sensor nothing that needs it is usable; without a line SEND and GET stay for parameter
+// files. A live mode or a recording dims what would start another use of the line beside it.
+SensorControls DecideSensorControls(Connection connection, Activity activity);
+
 } // namespace rules

@@ -61,8 +61,8 @@ void PrepareLivePanel(int graph, int toggle) {
         tk::SetCtrlVisible(main, g, g == graph);
     for (int t : {MAINPANEL_TOGGButtonZoom, MAINPANEL_TOGGButtonRaw})
         tk::SetCtrlVisible(main, t, t == toggle);
-    for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_BTNGet})
-        tk::SetCtrlDimmed(main, ctrl, true);
+    ApplySensorControls(graph == MAINPANEL_GRAPHVideo ? rules::Activity::VideoMode
+                                                      : rules::Activity::RunMode);
     tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold, true);
 }
 

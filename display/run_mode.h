@@ -22,6 +22,6 @@ void AwaitOutstandingRunReply();
 void SettleOutstandingRunReply();
 // Ends a live mode: StopRequest, the start buttons enabled again, the save-threshold button by the mode.
 void RestoreIdleControls();
-// A live mode's panel: its graph and its toggle shown, the other graphs and toggle hidden, the start
-// buttons, GET and the save-threshold button dimmed.
+// A live mode's panel: its graph and its toggle shown, the other graphs and toggle hidden, the sensor
+// controls as the mode allows (the video graph: video mode) and the save-threshold button dimmed.
 void PrepareLivePanel(int graph, int toggle);

@@ -129,10 +129,9 @@ void PlotProfile(const std::uint16_t* profile, const std::uint16_t* line, const 
 }
 
 void VideoLoop() {
+    // TEACH and RESET would exchange frames in the middle of a block read, without the receive handler: the
+    // video mode's rule dims them with RUN, VIDEO and GET.
     PrepareLivePanel(MAINPANEL_GRAPHVideo, MAINPANEL_TOGGButtonRaw);
-    // TEACH and RESET would exchange frames in the middle of a block read, without the receive handler.
-    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach, true);
-    tk::SetCtrlDimmed(gShell.mainPanel, MAINPANEL_ButtonReset, true);
     gLink.stopRequest = 0;
     AwaitOutstandingRunReply();
     while (gLink.stopRequest == 0) {

@@ -66,9 +66,7 @@ void ShowFileError(const recorder::FileError& error) {
 // the file being written; the transfer-mode selector, whose rules would enable START and the file choice
 // again (the recording keeps the mode it started with).
 void DimDuringRecording() {
-    tk::SetCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNRun, true);
-    tk::SetCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNVideo, true);
-    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach, true);
+    ApplySensorControls(rules::Activity::Recording);
     for (int ctrl : {RECPANEL_CBTNStartRecord, RECPANEL_PICBTNrecfile, RECPANEL_DROPrs232mode})
         tk::SetCtrlDimmed(RecPanel(), ctrl, true);
 }

@@ -233,3 +233,44 @@ TEST(PowerIsLive, OnlyWithPowerModeOneFromFirmware314) {
 }
 
 } // namespace
+
+namespace {
+
+using rules::Activity;
+using rules::Connection;
+
+// The dimmed controls, named in a fixed order, so that a row reads as what the user sees greyed out.
+std::string Dimmed(const rules::SensorControls& c) {
+    std::string out;
+    const std::pair<bool, const char*> names[] = {{c.run, "RUN"},     {c.video, "VIDEO"}, {c.reset, "RESET"},
+                                                  {c.teach, "TEACH"}, {c.send, "SEND"},   {c.get, "GET"}};
+    for (const auto& [dimmed, name] : names)
+        if (dimmed)
+            out += out.empty() ? name : std::string(" ") + name;
+    return out;
+}
+
+TEST(SensorControls, FollowTheConnectionAndWhatHoldsTheLine) {
+    const struct {
+        Connection connection;
+        Activity activity;
+        const char* dimmed;
+    } cases[] = {
+        {Connection::Identified, Activity::Idle, ""},
+        {Connection::Identified, Activity::RunMode, "RUN VIDEO GET"},
+        {Connection::Identified, Activity::VideoMode, "RUN VIDEO RESET TEACH GET"},
+        {Connection::Identified, Activity::Recording, "RUN VIDEO TEACH"},
+        // A refused sensor: nothing that talks to it, parameter files neither (SEND and GET go with it).
+        {Connection::Refused, Activity::Idle, "RUN VIDEO RESET TEACH SEND GET"},
+        {Connection::Refused, Activity::Recording, "RUN VIDEO RESET TEACH SEND GET"},
+        // No line (never opened, or lost): SEND and GET stay for parameter files.
+        {Connection::NoLine, Activity::Idle, "RUN VIDEO RESET TEACH"},
+        {Connection::NoLine, Activity::Recording, "RUN VIDEO RESET TEACH"},
+        {Connection::NoLine, Activity::RunMode, "RUN VIDEO RESET TEACH GET"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Dimmed(rules::DecideSensorControls(c.connection, c.activity)), c.dimmed)
+            << static_cast<int>(c.connection) << "/" << static_cast<int>(c.activity);
+}
+
+} // namespace
