@@ -8,9 +8,13 @@
 #include "profiles/profile_state.h"
 #include "ui/panel_ids.h"
 
+#include <QAbstractSpinBox>
 #include <QDoubleSpinBox>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTest>
+
+#include <utility>
 
 #include <string>
 #include <vector>
@@ -57,10 +61,25 @@ TEST_P(ControlLimits, EveryParameterControlOffersItsFieldsRange) {
     const int pp2 = gShell.paraPanel2;
 
     // The sensor-dependent limits, and a few fixed ones, as numbers.
-    EXPECT_EQ(RangeOfControl(main, MAINPANEL_NEDITEdgeRight), (Range{0, c.evalEndMax}));
-    EXPECT_EQ(RangeOfControl(main, MAINPANEL_NEDITEdgeLeft), (Range{0, c.evalEndMax}));
     EXPECT_EQ(RangeOfControl(pp1, PARAPANEL1_NUMtrgPix), (Range{0, c.evalEndMax}));
-    EXPECT_EQ(RangeOfControl(pp1, PARAPANEL1_NEDITToleranceUP), (Range{0, c.evalEndMax}));
+    // The inputs that correct a typed value on Enter take any 16-bit number; the correction then follows the
+    // sensor (2000 into the evaluation end of a 1024-pixel sensor becomes 1024, into its begin 1023).
+    for (const auto& [panel, control] :
+         {std::pair{main, MAINPANEL_NEDITEdgeRight}, std::pair{main, MAINPANEL_NEDITEdgeLeft},
+          std::pair{pp1, PARAPANEL1_NEDITToleranceUP}, std::pair{pp1, PARAPANEL1_NEDITToleranceLO}})
+        EXPECT_EQ(RangeOfControl(panel, control), (Range{0, 65535})) << control;
+    if (c.withSim) {
+        for (const auto& [control, shown] : {std::pair{MAINPANEL_NEDITEdgeRight, c.evalEndMax},
+                                             std::pair{MAINPANEL_NEDITEdgeLeft, c.evalEndMax - 1}}) {
+            auto* spin = qobject_cast<QAbstractSpinBox*>(tk::CtrlWidget(main, control));
+            ASSERT_NE(spin, nullptr);
+            spin->setFocus();
+            QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(spin, QString::number(c.evalEndMax + 976));
+            QTest::keyClick(spin, Qt::Key_Return);
+            EXPECT_EQ(tk::GetCtrlInt(main, control), shown) << control;
+        }
+    }
     EXPECT_EQ(RangeOfControl(pp2, PARAPANEL2_SLIDEIntegraionTime), (Range{c.integrationMin, 20}));
     EXPECT_EQ(RangeOfControl(pp2, PARAPANEL2_SLIDEpower), (Range{0, 1000}));
     EXPECT_EQ(RangeOfControl(pp2, PARAPANEL2_SLIDEVideoThreshold), (Range{10, 950}));
@@ -75,6 +94,8 @@ TEST_P(ControlLimits, EveryParameterControlOffersItsFieldsRange) {
         if (shown == Range{} || b.conversion == Conversion::Slope)
             continue; // selectors and the switch have no range; the slopes are shown in micrometres
         const auto range = params::RangeOf(*limits, gProfile);
+        if (shown == Range{0, 65535} && range.maximum != 65535)
+            continue; // an input that corrects on Enter, checked above
         EXPECT_EQ(shown, (Range{double(range.minimum), double(range.maximum)})) << limits->key;
     }
 }
