@@ -272,6 +272,8 @@ QCoro::Task<Status> SensorLink::transact(Transaction t, std::uint64_t epoch) {
         replyTimeout_, epoch);
     if (status == Status::Stopped)
         markOutstanding(0);
+    if (status == Status::Ok && t.required >= 0 && replyStatus_ != t.required)
+        co_return Status::WrongReply;
     co_return status;
 }
 
@@ -314,11 +316,10 @@ QCoro::Task<Outcome<EchoWords>> SensorLink::echoCheck(params::ParameterSet set) 
     if (line.status != Status::Ok)
         co_return Outcome<EchoWords>{line.status, {}};
     params::PackFrame(set, 0, frameWords_);
-    const Status status = co_await transact({.command = frame::CMD_ECHO, .argument = 0}, epoch);
+    const Status status = co_await transact(
+        {.command = frame::CMD_ECHO, .argument = 0, .required = frame::REPLY_GENERIC}, epoch);
     if (status != Status::Ok)
         co_return Outcome<EchoWords>{status, {}};
-    if (replyStatus_ != frame::REPLY_GENERIC)
-        co_return Outcome<EchoWords>{Status::WrongReply, {}};
     frameWords_[0] = frame::WordAt(replyFrame_, 0);
     frameWords_[1] = frame::WordAt(replyFrame_, 1);
     const EchoWords echo{frameWords_[0], frameWords_[1]};
@@ -357,11 +358,10 @@ QCoro::Task<Outcome<profiles::HardwareInfo>> SensorLink::readHardwareInfo() {
     HeldLine line = co_await takeLine(epoch);
     if (line.status != Status::Ok)
         co_return Outcome<profiles::HardwareInfo>{line.status, {}};
-    const Status status = co_await transact({.command = frame::CMD_HARDWARE_INFO, .argument = 0}, epoch);
+    const Status status = co_await transact(
+        {.command = frame::CMD_HARDWARE_INFO, .argument = 0, .required = frame::REPLY_GENERIC}, epoch);
     if (status != Status::Ok)
         co_return Outcome<profiles::HardwareInfo>{status, {}};
-    if (replyStatus_ != frame::REPLY_GENERIC)
-        co_return Outcome<profiles::HardwareInfo>{Status::WrongReply, {}};
     const profiles::HardwareInfo info = profiles::ParseHardwareReply(replyFrame_);
     co_return Outcome<profiles::HardwareInfo>{info.replyCode == 10 ? Status::Ok : Status::WrongReply, info};
 }
@@ -403,30 +403,23 @@ QCoro::Task<Outcome<>> SensorLink::writeParameterFrame(Memory memory, std::uint1
 }
 
 QCoro::Task<Outcome<ReplyWords>> SensorLink::runRequest() {
-    const auto epoch = stopEpoch_;
-    HeldLine line = co_await takeLine(epoch);
-    if (line.status != Status::Ok)
-        co_return Outcome<ReplyWords>{line.status, {}};
-    const Status status =
-        co_await transact({.command = frame::CMD_RUN, .argument = 0, .awaited = frame::REPLY_RUN}, epoch);
-    Outcome<ReplyWords> out{status, {}};
-    if (status == Status::Ok)
-        out.value = frameWords();
-    co_return out;
+    co_return co_await requestRun(std::nullopt);
 }
 
 QCoro::Task<Outcome<ReplyWords>> SensorLink::runRequest(DataWords data) {
+    co_return co_await requestRun(data);
+}
+
+QCoro::Task<Outcome<ReplyWords>> SensorLink::requestRun(std::optional<DataWords> data) {
     const auto epoch = stopEpoch_;
     HeldLine line = co_await takeLine(epoch);
     if (line.status != Status::Ok)
         co_return Outcome<ReplyWords>{line.status, {}};
-    std::copy(data.begin(), data.end(), frameWords_);
+    if (data)
+        std::copy(data->begin(), data->end(), frameWords_);
     const Status status =
         co_await transact({.command = frame::CMD_RUN, .argument = 0, .awaited = frame::REPLY_RUN}, epoch);
-    Outcome<ReplyWords> out{status, {}};
-    if (status == Status::Ok)
-        out.value = frameWords();
-    co_return out;
+    co_return Outcome<ReplyWords>{status, status == Status::Ok ? frameWords() : ReplyWords{}};
 }
 
 QCoro::Task<Status> SensorLink::readVideoBlock(std::uint16_t start, std::uint16_t selector,
@@ -481,12 +474,9 @@ QCoro::Task<Outcome<ReplyWords>> SensorLink::recordRequest(params::ParameterSet 
     if (line.status != Status::Ok)
         co_return Outcome<ReplyWords>{line.status, {}};
     params::PackFrame(set, 0, frameWords_);
-    const Status status = co_await transact({.command = frame::CMD_RECORD, .argument = 0}, epoch);
-    if (status != Status::Ok)
-        co_return Outcome<ReplyWords>{status, {}};
-    if (replyStatus_ != frame::REPLY_RECORD)
-        co_return Outcome<ReplyWords>{Status::WrongReply, {}};
-    co_return Outcome<ReplyWords>{Status::Ok, frameWords()};
+    const Status status = co_await transact(
+        {.command = frame::CMD_RECORD, .argument = 0, .required = frame::REPLY_RECORD}, epoch);
+    co_return Outcome<ReplyWords>{status, status == Status::Ok ? frameWords() : ReplyWords{}};
 }
 
 QCoro::Task<Outcome<>> SensorLink::exchange(std::uint16_t command, std::uint16_t argument) {

@@ -191,6 +191,7 @@ class SensorLink : public QObject {
         int awaited = -1;        // ReplyStatus that ends the wait, -1 any reply
         bool flushOutput = true; // some commands flush only the input queue
         bool checkReplyHeader = false;
+        int required = -1; // with any reply awaited: the ReplyStatus it must have, else WrongReply
     };
 
     using Clock = std::chrono::steady_clock;
@@ -208,6 +209,8 @@ class SensorLink : public QObject {
     QCoro::Task<bool> drainOutput();
     QCoro::Task<Status> transact(Transaction t, std::uint64_t epoch);
     QCoro::Task<Outcome<>> exchange(std::uint16_t command, std::uint16_t argument);
+    // One run request, carrying `data` or, without it, the frame words as they stand.
+    QCoro::Task<Outcome<ReplyWords>> requestRun(std::optional<DataWords> data);
     // Reads one video block raw into `out`.
     QCoro::Task<Status> readVideoBlock(std::uint16_t start, std::uint16_t selector, std::uint64_t epoch,
                                        std::vector<std::uint16_t>& out);
