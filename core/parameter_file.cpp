@@ -1,6 +1,7 @@
 #include "core/parameter_file.h"
 
 #include "core/ini.h"
+#include "core/status_texts.h"
 
 #include <cstdint>
 #include <limits>
@@ -119,6 +120,102 @@ std::optional<ParameterFileReport> LoadParameterFile(ParameterSet& set, const st
     if (!doc.ReadFile(path) || !HoldsParameters(doc))
         return std::nullopt;
     return TakeParameters(set, doc, maxPixel);
+}
+
+namespace {
+
+std::string Counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string Shortened(const std::string& value) {
+    constexpr std::size_t kShown = 24;
+    return value.size() <= kShown ? value : value.substr(0, kShown) + "...";
+}
+
+} // namespace
+
+PartialReadTexts DescribePartialRead(const ParameterFileReport& r, std::size_t statusWidth) {
+    const std::string prefix = std::string(Text(Msg::ParameterFileReadInPartTitle)) + ": ";
+    struct Group {
+        std::string counted; // "3 keys missing"
+        std::string brief;   // "3 missing"
+        std::vector<std::string> keys;
+    };
+    std::vector<Group> groups;
+    const auto addGroup = [&groups](std::vector<std::string> keys, const char* one, const char* many,
+                                    const char* brief) {
+        if (!keys.empty())
+            groups.push_back({Counted(keys.size(), one, many), std::to_string(keys.size()) + brief, keys});
+    };
+    std::vector<std::string> missing, unreadable, clamped;
+    for (const auto& k : r.missing)
+        missing.push_back(k.key);
+    for (const auto& u : r.unreadable)
+        unreadable.push_back(u.where.key);
+    for (const auto& c : r.clamped)
+        clamped.push_back(c.where.key);
+    addGroup(missing, "key missing", "keys missing", " missing");
+    addGroup(unreadable, "value not taken", "values not taken", " not taken");
+    addGroup(clamped, "value out of range", "values out of range", " out of range");
+    const auto join = [](const std::vector<std::string>& parts, const char* sep) {
+        std::string text;
+        for (const auto& p : parts)
+            text += (text.empty() ? "" : sep) + p;
+        return text;
+    };
+
+    PartialReadTexts texts;
+    std::vector<std::string> named;
+    for (const Group& g : groups)
+        named.push_back(g.counted + " (" + join(g.keys, ", ") + ")");
+    texts.status = prefix + join(named, "; ");
+    if (texts.status.size() <= statusWidth)
+        return texts;
+
+    // Too long for the StatusLine: one kind names the keys that fit, several kinds are counted.
+    if (groups.size() == 1) {
+        const Group& g = groups.front();
+        std::string names;
+        for (const auto& k : g.keys) {
+            const std::string next = names.empty() ? k : names + ", " + k;
+            if ((prefix + g.counted + " (" + next + ", ...)").size() > statusWidth)
+                break;
+            names = next;
+        }
+        texts.status = prefix + g.counted + (names.empty() ? "" : " (" + names + ", ...)");
+    } else {
+        std::vector<std::string> counts;
+        for (const Group& g : groups)
+            counts.push_back(g.counted);
+        texts.status = prefix + join(counts, ", ");
+        if (texts.status.size() > statusWidth) {
+            counts.clear();
+            for (const Group& g : groups)
+                counts.push_back(g.brief);
+            texts.status = prefix + join(counts, ", ");
+        }
+    }
+
+    std::string& list = texts.list;
+    if (!r.missing.empty()) {
+        list += "Keys missing (their fields keep their values):\n";
+        for (const auto& k : r.missing)
+            list += "  [" + k.section + "] " + k.key + "\n";
+    }
+    if (!r.unreadable.empty()) {
+        list +=
+            "Values not taken, not a whole number in the field's range (their fields keep their values):\n";
+        for (const auto& u : r.unreadable)
+            list += "  [" + u.where.section + "] " + u.where.key + " = " + Shortened(u.value) + "\n";
+    }
+    if (!r.clamped.empty()) {
+        list += "Values out of range (changed as shown):\n";
+        for (const auto& c : r.clamped)
+            list += "  [" + c.where.section + "] " + c.where.key + " = " + std::to_string(c.value) + " -> " +
+                    std::to_string(c.becomes) + "\n";
+    }
+    return texts;
 }
 
 } // namespace params

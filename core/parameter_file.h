@@ -53,4 +53,13 @@ bool HoldsParameters(const ini::Document& doc);
 std::optional<ParameterFileReport> LoadParameterFile(ParameterSet& set, const std::string& path,
                                                      std::uint16_t maxPixel);
 
+// The StatusLine text of a parameter file read in part, and the full list when a StatusLine of
+// `statusWidth` characters cannot hold it: the keys are named while they fit, otherwise counted, and the
+// list gives them all.
+struct PartialReadTexts {
+    std::string status;
+    std::string list; // empty when the StatusLine says everything
+};
+PartialReadTexts DescribePartialRead(const ParameterFileReport& report, std::size_t statusWidth);
+
 } // namespace params
