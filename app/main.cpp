@@ -1,6 +1,6 @@
 // KORVA-QZ-Vador: sets up and watches a KORVA-QZ or KORVA-DUO laser line sensor over RS-232.
-#include "app/shell.h"
-#include "app/user_paths.h"
+#include "gui/shell/shell.h"
+#include "gui/shell/user_paths.h"
 
 #include <QApplication>
 #include <QIcon>

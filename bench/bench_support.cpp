@@ -1,9 +1,9 @@
 #include "bench_support.h"
 
-#include "app/control_refresh.h"
-#include "app/shell.h"
-#include "app/toolkit.h"
-#include "app/user_paths.h"
+#include "gui/shell/control_refresh.h"
+#include "gui/shell/shell.h"
+#include "gui/toolkit/toolkit.h"
+#include "gui/shell/user_paths.h"
 
 #include <cstdio>
 #include <fstream>

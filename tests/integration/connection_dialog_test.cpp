@@ -3,15 +3,15 @@
 #include "integration/live_mode_fixture.h"
 #include "support/tool_fixture.h"
 
-#include "app/connection_dialog.h"
-#include "app/shell_state.h"
-#include "app/status.h"
-#include "app/toolkit.h"
+#include "gui/shell/connection_dialog.h"
+#include "gui/shell/shell_state.h"
+#include "gui/shell/status.h"
+#include "gui/toolkit/toolkit.h"
 #include "link/identification.h"
 #include "link/link_state.h"
 #include "link/serial_devices.h"
 #include "link/serial_port.h"
-#include "params/param_state.h"
+#include "gui/params/param_state.h"
 #include "ui/panel_ids.h"
 
 #include <QComboBox>

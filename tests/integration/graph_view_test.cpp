@@ -1,10 +1,10 @@
 // The RAW toggle's flat threshold lines and the right-click help of the live display's controls and graphs.
 #include "live_mode_fixture.h"
 
-#include "display/video_state.h"
-#include "params/help_texts.h"
-#include "params/param_state.h"
-#include "profiles/profile_state.h"
+#include "gui/display/video_state.h"
+#include "gui/params/help_texts.h"
+#include "gui/params/param_state.h"
+#include "gui/profiles/profile_state.h"
 
 #include <QAbstractButton>
 

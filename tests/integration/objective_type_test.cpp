@@ -2,7 +2,7 @@
 // with its texts and time-out, and the evaluation graph's range reset.
 #include "live_mode_fixture.h"
 
-#include "profiles/profile_state.h"
+#include "gui/profiles/profile_state.h"
 
 #include <QPlainTextEdit>
 

@@ -2,10 +2,10 @@
 // through GET, SEND and a saved file, and the set's Power while the power slider shows the live level.
 #include "live_mode_fixture.h"
 
-#include "params/param_state.h"
-#include "params/parameter_display.h"
-#include "params/parameter_transfer.h"
-#include "profiles/profile_state.h"
+#include "gui/params/param_state.h"
+#include "gui/params/parameter_display.h"
+#include "gui/params/parameter_transfer.h"
+#include "gui/profiles/profile_state.h"
 
 #include <QAbstractSpinBox>
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/frame_codec.h"
-#include "tests/support/sim_process.h"
+#include "support/sim_process.h"
 
 namespace {
 

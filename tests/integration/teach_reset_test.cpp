@@ -3,9 +3,9 @@
 #include "live_mode_fixture.h"
 
 #include "core/display_math.h"
-#include "display/measurement_state.h"
-#include "params/param_state.h"
-#include "profiles/profile_state.h"
+#include "gui/display/measurement_state.h"
+#include "gui/params/param_state.h"
+#include "gui/profiles/profile_state.h"
 
 #include <QAbstractButton>
 #include <QDoubleSpinBox>

@@ -1,7 +1,7 @@
 // The toolkit's lookups of panels and controls: a handle it never gave out or an id its panel lacks stops a
 // debug build at the call, in every part of the toolkit; a release build ignores the call (getters answer
 // with empty values), as the tool does when a panel is already gone.
-#include "app/toolkit.h"
+#include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
 
 #include <gtest/gtest.h>

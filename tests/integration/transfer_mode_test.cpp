@@ -2,10 +2,10 @@
 // tool identified against the simulator.
 #include "support/tool_fixture.h"
 
-#include "app/shell_state.h"
-#include "app/toolkit.h"
-#include "params/param_state.h"
-#include "profiles/profile_state.h"
+#include "gui/shell/shell_state.h"
+#include "gui/toolkit/toolkit.h"
+#include "gui/params/param_state.h"
+#include "gui/profiles/profile_state.h"
 #include "ui/panel_ids.h"
 
 #include <QTest>

@@ -3,11 +3,11 @@
 // writable; and a settings file that cannot be written is reported.
 #include "support/tool_fixture.h"
 
-#include "app/settings.h"
-#include "app/shell.h"
-#include "app/shell_state.h"
-#include "app/toolkit.h"
-#include "app/user_paths.h"
+#include "gui/shell/settings.h"
+#include "gui/shell/shell.h"
+#include "gui/shell/shell_state.h"
+#include "gui/toolkit/toolkit.h"
+#include "gui/shell/user_paths.h"
 #include "link/link_state.h"
 #include "ui/panel_ids.h"
 

@@ -3,9 +3,9 @@
 // calibration. The simulator's object is 1600 pixels wide while it calibrates (window 1..12801).
 #include "live_mode_fixture.h"
 
-#include "display/measurement_state.h"
-#include "params/param_state.h"
-#include "procedures/procedure_state.h"
+#include "gui/display/measurement_state.h"
+#include "gui/params/param_state.h"
+#include "gui/procedures/procedure_state.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

@@ -14,7 +14,7 @@
 #include "link/serial_port.h"
 #include "link/transaction.h"
 #include "link/wait.h"
-#include "tests/support/sim_process.h"
+#include "support/sim_process.h"
 
 #include <QSignalSpy>
 

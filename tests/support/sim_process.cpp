@@ -1,4 +1,4 @@
-#include "tests/support/sim_process.h"
+#include "support/sim_process.h"
 
 #include <algorithm>
 #include <cerrno>

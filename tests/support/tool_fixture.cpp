@@ -1,10 +1,10 @@
 #include "support/tool_fixture.h"
 
-#include "app/control_refresh.h"
-#include "app/shell.h"
-#include "app/status.h"
-#include "app/toolkit.h"
-#include "app/user_paths.h"
+#include "gui/shell/control_refresh.h"
+#include "gui/shell/shell.h"
+#include "gui/shell/status.h"
+#include "gui/toolkit/toolkit.h"
+#include "gui/shell/user_paths.h"
 #include "link/link_state.h"
 #include "link/wait.h"
 

@@ -167,9 +167,10 @@ std::string Report(const IncludeGraph& graph) {
 }
 
 // The layers from the bottom up: a folder may include its own layer and the ones below. Folders not named
-// here (the window's, the programs') sit on top.
-const std::map<std::string, int> kLayers = {{"core", 0}, {"link", 1}};
-constexpr int kTopLayer = 2;
+// here (the programs' mains, the simulator) sit on top.
+const std::map<std::string, int> kLayers = {{"core", 0}, {"link", 1}, {"model", 2},
+                                            {"gui", 3},  {"ui", 3},   {"cli", 3}};
+constexpr int kTopLayer = 4;
 
 int LayerOf(const std::string& unit) {
     const auto it = kLayers.find(Folder(unit));
@@ -266,8 +267,8 @@ TEST(IncludeLayers, NoneRunsUpwardInTheSourceTree) {
 TEST(IncludeCircles, NoneInTheSourceTree) {
     const IncludeGraph graph = ReadIncludeGraph(KORVA_SOURCE_DIR);
     // The tree was found and read: the shell's start-up includes the toolkit adapter.
-    ASSERT_TRUE(graph.count("app/shell")) << KORVA_SOURCE_DIR;
-    ASSERT_TRUE(graph.at("app/shell").count("app/toolkit"));
+    ASSERT_TRUE(graph.count("gui/shell/shell")) << KORVA_SOURCE_DIR;
+    ASSERT_TRUE(graph.at("gui/shell/shell").count("gui/toolkit/toolkit"));
     EXPECT_EQ(Report(graph), "") << "Move what the lower unit needs below it, or into a file of its own.";
 }
 

@@ -1,7 +1,0 @@
-#include "video_state.h"
-
-VideoState gVideo;
-
-void ResetVideoState() {
-    gVideo = VideoState{};
-}

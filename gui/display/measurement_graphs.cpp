@@ -1,0 +1,131 @@
+#include "gui/display/measurement_graphs.h"
+
+#include "gui/shell/shell_state.h"
+#include "gui/toolkit/toolkit.h"
+#include "core/control_rules.h"
+#include "core/display_math.h"
+#include "gui/display/measurement_state.h"
+#include "gui/params/param_state.h"
+#include "gui/profiles/profile_state.h"
+#include "ui/panel_ids.h"
+
+namespace {
+
+display::MeasurementView CurrentView() {
+    return display::DeriveMeasurementView(gMeasurement, gParams.set, gProfile);
+}
+
+// Displays, lamps and colours are written only when they change: setting a display re-lays out its text
+// and repaints it even for the same value, and this runs for every reply.
+void SetInt(int panel, int control, int value) {
+    if (tk::GetCtrlInt(panel, control) != value)
+        tk::SetCtrlInt(panel, control, value);
+}
+
+void SetDouble(int panel, int control, double value) {
+    if (tk::GetCtrlDouble(panel, control) != value)
+        tk::SetCtrlDouble(panel, control, value);
+}
+
+void SetLamp(int panel, int control, bool on) {
+    SetInt(panel, control, on ? 1 : 0);
+}
+
+void SetColour(int panel, int control, std::uint32_t rgb) {
+    if (tk::GetCtrlColor(panel, control) != rgb)
+        tk::SetCtrlColor(panel, control, rgb);
+}
+
+void ShowToleranceLengths(const display::MeasurementView& v) {
+    SetDouble(gShell.mainPanel, MAINPANEL_UpperToleranceMm, v.upperToleranceLength);
+    SetDouble(gShell.mainPanel, MAINPANEL_LowerToleranceMm, v.lowerToleranceLength);
+}
+
+void ShowLimitColour(const display::MeasurementView& v) {
+    SetColour(gShell.mainPanel, MAINPANEL_MeasValueDisplay, v.limitColour);
+    SetColour(gShell.mainPanel, MAINPANEL_LengthDisplay, v.limitColour);
+}
+
+void DrawEvaluationGraph(const display::MeasurementView& v) {
+    const int main = gShell.mainPanel;
+    const int graph = MAINPANEL_EvaluationGraph;
+    const auto& p0 = gParams.set.para0;
+    constexpr double kCursorHeight = 0.75;
+    tk::SetAxisRange(main, graph, tk::AXIS_X, true, 1.0, gProfile.maxPixel);
+    tk::SetGraphCursor(main, graph, 2, p0.evalBegin, kCursorHeight);
+    tk::SetGraphCursor(main, graph, 3, p0.evalEnd, kCursorHeight);
+    tk::DeleteGraphPlot(main, graph, -1);
+    tk::SetGraphCursor(main, graph, 1, v.cursor, kCursorHeight);
+    if (v.hasShadow)
+        tk::PlotRectangle(main, graph, v.shadow.x1, 0.25, v.shadow.x2, 1.0, display::kRed, display::kRed);
+    for (int i = 0; i < v.bands.count; ++i)
+        tk::PlotRectangle(main, graph, v.bands.band[i].x1, 0.0, v.bands.band[i].x2, 0.35, display::kGreen,
+                          display::kGreen);
+}
+
+} // namespace
+
+void ShowMeasurement() {
+    const MeasurementValues& m = gMeasurement;
+    const auto& p0 = gParams.set.para0;
+    const auto& p1 = gParams.set.para1;
+    const int main = gShell.mainPanel;
+    const display::MeasurementView v = CurrentView();
+
+    SetInt(main, MAINPANEL_LeftEdgeDisplay, m.leftEdge);
+    SetInt(main, MAINPANEL_RightEdgeDisplay, m.rightEdge);
+    SetInt(main, MAINPANEL_MeasValueDisplay, m.measValue);
+    SetInt(main, MAINPANEL_AnalogMax, m.heldMaximum);
+    SetInt(main, MAINPANEL_AnalogMin, m.heldMinimum);
+    SetInt(main, MAINPANEL_TriggerPixels, m.triggerPixelCount);
+
+    const display::Lamps lamps = display::OutputLamps(m.outputState);
+    SetLamp(main, MAINPANEL_Output1Lamp, lamps.first);
+    SetLamp(main, MAINPANEL_Output2Lamp, lamps.second);
+
+    if (p1.intTriggerMode > 0)
+        SetColour(main, MAINPANEL_TriggerPixels,
+                  display::TriggerPixelColour(m.triggerPixelCount, p1.triggerPixel));
+
+    SetInt(main, MAINPANEL_AnalogOut, v.analogOutput);
+
+    if (rules::PowerIsLive(p0.powerMode, gProfile.firmwareVersion))
+        SetInt(gShell.paraPanel2, PARAPANEL2_SLIDEpower, m.powerLevel);
+
+    if (p1.toleranceMode > 0) {
+        const int p = gShell.paraPanel1;
+        const bool reported = tk::GetCtrlU16(p, PARAPANEL1_DROPtolerancemode) > 0;
+        SetInt(p, PARAPANEL1_NEDITToleranceUP, reported ? m.reportedTolerance : p0.upperTolerance);
+        SetInt(p, PARAPANEL1_NEDITToleranceLO, reported ? m.reportedTolerance : p0.lowerTolerance);
+    }
+
+    SetDouble(main, MAINPANEL_LengthDisplay, v.length);
+    ShowToleranceLengths(v);
+    ShowLimitColour(v);
+
+    if (tk::GetCtrlInt(gShell.calibPanel, CALPANEL_CheckStep1) == 1)
+        SetInt(gShell.calibPanel, CALPANEL_MeasuredObjectDisplay, m.measValue);
+
+    DrawEvaluationGraph(v);
+
+    SetInt(gShell.paraPanel2, PARAPANEL2_NEDITTeach, p0.teachValue);
+}
+
+void PlotRollGraph() {
+    const int main = gShell.mainPanel;
+    const int graph = MAINPANEL_GRAPHRaw;
+    const display::MeasurementView v = CurrentView();
+    ShowToleranceLengths(v);
+    ShowLimitColour(v);
+    display::PushRollSample(gRollHistory.values, v.rollSample);
+
+    tk::SetStripPointsPerScreen(main, graph, display::kRollPointsPerScreen);
+    if (tk::GetCtrlInt(main, MAINPANEL_TOGGButtonZoom) != 0)
+        tk::SetAxisRange(main, graph, tk::AXIS_Y, true, v.zoom.bottom, v.zoom.top);
+    else
+        tk::SetAxisRange(main, graph, tk::AXIS_Y, true, 0.0, gProfile.maxPixel);
+    tk::SetStripTraces(main, graph, display::kRollTraces);
+    for (int trace = 1; trace <= display::kRollTraces; ++trace)
+        tk::SetTraceColor(main, graph, trace, display::kRollTraceColors[trace - 1]);
+    tk::PlotStripChart(main, graph, gRollHistory.values, display::kRollValues);
+}

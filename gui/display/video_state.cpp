@@ -1,0 +1,7 @@
+#include "gui/display/video_state.h"
+
+VideoState gVideo;
+
+void ResetVideoState() {
+    gVideo = VideoState{};
+}

@@ -1,0 +1,252 @@
+#include "gui/params/help_texts.h"
+
+#include "gui/shell/shell_state.h"
+#include "gui/toolkit/toolkit.h"
+#include "gui/profiles/profile_state.h"
+#include "ui/panel_ids.h"
+
+#include <cstring>
+
+namespace {
+
+// Where the box's left edge goes, from the control's bounding rectangle (L, W) plus an offset.
+enum class Anchor {
+    RightEdge,      // L + W + dx
+    LeftEdge,       // L + dx
+    LeftMinusWidth, // L - W + dx
+    WidthOnly,      // W + dx (the control's left edge is not added)
+    RollGraph,      // L + dx and T + dy of the roll graph, whichever graph asked
+};
+
+struct HelpEntry {
+    const char* callback;
+    int box; // 1, 2: HelpText1, HelpText2 on the main panel; 3: HelpText3 on the connection dialog
+    Anchor anchor;
+    int dx;
+    int dy;
+    const char* text;
+};
+
+// Texts are shown exactly as written here, trailing blanks included.
+const HelpEntry kHelp[] = {
+    {"CC_DROPevalmode", 1, Anchor::RightEdge, 20, -10,
+     "EVALUATION-MODE:\nDrop-down element to select an\nevaluation mode at the KORVA-sensor."},
+    {"CC_DROPtolerancemode", 1, Anchor::RightEdge, 20, -10,
+     "TOLERANCE-MODE:\nDrop-down element to select a working \nmode for the setting of the upper and\nlower "
+     "tolerance limit."},
+    {"CC_DROPintrgMode", 1, Anchor::RightEdge, 20, -5,
+     "INTERNAL-TRIGG-MODE:\nDrop-down element to select an\ninternal trigger mode at the KORVA-sensor."},
+    {"CC_NUMtrgPix", 1, Anchor::RightEdge, 20, -5,
+     "MIN-TRIGGER-PIXEL:\nNumerical input to set the minimum \nnumber of pixel for the internal-trigger "
+     "\nevent at the KORVA-sensor."},
+    {"CC_DROPpolarity", 1, Anchor::RightEdge, 20, -10,
+     "POLARITY:\nDrop-down element to change the polarity\n(0V,+24VDC) of the digital outputs OUTx,\nof the "
+     "KORVA-sensor."},
+    {"CC_DROPaverage", 2, Anchor::RightEdge, 20, -10,
+     "AVERAGE:\nNumber of CCD-scans which are stored\nin a ring-buffer. On each main-loop-cycle\na "
+     "mean-value is calculated out of the\nthe ring-buffer.\nThe switching frequency is not "
+     "reduced!\nAveraging affects the analog output\nvoltage (lowpass-behaviour)."},
+    {"CC_DROPanaMode", 1, Anchor::RightEdge, 20, -10,
+     "ANALOG-OUT:\nDrop-down element to preset the mode\nof the analog output. The analog-output\nis "
+     "connected to /pin8/red/8-pole socket."},
+    {"CC_DROPzoomMode", 1, Anchor::RightEdge, 20, -10,
+     "ZOOM-MODE:\nDrop-down element to preset the zoom \nmode of the analog output. \n"},
+    {"CC_NEDITToleranceUP", 1, Anchor::RightEdge, 20, -10,
+     "TOLERANCE-HIGH:\nNumerical input field to preset the upper\ntolerance limit in [pixel] at the "
+     "hardware."},
+    {"CC_NEDITToleranceLO", 1, Anchor::RightEdge, 20, -10,
+     "TOLERANCE-LOW:\nNumerical input field to preset the lower\ntolerance limit in [pixel] at the "
+     "hardware."},
+    {"CC_DROPhardware", 1, Anchor::RightEdge, 20, -10,
+     "HARDWARE OPERATION-MODE:\nDrop-down element to enable or disable \nharware components e.g. the button "
+     "or\npotentiometer at the KORVA-housing."},
+    {"CC_DROPtrigmode", 1, Anchor::RightEdge, 20, -10,
+     "TRIGGER-MODE:\nSelect a trigger-mode at the KORVA-sensor.\nFor external-modes use <pin3/green>\nof "
+     "8-pole. fem. connector.\nInput is HIGH-active! +Ub at <pin3/green>."},
+    {"CC_SLIDEpower", 1, Anchor::RightEdge, 160, -10,
+     "POWER:\nWith this slider, the power of the light-\nsource at the KORVA-sensor can be set."},
+    {"CC_SLIDEIntegraionTime", 1, Anchor::RightEdge, 85, -10,
+     "EXPOSURE-TIME [ms]:\nWith this slider, the exposure-time\nat the ccd-receiver can be set."},
+    {"CC_DROP_PowerMode", 1, Anchor::RightEdge, 65, -10,
+     "POWER-MODE:\nActivate/Deactivate dynamic power control\nof the LED-transmitter unit at the sensor."},
+    {"CC_DROP_FilterType", 1, Anchor::RightEdge, 20, -10,
+     "SMOOTH-VIDEO-SIGNAL:\nActivate/Deactivate digital filtering of the\nvideo-signal.\nA moving average of "
+     "2nd to 64th order \nis applied to the video-data."},
+    {"CC_NEDITTeach", 1, Anchor::RightEdge, 130, -10,
+     "TEACH-VALUE:\nNumerical input for teach-position\npos[µm] = teach_val x slope[µm/pixel]"},
+    {"CC_SLIDEVideoThreshold", 1, Anchor::RightEdge, 35, -10,
+     "V-THD:\nWith this slider, the video-threshold for\nthe calculation of the edges can be set.\nIt is "
+     "displayed by the green horiz. line!"},
+    {"CC_DROPvthdmode", 1, Anchor::RightEdge, 20, -10,
+     "VIDEO-THD-MODE:\nFIXED: Horizontal video-threshold is used. \nAUTO:  Video-threshold is calculated "
+     "from\nthe actual intensity profile."},
+    {"CC_CBTNSaveThreshold", 1, Anchor::RightEdge, 140, -10,
+     "REFRESH V-THD:\nThe actual video-threshold is stored\nto the EEPROM/RAM of the "
+     "KORVA-sensor.\nATTENTION:LIGHT-MEASURING SECTION\nAT SENOSR MUST BE FREE !"},
+    {"CC_ButtonTeach", 1, Anchor::LeftEdge, 100, -10,
+     "TEACH-BUTTON:\nStart teach procedure at KORVA-sensor.\nThe actual pixel-position == teach value"},
+    {"CC_BINSWopmode", 1, Anchor::RightEdge, 65, -10,
+     "CCD-OPERATION-MODE:\nWith this binary-switch the operation mode for\nthe ccd-cmos receiver is set."},
+    {"CC_ButtonAcceptObject1", 1, Anchor::RightEdge, 30, -10,
+     "Accept:\nAccept actual pixel-value of \ncalibration object"},
+    {"CC_CheckStep1", 1, Anchor::RightEdge, 60, -10,
+     "ACTIVATE WIDHT-CALIBRATION:\nStart calibration procedure for WIDTH\nmeasurement at the sensor.\nPlace "
+     "reference object of known diameter\ninto the light-measureing-section."},
+    {"CC_DiscardCalibration", 1, Anchor::RightEdge, 30, -10,
+     "EXIT-CALIBRATION:\nExit the calibration procedure!\nThe current values are not stored!\n"},
+    {"CC_DROPrs232mode", 2, Anchor::WidthOnly, 30, 10,
+     "RS-232-MODE:\nDrop-Down function element to preset the\nworking mode of the serial rs232 "
+     "data-transfer.\nSTATIC: PC or PLC initiates rs232 data-transfer.\nEXT-IN0-L/H: Data-transfer triggered "
+     "by L/H-edge.\nCONTINUOUS: Continuous data-transfer, refresh each main-loop cycle."},
+    {"CC_BTNRun", 1, Anchor::RightEdge, 10, -10,
+     "RUN-BUTTON:\nStart the continuosly serial RS232-data-\ntransfer between PC and KORVA sensor...\nA "
+     "frame of 16 meas.-values is transferred!"},
+    {"CC_BTNStop", 1, Anchor::RightEdge, 10, -10,
+     "STOP-BUTTON:\nStops the serial RS232-data-transfer\nbetween PC and KORVA sensor."},
+    {"CC_BTNVideo", 1, Anchor::RightEdge, 10, -10,
+     "VIDEO-BUTTON:\nTransfer video-signal (pixel information)\n= intensity profile at CCD-line, via\nserial "
+     "communication interface to PC."},
+    {"CC_ButtonReset", 1, Anchor::RightEdge, 10, -10,
+     "RESET-BUTTON:\nReset the actual maxima und minima\nvalues at the KORVA-hardware.\nNo software/hardware "
+     "reset is done !"},
+    {"CC_TOGGButtonZoom", 1, Anchor::RightEdge, 10, -10,
+     "ZOOM-TOGGLE-BUTTON:\nActivate / Deactivate automatic\nzoom function for y-axis of "
+     "\nmeasurement-values. RUN-mode"},
+    {"CC_TOGGBTNConnect", 1, Anchor::RightEdge, 10, -55,
+     "CONNECT-BUTTON:\nOpens a popup-window to preset some\nsettings for the serial rs232 data-transfer"},
+    {"CC_BTNSend", 1, Anchor::RightEdge, 20, -20,
+     "SEND-BUTTON:\nSend parameter-frame to EEPROM- or\nRAM-memory of the KORVA-sensor!"},
+    {"CC_BTNGet", 1, Anchor::RightEdge, 20, -20,
+     "GET-BUTTON:\nGet parameter-frame of KORVA sensor\nfrom EEPROM- or RAM-memory ..."},
+    {"CC_NEDITEdgeLeft", 1, Anchor::RightEdge, 10, -20,
+     "E-BEG:\nSet evaluation begin at the KORVA sensor\nEvaluation starts with this pixel ..."},
+    {"CC_NEDITEdgeRight", 1, Anchor::LeftMinusWidth, -100, -20,
+     "E-END:\nSet evaluation end at the KORVA sensor\nEvaluation ends with this pixel ..."},
+    {"CC_GRAPHRaw", 2, Anchor::RollGraph, 80, 40,
+     "ROLL-GRAPH-WINDOW:\nVisualizes the actual measurement value\nin pixel. The Graph is displayed in "
+     "a\n'roll-mode', the latest value is rolling from\nthe left (index=100) to the right.\nThe baudrate of "
+     "the serial rs232-interface\nlimits the update-rate of this graph."},
+    {"CC_GRAPHVideo", 2, Anchor::RollGraph, 80, 40,
+     "VIDEO-GRAPH-WINDOW:\nVisualizes the actual video signal\nof the CCD-sensor. The video "
+     "signal\nrepresents the analog-value of each pixel.\nBecause of the limited baudrate of the\nserial "
+     "RS232 interface, the graph is\nrefreshed slowly.\n"},
+    {"CC_GRAPHData", 2, Anchor::RollGraph, 80, 40,
+     "VIDEO-GRAPH-WINDOW:\nVisualizes the actual video signal\nof the CCD-sensor. The video "
+     "signal\nrepresents the analog-value of each pixel.\nBecause of the limited baudrate of the\nserial "
+     "RS232 interface, the graph is\nrefreshed slowly.\n"},
+    {"CC_CBTNTryToConnect", 3, Anchor::LeftEdge, 15, -65,
+     "TRY TO CONNECT BUTTON:\nOutputs a serial data-frame to sensor and\nwaiting for an echo! The data-frame "
+     "is sent\nwith the preset baudrate and rs232 port."},
+    {"CC_CBTNAcceptComSetting", 3, Anchor::LeftEdge, 10, -65,
+     "ACCEPT COM SETTINGS BUTTON:\nExit the CONNECT-popup-window !\nStore actual settings for baudrate and "
+     "rs232port port number."},
+    {"CC_CBTNDiscardComSetting", 3, Anchor::LeftEdge, -200, -65,
+     "DISCARD BUTTON:\nExit the CONNECT-popup-window !\nUse old settings for baudrate and rs232 port "
+     "number."},
+};
+
+const char* kTrigModeLowActive =
+    "TRIGGER-MODE:\nSelect a trigger-mode at the KORVA-sensor.\nFor external-modes use <pin3/green>\nof "
+    "8-pole. fem. connector.\nInput is LOW-active! GND at <pin3/green>.";
+
+const HelpEntry* Find(const std::string& callback) {
+    for (const HelpEntry& e : kHelp)
+        if (callback == e.callback)
+            return &e;
+    return nullptr;
+}
+
+bool IsPage(int panel) {
+    return panel == gShell.paraPanel1 || panel == gShell.paraPanel2 || panel == gShell.recorderPanel ||
+           panel == gShell.calibPanel;
+}
+
+} // namespace
+
+std::string HelpTextFor(const std::string& callback) {
+    if (callback == "CC_DROPtrigmode" && gProfile.modelCode == 20020)
+        return kTrigModeLowActive;
+    const HelpEntry* e = Find(callback);
+    return e ? e->text : std::string();
+}
+
+bool RequestHelp(int panel, int control) {
+    const HelpEntry* e = Find(tk::GetCtrlCallbackName(panel, control));
+    if (!e)
+        return false;
+    int pl = 0, pt = 0;
+    if (IsPage(panel)) {
+        const tk::Rect page = tk::GetPanelRect(panel);
+        pl = page.left;
+        pt = page.top;
+    }
+    tk::Rect r = tk::GetCtrlRect(panel, control);
+    if (e->anchor == Anchor::RollGraph)
+        r = tk::GetCtrlRect(gShell.mainPanel, MAINPANEL_GRAPHRaw);
+    int left = pl + e->dx;
+    switch (e->anchor) {
+    case Anchor::RightEdge:
+        left += r.left + r.width;
+        break;
+    case Anchor::LeftEdge:
+    case Anchor::RollGraph:
+        left += r.left;
+        break;
+    case Anchor::LeftMinusWidth:
+        left += r.left - r.width;
+        break;
+    case Anchor::WidthOnly:
+        left += r.width;
+        break;
+    }
+    const int top = pt + r.top + e->dy;
+    const int boxPanel = e->box == 3 ? gShell.connectPanel : gShell.mainPanel;
+    const int box = e->box == 1   ? MAINPANEL_HelpText1
+                    : e->box == 2 ? MAINPANEL_HelpText2
+                                  : CONNECTPANEL_HelpText3;
+    // A box that shows another control's help moves to this one and stays; only a second right click on
+    // the same control hides it.
+    ShellState::HelpOwner& owner = gShell.helpOwner[e->box - 1];
+    const bool sameControl = owner.panel == panel && owner.control == control;
+    const bool show = !tk::IsCtrlVisible(boxPanel, box) || !sameControl;
+    owner = {panel, control};
+    tk::SetCtrlPos(boxPanel, box, left, top);
+    tk::SetCtrlVisible(boxPanel, box, show);
+    tk::SetCtrlString(boxPanel, box, HelpTextFor(e->callback));
+    return true;
+}
+
+namespace {
+
+int HideBox(int panel, int control, int event) {
+    if (event == tk::EVENT_LEFT_CLICK || event == tk::EVENT_RIGHT_CLICK)
+        tk::SetCtrlVisible(panel, control, false);
+    return 0;
+}
+
+} // namespace
+
+int CC_HelpText1(int panel, int control, int event, void*, int, int) {
+    return HideBox(panel, control, event);
+}
+int CC_HelpText2(int panel, int control, int event, void*, int, int) {
+    return HideBox(panel, control, event);
+}
+int CC_HelpText3(int panel, int control, int event, void*, int, int) {
+    return HideBox(panel, control, event);
+}
+
+int HelpOnlyCallback(int panel, int control, int event, void*, int, int) {
+    if (event == tk::EVENT_RIGHT_CLICK)
+        RequestHelp(panel, control);
+    return 0;
+}
+
+void RegisterHelpCallbacks() {
+    tk::RegisterCallback("CC_HelpText1", &CC_HelpText1);
+    tk::RegisterCallback("CC_HelpText2", &CC_HelpText2);
+    tk::RegisterCallback("CC_HelpText3", &CC_HelpText3);
+    // Controls whose behaviour comes later still explain themselves on a right click.
+    for (const HelpEntry& e : kHelp)
+        tk::RegisterCallbackIfAbsent(e.callback, &HelpOnlyCallback);
+}

@@ -1,0 +1,15 @@
+#include "gui/params/memory_target.h"
+
+#include "gui/shell/shell_state.h"
+#include "gui/toolkit/toolkit.h"
+#include "link/parameter_exchange.h"
+#include "gui/params/param_state.h"
+#include "ui/panel_ids.h"
+
+void SelectMemoryTarget(int target) {
+    gParams.memoryTarget = target;
+    const int main = gShell.mainPanel;
+    tk::SetCtrlInt(main, MAINPANEL_RBTRam, target == MEMORY_RAM);
+    tk::SetCtrlInt(main, MAINPANEL_RBTEeprom, target == MEMORY_EEPROM);
+    tk::SetCtrlInt(main, MAINPANEL_RBTFile, target == MEMORY_FILE);
+}

@@ -1,0 +1,126 @@
+#include "gui/shell/connection_panel.h"
+
+#include "gui/shell/shell_state.h"
+#include "gui/toolkit/toolkit.h"
+#include "core/status_texts.h"
+#include "link/link_state.h"
+#include "link/serial_devices.h"
+#include "link/serial_port.h"
+#include "ui/panel_ids.h"
+
+#include <utility>
+
+ConnectionDialogState gConnectDialog;
+
+void ResetConnectionDialogState() {
+    gConnectDialog = ConnectionDialogState{};
+}
+
+namespace {
+
+int Dialog() {
+    return gShell.connectPanel;
+}
+
+bool ValidPort(int port) {
+    return port >= 1 && port <= 255;
+}
+
+bool SensorControlsEnabled() {
+    return !tk::IsCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNRun);
+}
+
+} // namespace
+
+// ---- devices ----
+
+void FillDeviceList() {
+    const int dlg = Dialog();
+    const std::string shown = tk::GetCtrlString(dlg, CONNECTPANEL_SerialDevice);
+    tk::ClearListCtrl(dlg, CONNECTPANEL_SerialDevice);
+    int index = 0;
+    for (const SerialDevice& device : ListSerialDevices()) {
+        tk::ReplaceListItem(dlg, CONNECTPANEL_SerialDevice, index, device.path, index);
+        ++index;
+    }
+    tk::SetCtrlString(dlg, CONNECTPANEL_SerialDevice, shown);
+}
+
+void ShowDeviceOfPort() {
+    const int port = tk::GetCtrlInt(Dialog(), CONNECTPANEL_NUMrs232comport);
+    tk::SetCtrlString(Dialog(), CONNECTPANEL_SerialDevice,
+                      ValidPort(port) ? serial::DevicePathForPort(port) : "");
+}
+
+void UseChosenDevice(int port) {
+    std::string device = tk::GetCtrlString(Dialog(), CONNECTPANEL_SerialDevice);
+    const auto first = device.find_first_not_of(" \t");
+    device =
+        first == std::string::npos ? "" : device.substr(first, device.find_last_not_of(" \t") - first + 1);
+    if (!ValidPort(port) || device.empty() || device == serial::DevicePathForPort(port))
+        return;
+    std::map<int, std::string> map = serial::PortMap();
+    map[port] = device;
+    serial::SetPortMap(map);
+}
+
+// What the user can do about a port that did not open; empty when there is nothing to add. The device
+// field shows which device it was.
+std::string OpenFailureHint(const serial::OpenFailure& failure) {
+    if (failure.result >= 0 || failure.device.empty())
+        return {};
+    if (failure.permission) {
+        std::string group = DeviceGroup(failure.device);
+        if (group == "root")
+            group = "dialout";
+        return NoAccessHint(group);
+    }
+    if (failure.result == serial::ERR_NO_PORT)
+        return Text(Msg::NoDeviceHint);
+    return {};
+}
+
+void ShowHint(const std::string& text) {
+    tk::SetCtrlString(Dialog(), CONNECTPANEL_DeviceHint, text);
+}
+
+// ---- the connection in use ----
+
+void RememberFormerConnection() {
+    gConnectDialog.formerPortMap = serial::PortMap();
+    FillDeviceList();
+    ShowDeviceOfPort();
+    ShowHint(serial::IsOpen(gLink.portNumber) ? std::string() : OpenFailureHint(serial::LastOpenFailure()));
+    gConnectDialog.attempted = false;
+    gConnectDialog.formerOpen = serial::IsOpen(gLink.portNumber);
+    gConnectDialog.formerIdentified = gConnectDialog.formerOpen && SensorControlsEnabled();
+}
+
+DialogFields ReadDialogFields() {
+    const int dlg = Dialog();
+    return {tk::GetCtrlInt(dlg, CONNECTPANEL_DROPCommType), tk::GetCtrlU16(dlg, CONNECTPANEL_NUMrs232comport),
+            tk::GetCtrlU16(dlg, CONNECTPANEL_DROPBaudRate), tk::GetCtrlString(dlg, CONNECTPANEL_NetAddress),
+            tk::GetCtrlString(dlg, CONNECTPANEL_EDITIpAdress)};
+}
+
+void TakeSavedValuesFromControls() {
+    DialogFields f = ReadDialogFields();
+    gLink.savedCommType = f.commType;
+    gLink.savedPortNumber = f.portNumber;
+    gLink.savedBaudIndex = f.baudIndex;
+    gLink.savedNetText1 = std::move(f.netText1);
+    gLink.savedNetText2 = std::move(f.netText2);
+}
+
+void ShowConnectDialogAfterFailedEcho() {
+    const int dlg = Dialog();
+    const bool wasOpen = tk::IsPanelVisible(dlg);
+    tk::SetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTNConnect, 1);
+    tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNAcceptComSetting, true);
+    if (!wasOpen) {
+        TakeSavedValuesFromControls();
+        RememberFormerConnection();
+        gConnectDialog.formerIdentified = false; // the echo has just failed on it
+    }
+    tk::DisplayPanel(dlg);
+}

@@ -1,0 +1,31 @@
+#include "gui/shell/control_events.h"
+
+#include "gui/toolkit/toolkit.h"
+#include "gui/params/help_texts.h"
+
+int HandleControlEvent(int panel, int control, int event, const ControlActions& actions) {
+    void (*action)() = nullptr;
+    switch (event) {
+    case tk::EVENT_COMMIT:
+        action = actions.commit;
+        break;
+    case tk::EVENT_VAL_CHANGED:
+        action = actions.valueChanged;
+        break;
+    case tk::EVENT_KEYPRESS:
+        if (actions.keyPressAsLeftClick)
+            action = actions.leftClick;
+        break;
+    case tk::EVENT_LEFT_CLICK:
+        action = actions.leftClick;
+        break;
+    case tk::EVENT_RIGHT_CLICK:
+        RequestHelp(panel, control);
+        break;
+    default:
+        break;
+    }
+    if (action)
+        action();
+    return 0;
+}

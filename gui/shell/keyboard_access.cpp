@@ -1,0 +1,262 @@
+#include "gui/shell/keyboard_access.h"
+
+#include "gui/shell/shell_state.h"
+#include "gui/toolkit/toolkit.h"
+#include "ui/panel_ids.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Qt's own interface names a selector by the item chosen on Linux, where the label should come through a
+// relation: screen readers then read "RIGHT EDGE" for the evaluation mode. This one names it by its
+// accessible name (its caption) and gives the chosen item as its value; the rest is a combo box as Qt has it.
+class CaptionedComboBox : public QAccessibleWidget {
+  public:
+    explicit CaptionedComboBox(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        const QComboBox* combo = static_cast<const QComboBox*>(widget());
+        if (t == QAccessible::Name && !combo->accessibleName().isEmpty())
+            return combo->accessibleName();
+        if (t == QAccessible::Name || t == QAccessible::Value)
+            return combo->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 ? QAccessible::queryAccessibleInterface(Combo()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child->object() == Combo()->view() ? 0 : -1;
+    }
+    QStringList actionNames() const override {
+        QStringList names{showMenuAction(), pressAction()};
+        names.append(QAccessibleWidget::actionNames());
+        return names;
+    }
+    void doAction(const QString& action) override {
+        if (action == showMenuAction() || action == pressAction())
+            Combo()->view()->isVisible() ? Combo()->hidePopup() : Combo()->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+  private:
+    QComboBox* Combo() const { return static_cast<QComboBox*>(widget()); }
+};
+
+QAccessibleInterface* CaptionedComboBoxFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("QComboBox") && object && object->isWidgetType())
+        return new CaptionedComboBox(static_cast<QComboBox*>(object));
+    return nullptr;
+}
+
+// The label that shows `caption` on the panel becomes the control's buddy: screen readers find the control
+// labelled by it, and its shortcut (if it gets one) focuses the control.
+void LinkCaption(QWidget* panel, QWidget* control, const QString& caption) {
+    for (QLabel* label : panel->findChildren<QLabel*>())
+        if (!label->buddy() && label->text().simplified() == caption) {
+            label->setBuddy(control);
+            return;
+        }
+}
+
+// Controls with no text of their own and no label beside them.
+const std::map<std::string, QString> kNames = {
+    {"Banner", "Header"},
+    {"Logo", "KORVA logo"},
+    {"EvaluationGraph", "Evaluation graph"},
+    {"CC_GRAPHRaw", "Roll graph"},
+    {"CC_GRAPHVideo", "Video graph"},
+    {"CC_GRAPHData", "Data graph"},
+    {"StatusLine", "Status line"},
+    {"CC_HelpText1", "Help text"},
+    {"CC_HelpText2", "Help text"},
+    {"CC_HelpText3", "Help text"},
+    {"CC_TBOXShowHideCalib", "Calibration steps"},
+    {"ObjectiveType", "Objective type"},
+    {"FileName", "Recorder file name"},
+    {"RecorderStatusBox", "Recorder status"},
+    {"DurationDays", "Duration, days"},
+    {"DurationHours", "Duration, hours"},
+    {"DurationMinutes", "Duration, minutes"},
+    {"DurationSeconds", "Duration, seconds"},
+    {"CC_DROPSerialDevice", "Device"},
+    {"DeviceHint", "Connection hint"},
+};
+
+QRect RectIn(QWidget* panel, QWidget* w) {
+    return QRect(w->mapTo(panel, QPoint(0, 0)), w->size());
+}
+
+// The caption beside a control: in its row on the left (preferred) or on the right, else just above it.
+QString CaptionBeside(QWidget* panel, QWidget* control, const std::vector<tk::PanelText>& captions) {
+    const QRect c = RectIn(panel, control);
+    QString best;
+    int bestScore = 41;
+    for (const tk::PanelText& caption : captions) {
+        const QRect r(caption.rect.left, caption.rect.top, caption.rect.width, caption.rect.height);
+        const int overlapY = std::min(r.bottom(), c.bottom()) - std::max(r.top(), c.top());
+        const bool sameRow = overlapY >= std::min(r.height(), c.height()) / 2;
+        int score = bestScore;
+        if (sameRow && r.right() <= c.left() + 2)
+            score = c.left() - r.right();
+        else if (sameRow && r.left() >= c.right() - 2)
+            score = r.left() - c.right() + 8;
+        else if (r.bottom() <= c.top() + 2 && c.top() - r.bottom() <= 8 && r.left() < c.right() &&
+                 r.right() > c.left())
+            score = c.top() - r.bottom() + 20;
+        if (score < bestScore) {
+            bestScore = score;
+            best = QString::fromStdString(caption.text);
+        }
+    }
+    return best.simplified();
+}
+
+bool HasOwnText(QWidget* w) {
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return !b->text().trimmed().isEmpty();
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return !g->title().trimmed().isEmpty();
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return !l->text().trimmed().isEmpty() && !l->property("led").toBool();
+    return false;
+}
+
+// The widgets of a panel's own controls.
+std::vector<QWidget*> ControlsOf(int panel) {
+    std::vector<QWidget*> out;
+    for (int control : tk::GetPanelCtrls(panel))
+        out.push_back(tk::CtrlWidget(panel, control));
+    return out;
+}
+
+void NameControls(int panel) {
+    QWidget* panelWidget = tk::PanelWidget(panel);
+    const std::vector<tk::PanelText> captions = tk::GetPanelTexts(panel);
+    for (int control : tk::GetPanelCtrls(panel)) {
+        QWidget* w = tk::CtrlWidget(panel, control);
+        if (!w->accessibleName().isEmpty())
+            continue;
+        QString name;
+        if (auto it = kNames.find(tk::GetCtrlCallbackName(panel, control)); it != kNames.end())
+            name = it->second;
+        else if (HasOwnText(w))
+            continue; // a button or label is named by its own text
+        else if ((name = CaptionBeside(panelWidget, w, captions)); !name.isEmpty())
+            LinkCaption(panelWidget, w, name);
+        if (name.isEmpty())
+            for (QWidget* p = w->parentWidget(); p && p != panelWidget && name.isEmpty();
+                 p = p->parentWidget())
+                if (auto* group = qobject_cast<QGroupBox*>(p))
+                    name = group->title();
+        w->setAccessibleName(name);
+    }
+}
+
+bool IsReadOnlyDisplay(QWidget* w) {
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+        return spin->isReadOnly();
+    return false;
+}
+
+// Keyboard focus for every control that takes input: graphs take F1 for their help; read-only numeric
+// displays stay out of the Tab chain (a click still focuses them, to copy a value).
+void SetFocusPolicies(int panel) {
+    for (QWidget* w : ControlsOf(panel)) {
+        if (IsReadOnlyDisplay(w))
+            w->setFocusPolicy(Qt::ClickFocus);
+        else if (w->inherits("QCustomPlot"))
+            w->setFocusPolicy(Qt::StrongFocus);
+        if (auto* text = qobject_cast<QPlainTextEdit*>(w))
+            text->setTabChangesFocus(true);
+    }
+}
+
+// Controls of a panel in reading order; a child panel is one block at its place.
+void AppendReadingOrder(int panel, std::vector<QWidget*>& out, int skip = 0) {
+    struct Item {
+        QRect r;
+        QWidget* w;
+        int childPanel; // above 0 for a child panel, a block of its own
+    };
+    QWidget* panelWidget = tk::PanelWidget(panel);
+    std::vector<Item> items;
+    for (QWidget* w : ControlsOf(panel))
+        if (w->focusPolicy() & Qt::TabFocus)
+            items.push_back({RectIn(panelWidget, w), w, 0});
+    for (int child : tk::GetChildPanels(panel))
+        if (child != skip)
+            items.push_back({RectIn(panelWidget, tk::PanelWidget(child)), tk::PanelWidget(child), child});
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.r.top() < b.r.top(); });
+    // Items whose tops lie within a few pixels of the row's first item share its row.
+    std::vector<Item> ordered;
+    for (std::size_t i = 0; i < items.size();) {
+        std::size_t j = i + 1;
+        while (j < items.size() && items[j].r.top() - items[i].r.top() <= 8)
+            ++j;
+        std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(i),
+                         items.begin() + static_cast<std::ptrdiff_t>(j),
+                         [](const Item& a, const Item& b) { return a.r.left() < b.r.left(); });
+        ordered.insert(ordered.end(), items.begin() + static_cast<std::ptrdiff_t>(i),
+                       items.begin() + static_cast<std::ptrdiff_t>(j));
+        i = j;
+    }
+    for (const Item& item : ordered) {
+        if (item.childPanel > 0)
+            AppendReadingOrder(item.childPanel, out);
+        else
+            out.push_back(item.w);
+    }
+}
+
+} // namespace
+
+void InstallAccessibleNames() {
+    // Once for the process: Qt keeps every factory installed.
+    static const bool installed = (QAccessible::installFactory(&CaptionedComboBoxFactory), true);
+    (void)installed;
+}
+
+void ArrangeKeyboardAccess() {
+    for (int panel : {gShell.mainPanel, gShell.paraPanel1, gShell.paraPanel2, gShell.recorderPanel,
+                      gShell.calibPanel, gShell.connectPanel}) {
+        if (tk::PanelWidget(panel)) {
+            NameControls(panel);
+            SetFocusPolicies(panel);
+        }
+    }
+    if (!tk::PanelWidget(gShell.mainPanel))
+        return;
+    // The connection dialog follows the CONNECT button that opens it.
+    const int dialog = tk::PanelWidget(gShell.connectPanel) ? gShell.connectPanel : 0;
+    std::vector<QWidget*> chain;
+    AppendReadingOrder(gShell.mainPanel, chain, dialog);
+    if (dialog) {
+        std::vector<QWidget*> dialogChain;
+        AppendReadingOrder(dialog, dialogChain);
+        auto at =
+            std::find(chain.begin(), chain.end(), tk::CtrlWidget(gShell.mainPanel, MAINPANEL_TOGGBTNConnect));
+        chain.insert(at == chain.end() ? at : at + 1, dialogChain.begin(), dialogChain.end());
+    }
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}

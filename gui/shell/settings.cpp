@@ -1,0 +1,102 @@
+#include "gui/shell/settings.h"
+
+#include "gui/shell/shell_state.h"
+#include "gui/toolkit/toolkit.h"
+#include "core/ini.h"
+#include "core/settings_values.h"
+#include "core/status_texts.h"
+#include "link/link_state.h"
+#include "link/serial_port.h"
+#include "gui/params/parameter_display.h"
+#include "gui/profiles/profile_state.h"
+#include "gui/recorder/recorder_state.h"
+#include "ui/panel_ids.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+#include <vector>
+
+void LoadSettings(const std::string& path) {
+    const int connect = gShell.connectPanel;
+    if (!QFileInfo::exists(QString::fromStdString(path)))
+        tk::SetCtrlInt(connect, CONNECTPANEL_NUMrs232comport, 1);
+    ini::Document doc;
+    if (!doc.ReadFile(path)) {
+        serial::SetPortMap({});
+        tk::SetCtrlInt(connect, CONNECTPANEL_NUMrs232comport, 1);
+        return;
+    }
+    const settings::SettingsValues values = settings::ReadSettingsValues(doc);
+    serial::SetPortMap(values.portMap);
+    if (values.serviceCode)
+        gRecorder.serviceCode = static_cast<std::uint16_t>(*values.serviceCode);
+    if (values.comPort) {
+        tk::SetCtrlInt(connect, CONNECTPANEL_NUMrs232comport, *values.comPort);
+        gLink.portNumber = static_cast<std::uint16_t>(*values.comPort);
+    }
+    if (values.baudIndex) {
+        tk::SetCtrlInt(connect, CONNECTPANEL_DROPBaudRate, *values.baudIndex);
+        gLink.baudIndex = static_cast<std::uint16_t>(*values.baudIndex);
+    }
+    const int main = gShell.mainPanel;
+    if (values.maximize)
+        tk::MaximizePanel(main);
+    if (values.position || values.size) {
+        // A size of 0 or a place off every screen would leave the window where nobody can reach it.
+        const tk::Rect now = tk::GetPanelRect(main);
+        settings::Area wanted{now.left, now.top, now.width, now.height};
+        if (values.position)
+            wanted.left = values.position->first, wanted.top = values.position->second;
+        if (values.size)
+            wanted.width = values.size->first, wanted.height = values.size->second;
+        // The window may hold a larger minimum size of its own: place it at the size it really takes.
+        tk::SetPanelSize(main, std::max(wanted.height, settings::kMinWindowHeight),
+                         std::max(wanted.width, settings::kMinWindowWidth));
+        const tk::Rect sized = tk::GetPanelRect(main);
+        wanted.width = sized.width;
+        wanted.height = sized.height;
+        std::vector<settings::Area> screens;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            const QRect a = screen->availableGeometry();
+            screens.push_back({a.x(), a.y(), a.width(), a.height()});
+        }
+        const settings::Area fit = settings::FitWindowOnScreens(wanted, screens);
+        tk::SetPanelPos(main, fit.top, fit.left);
+        tk::SetPanelSize(main, fit.height, fit.width);
+    }
+    ApplyParameterSet();
+}
+
+void SaveSettings(const std::string& path) {
+    ini::Document doc;
+    doc.PutInt("CONNECTION", "COM Port", tk::GetCtrlU16(gShell.connectPanel, CONNECTPANEL_NUMrs232comport));
+    doc.PutInt("CONNECTION", "BAUDRATE", tk::GetCtrlU16(gShell.connectPanel, CONNECTPANEL_DROPBaudRate));
+    const int main = gShell.mainPanel;
+    const tk::Rect r = tk::GetPanelRect(main);
+    doc.PutInt("APPLICATION", "Panel max", tk::IsPanelMaximized(main) ? 1 : 0);
+    doc.PutInt("APPLICATION", "Panel pos. x", r.left);
+    doc.PutInt("APPLICATION", "Panel pos. y", r.top);
+    doc.PutInt("APPLICATION", "Panel width ", r.width);
+    doc.PutInt("APPLICATION", "Panel height", r.height);
+    doc.PutInt("HARDWAREINFO", "Hardware-Type", gProfile.modelCode);
+    // A user's device map survives the rewrite; devices chosen in the connection dialog join it.
+    ini::Document old;
+    if (old.ReadFile(path)) {
+        doc.CopySection(old, "PORTS");
+        doc.CopySection(old, "SERVICE");
+    }
+    for (const auto& [number, device] : serial::PortMap())
+        doc.PutString("PORTS", "COM" + std::to_string(number), device);
+    // The user's configuration folder may not exist yet.
+    const bool saved =
+        QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath()) && doc.WriteFile(path);
+    // Changes that are not kept are told once a run, at the first save that fails.
+    if (!saved && !gShell.settingsSaveFailureShown) {
+        gShell.settingsSaveFailureShown = true;
+        tk::MessagePopup(Text(Msg::AttentionTitle), SettingsNotWrittenText(path));
+    }
+}

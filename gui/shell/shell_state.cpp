@@ -1,0 +1,7 @@
+#include "gui/shell/shell_state.h"
+
+ShellState gShell;
+
+void ResetShellState() {
+    gShell = ShellState{};
+}

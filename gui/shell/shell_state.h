@@ -1,0 +1,39 @@
+// State of the application shell: panel handles, texts and paths, one instance for the whole run.
+#pragma once
+#include "gui/shell/version.h"
+
+#include <string>
+
+struct ShellState {
+    int mainPanel = 0;
+    int paraPanel1 = 0;
+    int paraPanel2 = 0;
+    int recorderPanel = 0;
+    int calibPanel = 0;
+    int connectPanel = 0;
+    std::string statusText;
+    std::string versionText = "Version " KORVA_VERSION;
+    std::string buildDateText = "Build-Date: 24/May/13";
+    std::string programName = "KORVA-QZ-Vador";
+    int versionLabel = 0;
+    // The sensor controls (RUN, VIDEO, SEND, GET, RESET, TEACH) are dimmed because no compatible sensor
+    // is connected; the end of a live mode leaves them dimmed.
+    bool sensorControlsDimmed = false;
+    // The user action during which the device went away: its later texts (time-outs, write errors of what
+    // was running) would replace the loss on the StatusLine, so they are held back.
+    unsigned lossAction = 0;
+    // The control whose help text each help box (HelpText1..3) shows.
+    struct HelpOwner {
+        int panel = 0;
+        int control = 0;
+    };
+    HelpOwner helpOwner[3];
+    std::string programDir;         // directory of the executable
+    std::string programDirOverride; // set by tests before start-up to keep their settings files apart
+    std::string settingsPath;
+    bool settingsSaveFailureShown = false; // a settings file that cannot be written is reported once a run
+    std::string recorderFilePath;
+};
+
+extern ShellState gShell;
+void ResetShellState();

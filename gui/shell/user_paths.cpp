@@ -1,0 +1,66 @@
+#include "gui/shell/user_paths.h"
+
+#include "gui/shell/shell_state.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr const char* kSettingsFile = "QZ-Vador.ini";
+constexpr const char* kConfigFolder = "KORVA-QZ-Vador";
+
+} // namespace
+
+bool IsPortableProgram(const std::string& programDir) {
+    return QFileInfo::exists(QString::fromStdString(JoinPath(programDir, kPortableMarker)));
+}
+
+std::string UserConfigDirectory() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QDir(base).filePath(kConfigFolder).toStdString();
+}
+
+std::string UserDocumentsDirectory() {
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!docs.isEmpty() && QFileInfo(docs).isDir())
+        return docs.toStdString();
+    return QDir::homePath().toStdString();
+}
+
+std::string SettingsFilePath(const std::string& programDir) {
+    if (IsPortableProgram(programDir))
+        return JoinPath(programDir, kSettingsFile);
+    return JoinPath(UserConfigDirectory(), kSettingsFile);
+}
+
+std::string DefaultDataDirectory() {
+    const std::string programDir = ProgramDirectory();
+    if (IsPortableProgram(programDir))
+        return programDir;
+    return UserDocumentsDirectory();
+}
+
+std::string DefaultDataPath(const std::string& fileName) {
+    return JoinPath(DefaultDataDirectory(), fileName);
+}
+
+void SetProgramDirectoryOverride(const std::string& directory) {
+    gShell.programDirOverride = directory;
+}
+
+std::string ProgramDirectory() {
+    if (!gShell.programDirOverride.empty())
+        return gShell.programDirOverride;
+    if (!QCoreApplication::instance())
+        return ".";
+    return QCoreApplication::applicationDirPath().toStdString();
+}
+
+std::string JoinPath(const std::string& directory, const std::string& file) {
+    if (directory.empty())
+        return file;
+    return directory.back() == '/' ? directory + file : directory + "/" + file;
+}

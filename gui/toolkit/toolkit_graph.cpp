@@ -1,0 +1,565 @@
+// Graph and strip-chart operations of the toolkit, over QCustomPlot, and the drawing frames. Updates change
+// the plot data at once; drawing is deferred and limited to about 60 frames a second so that it never holds
+// up the serial line.
+#include "gui/toolkit/toolkit.h"
+
+#include <qcustomplot.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+
+namespace tk {
+
+namespace {
+
+constexpr int kFrameMs = 16;
+constexpr int kFrameDelayMs = 1;
+
+struct CursorRec {
+    QCPItemStraightLine* line = nullptr;
+    double x = 0.0;
+    double y = 0.0;
+};
+
+struct RectRec {
+    QCPItemRect* item = nullptr;
+    RectItem geometry{};
+};
+
+struct GraphRec {
+    std::map<int, QCPGraph*> plots;
+    int nextHandle = 1;
+    std::vector<RectRec> rects; // the backdrop, when it is shown, comes first
+    // Rectangles taken off the graph, hidden, for the next ones drawn: a live display redraws its
+    // rectangles for every reply.
+    std::vector<QCPItemRect*> spareRects;
+    // The backdrop rectangle (kept once made) and whether it is shown, as the first of `rects`.
+    QCPItemRect* backdrop = nullptr;
+    bool hasBackdrop = false;
+    std::map<int, CursorRec> cursors;
+    // Strip chart
+    int traces = 0;
+    int pointsPerScreen = 101;
+    std::vector<std::deque<double>> stripData;
+    std::vector<std::uint32_t> traceColors;
+    std::vector<QCPGraph*> traceGraphs;
+    bool dirty = false; // waits for the next frame
+};
+
+std::map<QCustomPlot*, GraphRec> gGraphs;
+long gReplots = 0;
+FrameStats gFrameStats;
+
+QColor ToColor(std::uint32_t rgb) {
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+QCustomPlot* Plot(int panel, int control) {
+    return qobject_cast<QCustomPlot*>(CtrlWidget(panel, control));
+}
+
+GraphRec& Rec(QCustomPlot* plot) {
+    auto it = gGraphs.find(plot);
+    if (it == gGraphs.end()) {
+        it = gGraphs.emplace(plot, GraphRec{}).first;
+        QObject::connect(plot, &QObject::destroyed, [plot]() { gGraphs.erase(plot); });
+        // Data and items are drawn without antialiasing, and lines as fast polylines: a live graph is
+        // redrawn tens of times a second while the serial line waits for the tool.
+        plot->setNotAntialiasedElements(QCP::aePlottables | QCP::aeItems);
+        plot->setPlottingHint(QCP::phFastPolylines, true);
+    }
+    return it->second;
+}
+
+// ---- frames ----
+// A change asks for a frame. When the last frame is at least a frame time old, the frame runs in the event
+// processing a moment later: the caller's work is done by then (a live mode has its next request on the
+// line), so the drawing overlaps the wait for the answer. A younger request waits for the next change after
+// the frame time; a fallback timer draws the last changes when none comes. Many changes cost one drawing.
+struct Frames {
+    QElapsedTimer sinceFrame;
+    bool posted = false;
+    bool drawing = false;
+    // The frame asked for a moment after a change: a timer of its own, so that a reset can stop it.
+    QTimer* post = nullptr;
+    QTimer* fallback = nullptr;
+    std::vector<QPointer<QCustomPlot>> dirtyPlots;
+    std::map<QWidget*, bool> windows; // top-level panels; true while a repaint is held back
+};
+
+Frames& TheFrames();
+
+void RunFrame() {
+    QElapsedTimer took;
+    took.start();
+    Frames& f = TheFrames();
+    f.posted = false;
+    f.fallback->stop();
+    f.sinceFrame.start();
+    f.drawing = true;
+    std::vector<QPointer<QCustomPlot>> plots;
+    plots.swap(f.dirtyPlots);
+    for (const QPointer<QCustomPlot>& plot : plots) {
+        if (!plot)
+            continue;
+        Rec(plot).dirty = false;
+        ++gReplots;
+        plot->replot(QCustomPlot::rpQueuedRefresh);
+    }
+    for (auto& [window, held] : f.windows) {
+        if (held) {
+            held = false;
+            QEvent request(QEvent::UpdateRequest);
+            QCoreApplication::sendEvent(window, &request);
+        }
+        QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    }
+    f.drawing = false;
+    const double seconds = static_cast<double>(took.nsecsElapsed()) * 1e-9;
+    ++gFrameStats.frames;
+    gFrameStats.seconds += seconds;
+    gFrameStats.longestSeconds = std::max(gFrameStats.longestSeconds, seconds);
+}
+
+void RequestFrame() {
+    Frames& f = TheFrames();
+    if (f.posted || f.drawing)
+        return;
+    const qint64 since = f.sinceFrame.isValid() ? f.sinceFrame.elapsed() : kFrameMs;
+    if (since >= kFrameMs) {
+        // A millisecond on: a loop that processes pending events once and then writes its next request
+        // (video mode) has the request on the line before the drawing starts.
+        f.posted = true;
+        f.post->start(kFrameDelayMs);
+    } else if (!f.fallback->isActive()) {
+        f.fallback->start(static_cast<int>(2 * kFrameMs - since));
+    }
+}
+
+// Holds back a window's repaint requests until the next frame.
+class RepaintFilter : public QObject {
+  public:
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() != QEvent::UpdateRequest || TheFrames().drawing)
+            return false;
+        auto it = TheFrames().windows.find(static_cast<QWidget*>(obj));
+        if (it == TheFrames().windows.end())
+            return false;
+        it->second = true;
+        RequestFrame();
+        return true;
+    }
+};
+
+Frames& TheFrames() {
+    static Frames* frames = [] {
+        auto* f = new Frames;
+        f->post = new QTimer;
+        f->post->setSingleShot(true);
+        f->post->setTimerType(Qt::PreciseTimer);
+        QObject::connect(f->post, &QTimer::timeout, &RunFrame);
+        f->fallback = new QTimer;
+        f->fallback->setSingleShot(true);
+        f->fallback->setTimerType(Qt::PreciseTimer);
+        QObject::connect(f->fallback, &QTimer::timeout, &RunFrame);
+        return f;
+    }();
+    return *frames;
+}
+
+RepaintFilter* TheRepaintFilter() {
+    static RepaintFilter* filter = new RepaintFilter;
+    return filter;
+}
+
+void ScheduleReplot(QCustomPlot* plot) {
+    GraphRec& rec = Rec(plot);
+    if (!rec.dirty) {
+        rec.dirty = true;
+        TheFrames().dirtyPlots.emplace_back(plot);
+    }
+    RequestFrame();
+}
+
+int AddPlot(QCustomPlot* plot, const QVector<double>& xs, const QVector<double>& ys, std::uint32_t color,
+            int lineWidth) {
+    GraphRec& rec = Rec(plot);
+    QCPGraph* g = plot->addGraph();
+    g->setPen(QPen(ToColor(color), lineWidth));
+    g->setData(xs, ys, true);
+    const int handle = rec.nextHandle++;
+    rec.plots[handle] = g;
+    ScheduleReplot(plot);
+    return handle;
+}
+
+void RebuildStripGraphs(QCustomPlot* plot, GraphRec& rec) {
+    for (QCPGraph* g : rec.traceGraphs)
+        plot->removeGraph(g);
+    rec.traceGraphs.clear();
+    rec.stripData.resize(static_cast<std::size_t>(rec.traces));
+    rec.traceColors.resize(static_cast<std::size_t>(rec.traces), 0x000000);
+    for (int t = 0; t < rec.traces; ++t) {
+        QCPGraph* g = plot->addGraph();
+        g->setPen(QPen(ToColor(rec.traceColors[static_cast<std::size_t>(t)])));
+        rec.traceGraphs.push_back(g);
+    }
+}
+
+void RefreshStripTrace(GraphRec& rec, int trace) {
+    const auto& data = rec.stripData[static_cast<std::size_t>(trace)];
+    QVector<double> xs, ys;
+    xs.reserve(static_cast<int>(data.size()));
+    ys.reserve(static_cast<int>(data.size()));
+    const int offset = rec.pointsPerScreen - static_cast<int>(data.size());
+    int i = 0;
+    for (double v : data) {
+        xs << offset + i++;
+        ys << v;
+    }
+    rec.traceGraphs[static_cast<std::size_t>(trace)]->setData(xs, ys, true);
+}
+
+} // namespace
+
+int PlotXY(int panel, int control, const double* x, const double* y, int count, std::uint32_t color,
+           int lineWidth) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot || count < 0)
+        return -1;
+    QVector<double> xs(x, x + count), ys(y, y + count);
+    return AddPlot(plot, xs, ys, color, lineWidth);
+}
+
+int PlotXYU16(int panel, int control, const double* x, const std::uint16_t* y, int count, std::uint32_t color,
+              int lineWidth) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot || count < 0)
+        return -1;
+    QVector<double> xs(x, x + count), ys(count);
+    for (int i = 0; i < count; ++i)
+        ys[i] = y[i];
+    return AddPlot(plot, xs, ys, color, lineWidth);
+}
+
+int PlotRectangle(int panel, int control, double x1, double y1, double x2, double y2,
+                  std::uint32_t frameColor, std::uint32_t fillColor) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return -1;
+    GraphRec& rec = Rec(plot);
+    QCPItemRect* item = nullptr;
+    if (!rec.spareRects.empty()) {
+        item = rec.spareRects.back();
+        rec.spareRects.pop_back();
+        item->setVisible(true);
+    } else {
+        item = new QCPItemRect(plot);
+        item->setLayer("background");
+    }
+    item->topLeft->setCoords(std::min(x1, x2), std::max(y1, y2));
+    item->bottomRight->setCoords(std::max(x1, x2), std::min(y1, y2));
+    item->setPen(QPen(ToColor(frameColor)));
+    item->setBrush(QBrush(ToColor(fillColor)));
+    rec.rects.push_back({item, {x1, y1, x2, y2, frameColor, fillColor}});
+    ScheduleReplot(plot);
+    return static_cast<int>(rec.rects.size());
+}
+
+void PlotBackdropRectangle(int panel, int control, double x1, double y1, double x2, double y2,
+                           std::uint32_t frameColor, std::uint32_t fillColor) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return;
+    GraphRec& rec = Rec(plot);
+    if (rec.hasBackdrop)
+        rec.rects.erase(rec.rects.begin());
+    if (!rec.backdrop) {
+        // A layer of its own below the one the other rectangles use.
+        if (!plot->layer("backdrop"))
+            plot->addLayer("backdrop", plot->layer("background"), QCustomPlot::limBelow);
+        rec.backdrop = new QCPItemRect(plot);
+        rec.backdrop->setLayer("backdrop");
+    }
+    QCPItemRect* item = rec.backdrop;
+    item->topLeft->setCoords(std::min(x1, x2), std::max(y1, y2));
+    item->bottomRight->setCoords(std::max(x1, x2), std::min(y1, y2));
+    item->setPen(QPen(ToColor(frameColor)));
+    item->setBrush(QBrush(ToColor(fillColor)));
+    item->setVisible(true);
+    rec.rects.insert(rec.rects.begin(), {item, {x1, y1, x2, y2, frameColor, fillColor}});
+    rec.hasBackdrop = true;
+    ScheduleReplot(plot);
+}
+
+void DeleteGraphPlot(int panel, int control, int plotHandle) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return;
+    GraphRec& rec = Rec(plot);
+    if (plotHandle == -1) {
+        for (auto& [handle, g] : rec.plots)
+            plot->removeGraph(g);
+        rec.plots.clear();
+        for (auto& r : rec.rects) {
+            r.item->setVisible(false);
+            if (r.item != rec.backdrop) // the backdrop keeps its own layer for the next one
+                rec.spareRects.push_back(r.item);
+        }
+        rec.rects.clear();
+        rec.hasBackdrop = false;
+    } else if (auto it = rec.plots.find(plotHandle); it != rec.plots.end()) {
+        plot->removeGraph(it->second);
+        rec.plots.erase(it);
+    }
+    ScheduleReplot(plot);
+}
+
+int GraphPlotCount(int panel, int control) {
+    QCustomPlot* plot = Plot(panel, control);
+    return plot ? static_cast<int>(Rec(plot).plots.size()) : 0;
+}
+
+std::vector<RectItem> GraphRectangles(int panel, int control) {
+    std::vector<RectItem> out;
+    if (QCustomPlot* plot = Plot(panel, control))
+        for (const auto& r : Rec(plot).rects)
+            out.push_back(r.geometry);
+    return out;
+}
+
+std::vector<PlotData> GraphPlots(int panel, int control) {
+    std::vector<PlotData> out;
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return out;
+    for (const auto& [handle, g] : Rec(plot).plots) {
+        PlotData d;
+        for (const QCPGraphData& point : *g->data()) {
+            d.x.push_back(point.key);
+            d.y.push_back(point.value);
+        }
+        const QColor c = g->pen().color();
+        d.color = (static_cast<std::uint32_t>(c.red()) << 16) | (static_cast<std::uint32_t>(c.green()) << 8) |
+                  static_cast<std::uint32_t>(c.blue());
+        d.lineWidth = g->pen().width();
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+void SetGraphCursor(int panel, int control, int cursor, double x, double y) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return;
+    CursorRec& c = Rec(plot).cursors[cursor];
+    if (!c.line) {
+        c.line = new QCPItemStraightLine(plot);
+        static const std::uint32_t colors[] = {0x0000FF, 0x000000, 0x000000};
+        c.line->setPen(QPen(ToColor(colors[(cursor - 1 + 3) % 3]), 1, Qt::DashLine));
+    }
+    c.x = x;
+    c.y = y;
+    c.line->point1->setCoords(x, 0.0);
+    c.line->point2->setCoords(x, 1.0);
+    ScheduleReplot(plot);
+}
+
+bool GetGraphCursor(int panel, int control, int cursor, double* x, double* y) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return false;
+    auto& cursors = Rec(plot).cursors;
+    auto it = cursors.find(cursor);
+    if (it == cursors.end())
+        return false;
+    *x = it->second.x;
+    *y = it->second.y;
+    return true;
+}
+
+void SetAxisRange(int panel, int control, Axis axis, bool manual, double minimum, double maximum) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return;
+    QCPAxis* a = axis == AXIS_X ? plot->xAxis : plot->yAxis;
+    if (manual)
+        a->setRange(minimum, maximum);
+    else
+        a->rescale(true);
+    ScheduleReplot(plot);
+}
+
+void SetAxisTickStep(int panel, int control, Axis axis, double step) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot || step <= 0.0)
+        return;
+    auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
+    ticker->setTickStep(step);
+    ticker->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+    (axis == AXIS_X ? plot->xAxis : plot->yAxis)->setTicker(ticker);
+    ScheduleReplot(plot);
+}
+
+void GetAxisRange(int panel, int control, Axis axis, double* minimum, double* maximum) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return;
+    const QCPRange r = (axis == AXIS_X ? plot->xAxis : plot->yAxis)->range();
+    *minimum = r.lower;
+    *maximum = r.upper;
+}
+
+void SetStripTraces(int panel, int control, int traces) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot || traces < 0)
+        return;
+    GraphRec& rec = Rec(plot);
+    if (rec.traces == traces && static_cast<int>(rec.traceGraphs.size()) == traces)
+        return;
+    rec.traces = traces;
+    RebuildStripGraphs(plot, rec);
+    plot->xAxis->setRange(0, rec.pointsPerScreen - 1);
+    ScheduleReplot(plot);
+}
+
+int GetStripTraces(int panel, int control) {
+    QCustomPlot* plot = Plot(panel, control);
+    return plot ? Rec(plot).traces : 0;
+}
+
+void SetTraceColor(int panel, int control, int trace, std::uint32_t rgb) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return;
+    GraphRec& rec = Rec(plot);
+    const int t = trace - 1;
+    if (t < 0 || t >= rec.traces)
+        return;
+    rec.traceColors[static_cast<std::size_t>(t)] = rgb;
+    rec.traceGraphs[static_cast<std::size_t>(t)]->setPen(QPen(ToColor(rgb)));
+    ScheduleReplot(plot);
+}
+
+std::uint32_t GetTraceColor(int panel, int control, int trace) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return 0;
+    GraphRec& rec = Rec(plot);
+    const int t = trace - 1;
+    return t >= 0 && t < rec.traces ? rec.traceColors[static_cast<std::size_t>(t)] : 0;
+}
+
+void SetTraceVisible(int panel, int control, int trace, bool visible) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return;
+    GraphRec& rec = Rec(plot);
+    const int t = trace - 1;
+    if (t >= 0 && t < rec.traces)
+        rec.traceGraphs[static_cast<std::size_t>(t)]->setVisible(visible);
+    ScheduleReplot(plot);
+}
+
+void PlotStripChart(int panel, int control, const double* values, int count) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return;
+    GraphRec& rec = Rec(plot);
+    if (rec.traces <= 0)
+        return;
+    const auto keep = static_cast<std::size_t>(rec.pointsPerScreen);
+    for (int i = 0; i < count; ++i) {
+        auto& data = rec.stripData[static_cast<std::size_t>(i % rec.traces)];
+        data.push_back(values[i]);
+        if (data.size() > keep)
+            data.pop_front();
+    }
+    for (int t = 0; t < rec.traces; ++t)
+        RefreshStripTrace(rec, t);
+    ScheduleReplot(plot);
+}
+
+void SetStripPointsPerScreen(int panel, int control, int points) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot || points < 2)
+        return;
+    GraphRec& rec = Rec(plot);
+    rec.pointsPerScreen = points;
+    for (auto& data : rec.stripData)
+        while (data.size() > static_cast<std::size_t>(points))
+            data.pop_front();
+    plot->xAxis->setRange(0, points - 1);
+    ScheduleReplot(plot);
+}
+
+void ClearStripChart(int panel, int control) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return;
+    GraphRec& rec = Rec(plot);
+    for (auto& data : rec.stripData)
+        data.clear();
+    for (int t = 0; t < rec.traces; ++t)
+        RefreshStripTrace(rec, t);
+    ScheduleReplot(plot);
+}
+
+std::vector<double> StripTraceData(int panel, int control, int trace) {
+    QCustomPlot* plot = Plot(panel, control);
+    if (!plot)
+        return {};
+    GraphRec& rec = Rec(plot);
+    const int t = trace - 1;
+    if (t < 0 || t >= rec.traces)
+        return {};
+    const auto& d = rec.stripData[static_cast<std::size_t>(t)];
+    return {d.begin(), d.end()};
+}
+
+long GraphReplotCount() {
+    return gReplots;
+}
+
+FrameStats GraphFrameStats() {
+    return gFrameStats;
+}
+
+void DrawInFrames(QWidget* window) {
+    // The style caches each control's drawn frame under its palette's key. A display whose colour follows
+    // the measured value gets a new palette, and so a new key, at every change of colour, and the cache
+    // keeps growing past any limit (its keys are not counted, and emptying it does not drop them): run
+    // mode grew the heap by 11 bytes a cycle. Without the cache a frame costs about 0.3 ms more.
+    QPixmapCache::setCacheLimit(0);
+    TheFrames().windows[window] = false;
+    window->installEventFilter(TheRepaintFilter());
+}
+
+void StopDrawingInFrames(QWidget* window) {
+    TheFrames().windows.erase(window);
+    window->removeEventFilter(TheRepaintFilter());
+}
+
+void ResetGraphState() {
+    Frames& f = TheFrames();
+    f.post->stop();
+    f.fallback->stop();
+    f.posted = false;
+    f.drawing = false;
+    f.sinceFrame.invalidate();
+    f.dirtyPlots.clear();
+    for (const auto& entry : f.windows)
+        entry.first->removeEventFilter(TheRepaintFilter());
+    f.windows.clear();
+    gReplots = 0;
+    gFrameStats = {};
+}
+
+} // namespace tk

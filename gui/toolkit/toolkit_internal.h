@@ -1,0 +1,99 @@
+// Toolkit internals shared by its parts: the registry of loaded panels and registered callbacks
+// (toolkit_registry.cpp), the delivery of user events (toolkit_input.cpp) and the control values
+// (toolkit_values.cpp). Only app/toolkit*.cpp include it.
+#pragma once
+#include "gui/toolkit/toolkit.h"
+
+#include <QColor>
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMenu;
+class QSlider;
+class QToolButton;
+
+namespace tk {
+
+struct PanelRec {
+    QWidget* widget = nullptr;
+    int resource = 0;
+    std::map<int, QWidget*> controls;
+    PanelCallback callback = nullptr;
+    void* callbackData = nullptr;
+    int nextLabelId = 1000;
+};
+
+struct ComboRec {
+    QToolButton* button = nullptr;
+    QMenu* menu = nullptr;
+};
+
+// A commit that arrives while the same control's left-click callback is still running is held back until
+// that callback returns, so a button's press always finishes before its release is handled. So is a mouse
+// release (a quick tap, whose release waits while the press's callback processes events): delivered
+// before the control has seen the press, it would leave a button held down and never clicked.
+struct PendingClick {
+    int panel = 0;
+    int control = 0;
+    bool commitHeld = false;
+    QPointer<QWidget> releaseTarget;
+    std::shared_ptr<QEvent> release;
+};
+
+// Everything the adapter keeps between calls: loaded panels, registered callbacks, popups.
+struct Registry {
+    std::map<int, PanelRec> panels;
+    int nextPanel = 1;
+    int failingResource = 0;
+    std::map<std::string, CtrlCallback> callbacks;
+    std::map<QWidget*, ComboRec> combos;
+    PopupResponder responder;
+    std::vector<PopupRequest> popups;
+    std::vector<PendingClick> leftClicks;
+    int callbackDepth = 0;    // callbacks running, nested ones included
+    unsigned userActions = 0; // user events that started while no callback ran
+};
+extern Registry gRegistry;
+
+inline std::map<int, PanelRec>& gPanels = gRegistry.panels;
+inline int& gNextPanel = gRegistry.nextPanel;
+inline int& gFailingResource = gRegistry.failingResource;
+inline std::map<std::string, CtrlCallback>& gCallbacks = gRegistry.callbacks;
+inline std::map<QWidget*, ComboRec>& gCombos = gRegistry.combos;
+inline PopupResponder& gResponder = gRegistry.responder;
+inline std::vector<PopupRequest>& gPopups = gRegistry.popups;
+inline std::vector<PendingClick>& gLeftClicks = gRegistry.leftClicks;
+
+// ---- registry (toolkit_registry.cpp) ------------------------------------------------------------------
+// The record of a loaded panel; null for 0, negative and discarded handles. Debug builds stop at a handle
+// that LoadPanel never gave out.
+PanelRec* Panel(int panel);
+// The widget of a control; null when its panel is absent. Debug builds stop at an id the panel lacks.
+QWidget* Ctrl(int panel, int control);
+// Raises `w` above its siblings, then the child panels whose description marks them "staysOnTop" (a dialog
+// inside the window) above it again: no control or page shown later covers such a dialog.
+void RaiseBelowDialogs(QWidget* w);
+
+// ---- input (toolkit_input.cpp) ------------------------------------------------------------------------
+// Calls the control's callback for a user event; a disabled control gets only right clicks.
+int Dispatch(int panel, int control, int event, int d1 = 0, int d2 = 0);
+// Delivers a commit, or holds it back while the control's left click is still being handled.
+void Commit(int panel, int control);
+// Marks a widget as part of a panel (and control, when `control` is 0 or above) and filters its input.
+void Tag(QWidget* w, int panel, int control);
+// Connects the user-action signals of one control; values set by the program raise no event.
+void WireControl(QWidget* w, int panel, int control);
+
+// ---- values (toolkit_values.cpp) ----------------------------------------------------------------------
+QColor ToColor(std::uint32_t rgb);
+// Shows a slider's value in the label beside it, when it has one.
+void SyncSliderLabel(QSlider* slider);
+
+} // namespace tk

@@ -1,0 +1,520 @@
+// Toolkit values: reads and sets what controls show (numbers, texts, list items, text box lines, pictures)
+// and how they look (dimmed, shown, place, colours, bold, tooltips), and the drop-down part of combo boxes.
+// Values set here raise no event.
+#include "gui/toolkit/toolkit_internal.h"
+
+#include "gui/toolkit/toolkit_scale.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tk {
+
+QColor ToColor(std::uint32_t rgb) {
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+void SyncSliderLabel(QSlider* slider) {
+    if (auto* label = slider->parentWidget()
+                          ? slider->parentWidget()->findChild<QLabel*>(slider->objectName() + "_value")
+                          : nullptr)
+        label->setText(QString::number(slider->value()));
+}
+
+namespace {
+
+std::uint32_t FromColor(const QColor& c) {
+    return (static_cast<std::uint32_t>(c.red()) << 16) | (static_cast<std::uint32_t>(c.green()) << 8) |
+           static_cast<std::uint32_t>(c.blue());
+}
+
+std::vector<int> ItemValues(const QComboBox* combo) {
+    std::vector<int> values;
+    const QString listed = combo->property("itemValues").toString();
+    const QStringList parts = listed.split(',', Qt::SkipEmptyParts);
+    for (int i = 0; i < combo->count(); ++i) {
+        bool ok = false;
+        const int v = i < parts.size() ? parts[i].trimmed().toInt(&ok) : 0;
+        values.push_back(ok ? v : i);
+    }
+    return values;
+}
+
+void StoreItemValues(QComboBox* combo, const std::vector<int>& values) {
+    QStringList parts;
+    for (int v : values)
+        parts << QString::number(v);
+    combo->setProperty("itemValues", parts.join(','));
+}
+
+bool IsLed(const QWidget* w) {
+    return w->property("led").toBool();
+}
+
+void PaintLed(QLabel* led) {
+    const bool on = led->property("ledOn").toBool();
+    const QVariant onColor = led->property("ledColor");
+    const std::uint32_t color = onColor.isValid() ? onColor.toUInt() : 0x00FF00u;
+    const QColor c = on ? ToColor(color) : QColor(0x40, 0x40, 0x40);
+    led->setStyleSheet(
+        QString("background-color: %1; border: 1px solid #202020; border-radius: 3px;").arg(c.name()));
+}
+
+} // namespace
+
+// ---- controls -----------------------------------------------------------------------------------------
+
+int GetCtrlInt(int panel, int control) {
+    QWidget* w = Ctrl(panel, control);
+    if (!w)
+        return 0;
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        const int i = combo->currentIndex();
+        const auto values = ItemValues(combo);
+        return i >= 0 && i < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(i)] : 0;
+    }
+    if (auto* spin = qobject_cast<QSpinBox*>(w))
+        return spin->value();
+    if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w))
+        return static_cast<int>(std::lround(dspin->value()));
+    if (auto* slider = qobject_cast<QSlider*>(w))
+        return slider->value();
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        return button->isCheckable() && button->isChecked() ? 1 : 0;
+    if (IsLed(w))
+        return w->property("ledOn").toBool() ? 1 : 0;
+    return static_cast<int>(std::lround(GetCtrlDouble(panel, control)));
+}
+
+std::uint16_t GetCtrlU16(int panel, int control) {
+    return static_cast<std::uint16_t>(GetCtrlInt(panel, control));
+}
+
+double GetCtrlDouble(int panel, int control) {
+    QWidget* w = Ctrl(panel, control);
+    if (!w)
+        return 0.0;
+    if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w))
+        return dspin->value();
+    if (qobject_cast<QComboBox*>(w) || qobject_cast<QSpinBox*>(w) || qobject_cast<QSlider*>(w) ||
+        qobject_cast<QAbstractButton*>(w) || IsLed(w))
+        return GetCtrlInt(panel, control);
+    return QString::fromStdString(GetCtrlString(panel, control)).trimmed().toDouble();
+}
+
+std::string GetCtrlString(int panel, int control) {
+    QWidget* w = Ctrl(panel, control);
+    if (!w)
+        return {};
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return edit->text().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return label->text().toStdString();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(w))
+        return text->toPlainText().toStdString();
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return combo->currentText().toStdString();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+        return spin->text().toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        return button->text().toStdString();
+    return {};
+}
+
+void SetCtrlInt(int panel, int control, int value) {
+    QWidget* w = Ctrl(panel, control);
+    if (!w)
+        return;
+    const QSignalBlocker block(w);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        const auto values = ItemValues(combo);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (values[i] == value) {
+                combo->setCurrentIndex(static_cast<int>(i));
+                return;
+            }
+        }
+        return; // a value that is not in the list leaves the selection as it is
+    }
+    if (auto* spin = qobject_cast<QSpinBox*>(w))
+        spin->setValue(value);
+    else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w))
+        dspin->setValue(value);
+    else if (auto* slider = qobject_cast<QSlider*>(w)) {
+        slider->setValue(value);
+        SyncSliderLabel(slider);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        button->setChecked(value != 0);
+    else if (IsLed(w)) {
+        w->setProperty("ledOn", value != 0);
+        PaintLed(static_cast<QLabel*>(w));
+    } else
+        SetCtrlString(panel, control, std::to_string(value));
+}
+
+void SetCtrlDouble(int panel, int control, double value) {
+    QWidget* w = Ctrl(panel, control);
+    if (!w)
+        return;
+    if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w)) {
+        const QSignalBlocker block(w);
+        dspin->setValue(value);
+    } else if (qobject_cast<QComboBox*>(w) || qobject_cast<QSpinBox*>(w) || qobject_cast<QSlider*>(w) ||
+               qobject_cast<QAbstractButton*>(w) || IsLed(w)) {
+        SetCtrlInt(panel, control, static_cast<int>(std::lround(value)));
+    } else {
+        SetCtrlString(panel, control,
+                      QString::number(value, 'f', GetCtrlPrecision(panel, control)).toStdString());
+    }
+}
+
+void SetCtrlString(int panel, int control, const std::string& text) {
+    QWidget* w = Ctrl(panel, control);
+    if (!w)
+        return;
+    const QSignalBlocker block(w);
+    const QString t = QString::fromStdString(text);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        edit->setText(t);
+        edit->setCursorPosition(0);
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+        label->setText(t);
+        if (label->property("autoSize").toBool() || label->objectName().startsWith("CC_HelpText")) {
+            label->adjustSize();
+            AdoptSize(label);
+        }
+    } else if (auto* box = qobject_cast<QPlainTextEdit*>(w))
+        box->setPlainText(t);
+    else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        const int i = combo->findText(t);
+        if (i >= 0)
+            combo->setCurrentIndex(i);
+        else if (combo->isEditable())
+            combo->setEditText(t);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        button->setText(t);
+}
+
+void SetCtrlDimmed(int panel, int control, bool dimmed) {
+    QWidget* w = Ctrl(panel, control);
+    if (!w)
+        return;
+    w->setEnabled(!dimmed);
+    if (auto* slider = qobject_cast<QSlider*>(w))
+        if (auto* label = slider->parentWidget()->findChild<QLabel*>(slider->objectName() + "_value"))
+            label->setEnabled(!dimmed);
+}
+
+bool IsCtrlDimmed(int panel, int control) {
+    QWidget* w = Ctrl(panel, control);
+    return w && !w->isEnabled();
+}
+
+void SetCtrlVisible(int panel, int control, bool visible) {
+    QWidget* w = Ctrl(panel, control);
+    if (!w)
+        return;
+    w->setVisible(visible);
+    if (visible)
+        RaiseBelowDialogs(w);
+    if (auto* slider = qobject_cast<QSlider*>(w))
+        if (auto* label = slider->parentWidget()->findChild<QLabel*>(slider->objectName() + "_value"))
+            label->setVisible(visible);
+}
+
+bool IsCtrlVisible(int panel, int control) {
+    QWidget* w = Ctrl(panel, control);
+    return w && !w->isHidden();
+}
+
+void SetCtrlPos(int panel, int control, int left, int top) {
+    if (QWidget* w = Ctrl(panel, control))
+        MoveInDesign(w, QPoint(left, top));
+}
+
+Rect GetCtrlRect(int panel, int control) {
+    QWidget* w = Ctrl(panel, control);
+    if (!w)
+        return {};
+    // Controls inside group boxes report their position relative to the panel, in design units.
+    QPoint topLeft;
+    const QWidget* panelWidget = PanelWidget(panel);
+    for (const QWidget* x = w; x && x != panelWidget; x = x->parentWidget())
+        topLeft += DesignRect(x).topLeft();
+    const QRect r = DesignRect(w);
+    return {topLeft.y(), topLeft.x(), r.height(), r.width()};
+}
+
+void SetCtrlRange(int panel, int control, double minimum, double maximum) {
+    QWidget* w = Ctrl(panel, control);
+    const QSignalBlocker block(w);
+    const auto whole = [](double v) {
+        return static_cast<int>(
+            std::clamp(v, double{std::numeric_limits<int>::min()}, double{std::numeric_limits<int>::max()}));
+    };
+    if (auto* spin = qobject_cast<QSpinBox*>(w))
+        spin->setRange(whole(minimum), whole(maximum));
+    else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w))
+        dspin->setRange(minimum, maximum);
+    else if (auto* slider = qobject_cast<QSlider*>(w)) {
+        slider->setRange(whole(minimum), whole(maximum));
+        SyncSliderLabel(slider);
+    }
+}
+
+void SetCtrlPrecision(int panel, int control, int digits) {
+    QWidget* w = Ctrl(panel, control);
+    if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w)) {
+        const QSignalBlocker block(w);
+        dspin->setDecimals(digits);
+    } else if (w) {
+        w->setProperty("precision", digits);
+    }
+}
+
+int GetCtrlPrecision(int panel, int control) {
+    QWidget* w = Ctrl(panel, control);
+    if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w))
+        return dspin->decimals();
+    const QVariant p = w ? w->property("precision") : QVariant();
+    return p.isValid() ? p.toInt() : 3;
+}
+
+void SetCtrlTooltip(int panel, int control, const std::string& text) {
+    if (QWidget* w = Ctrl(panel, control))
+        w->setToolTip(QString::fromStdString(text));
+}
+
+std::string GetCtrlTooltip(int panel, int control) {
+    QWidget* w = Ctrl(panel, control);
+    return w ? w->toolTip().toStdString() : std::string();
+}
+
+// A style sheet overrides the palette and the font once the widget is polished again: the background, and
+// the text colour and weight when the program set them, all go into it.
+static void RestyleFrame(QWidget* w) {
+    QString sheet;
+    if (const QVariant c = w->property("tkColor"); c.isValid())
+        sheet += QString("background-color: %1;").arg(ToColor(c.toUInt()).name());
+    if (const QVariant c = w->property("tkTextColor"); c.isValid())
+        sheet += QString(" color: %1;").arg(ToColor(c.toUInt()).name());
+    if (const QVariant b = w->property("tkBold"); b.isValid())
+        sheet += b.toBool() ? QString(" font-weight: bold;") : QString(" font-weight: normal;");
+    w->setStyleSheet(sheet);
+}
+
+void SetCtrlColor(int panel, int control, std::uint32_t rgb) {
+    QWidget* w = Ctrl(panel, control);
+    if (!w)
+        return;
+    w->setProperty("tkColor", rgb);
+    if (IsLed(w)) {
+        w->setProperty("ledColor", rgb);
+        PaintLed(static_cast<QLabel*>(w));
+        return;
+    }
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, ToColor(rgb));
+    pal.setColor(QPalette::Base, ToColor(rgb));
+    pal.setColor(QPalette::Button, ToColor(rgb));
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+    if (!w->styleSheet().isEmpty() || qobject_cast<QFrame*>(w))
+        RestyleFrame(w);
+}
+
+void SetCtrlTextColor(int panel, int control, std::uint32_t rgb) {
+    QWidget* w = Ctrl(panel, control);
+    if (!w)
+        return;
+    w->setProperty("tkTextColor", rgb);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, ToColor(rgb));
+    pal.setColor(QPalette::Text, ToColor(rgb));
+    pal.setColor(QPalette::ButtonText, ToColor(rgb));
+    w->setPalette(pal);
+    if (!w->styleSheet().isEmpty())
+        RestyleFrame(w);
+}
+
+std::uint32_t GetCtrlTextColor(int panel, int control) {
+    QWidget* w = Ctrl(panel, control);
+    if (!w)
+        return 0;
+    const QVariant c = w->property("tkTextColor");
+    return c.isValid() ? c.toUInt() : FromColor(w->palette().color(QPalette::Text));
+}
+
+void SetCtrlBold(int panel, int control, bool bold) {
+    QWidget* w = Ctrl(panel, control);
+    if (!w)
+        return;
+    w->setProperty("tkBold", bold);
+    QFont f = w->font();
+    f.setBold(bold);
+    w->setFont(f);
+    if (!w->styleSheet().isEmpty())
+        RestyleFrame(w);
+}
+
+bool IsCtrlBold(int panel, int control) {
+    QWidget* w = Ctrl(panel, control);
+    if (!w)
+        return false;
+    const QVariant b = w->property("tkBold");
+    return b.isValid() ? b.toBool() : w->font().bold();
+}
+
+std::uint32_t GetCtrlColor(int panel, int control) {
+    QWidget* w = Ctrl(panel, control);
+    if (!w)
+        return 0;
+    const QVariant c = w->property("tkColor");
+    return c.isValid() ? c.toUInt() : FromColor(w->palette().color(QPalette::Window));
+}
+
+int GetListCount(int panel, int control) {
+    auto* combo = qobject_cast<QComboBox*>(Ctrl(panel, control));
+    return combo ? combo->count() : 0;
+}
+
+std::string GetListLabel(int panel, int control, int index) {
+    auto* combo = qobject_cast<QComboBox*>(Ctrl(panel, control));
+    return combo ? combo->itemText(index).toStdString() : std::string();
+}
+
+int GetListValue(int panel, int control, int index) {
+    auto* combo = qobject_cast<QComboBox*>(Ctrl(panel, control));
+    if (!combo)
+        return 0;
+    const auto values = ItemValues(combo);
+    return index >= 0 && index < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(index)]
+                                                                 : 0;
+}
+
+void ReplaceListItem(int panel, int control, int index, const std::string& label, int value) {
+    auto* combo = qobject_cast<QComboBox*>(Ctrl(panel, control));
+    if (!combo || index < 0)
+        return;
+    const QSignalBlocker block(combo);
+    auto values = ItemValues(combo);
+    if (index >= combo->count()) {
+        combo->addItem(QString::fromStdString(label));
+        values.push_back(value);
+    } else {
+        combo->setItemText(index, QString::fromStdString(label));
+        values[static_cast<std::size_t>(index)] = value;
+    }
+    StoreItemValues(combo, values);
+}
+
+void ClearListCtrl(int panel, int control) {
+    auto* combo = qobject_cast<QComboBox*>(Ctrl(panel, control));
+    if (!combo)
+        return;
+    const QSignalBlocker block(combo);
+    const QString typed = combo->currentText();
+    combo->clear();
+    StoreItemValues(combo, {});
+    if (combo->isEditable())
+        combo->setEditText(typed);
+}
+
+void ReplaceTextBoxLine(int panel, int control, int line, const std::string& text) {
+    auto* box = qobject_cast<QPlainTextEdit*>(Ctrl(panel, control));
+    if (!box || line < 0)
+        return;
+    QStringList lines = box->toPlainText().split('\n');
+    while (lines.size() <= line)
+        lines << QString();
+    lines[line] = QString::fromStdString(text);
+    const QSignalBlocker block(box);
+    box->setPlainText(lines.join('\n'));
+}
+
+std::string GetTextBoxLine(int panel, int control, int line) {
+    auto* box = qobject_cast<QPlainTextEdit*>(Ctrl(panel, control));
+    if (!box)
+        return {};
+    const QStringList lines = box->toPlainText().split('\n');
+    return line >= 0 && line < lines.size() ? lines[line].toStdString() : std::string();
+}
+
+int DisplayImageFile(int panel, int control, const std::string& path) {
+    auto* label = qobject_cast<QLabel*>(Ctrl(panel, control));
+    if (!label)
+        return -1;
+    QPixmap pixmap;
+    if (!pixmap.load(QString::fromStdString(path)))
+        return -1;
+    label->setPixmap(pixmap);
+    SetDesignPixmap(label, pixmap);
+    return 0;
+}
+
+void MakeComboBox(int panel, int control, std::uint32_t listColor) {
+    auto* edit = qobject_cast<QLineEdit*>(Ctrl(panel, control));
+    if (!edit || gCombos.count(edit))
+        return;
+    ComboRec rec;
+    rec.button = new QToolButton(edit->parentWidget());
+    rec.button->setObjectName(edit->objectName() + "_dropDown");
+    rec.button->setArrowType(Qt::DownArrow);
+    const QRect e = DesignRect(edit);
+    RegisterScaledWidget(rec.button, QRect(e.x() + e.width(), e.y(), e.height(), e.height()));
+    rec.menu = new QMenu(rec.button);
+    rec.menu->setStyleSheet(QString("QMenu { background-color: %1; }").arg(ToColor(listColor).name()));
+    rec.button->setMenu(rec.menu);
+    rec.button->setPopupMode(QToolButton::InstantPopup);
+    QObject::connect(rec.menu, &QMenu::triggered, edit, [edit](QAction* a) { edit->setText(a->text()); });
+    rec.button->hide();
+    gCombos[edit] = rec;
+}
+
+void SetComboDropDownVisible(int panel, int control, bool visible) {
+    auto it = gCombos.find(Ctrl(panel, control));
+    if (it != gCombos.end())
+        it->second.button->setVisible(visible);
+}
+
+bool IsComboDropDownVisible(int panel, int control) {
+    auto it = gCombos.find(Ctrl(panel, control));
+    return it != gCombos.end() && !it->second.button->isHidden();
+}
+
+void SetComboItems(int panel, int control, const std::vector<std::string>& items) {
+    auto it = gCombos.find(Ctrl(panel, control));
+    if (it == gCombos.end())
+        return;
+    it->second.menu->clear();
+    for (const auto& item : items)
+        it->second.menu->addAction(QString::fromStdString(item));
+}
+
+void DiscardComboBox(int panel, int control) {
+    auto it = gCombos.find(Ctrl(panel, control));
+    if (it == gCombos.end())
+        return;
+    delete it->second.button;
+    gCombos.erase(it);
+}
+
+bool IsComboBox(int panel, int control) {
+    return gCombos.count(Ctrl(panel, control)) > 0;
+}
+
+} // namespace tk

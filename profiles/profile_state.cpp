@@ -1,7 +1,0 @@
-#include "profile_state.h"
-
-ProfileState gProfile;
-
-void ResetProfileState() {
-    gProfile = ProfileState{};
-}
