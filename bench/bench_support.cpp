@@ -2,8 +2,8 @@
 
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/shell.h"
-#include "gui/toolkit/toolkit.h"
 #include "gui/shell/user_paths.h"
+#include "gui/toolkit/toolkit.h"
 
 #include <cstdio>
 #include <fstream>

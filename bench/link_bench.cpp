@@ -18,13 +18,13 @@
 //                          | longrun [run-minutes [video-minutes [report-seconds]]]]
 #include "bench_support.h"
 
+#include "core/frame_codec.h"
+#include "gui/display/measurement_state.h"
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/shell.h"
 #include "gui/shell/shell_state.h"
-#include "gui/toolkit/toolkit.h"
 #include "gui/shell/user_paths.h"
-#include "core/frame_codec.h"
-#include "gui/display/measurement_state.h"
+#include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
 #include "link/sensor_port.h"
 #include "link/serial_port.h"

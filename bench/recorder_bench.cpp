@@ -5,15 +5,15 @@
 // Usage: korva-recorder-bench [seconds [baud ...]]   (defaults: 5 s, 19200 and 115200)
 #include "bench_support.h"
 
+#include "core/frame_codec.h"
+#include "gui/recorder/recorder_state.h"
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/shell.h"
 #include "gui/shell/shell_state.h"
-#include "gui/toolkit/toolkit.h"
 #include "gui/shell/user_paths.h"
-#include "core/frame_codec.h"
+#include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
 #include "link/wait.h"
-#include "gui/recorder/recorder_state.h"
 #include "support/sim_process.h"
 #include "ui/panel_ids.h"
 

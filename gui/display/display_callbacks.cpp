@@ -1,10 +1,10 @@
 #include "gui/display/display_callbacks.h"
 
-#include "gui/toolkit/toolkit.h"
 #include "gui/display/graph_view.h"
 #include "gui/display/run_mode.h"
 #include "gui/display/video_mode.h"
 #include "gui/display/video_threshold.h"
+#include "gui/toolkit/toolkit.h"
 
 void RegisterDisplayCallbacks() {
     tk::RegisterCallback("CC_BTNRun", &CC_BTNRun);

@@ -1,12 +1,12 @@
 #include "gui/display/graph_view.h"
 
-#include "gui/shell/control_events.h"
-#include "gui/shell/shell_state.h"
-#include "gui/toolkit/toolkit.h"
 #include "core/display_math.h"
 #include "gui/display/video_state.h"
 #include "gui/params/param_state.h"
 #include "gui/profiles/profile_state.h"
+#include "gui/shell/control_events.h"
+#include "gui/shell/shell_state.h"
+#include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include "gui/display/measurement_graphs.h"
 
-#include "gui/shell/shell_state.h"
-#include "gui/toolkit/toolkit.h"
 #include "core/control_rules.h"
 #include "core/display_math.h"
 #include "gui/display/measurement_state.h"
 #include "gui/params/param_state.h"
 #include "gui/profiles/profile_state.h"
+#include "gui/shell/shell_state.h"
+#include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "gui/params/control_limits.h"
 
-#include "gui/toolkit/toolkit.h"
 #include "core/parameter_limits.h"
 #include "core/slope_units.h"
 #include "gui/params/parameter_bindings.h"
 #include "gui/profiles/profile_state.h"
+#include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
 
 #include <utility>

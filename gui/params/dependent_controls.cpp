@@ -1,8 +1,8 @@
 #include "gui/params/dependent_controls.h"
 
 #include "gui/shell/shell_state.h"
-#include "gui/toolkit/toolkit.h"
 #include "gui/shell/transfer_mode.h"
+#include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
 
 #include <initializer_list>

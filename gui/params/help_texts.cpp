@@ -1,8 +1,8 @@
 #include "gui/params/help_texts.h"
 
+#include "gui/profiles/profile_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
-#include "gui/profiles/profile_state.h"
 #include "ui/panel_ids.h"
 
 #include <cstring>

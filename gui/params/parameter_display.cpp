@@ -1,7 +1,5 @@
 #include "gui/params/parameter_display.h"
 
-#include "gui/shell/shell_state.h"
-#include "gui/toolkit/toolkit.h"
 #include "core/control_rules.h"
 #include "core/display_math.h"
 #include "core/slope_units.h"
@@ -12,6 +10,8 @@
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_bindings.h"
 #include "gui/profiles/profile_state.h"
+#include "gui/shell/shell_state.h"
+#include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
 
 rules::Modes ModesOfSet() {

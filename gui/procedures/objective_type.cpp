@@ -1,14 +1,14 @@
 #include "gui/procedures/objective_type.h"
 
+#include "core/procedure_math.h"
+#include "core/status_texts.h"
+#include "gui/procedures/procedure_state.h"
+#include "gui/profiles/profile_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/toolkit/toolkit.h"
-#include "core/procedure_math.h"
-#include "core/status_texts.h"
 #include "link/link_state.h"
 #include "link/procedure_commands.h"
-#include "gui/procedures/procedure_state.h"
-#include "gui/profiles/profile_state.h"
 #include "ui/panel_ids.h"
 
 namespace {

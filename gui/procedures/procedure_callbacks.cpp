@@ -1,9 +1,9 @@
 #include "gui/procedures/procedure_callbacks.h"
 
-#include "gui/toolkit/toolkit.h"
 #include "gui/procedures/objective_type.h"
 #include "gui/procedures/teach_reset.h"
 #include "gui/procedures/width_calibration.h"
+#include "gui/toolkit/toolkit.h"
 
 void RegisterProcedureCallbacks() {
     tk::RegisterCallback("CC_ButtonTeach", &CC_ButtonTeach);

@@ -1,13 +1,13 @@
 #include "gui/profiles/hardware_info.h"
 
+#include "core/profile_table.h"
+#include "gui/display/video_state.h"
+#include "gui/params/control_limits.h"
+#include "gui/profiles/profile_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/toolkit/toolkit.h"
-#include "core/profile_table.h"
-#include "gui/display/video_state.h"
 #include "link/identification.h"
-#include "gui/params/control_limits.h"
-#include "gui/profiles/profile_state.h"
 #include "ui/panel_ids.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "gui/shell/branding.h"
 
 #include "gui/shell/shell_state.h"
-#include "gui/toolkit/toolkit.h"
 #include "gui/shell/user_paths.h"
+#include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
 
 #include <algorithm>

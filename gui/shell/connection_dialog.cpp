@@ -1,5 +1,8 @@
 #include "gui/shell/connection_dialog.h"
 
+#include "core/port_texts.h"
+#include "core/status_texts.h"
+#include "gui/params/help_texts.h"
 #include "gui/shell/connection_panel.h"
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/sensor_connection.h"
@@ -7,14 +10,11 @@
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/toolkit/toolkit.h"
-#include "core/port_texts.h"
-#include "core/status_texts.h"
 #include "link/baud_rate_change.h"
 #include "link/link_state.h"
 #include "link/sensor_port.h"
 #include "link/serial_port.h"
 #include "link/transaction.h"
-#include "gui/params/help_texts.h"
 #include "ui/panel_ids.h"
 
 #include <functional>

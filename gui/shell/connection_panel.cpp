@@ -1,8 +1,8 @@
 #include "gui/shell/connection_panel.h"
 
+#include "core/status_texts.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
-#include "core/status_texts.h"
 #include "link/link_state.h"
 #include "link/serial_devices.h"
 #include "link/serial_port.h"

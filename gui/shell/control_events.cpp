@@ -1,7 +1,7 @@
 #include "gui/shell/control_events.h"
 
-#include "gui/toolkit/toolkit.h"
 #include "gui/params/help_texts.h"
+#include "gui/toolkit/toolkit.h"
 
 int HandleControlEvent(int panel, int control, int event, const ControlActions& actions) {
     void (*action)() = nullptr;

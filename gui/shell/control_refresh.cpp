@@ -1,16 +1,16 @@
 #include "gui/shell/control_refresh.h"
 
-#include "gui/shell/shell_state.h"
-#include "gui/shell/status.h"
-#include "gui/toolkit/toolkit.h"
 #include "core/control_rules.h"
 #include "core/display_math.h"
 #include "gui/display/video_mode.h"
 #include "gui/display/video_state.h"
-#include "link/link_state.h"
 #include "gui/params/dependent_controls.h"
 #include "gui/params/param_state.h"
 #include "gui/profiles/profile_state.h"
+#include "gui/shell/shell_state.h"
+#include "gui/shell/status.h"
+#include "gui/toolkit/toolkit.h"
+#include "link/link_state.h"
 #include "ui/panel_ids.h"
 
 #include <algorithm>

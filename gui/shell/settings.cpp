@@ -1,15 +1,15 @@
 #include "gui/shell/settings.h"
 
-#include "gui/shell/shell_state.h"
-#include "gui/toolkit/toolkit.h"
 #include "core/ini.h"
 #include "core/settings_values.h"
 #include "core/status_texts.h"
-#include "link/link_state.h"
-#include "link/serial_port.h"
 #include "gui/params/parameter_display.h"
 #include "gui/profiles/profile_state.h"
 #include "gui/recorder/recorder_state.h"
+#include "gui/shell/shell_state.h"
+#include "gui/toolkit/toolkit.h"
+#include "link/link_state.h"
+#include "link/serial_port.h"
 #include "ui/panel_ids.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "gui/shell/transfer_mode.h"
 
-#include "gui/shell/shell_state.h"
-#include "gui/toolkit/toolkit.h"
 #include "core/firmware_versions.h"
 #include "gui/params/help_texts.h"
 #include "gui/params/param_state.h"
 #include "gui/profiles/profile_state.h"
 #include "gui/recorder/recorder_state.h"
+#include "gui/shell/shell_state.h"
+#include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
 
 std::optional<TransferModeRule> TransferModeRuleFor(std::uint16_t firmwareVersion, std::uint16_t mode) {

@@ -3,10 +3,10 @@
 // is reported and changes nothing; none stops or hangs the tool.
 #include "support/tool_fixture.h"
 
+#include "gui/params/param_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
-#include "gui/params/param_state.h"
 #include "ui/panel_ids.h"
 
 #include <QTest>

@@ -3,6 +3,7 @@
 #include "integration/live_mode_fixture.h"
 #include "support/tool_fixture.h"
 
+#include "gui/params/param_state.h"
 #include "gui/shell/connection_dialog.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
@@ -11,7 +12,6 @@
 #include "link/link_state.h"
 #include "link/serial_devices.h"
 #include "link/serial_port.h"
-#include "gui/params/param_state.h"
 #include "ui/panel_ids.h"
 
 #include <QComboBox>

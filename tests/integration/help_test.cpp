@@ -1,10 +1,10 @@
 // Right-click help: placement beside the control, toggling, the boxes' own callbacks, texts by model.
 #include "support/tool_fixture.h"
 
-#include "gui/shell/shell_state.h"
-#include "gui/toolkit/toolkit.h"
 #include "gui/params/help_texts.h"
 #include "gui/profiles/profile_state.h"
+#include "gui/shell/shell_state.h"
+#include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
 
 #include <QTest>

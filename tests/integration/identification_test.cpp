@@ -2,15 +2,15 @@
 // profile, and both parameter frames read from the sensor's RAM into the controls.
 #include "support/tool_fixture.h"
 
-#include "gui/shell/shell_state.h"
-#include "gui/shell/status.h"
-#include "gui/toolkit/toolkit.h"
 #include "core/slope_units.h"
-#include "link/identification.h"
-#include "link/link_state.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_transfer.h"
 #include "gui/profiles/profile_state.h"
+#include "gui/shell/shell_state.h"
+#include "gui/shell/status.h"
+#include "gui/toolkit/toolkit.h"
+#include "link/identification.h"
+#include "link/link_state.h"
 #include "ui/panel_ids.h"
 
 #include <QTest>

@@ -3,9 +3,9 @@
 // and F1 opens a control's help.
 #include "integration/live_mode_fixture.h"
 
-#include "gui/shell/shell.h"
 #include "gui/params/help_texts.h"
 #include "gui/params/param_state.h"
+#include "gui/shell/shell.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

@@ -2,11 +2,11 @@
 // dummy frames, the line check and its 1.5 s time-out, a device that goes away.
 #include "support/tool_fixture.h"
 
+#include "core/frame_codec.h"
 #include "gui/shell/shell.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/toolkit/toolkit.h"
-#include "core/frame_codec.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
 #include "link/transaction.h"

@@ -3,10 +3,10 @@
 #pragma once
 #include "support/tool_fixture.h"
 
+#include "core/frame_codec.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/toolkit/toolkit.h"
-#include "core/frame_codec.h"
 #include "link/link_state.h"
 #include "ui/panel_ids.h"
 

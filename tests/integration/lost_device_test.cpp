@@ -3,14 +3,14 @@
 // stays idle, and connects again when the sensor is back on the same path.
 #include "live_mode_fixture.h"
 
-#include "gui/shell/sensor_connection.h"
-#include "gui/shell/status.h"
 #include "core/parameter_set.h"
 #include "gui/display/measurement_state.h"
-#include "link/serial_port.h"
-#include "link/transaction.h"
 #include "gui/params/param_state.h"
 #include "gui/profiles/profile_state.h"
+#include "gui/shell/sensor_connection.h"
+#include "gui/shell/status.h"
+#include "link/serial_port.h"
+#include "link/transaction.h"
 
 #include <sys/resource.h>
 

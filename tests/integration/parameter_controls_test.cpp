@@ -2,18 +2,18 @@
 // SEND and GET with the sensor's RAM and EEPROM and with parameter files.
 #include "support/tool_fixture.h"
 
-#include "gui/shell/control_refresh.h"
-#include "gui/shell/shell_state.h"
-#include "gui/shell/status.h"
-#include "gui/toolkit/toolkit.h"
 #include "core/ini.h"
 #include "core/parameter_file.h"
 #include "gui/display/measurement_graphs.h"
-#include "link/link_state.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_display.h"
 #include "gui/params/parameter_transfer.h"
 #include "gui/profiles/profile_state.h"
+#include "gui/shell/control_refresh.h"
+#include "gui/shell/shell_state.h"
+#include "gui/shell/status.h"
+#include "gui/toolkit/toolkit.h"
+#include "link/link_state.h"
 #include "ui/panel_ids.h"
 
 #include <QAbstractSpinBox>

@@ -2,12 +2,12 @@
 // the evaluation graph.
 #include "support/tool_fixture.h"
 
-#include "gui/shell/shell_state.h"
-#include "gui/toolkit/toolkit.h"
 #include "gui/display/measurement_state.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_display.h"
 #include "gui/profiles/profile_state.h"
+#include "gui/shell/shell_state.h"
+#include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
 
 #include <functional>

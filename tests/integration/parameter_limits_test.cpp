@@ -1,11 +1,11 @@
 // The parameter controls' ranges come from core's limits table: at start-up and for each sensor's profile.
 #include "support/tool_fixture.h"
 
-#include "gui/shell/shell_state.h"
-#include "gui/toolkit/toolkit.h"
 #include "core/parameter_limits.h"
 #include "gui/params/parameter_bindings.h"
 #include "gui/profiles/profile_state.h"
+#include "gui/shell/shell_state.h"
+#include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
 
 #include <QAbstractSpinBox>

@@ -2,15 +2,15 @@
 // (completed, time-out, stop, file failures), the file they leave, and the recorder panel's other controls.
 #include "live_mode_fixture.h"
 
-#include "gui/shell/settings.h"
-#include "gui/shell/status.h"
 #include "core/record_file_writer.h"
 #include "core/recorder_file.h"
 #include "gui/display/measurement_state.h"
-#include "link/serial_port.h"
 #include "gui/params/param_state.h"
 #include "gui/recorder/data_recorder.h"
 #include "gui/recorder/recorder_state.h"
+#include "gui/shell/settings.h"
+#include "gui/shell/status.h"
+#include "link/serial_port.h"
 
 #include <QDoubleSpinBox>
 #include <QSerialPort>

@@ -2,12 +2,12 @@
 // values in the displays, lamps, evaluation graph and roll graph, ZOOM, and what happens around the loop.
 #include "live_mode_fixture.h"
 
-#include "gui/shell/status.h"
 #include "core/display_math.h"
 #include "gui/display/measurement_state.h"
-#include "link/serial_port.h"
 #include "gui/params/param_state.h"
 #include "gui/profiles/profile_state.h"
+#include "gui/shell/status.h"
+#include "link/serial_port.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>

@@ -3,10 +3,10 @@
 // also runs with QT_SCALE_FACTOR at 1.5 and 2 (tests/CMakeLists.txt).
 #include "support/tool_fixture.h"
 
+#include "gui/params/help_texts.h"
 #include "gui/shell/shell.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
-#include "gui/params/help_texts.h"
 #include "ui/panel_ids.h"
 
 #include <QAbstractButton>

@@ -1,14 +1,14 @@
 // The settings file beside the program: written on close, read at start-up, device map kept.
 #include "support/tool_fixture.h"
 
+#include "gui/params/param_state.h"
+#include "gui/profiles/profile_state.h"
 #include "gui/shell/settings.h"
 #include "gui/shell/shell.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
-#include "gui/params/param_state.h"
-#include "gui/profiles/profile_state.h"
 #include "ui/panel_ids.h"
 
 #include <QGuiApplication>

@@ -2,16 +2,16 @@
 // the main panel's own events, page switching and shut-down.
 #include "support/tool_fixture.h"
 
+#include "gui/display/video_state.h"
+#include "gui/params/param_state.h"
+#include "gui/profiles/profile_state.h"
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/shell.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/toolkit/toolkit.h"
-#include "gui/display/video_state.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
-#include "gui/params/param_state.h"
-#include "gui/profiles/profile_state.h"
 #include "ui/panel_ids.h"
 
 #include <QAbstractButton>

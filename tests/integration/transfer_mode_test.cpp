@@ -2,10 +2,10 @@
 // tool identified against the simulator.
 #include "support/tool_fixture.h"
 
-#include "gui/shell/shell_state.h"
-#include "gui/toolkit/toolkit.h"
 #include "gui/params/param_state.h"
 #include "gui/profiles/profile_state.h"
+#include "gui/shell/shell_state.h"
+#include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
 
 #include <QTest>

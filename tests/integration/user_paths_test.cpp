@@ -6,8 +6,8 @@
 #include "gui/shell/settings.h"
 #include "gui/shell/shell.h"
 #include "gui/shell/shell_state.h"
-#include "gui/toolkit/toolkit.h"
 #include "gui/shell/user_paths.h"
+#include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
 #include "ui/panel_ids.h"
 

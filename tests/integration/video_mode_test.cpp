@@ -2,13 +2,13 @@
 // video loop, the refresh, the threshold slider, the mode selector and storing the AUTO threshold.
 #include "live_mode_fixture.h"
 
-#include "gui/shell/status.h"
 #include "gui/display/video_mode.h"
 #include "gui/display/video_state.h"
 #include "gui/display/video_threshold.h"
-#include "link/transaction.h"
 #include "gui/params/param_state.h"
 #include "gui/profiles/profile_state.h"
+#include "gui/shell/status.h"
+#include "link/transaction.h"
 
 #include <QAbstractButton>
 

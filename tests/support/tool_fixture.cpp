@@ -3,8 +3,8 @@
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/shell.h"
 #include "gui/shell/status.h"
-#include "gui/toolkit/toolkit.h"
 #include "gui/shell/user_paths.h"
+#include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
 #include "link/wait.h"
 
