@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/ioctl.h>
 #include <termios.h>
 
 namespace sensorlink {
@@ -32,7 +33,7 @@ SensorLink::SensorLink(QString devicePath, QObject* parent)
 }
 
 SensorLink::~SensorLink() {
-    waitWake_ = nullptr;
+    waiters_.clear();
     port_.close();
 }
 
@@ -103,6 +104,30 @@ bool SensorLink::writeCommandFrame(std::uint16_t command, std::uint16_t argument
     return true;
 }
 
+int SensorLink::writeBytes(const std::uint8_t* data, int count) {
+    if (!port_.isOpen() || count <= 0)
+        return 0;
+    const qint64 written = port_.write(reinterpret_cast<const char*>(data), count);
+    if (written <= 0)
+        return 0;
+    port_.flush(); // hand the bytes to the driver now, without waiting
+    return static_cast<int>(written);
+}
+
+int SensorLink::readBytes(std::uint8_t* data, int count) {
+    if (!port_.isOpen() || count <= 0)
+        return 0;
+    const qint64 got = port_.read(reinterpret_cast<char*>(data), std::min(count, kQueueBytes));
+    return got < 0 ? 0 : static_cast<int>(got);
+}
+
+int SensorLink::bytesReceived() const {
+    int driver = 0;
+    if (!port_.isOpen() || ::ioctl(static_cast<int>(port_.handle()), FIONREAD, &driver) != 0)
+        driver = 0;
+    return std::min(waitingBytes() + driver, kQueueBytes);
+}
+
 // One frame per 36 bytes waiting; whatever follows it is dropped with the input queue.
 void SensorLink::onReadyRead() {
     if (framing_) {
@@ -111,6 +136,8 @@ void SensorLink::onReadyRead() {
             const qint64 got = port_.read(reinterpret_cast<char*>(taken), kFrameBytes);
             const int reply = frame::TakeReplyFrame(taken, static_cast<std::size_t>(std::max<qint64>(got, 0)),
                                                     replyFrame_, frameWords_);
+            if (frameObserver_)
+                frameObserver_(taken, static_cast<int>(std::max<qint64>(got, 0)));
             if (reply != frame::REPLY_NONE) {
                 replyStatus_ = reply;
                 outstanding_.reset();
@@ -135,8 +162,12 @@ void SensorLink::onError(QSerialPort::SerialPortError error) {
 }
 
 void SensorLink::wakeOperation() {
-    if (waitWake_)
-        waitWake_->fire();
+    // A wake-up fired resumes its operation at once, which may end other waits: fire only those still
+    // waiting.
+    const std::vector<LineWakeup*> waiting = waiters_;
+    for (LineWakeup* wake : waiting)
+        if (std::find(waiters_.begin(), waiters_.end(), wake) != waiters_.end())
+            wake->fire();
 }
 
 void SensorLink::markOutstanding(int rawBytes) {
@@ -164,9 +195,9 @@ QCoro::Task<Status> SensorLink::waitUntil(std::function<bool()> done, Clock::dur
         deadline.setSingleShot(true);
         connect(&deadline, &QTimer::timeout, &wake, &LineWakeup::fire);
         deadline.start(left + std::chrono::milliseconds(1));
-        waitWake_ = &wake;
+        waiters_.push_back(&wake);
         co_await qCoro(&wake, &LineWakeup::fired);
-        waitWake_ = nullptr;
+        std::erase(waiters_, &wake);
     }
 }
 

@@ -147,6 +147,26 @@ class SensorLink : public QObject {
     // the task gives its outcome (Ok at once with Nothing).
     QCoro::Task<Outcome<>> stop(StopSends sends);
 
+    // Byte access for the window's older call paths, which still write and read their frames themselves;
+    // each goes once its subsystem runs on the operations above. The framing keeps the 36-byte rule and
+    // shows every piece it takes to the observer before the input is flushed.
+    void setFrameObserver(std::function<void(const std::uint8_t* bytes, int count)> observer) {
+        frameObserver_ = std::move(observer);
+    }
+    void setFraming(bool on) { framing_ = on; }
+    // Writes and hands the bytes to the driver at once; the number accepted.
+    int writeBytes(const std::uint8_t* data, int count);
+    // Reads up to `count` of the bytes waiting, never blocking.
+    int readBytes(std::uint8_t* data, int count);
+    int bytesWaiting() const { return waitingBytes(); }
+    // The bytes waiting plus those the driver holds that the port has not taken in yet.
+    int bytesReceived() const;
+    void clearInput() { flushInput(); }
+    void clearOutput() { flushOutput(); }
+    // Waits until the bytes written have left the port, the driver and the UART, at most the reply time-out.
+    QCoro::Task<bool> drainWritten() { return drainOutput(); }
+    const QSerialPort& serialPort() const { return port_; }
+
   signals:
     // The device went away: reported once, the port is already closed; open() may be tried again.
     void portLost();
@@ -244,8 +264,9 @@ class SensorLink : public QObject {
     std::deque<QueuedTurn*> queue_;
     // stop() counts up; an operation asked before it is stopped.
     std::uint64_t stopEpoch_ = 0;
-    // The wait of the operation that holds the line, while it waits.
-    LineWakeup* waitWake_ = nullptr;
+    // The waits in progress: the operation's that holds the line, and a drain of the older code paths.
+    std::vector<LineWakeup*> waiters_;
+    std::function<void(const std::uint8_t*, int)> frameObserver_;
 };
 
 } // namespace sensorlink

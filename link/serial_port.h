@@ -3,16 +3,19 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "link/open_result.h"
 
-class QSerialPort;
+namespace sensorlink {
+class SensorLink;
+}
 
 namespace serial {
 
-// Called when at least `notifyCount` bytes wait in the input queue.
-using ReceiveHandler = void (*)(int port);
+// Called with each 36-byte piece the link's framing takes from the input queue.
+using ReceiveHandler = void (*)(const std::uint8_t* bytes, int count);
 // Called once when an open port fails (device unplugged or hung up); the port is already closed.
 using PortLostHandler = void (*)(int port, const std::string& reason);
 
@@ -30,18 +33,24 @@ struct OpenFailure {
 };
 const OpenFailure& LastOpenFailure();
 
-// The one serial port of the tool and what is attached to it.
+// The one sensor link of the window and what is attached to it. The link owns the port and its framing;
+// these functions give the window's older call paths their byte access through it.
 struct PortState {
-    QSerialPort* port = nullptr; // created on the first open, kept for later opens
+    std::unique_ptr<sensorlink::SensorLink> link; // created by each open, kept until the next one
     int number = 0;
     ReceiveHandler handler = nullptr;
-    int notifyCount = 36;
     std::string device; // path of the open device
-    bool inHandler = false;
     std::map<int, std::string> portMap;
     PortLostHandler lostHandler = nullptr;
     OpenFailure lastFailure;
+    PortState();
+    ~PortState();
+    PortState(PortState&&) noexcept;
+    PortState& operator=(PortState&&) noexcept;
 };
+
+// The link of the open port (null while none is open): the window's operations run on it.
+sensorlink::SensorLink* OpenLink();
 
 // Closes and releases the port and forgets the handlers and the port map.
 void ResetPortState();
@@ -65,7 +74,8 @@ void FlushOutQ(int port);
 // driver's queue and the UART), at most `timeoutSeconds`; false when they had not. A flush that follows
 // then cannot cut a frame short.
 bool DrainOutQ(int port, double timeoutSeconds);
-// Installs (handler != nullptr) or removes the receive notification.
+// Installs (handler != nullptr) or removes the receive notification: with a handler the link's framing takes
+// each 36 bytes and hands them to it; without one the bytes wait to be read raw.
 void InstallReceiveHandler(int port, ReceiveHandler handler, int notifyCount);
 // True while a receive handler is installed for `port` (a raw reader removes it).
 bool HasReceiveHandler(int port);

@@ -18,15 +18,13 @@ int DecodeReplyFrame() {
     return frame::DecodeReply(gLink.replyFrame, gLink.frameWords);
 }
 
-void OnComReceive(int port) {
-    const int got = serial::ComRd(port, gLink.replyFrame, static_cast<int>(frame::kFrameBytes));
-    const int reply = frame::TakeReplyFrame(gLink.replyFrame, static_cast<std::size_t>(std::max(got, 0)),
+void OnComReceive(const std::uint8_t* bytes, int count) {
+    const int reply = frame::TakeReplyFrame(bytes, static_cast<std::size_t>(std::max(count, 0)),
                                             gLink.replyFrame, gLink.frameWords);
     if (reply != frame::REPLY_NONE) {
         gLink.replyStatus = reply;
         gLink.frameReceived = 1;
     }
-    serial::FlushInQ(port);
 }
 
 int WriteCommandFrame() {

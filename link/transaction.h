@@ -8,8 +8,8 @@ constexpr int kAnyReply = -1;
 void BuildCommandFrame(std::uint16_t command, std::uint16_t argument, const std::uint16_t* data);
 // Decodes the ReplyFrame buffer into FrameWords; returns 1, 8 or 18.
 int DecodeReplyFrame();
-// Receive handler: takes one 36-byte frame, decodes it, drops whatever else waits.
-void OnComReceive(int port);
+// Receive handler: decodes the 36-byte piece the link's framing took (the link drops whatever else waits).
+void OnComReceive(const std::uint8_t* bytes, int count);
 
 struct Transaction {
     std::uint16_t command = 0;

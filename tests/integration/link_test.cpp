@@ -214,10 +214,9 @@ class ReceiveNotification : public ToolFixture {
         Bytes bytes(static_cast<std::size_t>(n), 0x11);
         ASSERT_EQ(write(master_, bytes.data(), bytes.size()), n);
     }
-    static void Count(int port) {
+    static void Count(const std::uint8_t*, int count) {
         ++calls_;
-        std::uint8_t buf[36];
-        serial::ComRd(port, buf, 36);
+        EXPECT_EQ(count, 36);
     }
     int master_ = -1;
     int slave_ = -1;

@@ -10,6 +10,7 @@
 #include "gui/recorder/recorder_state.h"
 #include "gui/shell/settings.h"
 #include "gui/shell/status.h"
+#include "link/sensor_link.h"
 #include "link/serial_port.h"
 
 #include <QDoubleSpinBox>
@@ -336,8 +337,8 @@ TEST_F(Recorder, StopButtonEndsAsStoppedAndItsDummyFrameReachesTheSensor) {
 TEST_F(Recorder, StopRightAfterAReplyWritesThatReplyNotAClearedOne) {
     StartRecorderTool({"--no-line-time"});
     Plan(0.0, 30000);
-    auto* port = qApp->findChild<QSerialPort*>();
-    ASSERT_NE(port, nullptr);
+    ASSERT_NE(serial::OpenLink(), nullptr);
+    auto* port = const_cast<QSerialPort*>(&serial::OpenLink()->serialPort());
     sim_->markLog();
     int replies = 0;
     // Connected after the tool's own receive handler, so it runs right after each reply is decoded.
