@@ -6,8 +6,10 @@
 #include "core/frame_codec.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
+#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
+#include "link/sensor_link.h"
 #include "ui/panel_ids.h"
 
 #include <QComboBox>
@@ -50,10 +52,18 @@ class LiveModeFixture : public ToolFixture {
         QObject::connect(&guard, &QTimer::timeout, [&] {
             stoppedByGuard = true;
             gLink.stopRequest = 1;
+            if (auto* link = SensorLinkInUse())
+                StartOperation(StopWithoutFrame(link));
         });
         guard.start(10000);
+        // The mode runs as an operation of the window: the click returns at once and the test waits for it.
         QTest::mouseClick(Widget(startButton), Qt::LeftButton);
+        if (!WaitForOperations(15.0))
+            ADD_FAILURE() << "the live mode did not end even when stopped";
         EXPECT_FALSE(stoppedByGuard) << "the live mode did not end";
+    }
+    static QCoro::Task<> StopWithoutFrame(sensorlink::SensorLink* link) {
+        co_await link->stop(sensorlink::StopSends::Nothing);
     }
     // Like Live, but `whileRunning` and STOP come as soon as `ready` holds (looked at every 10 ms).
     static void LiveWhen(int startButton, const std::function<bool()>& ready,

@@ -4,8 +4,10 @@
 #include "gui/shell/shell.h"
 #include "gui/shell/status.h"
 #include "gui/shell/user_paths.h"
+#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
+#include "link/sensor_link.h"
 #include "link/wait.h"
 
 #include <QCoreApplication>
@@ -81,8 +83,23 @@ QObject* ToolFixture::TestScope() {
     return gTestScope.get();
 }
 
+namespace {
+
+QCoro::Task<> StopLink(sensorlink::SensorLink* link) {
+    co_await link->stop(sensorlink::StopSends::Nothing);
+}
+
+} // namespace
+
 void ToolFixture::TearDown() {
     gTestScope.reset(); // before the shutdown, whose event passes would still run them
+    // An operation a test left running ends before its link goes.
+    if (OperationsRunning() > 0) {
+        gLink.stopRequest = 1;
+        if (auto* link = SensorLinkInUse())
+            StartOperation(StopLink(link));
+        EXPECT_TRUE(WaitForOperations(5.0)) << "an operation of the window did not end";
+    }
     if (started_)
         ShutdownApplication();
     started_ = false;
@@ -112,6 +129,10 @@ std::string ToolFixture::ReadAll(const std::string& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+bool ToolFixture::WaitForOperations(double timeoutSeconds) {
+    return OperationsRunning() == 0 || PumpUntil([] { return OperationsRunning() == 0; }, timeoutSeconds);
 }
 
 void ToolFixture::Pump(double seconds) {

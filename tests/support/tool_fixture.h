@@ -42,6 +42,9 @@ class ToolFixture : public testing::Test {
     static std::string ReadAll(const std::string& path);
     // Processes events for about `seconds` (sleeping between them).
     static void Pump(double seconds);
+    // Processes events until every operation the window started has ended (at most `timeoutSeconds`);
+    // false when one still runs.
+    static bool WaitForOperations(double timeoutSeconds = 10.0);
     // Processes events until `done` or `timeoutSeconds`; returns done().
     static bool PumpUntil(const std::function<bool()>& done, double timeoutSeconds);
 
