@@ -329,6 +329,11 @@ QCoro::Task<Outcome<>> SensorLink::sendDummyFrame() {
     co_return co_await writeDummyFrame();
 }
 
+QCoro::Task<Outcome<>> SensorLink::settleOutstanding() {
+    HeldLine line = co_await takeLine(stopEpoch_);
+    co_return Outcome<>{line.status, {}};
+}
+
 QCoro::Task<Outcome<>> SensorLink::stop(StopSends sends) {
     ++stopEpoch_;
     // Those waiting for the line end at once; the running operation at its next look at the line.

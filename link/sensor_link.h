@@ -142,6 +142,10 @@ class SensorLink : public QObject {
     // the open result then (PortLost when it is negative).
     QCoro::Task<Outcome<int>> changeBaudRate(std::uint16_t baudIndex);
 
+    // Waits for the answer to a request that stop() cut short, or for its time-out; Ok at once when none is
+    // outstanding. Sends nothing.
+    QCoro::Task<Outcome<>> settleOutstanding();
+
     // Ends the running operation (Stopped) and those waiting for the line; what is asked afterwards runs.
     // With DummyFrame the dummy frame goes out as soon as the running operation has let go of the line;
     // the task gives its outcome (Ok at once with Nothing).

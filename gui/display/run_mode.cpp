@@ -1,6 +1,7 @@
 #include "gui/display/run_mode.h"
 
 #include "core/display_math.h"
+#include "core/parameter_set.h"
 #include "core/status_texts.h"
 #include "gui/display/measurement_graphs.h"
 #include "gui/display/measurement_state.h"
@@ -10,50 +11,16 @@
 #include "gui/shell/sensor_controls.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
+#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
+#include "link/sensor_link.h"
 #include "link/serial_port.h"
 #include "link/transaction.h"
 #include "link/wait.h"
+
 #include "ui/panel_ids.h"
-
-namespace {
-
-void FlushBothQueues(int port) {
-    serial::FlushInQ(port);
-    serial::FlushOutQ(port);
-}
-
-// Takes a reply: a run reply is decoded; any other reply (a parameter frame that an operation exchanged
-// meanwhile, a record frame) is no measurement and is dropped. True for a run reply.
-bool TakeReceivedFrame() {
-    NoteRunReplyTaken();
-    const bool run = LastReplyWasRun();
-    if (run)
-        DecodeRunFrame();
-    gLink.frameReceived = 0;
-    FlushBothQueues(gLink.portNumber);
-    return run;
-}
-
-// Shows the decoded run reply. It runs once the next request is on the line, so that the displays and the
-// drawing they ask for overlap the wait for its answer instead of delaying the request.
-void ShowDecodedFrame() {
-    ShowMeasurement();
-    PlotRollGraph();
-}
-
-void SendNextRunRequest() {
-    FlushBothQueues(gLink.portNumber);
-    LoadFrameWords(0);
-    SetCommandHeader(frame::CMD_RUN, 0);
-    BuildCommandFrame(frame::CMD_RUN, 0, gLink.frameWords);
-    gLink.replyStatus = frame::REPLY_NONE;
-    NoteRunRequestSent();
-    WriteCommandFrame();
-}
-
-} // namespace
+#include <QPointer>
 
 void PrepareLivePanel(int graph, int toggle) {
     const int main = gShell.mainPanel;
@@ -121,67 +88,104 @@ void RestoreIdleControls() {
     tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold, fixed);
 }
 
-// One request is outstanding at a time: a reply is decoded and shown first, and only a run reply (or an
-// operation that hands the line back with ReplyStatus 8) lets the next request go out.
-void RunLoop() {
+namespace {
+
+sensorlink::DataWords Para0Words() {
+    sensorlink::DataWords words{};
+    params::PackFrame(gParams.set, 0, words.data());
+    return words;
+}
+
+} // namespace
+
+// One request is outstanding at a time (the link's rule); each answer is shown once the next request is on
+// its way, so that the drawing overlaps the wait instead of delaying the request.
+QCoro::Task<> RunMode() {
     PrepareLivePanel(MAINPANEL_GRAPHRaw, MAINPANEL_TOGGButtonZoom);
     SelectMemoryTarget(MEMORY_RAM);
     gLink.stopRequest = 0;
-    AwaitOutstandingRunReply();
-    gLink.frameReceived = 0;
-    gLink.replyStatus = frame::REPLY_NONE;
-    double t0 = tk::Timer();
-    if (gLink.stopRequest == 0) {
-        NoteRunRequestSent();
-        CheckLine();
+    sensorlink::SensorLink* link = SensorLinkInUse();
+    if (!link) {
+        ShowStatusLine(Text(Msg::LineTimeout));
+        RestoreIdleControls();
+        co_return;
     }
-    for (;;) {
-        // STOP during a wait ends the loop before anything is flushed or sent: a flush would throw away the
-        // dummy frame STOP may have sent, and a new request would ask the sensor again.
-        if (gLink.stopRequest != 0)
-            break;
-        const bool show = gLink.frameReceived == 1 && TakeReceivedFrame();
-        const bool sent = gLink.replyStatus == frame::REPLY_RUN;
-        if (sent)
-            SendNextRunRequest();
-        if (show)
-            ShowDecodedFrame();
-        if (sent) // the time-out counts from here, never from before the request went out
-            t0 = tk::Timer();
-        const double elapsed = tk::Timer() - t0;
-        if (elapsed > gLink.replyTimeout) {
-            ShowStatusLine(Text(Msg::LineTimeout));
-            gLink.stopRequest = 1;
+    const QPointer<sensorlink::SensorLink> alive(link);
+    sensorlink::Outcome<sensorlink::ReplyWords> reply;
+    {
+        // The line check: the frame words as they stand, and "Line Ok!" once it is written.
+        LineSequence::Hold hold = co_await WindowLineSequence().take();
+        if (gLink.stopRequest == 0 && alive) {
+            const TextWhenWritten lineOk(link, frame::CMD_RUN, Text(Msg::LineOk));
+            reply = co_await link->runRequest();
+        }
+    }
+    while (gLink.stopRequest == 0 && alive) {
+        if (!reply.ok()) {
+            if (reply.status == sensorlink::Status::TimedOut)
+                ShowStatusLine(Text(Msg::LineTimeout));
             break;
         }
-        // Sleeps until the reply, another callback or the deadline gives something to do.
-        WaitUntil(
-            [] {
-                return gLink.frameReceived == 1 || gLink.replyStatus == frame::REPLY_RUN ||
-                       gLink.stopRequest != 0;
-            },
-            gLink.replyTimeout - elapsed);
+        LineSequence::Hold hold = co_await WindowLineSequence().take();
+        // STOP, or an exchange that failed while this loop waited for the line, ends it before anything is
+        // sent.
+        if (gLink.stopRequest != 0 || !alive)
+            break;
+        // The answer is decoded first: the sensor's set point in it goes out with the next request.
+        gMeasurement = display::DecodeRunWords(reply.value.data(), &gParams.set.para0.teachValue);
+        QCoro::Task<sensorlink::Outcome<sensorlink::ReplyWords>> next = link->runRequest(Para0Words());
+        ShowMeasurement();
+        PlotRollGraph();
+        reply = co_await std::move(next);
     }
     RestoreIdleControls();
-    SettleOutstandingRunReply();
-    gLink.replyStatus = frame::REPLY_NONE;
-    gLink.frameReceived = 0;
-    // Only what came in is dropped: the output may hold the dummy frame that STOP has just sent.
-    serial::FlushInQ(gLink.portNumber);
+}
+
+QCoro::Task<> SendDummyFrameOnLine() {
+    sensorlink::SensorLink* link = SensorLinkInUse();
+    bool written = false;
+    if (link)
+        written = (co_await link->sendDummyFrame()).ok();
+    ShowLinkNotice(Notice::Text, written ? Text(Msg::DummyByteWritten) : Text(Msg::DummyByteNotWritten));
 }
 
 namespace {
 
-void SendRunDummyFrame() {
-    // The dummy frame flushes the input, which may hold the answer to the last run's final request.
-    SettleOutstandingRunReply();
-    SendDummyFrame(gLink.portNumber);
+// RUN's press: the answer to the last run's final request is awaited first, since the dummy frame flushes
+// the input it would arrive in; the run that the release starts follows the dummy frame.
+QCoro::Task<> RunPress() {
+    LineSequence::Hold hold = co_await WindowLineSequence().take();
+    if (sensorlink::SensorLink* link = SensorLinkInUse())
+        co_await link->settleOutstanding();
+    co_await SendDummyFrameOnLine();
+}
+
+// STOP's press ends what runs on the line; in RS-232-Mode 2 the dummy frame follows at once.
+QCoro::Task<> StopPress(bool dummyFrame) {
+    sensorlink::SensorLink* link = SensorLinkInUse();
+    if (!link) {
+        if (dummyFrame)
+            ShowLinkNotice(Notice::Text, Text(Msg::DummyByteNotWritten));
+        co_return;
+    }
+    const auto sent =
+        co_await link->stop(dummyFrame ? sensorlink::StopSends::DummyFrame : sensorlink::StopSends::Nothing);
+    if (dummyFrame)
+        ShowLinkNotice(Notice::Text,
+                       sent.ok() ? Text(Msg::DummyByteWritten) : Text(Msg::DummyByteNotWritten));
+}
+
+void StartRunMode() {
+    StartOperation(RunMode());
+}
+
+void PressRun() {
+    StartOperation(RunPress());
 }
 
 void StopOnPress() {
     gLink.stopRequest = 1;
-    if (gParams.set.para1.rs232Mode == 2)
-        SendDummyFrame(gLink.portNumber);
+    StartOperation(StopPress(gParams.set.para1.rs232Mode == 2));
 }
 
 void StopOnRelease() {
@@ -192,7 +196,7 @@ void StopOnRelease() {
 } // namespace
 
 int CC_BTNRun(int panel, int control, int event, void*, int, int) {
-    return HandleControlEvent(panel, control, event, {.commit = &RunLoop, .leftClick = &SendRunDummyFrame});
+    return HandleControlEvent(panel, control, event, {.commit = &StartRunMode, .leftClick = &PressRun});
 }
 
 int CC_BTNStop(int panel, int control, int event, void*, int, int) {

@@ -1,12 +1,15 @@
 // Run mode: run frames requested one after the other, each answer decoded and shown, until something asks
 // the loop to stop.
 #pragma once
+#include <qcoro/qcorotask.h>
 
 int CC_BTNRun(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int CC_BTNStop(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
-// The body of the RUN commit; returns when run mode has ended.
-void RunLoop();
+// Run mode, started by RUN's release: it runs until STOP, a time-out or a lost device ends it.
+QCoro::Task<> RunMode();
+// The dummy frame on the line, with its outcome on the StatusLine.
+QCoro::Task<> SendDummyFrameOnLine();
 // Copies the run reply in FrameWords into MeasurementValues; word 5 becomes PARA0's Teach-Value.
 void DecodeRunFrame();
 // True when the last frame the receive handler took was a run reply (reply code 8).

@@ -4,6 +4,7 @@
 #include "core/parameter_bounds.h"
 #include "core/parameter_file.h"
 #include "core/status_texts.h"
+#include "gui/display/run_mode.h"
 #include "gui/params/dependent_controls.h"
 #include "gui/params/help_texts.h"
 #include "gui/params/memory_target.h"
@@ -14,9 +15,9 @@
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/shell/user_paths.h"
+#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
-#include "link/transaction.h"
 #include "ui/panel_ids.h"
 
 #include <QFileInfo>
@@ -213,6 +214,37 @@ void SendToFile(const std::string& shownBefore) {
                                                                 : Text(Msg::ParametersFileSaveFailed));
 }
 
+constexpr double kPauseBetweenFrames = 0.1; // seconds between the two frames of SEND and GET
+
+// SEND: both frames, the second after a pause, with no run request between them.
+QCoro::Task<> SendBothFrames(int target) {
+    LineSequence::Hold hold = co_await WindowLineSequence().take();
+    co_await SendParameterFrameToSensor(target, 0);
+    co_await PauseFor(kPauseBetweenFrames);
+    co_await SendParameterFrameToSensor(target, 1);
+}
+
+// GET's press: the dummy frame ends whatever the sensor was doing, a short pause before the reads.
+QCoro::Task<> GetPress() {
+    LineSequence::Hold hold = co_await WindowLineSequence().take();
+    co_await SendDummyFrameOnLine();
+    co_await PauseFor(0.05);
+}
+
+// GET: both frames into the set (from the file already read: only shown), then the list of what a file
+// read in part did not take.
+QCoro::Task<> GetBothFrames(int target, std::string partialList) {
+    {
+        LineSequence::Hold hold = co_await WindowLineSequence().take();
+        co_await FetchParameterFrameFromSensor(target, 0);
+        co_await PauseFor(kPauseBetweenFrames);
+        co_await FetchParameterFrameFromSensor(target, 1);
+        co_await PauseFor(kPauseBetweenFrames);
+    }
+    if (!partialList.empty())
+        tk::MessagePopup(Text(Msg::ParameterFileReadInPartTitle), partialList);
+}
+
 } // namespace
 
 int CC_BTNSend(int panel, int control, int event, void*, int, int) {
@@ -235,12 +267,7 @@ int CC_BTNSend(int panel, int control, int event, void*, int, int) {
     }
     if (!CollectParameters())
         return 0;
-    WriteParameterFrame(target, 0);
-    tk::Delay(0.1);
-    WriteParameterFrame(target, 1);
-    // A running measurement loop takes this as its next run reply and carries on.
-    if (gLink.stopRequest == 0)
-        gLink.replyStatus = frame::REPLY_RUN;
+    StartOperation(SendBothFrames(target));
     return 0;
 }
 
@@ -252,10 +279,8 @@ int CC_BTNGet(int panel, int control, int event, void*, int, int) {
         break;
     case tk::EVENT_LEFT_CLICK:
         gLink.stopRequest = 1;
-        if (target != MEMORY_FILE) {
-            SendDummyFrame(gLink.portNumber);
-            tk::Delay(0.05);
-        }
+        if (target != MEMORY_FILE)
+            StartOperation(GetPress());
         break;
     case tk::EVENT_COMMIT: {
         params::PartialReadTexts partial;
@@ -283,12 +308,7 @@ int CC_BTNGet(int panel, int control, int event, void*, int, int) {
             ShowStatusLine(kNoSensorText);
             break;
         }
-        ReadParameterFrame(target, 0);
-        tk::Delay(0.1);
-        ReadParameterFrame(target, 1);
-        tk::Delay(0.1);
-        if (!partial.list.empty())
-            tk::MessagePopup(Text(Msg::ParameterFileReadInPartTitle), partial.list);
+        StartOperation(GetBothFrames(target, partial.list));
         break;
     }
     default:

@@ -11,9 +11,11 @@
 #include "gui/profiles/profile_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
+#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
 #include "link/parameter_exchange.h"
+#include "link/sensor_link.h"
 #include "ui/panel_ids.h"
 
 #include <algorithm>
@@ -68,6 +70,21 @@ void ReadParameterFrame(int target, std::uint16_t frame) {
             return;
         }
     }
+    ShowParameterSetRead();
+    if (target != MEMORY_FILE)
+        ShowStatusText();
+}
+
+namespace {
+
+sensorlink::Memory MemoryOf(int target) {
+    return target == MEMORY_EEPROM ? sensorlink::Memory::Eeprom : sensorlink::Memory::Ram;
+}
+
+} // namespace
+
+// Shows the set just read in the controls, with the video graph where the set asks for it.
+void ShowParameterSetRead() {
     const rules::DependentControls graphs =
         rules::DecideDependentControls(rules::Trigger::SetRead, ModesOfSet(), gProfile.firmwareVersion);
     if (graphs.videoGraphShown) {
@@ -77,8 +94,44 @@ void ReadParameterFrame(int target, std::uint16_t frame) {
                   std::begin(gVideo.thresholdPreview));
     }
     ApplyParameterSet();
+}
+
+QCoro::Task<> FetchParameterFrameFromSensor(int target, std::uint16_t frame) {
+    if (target != MEMORY_FILE) {
+        sensorlink::SensorLink* link = SensorLinkInUse();
+        sensorlink::Outcome<sensorlink::DataWords> reply{sensorlink::Status::PortLost, {}};
+        if (link) {
+            const auto command = static_cast<std::uint16_t>(target == MEMORY_EEPROM ? frame::CMD_READ_EEPROM
+                                                                                    : frame::CMD_READ_RAM);
+            const TextWhenWritten waiting(link, command, Text(Msg::WaitingForParameterFrame));
+            reply = co_await link->readParameterFrame(MemoryOf(target), frame, gParams.set);
+        }
+        // A reply is taken into the set; without one the set stays as it was.
+        if (reply.ok())
+            params::UnpackFrame(gParams.set, frame, reply.value.data());
+        SetStatusText(reply.ok() ? Text(Msg::ParameterFrameReceived) : Text(Msg::ReplyTimeout));
+        if (frame != 1 || !reply.ok()) {
+            ShowStatusText();
+            co_return;
+        }
+    }
+    ShowParameterSetRead();
     if (target != MEMORY_FILE)
         ShowStatusText();
+}
+
+QCoro::Task<> SendParameterFrameToSensor(int target, std::uint16_t frame) {
+    sensorlink::SensorLink* link = SensorLinkInUse();
+    bool sent = false;
+    if (link) {
+        const auto command = static_cast<std::uint16_t>(target == MEMORY_EEPROM ? frame::CMD_WRITE_EEPROM
+                                                                                : frame::CMD_WRITE_RAM);
+        const TextWhenWritten transmitting(
+            link, command, frame == 0 ? Text(Msg::TransmitFrame0) : Text(Msg::TransmitFrame1));
+        sent = (co_await link->writeParameterFrame(MemoryOf(target), frame, gParams.set)).ok();
+    }
+    SetStatusText(sent ? Text(Msg::TransmissionOk) : Text(Msg::ReplyTimeout));
+    ShowStatusText();
 }
 
 void WriteParameterFrame(int target, std::uint16_t frame) {

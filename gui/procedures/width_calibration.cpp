@@ -10,6 +10,7 @@
 #include "gui/shell/control_events.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
+#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
 #include "link/procedure_commands.h"
@@ -75,7 +76,7 @@ void ActivateCalibration() {
     tk::ProcessSystemEvents();
     tk::SetCtrlDimmed(Cal(), CALPANEL_CheckStep1, false);
     if (gLink.stopRequest == 1)
-        RunLoop();
+        StartOperation(RunMode());
 }
 
 void Step1Changed() {

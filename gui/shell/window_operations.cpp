@@ -1,8 +1,19 @@
 #include "gui/shell/window_operations.h"
 
+#include "gui/shell/status.h"
+#include "link/line_wakeup.h"
+#include "link/link_state.h"
+#include "link/sensor_link.h"
 #include "link/serial_port.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -21,4 +32,61 @@ int OperationsRunning() {
 
 sensorlink::SensorLink* SensorLinkInUse() {
     return serial::OpenLink();
+}
+
+QCoro::Task<> PauseFor(double seconds) {
+    seconds *= gLink.pauseScale;
+    if (seconds <= 0.0)
+        co_return;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    // One millisecond more than asked, so that the pause lasts more than its length.
+    timer.start(static_cast<int>(std::ceil(seconds * 1000.0)) + 1);
+    co_await qCoro(&timer, &QTimer::timeout);
+}
+
+QCoro::Task<LineSequence::Hold> LineSequence::take() {
+    if (held_) {
+        sensorlink::LineWakeup wake;
+        waiting_.push_back(&wake);
+        // A waiter that goes away unserved (its operation destroyed) leaves the queue with it.
+        struct Leave {
+            std::deque<sensorlink::LineWakeup*>& queue;
+            sensorlink::LineWakeup* wake;
+            ~Leave() { std::erase(queue, wake); }
+        } leave{waiting_, &wake};
+        co_await qCoro(&wake, &sensorlink::LineWakeup::fired);
+    }
+    held_ = true;
+    co_return Hold(this);
+}
+
+void LineSequence::release() {
+    if (waiting_.empty()) {
+        held_ = false;
+        return;
+    }
+    sensorlink::LineWakeup* next = waiting_.front();
+    waiting_.pop_front();
+    next->fire(); // stays held: the next in line takes it over
+}
+
+LineSequence& WindowLineSequence() {
+    static LineSequence sequence;
+    return sequence;
+}
+
+TextWhenWritten::TextWhenWritten(sensorlink::SensorLink* link, std::uint16_t command, const char* text) {
+    if (!link || !text)
+        return;
+    connection_ = QObject::connect(link, &sensorlink::SensorLink::requestWritten, link,
+                                   [command, text](quint16 written, quint16) {
+                                       if (written == command)
+                                           ShowStatusLine(text);
+                                   });
+}
+
+TextWhenWritten::~TextWhenWritten() {
+    QObject::disconnect(connection_);
 }

@@ -3,9 +3,16 @@
 #pragma once
 #include <qcoro/qcorotask.h>
 
+#include <QMetaObject>
+
+#include <cstdint>
+#include <deque>
+#include <utility>
+
 namespace sensorlink {
+class LineWakeup;
 class SensorLink;
-}
+} // namespace sensorlink
 
 // Runs `operation` to its end; the task is kept until then.
 void StartOperation(QCoro::Task<> operation);
@@ -13,3 +20,51 @@ void StartOperation(QCoro::Task<> operation);
 int OperationsRunning();
 // The link of the open port, or null while no port is open (the device went away, nothing connected).
 sensorlink::SensorLink* SensorLinkInUse();
+
+// One of the protocol's fixed pauses: more than `seconds` (times the link's pause scale), on a precise timer.
+QCoro::Task<> PauseFor(double seconds);
+
+// Keeps the exchanges of one user action together on the line: run mode asks for it before each request,
+// so that its requests never fall between the two frames of SEND or GET, or between TEACH and its read-back.
+// Granted in asking order.
+class LineSequence {
+  public:
+    class Hold {
+      public:
+        Hold() = default;
+        explicit Hold(LineSequence* owner) : owner_(owner) {}
+        Hold(Hold&& other) noexcept : owner_(std::exchange(other.owner_, nullptr)) {}
+        Hold& operator=(Hold&&) = delete;
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        ~Hold() {
+            if (owner_)
+                owner_->release();
+        }
+
+      private:
+        LineSequence* owner_ = nullptr;
+    };
+    QCoro::Task<Hold> take();
+    bool held() const { return held_; }
+
+  private:
+    void release();
+    bool held_ = false;
+    std::deque<sensorlink::LineWakeup*> waiting_;
+};
+// The window's sequence of the open line.
+LineSequence& WindowLineSequence();
+
+// Shows `text` on the StatusLine when the link has written a frame with `command`, for as long as it lives:
+// the moment the texts of a request on its way appear.
+class TextWhenWritten {
+  public:
+    TextWhenWritten(sensorlink::SensorLink* link, std::uint16_t command, const char* text);
+    ~TextWhenWritten();
+    TextWhenWritten(const TextWhenWritten&) = delete;
+    TextWhenWritten& operator=(const TextWhenWritten&) = delete;
+
+  private:
+    QMetaObject::Connection connection_;
+};

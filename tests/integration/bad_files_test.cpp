@@ -89,7 +89,7 @@ TEST_P(BadParameterFile, IsReadByTheRulesOrReportedWithNothingChanged) {
     gParams.set.para0.average = 1;
     const params::ParameterSet before = gParams.set;
     chosenFile_ = c.make(ProgramDir());
-    QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNGet), Qt::LeftButton);
+    ClickAndWait(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNGet));
     if (!c.read) {
         EXPECT_EQ(Status(), "Parameter not read from file!");
         EXPECT_EQ(std::memcmp(&gParams.set.para0, &before.para0, sizeof before.para0), 0);

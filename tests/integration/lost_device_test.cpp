@@ -52,15 +52,13 @@ const LostCase kLostCases[] = {
      }},
     {"ParameterTransfer", "late-ms 150", 0.1,
      [](const std::function<void()>& kill) {
-         WithKillAfter(0.1, kill, [] {
-             QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNGet), Qt::LeftButton);
-         });
+         WithKillAfter(0.1, kill,
+                       [] { ToolFixture::ClickAndWait(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNGet)); });
      }},
     {"RunMode", nullptr, 0.2,
      [](const std::function<void()>& kill) {
-         WithKillAfter(0.2, kill, [] {
-             QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNRun), Qt::LeftButton);
-         });
+         WithKillAfter(0.2, kill,
+                       [] { ToolFixture::ClickAndWait(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNRun)); });
      }},
     {"VideoMode", nullptr, 0.2,
      [](const std::function<void()>& kill) {
@@ -133,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(States, LostDevice, testing::ValuesIn(kLostCases),
 // says so, and GET from the sensor says that none is connected instead of waiting for a time-out.
 class AfterLoss : public LiveModeFixture {
   protected:
-    static void Click(int control) { QTest::mouseClick(Widget(control), Qt::LeftButton); }
+    static void Click(int control) { ClickAndWait(Widget(control)); }
 };
 
 TEST_F(AfterLoss, FileOperationsShowTheirOwnTextsAndTheSensorsMemorySaysNoneIsConnected) {
@@ -291,7 +289,7 @@ TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
         gParams.set.para0.evalBegin = 999;
         params::ParameterSet expected = gParams.set;
         sim_->markLog();
-        QTest::mouseClick(Widget(MAINPANEL_BTNGet), Qt::LeftButton);
+        ClickAndWait(Widget(MAINPANEL_BTNGet));
         AwaitLastAnswer(args, 0.3); // the simulator has logged what it sent
         // A read takes the first generic reply that carries the sync word or the command's echo; the wait
         // goes on past any other frame.
@@ -337,7 +335,7 @@ TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
     EXPECT_EQ(CheckLine(), frame::REPLY_RUN);
     gParams.set.para0.power = 1;
     gParams.set.para0.evalBegin = 999;
-    QTest::mouseClick(Widget(MAINPANEL_BTNGet), Qt::LeftButton);
+    ClickAndWait(Widget(MAINPANEL_BTNGet));
     EXPECT_EQ(Status(), "Parameter-frame received! - Line Ok!");
     EXPECT_EQ(gParams.set.para0.power, 500) << "the sensor's RAM value";
     EXPECT_EQ(gParams.set.para0.evalBegin, 1);

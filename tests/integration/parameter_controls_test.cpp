@@ -41,9 +41,7 @@ class ParameterControls : public ToolFixture {
         QTest::keyClicks(spin, QString::number(value));
         QTest::keyClick(spin, Qt::Key_Return);
     }
-    static void Click(int panel, int control) {
-        QTest::mouseClick(tk::CtrlWidget(panel, control), Qt::LeftButton);
-    }
+    static void Click(int panel, int control) { ClickAndWait(tk::CtrlWidget(panel, control)); }
     static void Send() { Click(gShell.mainPanel, MAINPANEL_BTNSend); }
     static void Get() { Click(gShell.mainPanel, MAINPANEL_BTNGet); }
     std::string FilePath(const char* name) const { return ProgramDir() + "/" + name; }

@@ -16,7 +16,7 @@ namespace {
 
 class ParameterValues : public LiveModeFixture {
   protected:
-    static void Click(int control) { QTest::mouseClick(Widget(control), Qt::LeftButton); }
+    static void Click(int control) { ClickAndWait(Widget(control)); }
     // The 32-bit value that frame 1 carries in data words k (low half) and k + 1.
     static std::uint32_t Wide(const Bytes& request, int k) {
         return frame::WordAt(request.data(), 3 + k) |

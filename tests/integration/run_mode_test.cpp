@@ -24,6 +24,7 @@ TEST_F(RunMode, RunSendsTheDummyFrameOnThePressThenShowsLineOkAndLiveValues) {
     StartTool();
     sim_->markLog();
     QTest::mousePress(Widget(MAINPANEL_BTNRun), Qt::LeftButton);
+    WaitForOperations();
     EXPECT_EQ(Status(), "Writing RS-232 dummy byte ok!");
     EXPECT_TRUE(sim_->waitForReceivedFrames(1));
     EXPECT_EQ(sim_->receivedFrames().size(), 1u) << "nothing but the dummy frame before the release";
@@ -44,6 +45,7 @@ TEST_F(RunMode, RunSendsTheDummyFrameOnThePressThenShowsLineOkAndLiveValues) {
         QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
     });
     QTest::mouseRelease(Widget(MAINPANEL_BTNRun), Qt::LeftButton);
+    WaitForOperations();
     sampler.stop();
 
     EXPECT_EQ(statusWhileRunning, "Line Ok!");
@@ -116,6 +118,13 @@ TEST_P(RunTimeout, SensorThatStopsAnsweringEndsRunModeAfterTheTimeOutWithTheButt
         }
     });
     watch.start(5);
+    double lastRunWritten = -1.0; // when the link handed the last run request to the port
+    ASSERT_NE(SensorLinkInUse(), nullptr);
+    QObject::connect(SensorLinkInUse(), &sensorlink::SensorLink::requestWritten, &watch,
+                     [&](quint16 command, quint16) {
+                         if (command == frame::CMD_RUN)
+                             lastRunWritten = tk::Timer();
+                     });
     Run(0.0, {}, false);
     const double end = tk::Timer();
     watch.stop();
@@ -124,9 +133,8 @@ TEST_P(RunTimeout, SensorThatStopsAnsweringEndsRunModeAfterTheTimeOutWithTheButt
     const double timeout = GetParam().timeout;
     // The lower bound from the moment the tool sent its last request: the simulator's log shows a request
     // late on a loaded machine, which would shorten the span seen.
-    ASSERT_GE(gLiveRequest.runRequestSentAt, 0.0) << "the last request is still unanswered";
-    EXPECT_GT(end - gLiveRequest.runRequestSentAt, timeout)
-        << "no time-out before " << timeout << " s without an answer";
+    ASSERT_GE(lastRunWritten, 0.0) << "a run request went out";
+    EXPECT_GT(end - lastRunWritten, timeout) << "no time-out before " << timeout << " s without an answer";
     EXPECT_LT(end - lastRequest, timeout + 1.5);
     EXPECT_GT(end - start, timeout);
     for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_BTNGet, MAINPANEL_ButtonReset})
@@ -300,6 +308,7 @@ TEST_F(RunMode, LiveModesSwitchSendAndGetToRam) {
         gParams.memoryTarget = MEMORY_FILE;
         QTimer::singleShot(300, TestScope(), [] { gLink.stopRequest = 1; });
         QTest::mouseClick(Widget(button), Qt::LeftButton);
+        WaitForOperations();
         EXPECT_EQ(Display(MAINPANEL_RBTRam), 1);
         EXPECT_EQ(Display(MAINPANEL_RBTEeprom), 0);
         EXPECT_EQ(Display(MAINPANEL_RBTFile), 0);
@@ -512,7 +521,7 @@ TEST_F(RunMode, GetAfterRunLaysOneGreyLineBeneathTheLastMeasurement) {
     const auto measured = tk::GraphRectangles(main, MAINPANEL_EvaluationGraph);
     ASSERT_FALSE(measured.empty()) << "shadow bar and band of the last measurement";
     for (int get = 0; get < 2; ++get)
-        QTest::mouseClick(Widget(MAINPANEL_BTNGet), Qt::LeftButton);
+        ClickAndWait(Widget(MAINPANEL_BTNGet));
     ASSERT_EQ(Status(), "Parameter-frame received! - Line Ok!");
     const auto rects = tk::GraphRectangles(main, MAINPANEL_EvaluationGraph);
     ASSERT_EQ(rects.size(), measured.size() + 1) << "one grey line, however often the set is shown";

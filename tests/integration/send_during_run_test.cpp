@@ -11,20 +11,17 @@ class SendDuringRun : public LiveModeFixture {};
 TEST_F(SendDuringRun, BothFramesAreSentAndRunModeGoesOn) {
     StartTool();
     sim_->markLog();
-    int statusAfterSend = -1;
     int stopAfterSend = -1;
-    // STOP comes later, so that the run loop, further down the stack, gets back to work after SEND.
+    // STOP comes later, so that run mode gets back to work after SEND.
     QTimer::singleShot(800, TestScope(),
                        [] { QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton); });
     Run(
         0.3,
         [&] {
-            QTest::mouseClick(Widget(MAINPANEL_BTNSend), Qt::LeftButton);
-            statusAfterSend = gLink.replyStatus;
+            ClickAndWait(Widget(MAINPANEL_BTNSend));
             stopAfterSend = gLink.stopRequest;
         },
         false);
-    EXPECT_EQ(statusAfterSend, frame::REPLY_RUN) << "the run loop takes it as its next run reply";
     EXPECT_EQ(stopAfterSend, 0);
     const auto frames = sim_->receivedFrames();
     std::size_t lastWrite = 0, writes = 0, runsAfter = 0;

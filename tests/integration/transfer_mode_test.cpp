@@ -93,7 +93,7 @@ TEST_P(ShownTransferMode, RecorderControlsFollowTheModeShown) {
         QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_TOGGBTNConnect), Qt::LeftButton);
         QTest::mouseClick(tk::CtrlWidget(gShell.connectPanel, CONNECTPANEL_CBTNTryToConnect), Qt::LeftButton);
     } else {
-        QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNGet), Qt::LeftButton);
+        ClickAndWait(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNGet));
     }
     ASSERT_EQ(tk::GetCtrlInt(rec, RECPANEL_DROPrs232mode), c.sensorMode);
     for (int ctrl : {RECPANEL_NUMinctime, RECPANEL_NUMsample})

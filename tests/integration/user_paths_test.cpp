@@ -172,7 +172,7 @@ TEST_F(UserPaths, FileDialogsOfAnInstalledProgramStartInTheDocumentsFolder) {
     QTest::mouseClick(tk::CtrlWidget(gShell.recorderPanel, RECPANEL_PICBTNrecfile),
                       Qt::LeftButton); // FILE...
     QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_RBTFile), Qt::LeftButton);
-    QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNSend), Qt::LeftButton); // parameter file
+    ClickAndWait(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNSend)); // parameter file
     const auto& popups = tk::PopupsShown();
     ASSERT_EQ(popups.size(), 2u);
     for (const tk::PopupRequest& p : popups) {

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTest>
 #include <QTimer>
 
 #include <QComboBox>
@@ -133,6 +134,15 @@ std::string ToolFixture::ReadAll(const std::string& path) {
 
 bool ToolFixture::WaitForOperations(double timeoutSeconds) {
     return OperationsRunning() == 0 || PumpUntil([] { return OperationsRunning() == 0; }, timeoutSeconds);
+}
+
+void ToolFixture::ClickAndWait(QWidget* widget) {
+    const int before = OperationsRunning();
+    QTest::mouseClick(widget, Qt::LeftButton);
+    if (OperationsRunning() > before) {
+        EXPECT_TRUE(PumpUntil([before] { return OperationsRunning() <= before; }, 10.0))
+            << "the operation the click started did not end";
+    }
 }
 
 void ToolFixture::Pump(double seconds) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 class ToolFixture : public testing::Test {
   public:
     // A reply time-out for tests that need one to happen but do not test its length.
@@ -21,6 +23,12 @@ class ToolFixture : public testing::Test {
     // Context for the test's single-shot timers: the timers started with it are dropped when the test ends,
     // so that a STOP click or a kill a test planned never lands inside a later test of the same process.
     static QObject* TestScope();
+    // Processes events until every operation the window started has ended (at most `timeoutSeconds`);
+    // false when one still runs.
+    static bool WaitForOperations(double timeoutSeconds = 10.0);
+    // Clicks `widget` and waits until the operations the click started have ended (those already running,
+    // a live mode say, go on).
+    static void ClickAndWait(QWidget* widget);
 
   protected:
     void TearDown() override;
@@ -42,9 +50,6 @@ class ToolFixture : public testing::Test {
     static std::string ReadAll(const std::string& path);
     // Processes events for about `seconds` (sleeping between them).
     static void Pump(double seconds);
-    // Processes events until every operation the window started has ended (at most `timeoutSeconds`);
-    // false when one still runs.
-    static bool WaitForOperations(double timeoutSeconds = 10.0);
     // Processes events until `done` or `timeoutSeconds`; returns done().
     static bool PumpUntil(const std::function<bool()>& done, double timeoutSeconds);
 
