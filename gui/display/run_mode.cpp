@@ -10,8 +10,10 @@
 #include "gui/shell/sensor_controls.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
+#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
+#include "link/sensor_link.h"
 #include "link/serial_port.h"
 #include "link/transaction.h"
 #include "link/wait.h"
@@ -178,8 +180,16 @@ void SendRunDummyFrame() {
     SendDummyFrame(gLink.portNumber);
 }
 
+QCoro::Task<> StopLinkOperation(sensorlink::SensorLink* link) {
+    co_await link->stop(sensorlink::StopSends::Nothing);
+}
+
 void StopOnPress() {
+    // A live mode that runs on the link ends in the middle of its wait.
+    const bool liveModeRuns = gLink.stopRequest == 0;
     gLink.stopRequest = 1;
+    if (sensorlink::SensorLink* link = SensorLinkInUse(); link && liveModeRuns)
+        StartOperation(StopLinkOperation(link));
     if (gParams.set.para1.rs232Mode == 2)
         SendDummyFrame(gLink.portNumber);
 }
