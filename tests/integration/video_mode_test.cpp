@@ -371,6 +371,21 @@ TEST_F(VideoMode, DragStepThatComesWhileTheBlocksAreReadStartsNoSecondRead) {
     EXPECT_EQ(Status(), "Data[64] block received!") << "no block read flushed away under another";
 }
 
+TEST_F(VideoMode, AutoSliderReleasedWhileTheProfileIsReadDrawsThePreviewOfTheNewProfile) {
+    StartTool();
+    SetThresholdMode(1);
+    Fill(gVideo.videoProfile, kSentinel);
+    DragAndReleaseThreshold(50);
+    ASSERT_TRUE(WaitForOperations());
+    ASSERT_NE(gVideo.videoProfile[0], kSentinel);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(gVideo.thresholdPreview[i], gVideo.videoProfile[i] * 50 / 100) << i;
+    const auto plots = VideoPlots();
+    ASSERT_EQ(plots.size(), 3u);
+    EXPECT_EQ(plots[0].y, AsPlotted(gVideo.videoProfile, 256));
+    EXPECT_EQ(plots[2].y, AsPlotted(gVideo.thresholdPreview, 256));
+}
+
 TEST_F(VideoMode, AutoSliderDragWith512PointsRefreshesOnlyTheFirst256) {
     StartTool({"--family", "2"});
     ASSERT_EQ(gProfile.videoPointCount, 512);
