@@ -3,6 +3,7 @@
 #include "core/display_math.h"
 #include "core/status_texts.h"
 #include "gui/display/measurement_graphs.h"
+#include "gui/display/measurement_state.h"
 #include "gui/display/run_mode.h"
 #include "gui/display/video_state.h"
 #include "gui/params/memory_target.h"
@@ -11,16 +12,85 @@
 #include "gui/shell/control_events.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
+#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
+#include "link/line_wakeup.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
 #include "link/transaction.h"
-#include "link/wait.h"
 #include "ui/panel_ids.h"
+
+#include <QObject>
+#include <QSerialPort>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
+using sensorlink::SensorLink;
+using sensorlink::Status;
+
 constexpr int kProfileLineWidth = 2;
+
+// Calls `show` with the argument of every request of `command` the link writes while this lives: the
+// texts that appear once a request is on the line.
+class OnRequestWritten {
+  public:
+    OnRequestWritten(SensorLink& link, std::uint16_t command, std::function<void(std::uint16_t)> show) {
+        QObject::connect(&link, &SensorLink::requestWritten, &context_,
+                         [command, show = std::move(show)](quint16 written, quint16 argument) {
+                             if (written == command)
+                                 show(argument);
+                         });
+    }
+
+  private:
+    QObject context_;
+};
+
+// The older call paths (the recorder's start) see the line as taken while blocks come in raw: the receive
+// handler is away then, as when they read the blocks themselves. It goes when none of them asks any more.
+void ShowLineTakenByBlocks(bool taken) {
+    serial::InstallReceiveHandler(gLink.portNumber, taken ? nullptr : &OnComReceive,
+                                  taken ? 0 : static_cast<int>(frame::kFrameBytes));
+}
+
+// A block request that stop() cut short is still answered: its bytes are taken raw and dropped, so that
+// no frame is made of them, until they are in, the line goes to another request or the time-out passes.
+// True when another block read took the line: the receive handler stays away for it.
+QCoro::Task<bool> TakeCutOffBlock(SensorLink& link) {
+    ShowLineTakenByBlocks(true); // the link's framing came back on as its read ended
+    sensorlink::LineWakeup done;
+    bool handedOn = false;
+    QObject::connect(&link.serialPort(), &QSerialPort::readyRead, &done, [&link, &done] {
+        if (link.bytesWaiting() >= display::kVideoBlockBytes) {
+            link.clearInput();
+            done.fire();
+        }
+    });
+    // The next request has just been written and its answer cannot have come yet. STOP's dummy frame has
+    // none: the block's bytes are still to come.
+    QObject::connect(&link, &SensorLink::requestWritten, &done, [&done, &handedOn](quint16 command, quint16) {
+        if (command == frame::CMD_DUMMY)
+            return;
+        handedOn = command == frame::CMD_VIDEO_BLOCK;
+        done.fire();
+    });
+    QObject::connect(&link, &SensorLink::portLost, &done, &sensorlink::LineWakeup::fire);
+    QTimer deadline;
+    deadline.setTimerType(Qt::PreciseTimer);
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &done, &sensorlink::LineWakeup::fire);
+    deadline.start(link.replyTimeout());
+    if (link.isOpen())
+        co_await qCoro(&done, &sensorlink::LineWakeup::fired);
+    co_return handedOn;
+}
 
 // The threshold line the video loop draws: FIXED the fixed line, AUTO the preview while RAW is on, else
 // the sensor's curve.
@@ -32,34 +102,36 @@ const std::uint16_t* LiveThresholdLine() {
     return gVideo.sensorThresholdCurve;
 }
 
-// Run frame, then the blocks; the graph is redrawn only when every block came.
-void VideoCycle() {
-    NoteRunRequestSent();
-    const int reply = CheckLine();
-    NoteRunReplyTaken();
-    if (reply != frame::REPLY_RUN) {
-        gLink.stopRequest = 1;
-        return;
+// Run frame, then the blocks; the graph is redrawn only when every block came. A run frame that is not
+// answered, or one the link's stop ended, ends video mode.
+QCoro::Task<> VideoCycle(SensorLink& link) {
+    sensorlink::Outcome<sensorlink::ReplyWords> run;
+    {
+        const OnRequestWritten lineOk(link, frame::CMD_RUN,
+                                      [](std::uint16_t) { ShowStatusLine(Text(Msg::LineOk)); });
+        run = co_await link.runRequest();
     }
-    // STOP while the run frame was awaited: nothing more is flushed or sent, so STOP's dummy frame stays.
+    if (run.status == Status::Stopped) {
+        gLink.stopRequest = 1;
+        co_return;
+    }
+    if (!run.ok()) {
+        ShowStatusLine(Text(Msg::LineTimeout));
+        gLink.stopRequest = 1;
+        co_return;
+    }
+    // STOP while the run frame was awaited: no block request follows, so STOP's dummy frame stays the last.
     if (gLink.stopRequest != 0)
-        return;
-    if (LastReplyWasRun())
-        DecodeRunFrame();
-    RemoveReceiveHandler();
-    serial::FlushInQ(gLink.portNumber);
-    serial::FlushOutQ(gLink.portNumber);
-    // STOP ends the cycle before the next block: every block request flushes the line first and would cut
-    // off the dummy frame STOP may have sent.
-    const int last = ReadVideoBlocks(display::VideoBlockCount(gProfile.videoPointCount),
-                                     static_cast<std::uint16_t>(gVideo.videoDataSelector), true);
-    RestoreReceiveHandler();
-    if (last != 1)
-        return;
+        co_return;
+    gMeasurement = display::DecodeRunWords(run.value.data(), &gParams.set.para0.teachValue);
+    const Status blocks = co_await ReadVideoBlocks(link, display::VideoBlockCount(gProfile.videoPointCount),
+                                                   static_cast<std::uint16_t>(gVideo.videoDataSelector));
+    if (blocks != Status::Ok)
+        co_return;
     tk::SetAxisRange(gShell.mainPanel, MAINPANEL_GRAPHVideo, tk::AXIS_X, true, 1.0, gProfile.maxPixel);
     ShowMeasurement();
-    const std::uint16_t* line = LiveThresholdLine();
-    PlotProfile(gVideo.videoProfile, line, gVideo.videoPointPositions, gProfile.videoPointCount);
+    PlotProfile(gVideo.videoProfile, LiveThresholdLine(), gVideo.videoPointPositions,
+                gProfile.videoPointCount);
 }
 
 } // namespace
@@ -68,53 +140,43 @@ std::uint16_t VideoThresholdMode() {
     return tk::GetCtrlU16(gShell.paraPanel2, PARAPANEL2_DROPvthdmode);
 }
 
-void RemoveReceiveHandler() {
-    serial::InstallReceiveHandler(gLink.portNumber, nullptr, 0);
-}
-
-void RestoreReceiveHandler() {
-    serial::InstallReceiveHandler(gLink.portNumber, &OnComReceive, static_cast<int>(frame::kFrameBytes));
-}
-
-int ReadVideoBlock(std::uint16_t start, std::uint16_t selector) {
-    const int port = gLink.portNumber;
-    serial::FlushOutQ(port);
-    serial::FlushInQ(port);
-    std::uint16_t data[frame::kDataWords] = {selector};
-    SetCommandHeader(frame::CMD_VIDEO_BLOCK, start);
-    BuildCommandFrame(frame::CMD_VIDEO_BLOCK, start, data);
-    WriteCommandFrame();
-    ShowStatusLine(display::BlockWaitingText(start));
-
-    const bool arrived = WaitUntil([port] { return serial::GetInQLen(port) >= display::kVideoBlockBytes; },
-                                   gLink.replyTimeout);
-    const int got = serial::ComRd(port, gLink.replyFrame, serial::GetInQLen(port));
-    int result = 0;
-    if (!arrived) {
-        ShowStatusLine(Text(Msg::VideoBlockTimeout));
-    } else if (got == display::kVideoBlockBytes) {
-        std::uint16_t* target = selector == 0 ? gVideo.videoProfile : gVideo.sensorThresholdCurve;
-        // Starts beyond the arrays' 1024 entries have nowhere to go.
-        if (start <= VideoState::kPoints - display::kVideoBlockWords)
-            display::StoreBlockWords(gLink.replyFrame, target + start);
+QCoro::Task<Status> ReadVideoBlocks(SensorLink& link, int blocks, std::uint16_t selector) {
+    sensorlink::Outcome<sensorlink::VideoBlocks> read;
+    int written = 0;
+    {
+        const OnRequestWritten waiting(link, frame::CMD_VIDEO_BLOCK, [&written](std::uint16_t start) {
+            if (written++ == 0)
+                ShowLineTakenByBlocks(true);
+            if (start > 0) // the block before this one came
+                ShowStatusLine(Text(Msg::VideoBlockReceived));
+            ShowStatusLine(display::BlockWaitingText(start));
+        });
+        read = co_await link.readVideoBlocks(blocks, selector);
+    }
+    bool handedOn = false;
+    if (read.status == Status::Stopped && written > read.value.blocksReceived)
+        handedOn = co_await TakeCutOffBlock(link);
+    if (written > 0 && !handedOn)
+        ShowLineTakenByBlocks(false);
+    // The blocks that came before a failure stay; a later cycle or refresh draws them.
+    std::uint16_t* target = selector == 0 ? gVideo.videoProfile : gVideo.sensorThresholdCurve;
+    const std::size_t stored = std::min<std::size_t>(read.value.words.size(), VideoState::kPoints);
+    std::copy_n(read.value.words.begin(), stored, target);
+    switch (read.status) {
+    case Status::Ok:
         ShowStatusLine(Text(Msg::VideoBlockReceived));
-        result = 1;
-    } else {
+        break;
+    case Status::WrongReply:
         ShowStatusLine(Text(Msg::VideoBlockTooLong));
+        break;
+    case Status::TimedOut:
+    case Status::PortLost:
+        ShowStatusLine(Text(Msg::VideoBlockTimeout));
+        break;
+    case Status::Stopped: // ended on purpose: whatever stopped it speaks for itself
+        break;
     }
-    return result;
-}
-
-int ReadVideoBlocks(int blocks, std::uint16_t selector, bool untilStopped) {
-    int result = 0;
-    for (int b = 0; b < blocks; ++b) {
-        if (untilStopped && gLink.stopRequest != 0)
-            return 0;
-        result = ReadVideoBlock(static_cast<std::uint16_t>(b * display::kVideoBlockWords), selector);
-        if (result != 1)
-            break;
-    }
-    return result;
+    co_return read.status;
 }
 
 void PlotProfile(const std::uint16_t* profile, const std::uint16_t* line, const double* positions,
@@ -128,30 +190,28 @@ void PlotProfile(const std::uint16_t* profile, const std::uint16_t* line, const 
                      display::VideoAxisTop(gProfile.videoFullScale, line, count));
 }
 
-void VideoLoop() {
-    // TEACH and RESET would exchange frames in the middle of a block read, without the receive handler: the
-    // video mode's rule dims them with RUN, VIDEO and GET.
+QCoro::Task<> VideoLoop() {
+    // TEACH and RESET would queue frames between the cycles' requests: the video mode's rule dims them with
+    // RUN, VIDEO and GET.
     PrepareLivePanel(MAINPANEL_GRAPHVideo, MAINPANEL_TOGGButtonRaw);
     gLink.stopRequest = 0;
-    AwaitOutstandingRunReply();
     while (gLink.stopRequest == 0) {
-        VideoCycle();
-        tk::ProcessSystemEvents();
+        // The link of the port open now: a port that went away ends video mode as a time-out does.
+        SensorLink* link = SensorLinkInUse();
+        if (!link) {
+            ShowStatusLine(Text(Msg::LineTimeout));
+            gLink.stopRequest = 1;
+            break;
+        }
+        co_await VideoCycle(*link);
     }
     RestoreIdleControls();
-    RestoreReceiveHandler();
-    // Only what came in is dropped: the output may hold the dummy frame that STOP has just sent.
-    serial::FlushInQ(gLink.portNumber);
 }
 
-void VideoRefresh() {
-    RemoveReceiveHandler();
-    serial::FlushInQ(gLink.portNumber);
-    serial::FlushOutQ(gLink.portNumber);
+QCoro::Task<> VideoRefresh(SensorLink& link) {
     gVideo.videoDataSelector = tk::GetCtrlU16(gShell.paraPanel2, PARAPANEL2_CurveSwitch);
-    ReadVideoBlocks(display::VideoBlockCount(gProfile.videoPointCount),
-                    static_cast<std::uint16_t>(gVideo.videoDataSelector));
-    RestoreReceiveHandler();
+    co_await ReadVideoBlocks(link, display::VideoBlockCount(gProfile.videoPointCount),
+                             static_cast<std::uint16_t>(gVideo.videoDataSelector));
     const bool fixed = VideoThresholdMode() == 0;
     ShowMeasurement();
     PlotProfile(gVideo.videoProfile, fixed ? gVideo.videoThresholdLine : gVideo.sensorThresholdCurve,
@@ -163,7 +223,7 @@ namespace {
 void StartVideoMode() {
     SelectMemoryTarget(MEMORY_RAM);
     gVideo.videoDataSelector = 0;
-    VideoLoop();
+    StartOperation(VideoLoop());
 }
 
 } // namespace

@@ -13,6 +13,8 @@ struct VideoState {
     // True while the threshold slider's own block read runs: a drag step that arrives meanwhile would
     // flush the line under it and leave it to time out.
     bool sliderReading = false;
+    // The slider was released while that read ran: its line is drawn once the profile is in.
+    bool drawAfterRead = false;
 };
 
 extern VideoState gVideo;

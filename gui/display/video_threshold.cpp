@@ -10,18 +10,28 @@
 #include "gui/shell/control_events.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
+#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
+#include "link/line_wakeup.h"
 #include "link/link_state.h"
-#include "link/serial_port.h"
-#include "link/transaction.h"
 #include "ui/panel_ids.h"
 
+#include <QSerialPort>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+
 #include <algorithm>
-#include <cstring>
+#include <chrono>
+#include <cmath>
+#include <utility>
 
 namespace {
 
+using sensorlink::SensorLink;
+
 constexpr int kSliderBlocks = 4;
+constexpr double kRefreshPause = 0.2; // seconds between the save and the refresh
 constexpr int kPreviewLineWidth = 1;
 
 void ShowVideoGraph() {
@@ -35,26 +45,11 @@ void PlotWithLine(const std::uint16_t* line) {
     PlotProfile(gVideo.videoProfile, line, gVideo.videoPointPositions, gProfile.videoPointCount);
 }
 
-// While the user drags in AUTO mode the profile is read afresh (the first four blocks); this claims the
-// line, so a running live mode ends.
-void RefreshProfileWhileDragging() {
-    if (VideoThresholdMode() != 1)
-        return;
-    if (!gVideo.sliderReading) {
-        gVideo.sliderReading = true;
-        RemoveReceiveHandler();
-        serial::FlushInQ(gLink.portNumber);
-        serial::FlushOutQ(gLink.portNumber);
-        gVideo.videoDataSelector = 0;
-        ReadVideoBlocks(kSliderBlocks, 0);
-        RestoreReceiveHandler();
-        gVideo.sliderReading = false;
-    }
-    gLink.stopRequest = 1;
-    tk::ProcessSystemEvents();
-}
-
 void DrawSliderThreshold() {
+    if (gVideo.sliderReading) { // the profile the preview is made of is still coming in
+        gVideo.drawAfterRead = true;
+        return;
+    }
     ShowVideoGraph();
     const std::uint16_t t = tk::GetCtrlU16(gShell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold);
     const int count = gProfile.videoPointCount;
@@ -68,6 +63,34 @@ void DrawSliderThreshold() {
     PlotWithLine(gVideo.sensorThresholdCurve);
     tk::PlotXYU16(gShell.mainPanel, MAINPANEL_GRAPHVideo, gVideo.videoPointPositions, gVideo.thresholdPreview,
                   count, display::kDarkGreen, kPreviewLineWidth);
+}
+
+// While the user drags in AUTO mode the profile is read afresh (the first four blocks). The read claims the
+// line: a live mode that runs ends, by StopRequest and by the link's stop.
+QCoro::Task<> ReadProfileWhileDragging(bool liveModeRan) {
+    if (SensorLink* link = SensorLinkInUse()) {
+        if (liveModeRan)
+            co_await link->stop(sensorlink::StopSends::Nothing);
+        gVideo.videoDataSelector = 0;
+        co_await ReadVideoBlocks(*link, kSliderBlocks, 0);
+    } else {
+        ShowStatusLine(Text(Msg::VideoBlockTimeout));
+    }
+    gVideo.sliderReading = false;
+    if (std::exchange(gVideo.drawAfterRead, false))
+        DrawSliderThreshold();
+}
+
+// A drag step that comes while the read runs starts no second one: it would only queue the same blocks.
+void RefreshProfileWhileDragging() {
+    if (VideoThresholdMode() != 1)
+        return;
+    const bool liveModeRuns = gLink.stopRequest == 0;
+    gLink.stopRequest = 1;
+    if (gVideo.sliderReading)
+        return;
+    gVideo.sliderReading = true;
+    StartOperation(ReadProfileWhileDragging(liveModeRuns));
 }
 
 void ApplyThresholdMode() {
@@ -89,6 +112,28 @@ void ApplyThresholdMode() {
     PlotWithLine(raw ? gVideo.thresholdPreview : gVideo.sensorThresholdCurve);
 }
 
+// The protocol's pause, scaled as every fixed pause is; the window goes on meanwhile.
+QCoro::Task<> PauseFor(double seconds) {
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(std::chrono::milliseconds(static_cast<int>(std::ceil(seconds * gLink.pauseScale * 1000.0))));
+    co_await qCoro(&timer, &QTimer::timeout);
+}
+
+// The save, then a pause, then the curve read back and drawn.
+QCoro::Task<> SaveAndRefresh(std::uint16_t threshold, std::uint16_t curveSwitch) {
+    SensorLink* link = SensorLinkInUse();
+    if (!link) {
+        ShowStatusLine(Text(Msg::ReplyTimeout));
+        co_return;
+    }
+    co_await SaveAutoThreshold(*link, threshold, curveSwitch);
+    co_await PauseFor(kRefreshPause);
+    if (SensorLink* now = SensorLinkInUse())
+        co_await VideoRefresh(*now);
+}
+
 void SaveThreshold() {
     ShowVideoGraph();
     if (!tk::ConfirmPopup(Text(Msg::AttentionCapsTitle), Text(Msg::UncoverLightSection)))
@@ -99,20 +144,44 @@ void SaveThreshold() {
     const std::uint16_t t = tk::GetCtrlU16(p2, PARAPANEL2_SLIDEVideoThreshold);
     const std::uint16_t curveSwitch = tk::GetCtrlU16(p2, PARAPANEL2_CurveSwitch);
     gParams.set.para1.videoThdAuto = t;
-    SaveAutoThreshold(gParams.set.para1.videoThdAuto, curveSwitch);
-    tk::ProcessSystemEvents();
-    tk::Delay(0.2);
-    VideoRefresh();
+    StartOperation(SaveAndRefresh(gParams.set.para1.videoThdAuto, curveSwitch));
+}
+
+// The link has no operation for CMD_SAVE_AUTO_VTHD: the frame goes out through its byte access and its
+// framing takes the acknowledgement, as for every frame reply. True when a reply frame came in time.
+QCoro::Task<bool> ExchangeSaveFrame(SensorLink& link, std::uint16_t threshold, std::uint16_t switchValue) {
+    const std::uint16_t data[frame::kDataWords] = {switchValue};
+    std::uint8_t request[frame::kFrameBytes];
+    frame::EncodeCommand(request, frame::CMD_SAVE_AUTO_VTHD, threshold, data);
+    link.clearInput();
+    link.clearOutput();
+    link.writeBytes(request, static_cast<int>(frame::kFrameBytes));
+    if (!link.isOpen())
+        co_return false;
+    sensorlink::LineWakeup wake;
+    bool came = false;
+    // The framing runs first on every arrival and empties the input once it has taken a whole frame.
+    QObject::connect(&link.serialPort(), &QSerialPort::readyRead, &wake, [&link, &wake, &came] {
+        if (link.bytesWaiting() == 0) {
+            came = true;
+            wake.fire();
+        }
+    });
+    QObject::connect(&link, &SensorLink::portLost, &wake, &sensorlink::LineWakeup::fire);
+    QTimer deadline;
+    deadline.setTimerType(Qt::PreciseTimer);
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &wake, &sensorlink::LineWakeup::fire);
+    deadline.start(link.replyTimeout());
+    co_await qCoro(&wake, &sensorlink::LineWakeup::fired);
+    co_return came;
 }
 
 } // namespace
 
-void SaveAutoThreshold(std::uint16_t threshold, std::uint16_t switchValue) {
-    std::memset(gLink.frameWords, 0, sizeof gLink.frameWords);
-    gLink.frameWords[0] = switchValue;
-    const int result = RunTransaction(
-        {.command = frame::CMD_SAVE_AUTO_VTHD, .argument = threshold, .awaited = frame::REPLY_GENERIC});
-    ShowStatusLine(result == 1 ? Text(Msg::AutoThresholdSaved) : Text(Msg::ReplyTimeout));
+QCoro::Task<> SaveAutoThreshold(SensorLink& link, std::uint16_t threshold, std::uint16_t switchValue) {
+    const bool acknowledged = co_await ExchangeSaveFrame(link, threshold, switchValue);
+    ShowStatusLine(acknowledged ? Text(Msg::AutoThresholdSaved) : Text(Msg::ReplyTimeout));
 }
 
 int CC_SLIDEVideoThreshold(int panel, int control, int event, void*, int, int) {

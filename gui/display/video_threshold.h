@@ -1,6 +1,10 @@
 // The video threshold: FIXED line or AUTO curve, the slider that sets it, and storing the AUTO threshold
 // in the sensor.
 #pragma once
+#include "link/sensor_link.h"
+
+#include <qcoro/qcorotask.h>
+
 #include <cstdint>
 
 int CC_SLIDEVideoThreshold(int panel, int control, int event, void* callbackData, int eventData1,
@@ -10,4 +14,5 @@ int CC_CBTNSaveThreshold(int panel, int control, int event, void* callbackData, 
                          int eventData2);
 
 // Sends the AUTO threshold (and the CurveSwitch value) to the sensor and reports the acknowledgement.
-void SaveAutoThreshold(std::uint16_t threshold, std::uint16_t switchValue);
+QCoro::Task<> SaveAutoThreshold(sensorlink::SensorLink& link, std::uint16_t threshold,
+                                std::uint16_t switchValue);

@@ -63,7 +63,9 @@ const LostCase kLostCases[] = {
     {"VideoMode", nullptr, 0.2,
      [](const std::function<void()>& kill) {
          WithKillAfter(0.2, kill, [] {
+             // Video mode runs as an operation of the window: the click returns at once.
              QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNVideo), Qt::LeftButton);
+             EXPECT_TRUE(QTest::qWaitFor([] { return OperationsRunning() == 0; }, 10000));
          });
      }},
 };

@@ -10,6 +10,8 @@
 #include "gui/shell/status.h"
 #include "link/transaction.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <QAbstractButton>
 
 #include <algorithm>
@@ -37,6 +39,12 @@ class VideoMode : public LiveModeFixture {
     static void SetThresholdMode(int mode) {
         tk::SetCtrlInt(gShell.paraPanel2, PARAPANEL2_DROPvthdmode, mode);
     }
+    // Runs `operation` on the window's link and returns when it has ended.
+    static void RunOperation(QCoro::Task<> operation) {
+        StartOperation(std::move(operation));
+        EXPECT_TRUE(WaitForOperations());
+    }
+    static sensorlink::SensorLink& Link() { return *SensorLinkInUse(); }
 };
 
 TEST_F(VideoMode, With512PointsEachCycleIsARunFrameAndBlocks0To7ThenTheGraphIsRedrawn) {
@@ -134,7 +142,10 @@ TEST_F(VideoMode, FailedBlockLeavesTheGraphAsItWasAndTheNextCycleStartsWithARunF
     ASSERT_EQ(before.size(), 2u) << "drawn once at start-up";
     ASSERT_TRUE(sim_->control("short-block 130"));
     sim_->markLog();
-    Video(0.6);
+    // STOP while a later cycle's block is awaited: its run frame has had its block request.
+    LiveWhen(MAINPANEL_BTNVideo, [this] {
+        return BlockStarts().size() >= 3 && StatusLineText().rfind("Waiting for Data[64] Block", 0) == 0;
+    });
     EXPECT_EQ(VideoPlots()[0].y, before[0].y);
     const auto starts = BlockStarts();
     ASSERT_GE(starts.size(), 2u);
@@ -147,7 +158,7 @@ struct BlockCase {
     const char* name;
     const char* control; // simulator setting, or nullptr
     std::uint16_t selector;
-    int result;
+    int blocks; // blocks stored: each request is answered alike, so none or both of the two asked for
     const char* status;
 };
 void PrintTo(const BlockCase& c, std::ostream* os) {
@@ -155,6 +166,10 @@ void PrintTo(const BlockCase& c, std::ostream* os) {
 }
 
 class VideoBlock : public VideoMode, public testing::WithParamInterface<BlockCase> {};
+
+QCoro::Task<> ReadTwoBlocks(std::uint16_t selector, sensorlink::Status* status) {
+    *status = co_await ReadVideoBlocks(*SensorLinkInUse(), 2, selector);
+}
 
 TEST_P(VideoBlock, IsStoredOnlyWhenExactly128BytesCameInTime) {
     const BlockCase& c = GetParam();
@@ -165,37 +180,44 @@ TEST_P(VideoBlock, IsStoredOnlyWhenExactly128BytesCameInTime) {
     Fill(gVideo.videoProfile, kSentinel);
     Fill(gVideo.sensorThresholdCurve, kSentinel);
     sim_->markLog();
-    RemoveReceiveHandler();
     const double start = tk::Timer();
-    EXPECT_EQ(ReadVideoBlock(64, c.selector), c.result);
+    auto status = sensorlink::Status::Stopped;
+    RunOperation(ReadTwoBlocks(c.selector, &status));
     const double elapsed = tk::Timer() - start;
-    RestoreReceiveHandler();
+    EXPECT_EQ(status == sensorlink::Status::Ok, c.blocks == 2);
     EXPECT_EQ(Status(), c.status);
 
-    Bytes expected(36, 0);
-    expected[1] = 0x55;
-    expected[3] = 0x09;
-    expected[5] = 0x40;
-    expected[7] = static_cast<std::uint8_t>(c.selector);
-    ASSERT_EQ(sim_->receivedFrames().size(), 1u);
-    EXPECT_EQ(sim_->receivedFrames()[0], expected);
+    // Block b asks for the 64 words from 64 x b on; the first failure ends the read.
+    const std::size_t requests = c.blocks == 2 ? 2u : 1u;
+    ASSERT_EQ(sim_->receivedFrames().size(), requests);
+    for (std::size_t b = 0; b < requests; ++b) {
+        Bytes expected(36, 0);
+        expected[1] = 0x55;
+        expected[3] = 0x09;
+        expected[5] = static_cast<std::uint8_t>(64 * b);
+        expected[7] = static_cast<std::uint8_t>(c.selector);
+        EXPECT_EQ(sim_->receivedFrames()[b], expected) << "block " << b;
+    }
 
     const std::uint16_t* target = c.selector == 0 ? gVideo.videoProfile : gVideo.sensorThresholdCurve;
     const std::uint16_t* other = c.selector == 0 ? gVideo.sensorThresholdCurve : gVideo.videoProfile;
     EXPECT_TRUE(
         std::all_of(other, other + VideoState::kPoints, [](std::uint16_t v) { return v == kSentinel; }));
-    EXPECT_EQ(target[63], kSentinel);
     EXPECT_EQ(target[128], kSentinel);
-    if (c.result == 1) {
-        const Bytes answer = sim_->sentAnswers().back();
-        for (int i = 0; i < 64; ++i)
-            EXPECT_EQ(target[64 + i], frame::WordAt(answer.data(), i)) << i;
+    if (c.blocks == 2) {
+        const auto answers = sim_->sentAnswers();
+        ASSERT_GE(answers.size(), 2u);
+        for (int b = 0; b < 2; ++b) {
+            const Bytes& answer = answers[answers.size() - 2 + static_cast<std::size_t>(b)];
+            for (int i = 0; i < 64; ++i)
+                EXPECT_EQ(target[64 * b + i], frame::WordAt(answer.data(), i)) << "block " << b << ", " << i;
+        }
         EXPECT_LT(elapsed, 1.5);
     } else {
         EXPECT_TRUE(std::all_of(target, target + VideoState::kPoints,
                                 [](std::uint16_t v) { return v == kSentinel; }));
     }
-    if (c.result == 0 && std::string(c.status).find("Timeout") == 0) {
+    if (c.blocks == 0 && std::string(c.status).find("Timeout") == 0) {
         EXPECT_GT(elapsed, 1.5);
     }
 }
@@ -203,8 +225,8 @@ TEST_P(VideoBlock, IsStoredOnlyWhenExactly128BytesCameInTime) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, VideoBlock,
     testing::Values(
-        BlockCase{"exactly128Bytes", nullptr, 0, 1, "Data[64] block received!"},
-        BlockCase{"thresholdCurve", nullptr, 2, 1, "Data[64] block received!"},
+        BlockCase{"exactly128Bytes", nullptr, 0, 2, "Data[64] block received!"},
+        BlockCase{"thresholdCurve", nullptr, 2, 2, "Data[64] block received!"},
         BlockCase{"bytes130", "short-block 130", 0, 0, "More than 64 data-words !"},
         BlockCase{"strayRunFrameInFront", "stray-before-block 1", 0, 0, "More than 64 data-words !"},
         BlockCase{"only100Bytes", "short-block 100", 0, 0, "Timeout-RS-232 while reading 64 data-words!"}));
@@ -251,7 +273,7 @@ TEST_F(VideoMode, RefreshReadsTheCurveTheCurveSwitchChoosesAndSendsNoRunFrame) {
         Fill(gVideo.sensorThresholdCurve, kSentinel);
         Fill(gVideo.videoThresholdLine, 100);
         sim_->markLog();
-        VideoRefresh();
+        RunOperation(VideoRefresh(Link()));
         EXPECT_EQ(BlockStarts(), (std::vector<int>{0, 64, 128, 192}));
         for (const Bytes& f : FramesWithCommand(frame::CMD_VIDEO_BLOCK))
             EXPECT_EQ(frame::WordAt(f.data(), 3), 2) << "VideoDataSelector from the CurveSwitch";
@@ -319,6 +341,7 @@ TEST_F(VideoMode, AutoSliderReadsTheProfileWhileDraggedAndDrawsThePreviewOnRelea
     Fill(gVideo.videoProfile, kSentinel);
     sim_->markLog();
     DragThreshold(50);
+    ASSERT_TRUE(WaitForOperations());
     EXPECT_EQ(BlockStarts(), (std::vector<int>{0, 64, 128, 192}));
     EXPECT_NE(gVideo.videoProfile[0], kSentinel);
     EXPECT_EQ(gLink.stopRequest, 1);
@@ -343,8 +366,24 @@ TEST_F(VideoMode, DragStepThatComesWhileTheBlocksAreReadStartsNoSecondRead) {
     QTimer::singleShot(0, TestScope(), [] { ThresholdSlider()->setValue(80); });
     DragThreshold(50);
     ReleaseThreshold();
+    ASSERT_TRUE(WaitForOperations());
     EXPECT_EQ(BlockStarts(), (std::vector<int>{0, 64, 128, 192}));
     EXPECT_EQ(Status(), "Data[64] block received!") << "no block read flushed away under another";
+}
+
+TEST_F(VideoMode, AutoSliderReleasedWhileTheProfileIsReadDrawsThePreviewOfTheNewProfile) {
+    StartTool();
+    SetThresholdMode(1);
+    Fill(gVideo.videoProfile, kSentinel);
+    DragAndReleaseThreshold(50);
+    ASSERT_TRUE(WaitForOperations());
+    ASSERT_NE(gVideo.videoProfile[0], kSentinel);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(gVideo.thresholdPreview[i], gVideo.videoProfile[i] * 50 / 100) << i;
+    const auto plots = VideoPlots();
+    ASSERT_EQ(plots.size(), 3u);
+    EXPECT_EQ(plots[0].y, AsPlotted(gVideo.videoProfile, 256));
+    EXPECT_EQ(plots[2].y, AsPlotted(gVideo.thresholdPreview, 256));
 }
 
 TEST_F(VideoMode, AutoSliderDragWith512PointsRefreshesOnlyTheFirst256) {
@@ -354,6 +393,7 @@ TEST_F(VideoMode, AutoSliderDragWith512PointsRefreshesOnlyTheFirst256) {
     Fill(gVideo.videoProfile, kSentinel);
     sim_->markLog();
     DragAndReleaseThreshold(55);
+    ASSERT_TRUE(WaitForOperations());
     EXPECT_EQ(BlockStarts(), (std::vector<int>{0, 64, 128, 192}));
     EXPECT_NE(gVideo.videoProfile[255], kSentinel);
     EXPECT_EQ(gVideo.videoProfile[256], kSentinel);
@@ -416,6 +456,7 @@ TEST_F(VideoMode, AcceptedSaveSendsThresholdAndCurveSwitchThenReadsTheCurveAgain
     Fill(gVideo.thresholdPreview, 123);
     sim_->markLog();
     ClickSaveThreshold();
+    ASSERT_TRUE(WaitForOperations());
     const auto frames = sim_->receivedFrames();
     ASSERT_EQ(frames.size(), 5u);
     Bytes save(36, 0);
@@ -452,7 +493,7 @@ TEST_P(SaveAuto, ReportsTheAcknowledgementOrTheTimeOut) {
         ASSERT_TRUE(sim_->control(GetParam().control));
     }
     sim_->markLog();
-    SaveAutoThreshold(77, 2);
+    RunOperation(SaveAutoThreshold(Link(), 77, 2));
     EXPECT_EQ(Status(), GetParam().status);
     const auto frames = sim_->receivedFrames();
     ASSERT_EQ(frames.size(), 1u);
