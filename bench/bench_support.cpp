@@ -3,7 +3,10 @@
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/shell.h"
 #include "gui/shell/user_paths.h"
+#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <fstream>
@@ -38,9 +41,11 @@ bool StartTool(const SimProcess& sim, const QTemporaryDir& dir, int baudIndex) {
     if (LoadPanels() < 0)
         return false;
     InitApplication();
-    ConnectSensorAtStartup();
-    RefreshDependentControls();
     PlaceAndShowPanels();
+    ConnectSensorAtStartup();
+    // The identification runs as an operation of the window: the bench waits for it to end.
+    while (OperationsRunning() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return true;
 }
 

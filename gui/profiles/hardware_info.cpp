@@ -1,14 +1,16 @@
 #include "gui/profiles/hardware_info.h"
 
 #include "core/profile_table.h"
+#include "core/status_texts.h"
 #include "gui/display/video_state.h"
 #include "gui/params/control_limits.h"
 #include "gui/profiles/profile_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/identification.h"
 #include "ui/panel_ids.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -86,13 +88,16 @@ void ApplyProfile(const profiles::Profile& p) {
 
 } // namespace
 
-int ReadHardwareInfo() {
-    const HardwareReply reply = FetchHardwareInfo();
-    if (!reply.statusText.empty())
-        SetStatusText(reply.statusText);
-    if (!reply.replied)
+int TakeHardwareInfo(sensorlink::Status status, const profiles::HardwareInfo& info) {
+    if (status != sensorlink::Status::Ok && status != sensorlink::Status::WrongReply) {
+        SetStatusText(Text(Msg::ReplyTimeout));
         return 0;
-    const profiles::HardwareInfo& info = reply.info;
+    }
+    // A run or record reply brings no words; only a generic one, valid or not, is taken.
+    const bool generic =
+        std::any_of(info.words.begin(), info.words.end(), [](std::uint16_t w) { return w != 0; });
+    if (status != sensorlink::Status::Ok && !generic)
+        return 0;
     for (int w = 0; w < 13; ++w)
         gProfile.hardwareWords[w] = info.words[static_cast<std::size_t>(w)];
     gProfile.hardwareFamily = info.family;
@@ -101,7 +106,7 @@ int ReadHardwareInfo() {
     gProfile.firmwareVersion = info.firmwareVersion;
     gProfile.modelCode = info.modelCode;
     gProfile.scaleWord = info.scaleWord;
-    if (reply.result != 1) {
+    if (status != sensorlink::Status::Ok) {
         ApplyParameterLimits(); // the reply's MaxPixel was taken all the same
         return 0;
     }

@@ -1,6 +1,8 @@
-// Reading the sensor's hardware information and adapting the user interface to its model.
+// Taking the sensor's hardware information and adapting the user interface to its model.
 #pragma once
+#include "core/profile_table.h"
+#include "link/sensor_link.h"
 
-// Reads the hardware information into the profile state; 1 when the reply was valid and its profile was
-// applied to the panels, else 0.
-int ReadHardwareInfo();
+// Takes the outcome of the hardware-information request into the profile state: 1 when the reply was valid
+// and its profile was applied to the panels, else 0 (a time-out sets the time-out status text).
+int TakeHardwareInfo(sensorlink::Status status, const profiles::HardwareInfo& info);

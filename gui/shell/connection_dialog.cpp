@@ -9,12 +9,11 @@
 #include "gui/shell/settings.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
+#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/baud_rate_change.h"
 #include "link/link_state.h"
-#include "link/sensor_port.h"
+#include "link/sensor_link.h"
 #include "link/serial_port.h"
-#include "link/transaction.h"
 #include "ui/panel_ids.h"
 
 #include <functional>
@@ -62,29 +61,32 @@ void OpenDialog() {
     TakeSavedValuesFromControls();
     RememberFormerConnection();
     SetFieldVisibility(gLink.savedCommType, false);
-    tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNAcceptComSetting, true);
-    tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNDiscardComSetting, false);
+    SetAcceptDimmed(true);
+    // While a connection operation holds the buttons they stay dimmed until it ends.
+    if (!DialogButtonsHeld())
+        tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNDiscardComSetting, false);
     tk::DisplayPanel(dlg);
 }
 
 // After attempts on other ports or rates, the former port is opened again at its former rate and its
 // sensor identified again when it had been. Without a former open port the attempt's port is closed.
-void RestoreFormerConnection(int portInUse) {
+QCoro::Task<> RestoreFormerConnection(int portInUse) {
     if (!gConnectDialog.attempted)
-        return;
+        co_return;
     gConnectDialog.attempted = false;
+    co_await OtherOperationsEnded();
     serial::CloseCom(portInUse);
     serial::SetPortMap(gConnectDialog.formerPortMap);
     if (!gConnectDialog.formerOpen) {
         SetSensorControlsDimmed(1);
-        return;
+        co_return;
     }
     if (ConnectSensorPort(gLink.portNumber, gLink.baudIndex) < 0) {
         SetSensorControlsDimmed(1);
-        return;
+        co_return;
     }
     if (gConnectDialog.formerIdentified)
-        IdentifySensor(gLink.portNumber);
+        co_await IdentifySensor();
     else
         SetSensorControlsDimmed(1);
 }
@@ -101,12 +103,11 @@ std::uint16_t BaudIndexInUse() {
     return gLink.baudIndex;
 }
 
-void TryToConnect() {
+QCoro::Task<> TryToConnect() {
+    const HoldDialogButtons held;
     const int dlg = Dialog();
-    if (tk::GetCtrlInt(dlg, CONNECTPANEL_DROPCommType) != 0)
-        return;
-    gLink.stopRequest = 1;
-    tk::ProcessSystemEvents();
+    EndLiveMode();
+    co_await OtherOperationsEnded();
     // The first attempt remembers the connection in use; later attempts keep it, so that DISCARD
     // returns to the connection the dialog was opened on.
     if (!gConnectDialog.attempted) {
@@ -121,12 +122,12 @@ void TryToConnect() {
     ShowHint({});
     ShowStatusBoth(Text(Msg::InitPort));
     if (ConnectSensorPort(gLink.portNumber, gLink.baudIndex) < 0) {
-        tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNAcceptComSetting, true);
+        SetAcceptDimmed(true);
         ShowHint(OpenFailureHint(serial::LastOpenFailure()));
-        return;
+        co_return;
     }
-    if (IdentifySensor(gLink.portNumber) == 1) {
-        tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNAcceptComSetting, false);
+    if (co_await IdentifySensor() == 1) {
+        SetAcceptDimmed(false);
         RefreshDependentControls();
     }
 }
@@ -147,7 +148,8 @@ void AcceptSettings() {
     CloseDialog();
 }
 
-void DiscardSettings() {
+QCoro::Task<> DiscardSettings() {
+    const HoldDialogButtons held;
     const int dlg = Dialog();
     const int portInUse = gLink.portNumber;
     gLink.commType = gLink.savedCommType;
@@ -160,48 +162,61 @@ void DiscardSettings() {
     tk::SetCtrlInt(dlg, CONNECTPANEL_DROPBaudRate, gLink.baudIndex);
     tk::SetCtrlString(dlg, CONNECTPANEL_NetAddress, gLink.netText1);
     tk::SetCtrlString(dlg, CONNECTPANEL_EDITIpAdress, gLink.netText2);
-    tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNAcceptComSetting, true);
+    SetAcceptDimmed(true);
     CloseDialog();
     // Last, so that a former sensor that no longer answers opens the dialog again.
-    RestoreFormerConnection(portInUse);
+    co_await RestoreFormerConnection(portInUse);
 }
 
-void ChangeBaudRate() {
+// CHANGE BAUDRATE pressed: a live mode ends and the dummy frame goes out, shown on the StatusLine.
+QCoro::Task<> PrepareBaudRateChange() {
+    const bool liveModeRuns = gLink.stopRequest == 0;
+    gLink.stopRequest = 1;
+    sensorlink::SensorLink* link = SensorLinkInUse();
+    if (!liveModeRuns || !link) {
+        co_await SendDummyFrameShown();
+        co_return;
+    }
+    const sensorlink::Outcome<> sent = co_await link->stop(sensorlink::StopSends::DummyFrame);
+    SetStatusText(sent.ok() ? Text(Msg::DummyByteWritten) : Text(Msg::DummyByteNotWritten));
+    ShowStatusText();
+}
+
+// The sensor is told the new rate at the old one; once it confirms, the port is opened again at the new
+// rate. Without an answer the port keeps its former rate.
+QCoro::Task<> ChangeBaudRate() {
+    const HoldDialogButtons held;
     const int dlg = Dialog();
     gLink.baudIndex = tk::GetCtrlU16(dlg, CONNECTPANEL_DROPBaudRate);
     gLink.portNumber = tk::GetCtrlU16(dlg, CONNECTPANEL_NUMrs232comport);
     ShowStatusBoth(Text(Msg::TryBaudRateChange));
-    const BaudChangeOutcome outcome = ChangeSensorBaudRate(gLink.baudIndex);
-    SetStatusText(outcome.text);
-    if (outcome.reopened()) {
+    sensorlink::Outcome<int> changed{sensorlink::Status::TimedOut, 0};
+    if (sensorlink::SensorLink* link = SensorLinkInUse())
+        changed = co_await link->changeBaudRate(gLink.baudIndex);
+    if (changed.ok()) {
+        SetStatusText(Text(Msg::BaudRateChanged));
         tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNTryToConnect, false);
         // The sensor no longer listens at the former rate: DISCARD keeps the new one for this port.
         if (gLink.portNumber == gLink.savedPortNumber)
             gLink.savedBaudIndex = gLink.baudIndex;
+    } else if (changed.status == sensorlink::Status::PortLost && changed.value < 0) {
+        SetStatusText(OpenResultText(changed.value)); // confirmed, but the port did not open again
+    } else {
+        SetStatusText(Text(Msg::BaudRateChangeTimeout));
     }
     ShowStatusTextBoth();
 }
 
 // The port, rate or type shown are no longer those of the last successful attempt.
 void SettingsEdited() {
-    tk::SetCtrlDimmed(Dialog(), CONNECTPANEL_CBTNAcceptComSetting, true);
+    SetAcceptDimmed(true);
 }
 
-// The dialog's buttons wait for the sensor while events go on; a second button pressed meanwhile would
-// close or reopen the port under the first one's feet, so its commit is ignored until the first is done.
-void RunExclusive(void (*commit)()) {
-    if (gConnectDialog.busy)
-        return;
-    gConnectDialog.busy = true;
-    commit();
-    gConnectDialog.busy = false;
-}
-
-// Buttons that use the line end a running loop first; a right click shows the help text.
+// Buttons that use the line end a running live mode first; a right click shows the help text.
 int LineButton(int panel, int control, int event, const std::function<void()>& commit) {
     switch (event) {
     case tk::EVENT_LEFT_CLICK:
-        gLink.stopRequest = 1;
+        EndLiveMode();
         break;
     case tk::EVENT_RIGHT_CLICK:
         RequestHelp(panel, control);
@@ -213,11 +228,6 @@ int LineButton(int panel, int control, int event, const std::function<void()>& c
         break;
     }
     return 0;
-}
-
-// The dialog's own buttons: one of their actions at a time.
-int DialogButton(int panel, int control, int event, void (*commit)()) {
-    return LineButton(panel, control, event, [commit] { RunExclusive(commit); });
 }
 
 // A selector the user changes marks the dialog's settings as edited.
@@ -247,24 +257,26 @@ int CC_DROPCommType(int panel, int control, int event, void*, int, int) {
 }
 
 int CC_CBTNTryToConnect(int panel, int control, int event, void*, int, int) {
-    return DialogButton(panel, control, event, &TryToConnect);
+    return LineButton(panel, control, event, [] {
+        // Only the serial type connects.
+        if (tk::GetCtrlInt(Dialog(), CONNECTPANEL_DROPCommType) == 0)
+            StartOperation(TryToConnect());
+    });
 }
 
 int CC_CBTNAcceptComSetting(int panel, int control, int event, void*, int, int) {
-    return DialogButton(panel, control, event, &AcceptSettings);
+    return LineButton(panel, control, event, &AcceptSettings);
 }
 
 int CC_CBTNDiscardComSetting(int panel, int control, int event, void*, int, int) {
-    return DialogButton(panel, control, event, &DiscardSettings);
+    return LineButton(panel, control, event, [] { StartOperation(DiscardSettings()); });
 }
 
 int CC_CBTNChangeBaudRate(int, int, int event, void*, int, int) {
-    if (event == tk::EVENT_LEFT_CLICK) {
-        gLink.stopRequest = 1;
-        SendDummyFrame(gLink.portNumber);
-    } else if (event == tk::EVENT_COMMIT) {
-        RunExclusive(&ChangeBaudRate);
-    }
+    if (event == tk::EVENT_LEFT_CLICK)
+        StartOperation(PrepareBaudRateChange());
+    else if (event == tk::EVENT_COMMIT)
+        StartOperation(ChangeBaudRate());
     return 0;
 }
 

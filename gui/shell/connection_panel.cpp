@@ -84,6 +84,44 @@ void ShowHint(const std::string& text) {
     tk::SetCtrlString(Dialog(), CONNECTPANEL_DeviceHint, text);
 }
 
+// ---- buttons held while a connection operation runs ----
+
+namespace {
+
+void ApplyHeldButtons() {
+    const int dlg = Dialog();
+    const bool held = gConnectDialog.buttonsHeld > 0;
+    for (int ctrl :
+         {CONNECTPANEL_CBTNTryToConnect, CONNECTPANEL_CBTNDiscardComSetting, CONNECTPANEL_CBTNChangeBaudRate})
+        tk::SetCtrlDimmed(dlg, ctrl, held);
+    tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNAcceptComSetting, held || gConnectDialog.acceptDimmed);
+}
+
+} // namespace
+
+void SetAcceptDimmed(bool dimmed) {
+    gConnectDialog.acceptDimmed = dimmed;
+    if (!DialogButtonsHeld())
+        tk::SetCtrlDimmed(Dialog(), CONNECTPANEL_CBTNAcceptComSetting, dimmed);
+}
+
+bool DialogButtonsHeld() {
+    return gConnectDialog.buttonsHeld > 0;
+}
+
+HoldDialogButtons::HoldDialogButtons() {
+    if (gConnectDialog.buttonsHeld++ == 0) {
+        gConnectDialog.acceptDimmed = tk::IsCtrlDimmed(Dialog(), CONNECTPANEL_CBTNAcceptComSetting);
+        ApplyHeldButtons();
+    }
+}
+
+HoldDialogButtons::~HoldDialogButtons() {
+    // A reset of the dialog's state in between has released them already.
+    if (gConnectDialog.buttonsHeld > 0 && --gConnectDialog.buttonsHeld == 0)
+        ApplyHeldButtons();
+}
+
 // ---- the connection in use ----
 
 void RememberFormerConnection() {
@@ -116,7 +154,7 @@ void ShowConnectDialogAfterFailedEcho() {
     const int dlg = Dialog();
     const bool wasOpen = tk::IsPanelVisible(dlg);
     tk::SetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTNConnect, 1);
-    tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNAcceptComSetting, true);
+    SetAcceptDimmed(true);
     if (!wasOpen) {
         TakeSavedValuesFromControls();
         RememberFormerConnection();

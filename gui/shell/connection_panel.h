@@ -14,7 +14,8 @@ struct ConnectionDialogState {
     bool formerOpen = false;       // the former port was open when the dialog opened
     bool formerIdentified = false; // and a sensor had been identified on it
     std::map<int, std::string> formerPortMap; // port numbers and their devices when the dialog opened
-    bool busy = false; // an attempt, baud-rate change or DISCARD is talking to the sensor
+    int buttonsHeld = 0;       // operations that connect or identify and keep the buttons dimmed
+    bool acceptDimmed = false; // the state ACCEPT takes when they have ended
 };
 
 extern ConnectionDialogState gConnectDialog;
@@ -49,3 +50,16 @@ void UseChosenDevice(int port);
 std::string OpenFailureHint(const serial::OpenFailure& failure);
 // The hint line under the device field.
 void ShowHint(const std::string& text);
+
+// Dims or enables ACCEPT; while the dialog's buttons are held the state is kept for their release.
+void SetAcceptDimmed(bool dimmed);
+bool DialogButtonsHeld();
+// While it lives, the dialog's buttons that open, close or use the port (TRY TO CONNECT, ACCEPT, DISCARD,
+// CHANGE BAUDRATE) are dimmed, so that no second connection operation starts under the first one's feet.
+class HoldDialogButtons {
+  public:
+    HoldDialogButtons();
+    ~HoldDialogButtons();
+    HoldDialogButtons(const HoldDialogButtons&) = delete;
+    HoldDialogButtons& operator=(const HoldDialogButtons&) = delete;
+};

@@ -3,10 +3,21 @@
 #pragma once
 #include "gui/shell/sensor_controls.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <cstdint>
 
 // Shows `port` on the main panel and opens it at the rate of `baudIndex`; returns the open result.
 int ConnectSensorPort(std::uint16_t port, std::uint16_t baudIndex);
-// Identifies the sensor on `port`: the echo result (1, 0, -1) or, once the hardware information was asked
-// for, that read's result (1, 0).
-int IdentifySensor(int port);
+// Identifies the sensor on the open port's link: the echo result (1, 0, -1) or, once the hardware
+// information was asked for, that read's result (1, 0). The sensor controls are dimmed while it runs.
+QCoro::Task<int> IdentifySensor();
+// Sends the dummy frame on the open port's link and shows on the StatusLine whether it was written.
+QCoro::Task<> SendDummyFrameShown();
+// Asks a running live mode to end: StopRequest and, while one runs, a stop of what waits on the link.
+void EndLiveMode();
+// Resumes once the window's other operations have ended, the caller's own being the one left: a port about
+// to be closed and opened again has nothing running on it.
+QCoro::Task<> OtherOperationsEnded();
+// Resumes after `seconds` (not scaled).
+QCoro::Task<> Delay(double seconds);

@@ -26,6 +26,7 @@
 #include "gui/shell/status.h"
 #include "gui/shell/transfer_mode.h"
 #include "gui/shell/user_paths.h"
+#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
@@ -132,13 +133,32 @@ void InitApplication() {
               std::begin(gVideo.sensorThresholdCurve));
 }
 
+namespace {
+
+QCoro::Task<> ConnectAtStartup() {
+    const HoldDialogButtons held;
+    if (gLink.commType == 0) {
+        if (ConnectSensorPort(gLink.portNumber, gLink.baudIndex) == 0)
+            co_await IdentifySensor();
+        else
+            ShowConnectDialogAfterFailedEcho(); // with the reason on its status and hint lines
+    }
+    RefreshDependentControls();
+}
+
+// The window closes once running loops had a moment to end on the stop request.
+QCoro::Task<> CloseWindow() {
+    constexpr double kLoopsEnd = 0.2;
+    EndLiveMode();
+    co_await Delay(kLoopsEnd);
+    serial::CloseCom(gLink.portNumber);
+    tk::QuitUserInterface(0);
+}
+
+} // namespace
+
 void ConnectSensorAtStartup() {
-    if (gLink.commType != 0)
-        return;
-    if (ConnectSensorPort(gLink.portNumber, gLink.baudIndex) == 0)
-        IdentifySensor(gLink.portNumber);
-    else
-        ShowConnectDialogAfterFailedEcho(); // with the reason on its status and hint lines
+    StartOperation(ConnectAtStartup());
 }
 
 void PlaceAndShowPanels() {
@@ -167,9 +187,9 @@ int RunApplication() {
     if (LoadPanels() < 0)
         return -1;
     InitApplication();
-    ConnectSensorAtStartup();
-    RefreshDependentControls();
+    // The window is shown first: it repaints while the sensor is connected and identified.
     PlaceAndShowPanels();
+    ConnectSensorAtStartup();
     tk::RunUserInterface();
     ShutdownApplication();
     return 0;
@@ -181,10 +201,7 @@ int CC_PANEL(int panel, int event, void* /*callbackData*/, int /*eventData1*/, i
     switch (event) {
     case tk::EVENT_CLOSE:
         SaveSettings(gShell.settingsPath);
-        gLink.stopRequest = 1;
-        tk::Delay(0.2);
-        serial::CloseCom(gLink.portNumber);
-        tk::QuitUserInterface(0);
+        StartOperation(CloseWindow());
         break;
     case tk::EVENT_PANEL_SIZE: {
         const std::uint32_t colors[] = {0x008000, 0x008000, 0x000000, 0xFF0000, 0xFF0000, 0xFF0000};

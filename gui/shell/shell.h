@@ -7,6 +7,8 @@ int RunApplication();
 // Start-up steps, callable one by one from tests.
 int LoadPanels(); // 0, or -1 when any panel cannot be loaded (panels loaded so far are discarded)
 void InitApplication();
+// Starts, as an operation of the window, the connection of the settings' port and the identification of
+// its sensor, then brings the dependent controls in line; the window may be shown and running meanwhile.
 void ConnectSensorAtStartup();
 void PlaceAndShowPanels();
 void ShutdownApplication();

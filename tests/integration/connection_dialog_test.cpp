@@ -36,8 +36,15 @@ class ConnectionDialog : public ToolFixture {
     static int Dlg() { return gShell.connectPanel; }
     static QWidget* Widget(int panel, int control) { return tk::CtrlWidget(panel, control); }
     static void Click(int panel, int control) { QTest::mouseClick(Widget(panel, control), Qt::LeftButton); }
-    static void ClickDialog(int control) { Click(Dlg(), control); }
-    static void ClickConnect() { Click(gShell.mainPanel, MAINPANEL_TOGGBTNConnect); }
+    // A click on one of the dialog's buttons, and what it started run to its end.
+    static void ClickDialog(int control) {
+        Click(Dlg(), control);
+        EXPECT_TRUE(WaitForOperations());
+    }
+    static void ClickConnect() {
+        Click(gShell.mainPanel, MAINPANEL_TOGGBTNConnect);
+        EXPECT_TRUE(WaitForOperations());
+    }
     // The user sets the port number (arrows or typing, then leaving the field).
     static void EnterPort(int port) {
         auto* spin = qobject_cast<QSpinBox*>(Widget(Dlg(), CONNECTPANEL_NUMrs232comport));
@@ -191,8 +198,8 @@ TEST_F(ConnectionDialog, ButtonsPressedWhileAnAttemptWaitsDoNotCutInto) {
     // During the attempt's echo wait the user presses DISCARD, then CHANGE BAUDRATE.
     bool pressed = false;
     QTimer::singleShot(100, TestScope(), [&] {
-        ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
-        ClickDialog(CONNECTPANEL_CBTNChangeBaudRate);
+        Click(Dlg(), CONNECTPANEL_CBTNDiscardComSetting);
+        Click(Dlg(), CONNECTPANEL_CBTNChangeBaudRate);
         pressed = true;
     });
     sim_->markLog();

@@ -9,6 +9,7 @@
 #include "gui/profiles/profile_state.h"
 #include "gui/shell/sensor_connection.h"
 #include "gui/shell/status.h"
+#include "gui/shell/window_operations.h"
 #include "link/serial_port.h"
 #include "link/transaction.h"
 
@@ -38,6 +39,10 @@ void PrintTo(const LostCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+QCoro::Task<> IdentifyOnce() {
+    co_await IdentifySensor();
+}
+
 // Runs `body`, with `kill` called from the event loop `after` seconds into it.
 void WithKillAfter(double after, const std::function<void()>& kill, const std::function<void()>& body) {
     QTimer::singleShot(static_cast<int>(after * 1000), ToolFixture::TestScope(), kill);
@@ -48,7 +53,7 @@ const LostCase kLostCases[] = {
     {"Idle", nullptr, 0.0, [](const std::function<void()>& kill) { kill(); }},
     {"Identification", "late-ms 150", 0.25,
      [](const std::function<void()>& kill) {
-         WithKillAfter(0.25, kill, [] { IdentifySensor(gLink.portNumber); });
+         WithKillAfter(0.25, kill, [] { StartOperation(IdentifyOnce()); });
      }},
     {"ParameterTransfer", "late-ms 150", 0.1,
      [](const std::function<void()>& kill) {
@@ -88,6 +93,7 @@ TEST_P(LostDevice, IsReportedOnceEndsEverythingAndConnectsAgainWhenBack) {
         killedAt = tk::Timer();
     };
     c.operation(kill);
+    ASSERT_TRUE(WaitForOperations());
     const double ended = tk::Timer();
     ASSERT_GE(killedAt, 0.0) << "the sensor went away while the operation ran";
     EXPECT_LT(ended - killedAt, 1.5) << "the operation ended soon after the loss";
@@ -118,6 +124,7 @@ TEST_P(LostDevice, IsReportedOnceEndsEverythingAndConnectsAgainWhenBack) {
     // The sensor comes back on the same path: TRY TO CONNECT finds it without a restart of the tool.
     ASSERT_TRUE(sim_->restart()) << sim_->error();
     tk::CallCtrlCallback(gShell.connectPanel, CONNECTPANEL_CBTNTryToConnect, tk::EVENT_COMMIT);
+    ASSERT_TRUE(WaitForOperations());
     EXPECT_TRUE(serial::IsOpen(gLink.portNumber));
     EXPECT_FALSE(tk::IsCtrlDimmed(gShell.connectPanel, CONNECTPANEL_CBTNAcceptComSetting))
         << "identified: " << Status();

@@ -9,6 +9,8 @@
 #include "gui/shell/shell.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
+#include "gui/shell/user_paths.h"
+#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
@@ -23,6 +25,8 @@
 #include <QWidget>
 
 #include <qcustomplot.h>
+
+#include <fstream>
 
 namespace {
 
@@ -274,6 +278,42 @@ TEST_F(ShellTest, ClosingTheMainWindowStopsLoopsSavesClosesThePortAndEndsTheLoop
     EXPECT_EQ(gLink.stopRequest, 1);
     EXPECT_FALSE(serial::IsOpen(1));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(SettingsPath())));
+}
+
+// The program's entry shows the window before the start-up identification: while the echo is awaited the
+// window is served, the controls that would talk to the sensor or reopen the port are dimmed, and closing
+// the window ends it all.
+TEST_F(ShellTest, WindowIsShownAndServedWhileTheStartUpIdentificationWaits) {
+    sim_ = std::make_unique<SimProcess>(std::vector<std::string>{"--silent"});
+    ASSERT_TRUE(sim_->started()) << sim_->error();
+    ResetAllState();
+    SetProgramDirectoryOverride(ProgramDir());
+    std::ofstream(ProgramDir() + "/" + kPortableMarker) << "";
+    std::ofstream(SettingsPath(), std::ios::binary) << "[PORTS]\r\nCOM1 = " + sim_->linkPath() + "\r\n";
+    struct {
+        bool shown = false, waiting = false, sensorControlsDimmed = false, tryDimmed = false;
+    } during;
+    QTimer::singleShot(200, TestScope(), [&during] {
+        during.shown = tk::IsPanelVisible(gShell.mainPanel);
+        during.waiting = OperationsRunning() > 0;
+        during.sensorControlsDimmed = tk::IsCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNRun) &&
+                                      tk::IsCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNVideo);
+        during.tryDimmed = tk::IsCtrlDimmed(gShell.connectPanel, CONNECTPANEL_CBTNTryToConnect);
+        tk::PanelWidget(gShell.mainPanel)->close();
+    });
+    bool guardFired = false;
+    QTimer::singleShot(10000, TestScope(), [&guardFired] {
+        guardFired = true;
+        tk::QuitUserInterface(99);
+    });
+    EXPECT_EQ(RunApplication(), 0);
+    EXPECT_FALSE(guardFired) << "closing the window ended the loop";
+    EXPECT_TRUE(during.shown);
+    EXPECT_TRUE(during.waiting) << "the echo was still awaited";
+    EXPECT_TRUE(during.sensorControlsDimmed);
+    EXPECT_TRUE(during.tryDimmed);
+    EXPECT_FALSE(serial::IsOpen(1));
+    EXPECT_TRUE(WaitForOperations()) << "nothing runs on after the window has gone";
 }
 
 TEST_F(ShellTest, ShutdownDiscardsEveryPanel) {

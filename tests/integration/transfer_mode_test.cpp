@@ -95,6 +95,7 @@ TEST_P(ShownTransferMode, RecorderControlsFollowTheModeShown) {
     } else {
         ClickAndWait(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNGet));
     }
+    ASSERT_TRUE(WaitForOperations());
     ASSERT_EQ(tk::GetCtrlInt(rec, RECPANEL_DROPrs232mode), c.sensorMode);
     for (int ctrl : {RECPANEL_NUMinctime, RECPANEL_NUMsample})
         EXPECT_EQ(tk::IsCtrlDimmed(rec, ctrl), c.timingDimmed) << "control " << ctrl;

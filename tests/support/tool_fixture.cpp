@@ -66,9 +66,9 @@ void ToolFixture::StartTool(const std::vector<std::string>& simArgs, bool withSi
         ports = "[PORTS]\r\nCOM1 = /dev/korva-test-no-device\r\n"; // never a real port of the test machine
     }
     LoadOnly(settings + ports);
-    ConnectSensorAtStartup();
-    RefreshDependentControls();
     PlaceAndShowPanels();
+    ConnectSensorAtStartup();
+    ASSERT_TRUE(WaitForOperations()) << "the start-up connection did not end";
     if (withSim && lineTime_ && !noLineTimeAsked) {
         ASSERT_TRUE(sim_->control("line-time 1"));
     }
