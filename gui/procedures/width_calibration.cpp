@@ -69,7 +69,7 @@ QCoro::Task<> SleepFor(double seconds) {
 }
 
 // One of the protocol's fixed pauses (scaled by pauseScale).
-QCoro::Task<> Pause(double seconds) {
+QCoro::Task<> ProtocolPause(double seconds) {
     co_await SleepFor(seconds * gLink.pauseScale);
 }
 
@@ -80,7 +80,7 @@ QCoro::Task<> StopRunningLoop() {
     gProcedures.pressPauseEnds = tk::Timer() + kStopPause * gLink.pauseScale;
     if (sensorlink::SensorLink* link = SensorLinkInUse())
         co_await link->stop(sensorlink::StopSends::Nothing);
-    co_await Pause(kStopPause);
+    co_await ProtocolPause(kStopPause);
 }
 
 QCoro::Task<> AfterPressPause() {
