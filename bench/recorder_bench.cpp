@@ -11,6 +11,7 @@
 #include "gui/shell/shell.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/user_paths.h"
+#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
 #include "link/wait.h"
@@ -91,8 +92,11 @@ int MeasureAt(int baud, bool lineTime, double seconds) {
     const int rec = gShell.recorderPanel;
     tk::SetCtrlDouble(rec, RECPANEL_NUMinctime, 0.0);
     tk::SetCtrlInt(rec, RECPANEL_NUMsample, 65535);
-    Figures recording =
-        Measure(seconds, [rec] { tk::CallCtrlCallback(rec, RECPANEL_CBTNStartRecord, tk::EVENT_COMMIT); });
+    Figures recording = Measure(seconds, [rec] {
+        tk::CallCtrlCallback(rec, RECPANEL_CBTNStartRecord, tk::EVENT_COMMIT);
+        // The recording runs as an operation of the window: the commit returns at once.
+        WaitUntil([] { return OperationsRunning() == 0; }, 3600.0);
+    });
     recording.cycles = gRecorder.samplesTaken;
     Print("recorder mode 0 (samples)", recording, limit);
     ShutdownApplication();

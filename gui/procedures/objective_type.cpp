@@ -6,9 +6,10 @@
 #include "gui/profiles/profile_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
+#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
-#include "link/procedure_commands.h"
+#include "link/sensor_link.h"
 #include "ui/panel_ids.h"
 
 namespace {
@@ -24,14 +25,18 @@ void ToggleObjectiveControls() {
     gProcedures.objectiveToggle = show ? 1 : 0;
 }
 
-void ChangeObjectiveType() {
+// Without a confirmation a running live mode ends.
+QCoro::Task<> ChangeObjectiveType() {
     const std::uint16_t type = tk::GetCtrlU16(gShell.calibPanel, CALPANEL_ObjectiveType);
-    if (SendObjectiveCommand(type)) {
+    sensorlink::SensorLink* link = SensorLinkInUse();
+    if (link && (co_await link->changeObjective(type)).ok()) {
         ShowStatusLine(Text(Msg::ObjectiveTypeChanged));
-    } else {
-        ShowStatusLine(Text(Msg::ReplyTimeout));
-        gLink.stopRequest = 1;
+        co_return;
     }
+    ShowStatusLine(Text(Msg::ReplyTimeout));
+    gLink.stopRequest = 1;
+    if (sensorlink::SensorLink* current = SensorLinkInUse())
+        co_await current->stop(sensorlink::StopSends::Nothing);
 }
 
 void ResetEvaluationGraph() {
@@ -53,7 +58,7 @@ int CC_WriteXFLASH(int, int, int event, void*, int, int) {
     if (event == tk::EVENT_LEFT_CLICK)
         ShowStatusLine(Text(Msg::ObjectiveTypeChanging));
     else if (event == tk::EVENT_COMMIT)
-        ChangeObjectiveType();
+        StartOperation(ChangeObjectiveType());
     return 0;
 }
 

@@ -9,6 +9,7 @@ struct ProcedureState {
     bool evalModeSaved = false;        // savedEvalMode holds a value taken since the last EXIT
     int calibrationStarted = 0;        // set when the activation is issued, cleared by EXIT
     std::uint16_t objectiveToggle = 0; // 0: the next right double-click shows the objective controls
+    double pressPauseEnds = 0.0;       // tk::Timer() time until which a calibration press waits
 };
 
 extern ProcedureState gProcedures;

@@ -13,9 +13,16 @@
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
-#include "link/procedure_commands.h"
-#include "link/wait.h"
+#include "link/sensor_link.h"
 #include "ui/panel_ids.h"
+
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -53,33 +60,82 @@ void RestoreEvalMode() {
         gParams.set.para0.evalMode = gProcedures.savedEvalMode;
 }
 
-// A press that needs the line ends a running loop first.
-void StopRunningLoop() {
-    gLink.stopRequest = 1;
-    tk::ProcessSystemEvents();
-    Pause(kStopPause);
+QCoro::Task<> SleepFor(double seconds) {
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(static_cast<int>(std::ceil(std::max(seconds, 0.0) * 1000.0)));
+    co_await qCoro(&timer, &QTimer::timeout);
 }
 
-void ActivateCalibration() {
-    const auto slopes = SendCalibrationCommand(CALIBRATION_START, {}, Text(Msg::CalibrationStarting));
+// One of the protocol's fixed pauses (scaled by pauseScale).
+QCoro::Task<> ProtocolPause(double seconds) {
+    co_await SleepFor(seconds * gLink.pauseScale);
+}
+
+// A press that needs the line ends a running loop first, and its commit comes after the pause that lets
+// the loop end.
+QCoro::Task<> StopRunningLoop() {
+    gLink.stopRequest = 1;
+    gProcedures.pressPauseEnds = tk::Timer() + kStopPause * gLink.pauseScale;
+    if (sensorlink::SensorLink* link = SensorLinkInUse())
+        co_await link->stop(sensorlink::StopSends::Nothing);
+    co_await ProtocolPause(kStopPause);
+}
+
+QCoro::Task<> AfterPressPause() {
+    const double left = gProcedures.pressPauseEnds - tk::Timer();
+    if (left > 0.0)
+        co_await SleepFor(left);
+}
+
+void StartStopRunningLoop() {
+    StartOperation(StopRunningLoop());
+}
+
+// CMD_CALIBRATION with `step`; `written` appears on the StatusLine once the frame has been written. The
+// slopes the sensor now holds, or none when it did not reply in time.
+QCoro::Task<std::optional<CalibrationSlopes>> SendCalibration(sensorlink::SensorLink::Calibration step,
+                                                              CalibrationSlopes slopes = {},
+                                                              const char* written = nullptr) {
+    sensorlink::SensorLink* link = SensorLinkInUse();
+    if (!link)
+        co_return std::nullopt;
+    QMetaObject::Connection shown;
+    if (written)
+        shown = QObject::connect(link, &sensorlink::SensorLink::requestWritten, link,
+                                 [written](quint16 command, quint16) {
+                                     if (command == frame::CMD_CALIBRATION)
+                                         ShowStatusLine(written);
+                                 });
+    const sensorlink::Outcome<CalibrationSlopes> reply = co_await link->calibration(step, slopes);
+    QObject::disconnect(shown);
+    if (!reply.ok())
+        co_return std::nullopt;
+    co_return reply.value;
+}
+
+QCoro::Task<> ActivateCalibration() {
+    const auto slopes = co_await SendCalibration(sensorlink::SensorLink::Calibration::Start, {},
+                                                 Text(Msg::CalibrationStarting));
     if (!slopes) {
         ShowStatusLine(Text(Msg::ReplyTimeout));
         // Nothing is measured: ACCEPT would take a stale value.
         ApplyStep(procedures::CalibrationStep::Idle);
-        return;
+        co_return;
     }
     TakeSlopes(*slopes);
     ShowStatusLine(Text(Msg::CalibrationActive));
     gProcedures.savedEvalMode = gParams.set.para0.evalMode;
     gProcedures.evalModeSaved = true;
     SetEvalModeSelector(kWidthEvalMode);
-    tk::ProcessSystemEvents();
     tk::SetCtrlDimmed(Cal(), CALPANEL_CheckStep1, false);
     if (gLink.stopRequest == 1)
         StartOperation(RunMode());
 }
 
-void Step1Changed() {
+QCoro::Task<> Step1Changed() {
+    co_await AfterPressPause();
     const bool on = tk::GetCtrlInt(Cal(), CALPANEL_CheckStep1) == 1;
     tk::SetCtrlDimmed(Cal(), CALPANEL_ButtonAcceptObject1, !on);
     if (on)
@@ -87,11 +143,12 @@ void Step1Changed() {
     // Every switching on activates anew; switching off only dims ACCEPT.
     if (gProcedures.calibrationStarted == 0) {
         gProcedures.calibrationStarted = 1;
-        ActivateCalibration();
+        co_await ActivateCalibration();
     }
 }
 
-void AcceptObject() {
+QCoro::Task<> AcceptObject() {
+    co_await AfterPressPause();
     const std::uint16_t nominal = tk::GetCtrlU16(Cal(), CALPANEL_NominalWidthInput);
     if (const auto factor = procedures::WidthFactor(nominal, gMeasurement.measValue))
         gProcedures.widthFactor = *factor;
@@ -99,22 +156,22 @@ void AcceptObject() {
     ApplyStep(procedures::CalibrationStep::Accepted);
 }
 
-void SaveCalibrationValues() {
+QCoro::Task<> SaveCalibrationValues() {
     // Without an accepted width the width slope would be 0 and wipe the sensor's calibration.
     if (!(gProcedures.widthFactor > 0.0)) {
         ShowStatusLine(Text(Msg::NoWidthAccepted));
-        return;
+        co_return;
     }
     const auto slope = SlopeFromMicrometres(tk::GetCtrlDouble(Cal(), CALPANEL_Slope));
     const auto widthSlope = procedures::SlopeFromFactor(gProcedures.widthFactor);
     if (!slope || !widthSlope) {
         ShowStatusLine(Text(Msg::SlopeOutOfRange));
-        return;
+        co_return;
     }
     gParams.set.para1.umSlope = *slope;
     gParams.set.para1.umSlopeWidth = *widthSlope;
-    const auto stored =
-        SendCalibrationCommand(CALIBRATION_SAVE, {*slope, *widthSlope}, Text(Msg::CalibrationSaving));
+    const auto stored = co_await SendCalibration(sensorlink::SensorLink::Calibration::Save,
+                                                 {*slope, *widthSlope}, Text(Msg::CalibrationSaving));
     if (stored) {
         TakeSlopes(*stored);
         ShowStatusLine(Text(Msg::CalibrationInRam));
@@ -125,7 +182,6 @@ void SaveCalibrationValues() {
         ShowStatusLine(Text(Msg::ReplyTimeout));
         ApplyStep(procedures::CalibrationStep::SaveFailed);
     }
-    tk::ProcessSystemEvents();
 }
 
 void ShowFirstParameterPage() {
@@ -134,16 +190,18 @@ void ShowFirstParameterPage() {
     tk::CallCtrlCallback(main, MAINPANEL_TOGGBTN_Para1, tk::EVENT_COMMIT);
 }
 
-void DiscardCalibration() {
+// Ends a running loop before the exit goes out.
+QCoro::Task<> DiscardCalibration() {
     gLink.stopRequest = 1;
-    if (const auto slopes = SendCalibrationCommand(CALIBRATION_EXIT)) {
+    if (sensorlink::SensorLink* link = SensorLinkInUse())
+        co_await link->stop(sensorlink::StopSends::Nothing);
+    if (const auto slopes = co_await SendCalibration(sensorlink::SensorLink::Calibration::Exit)) {
         TakeSlopes(*slopes);
         ShowStatusLine(Text(Msg::CalibrationStopped));
         if (gProcedures.evalModeSaved) {
             RestoreEvalMode();
             SetEvalModeSelector(gParams.set.para0.evalMode);
         }
-        tk::ProcessSystemEvents();
     } else {
         ShowStatusLine(Text(Msg::ReplyTimeout));
     }
@@ -154,24 +212,36 @@ void DiscardCalibration() {
     ShowFirstParameterPage();
 }
 
+void StartStep1Changed() {
+    StartOperation(Step1Changed());
+}
+
+void StartAcceptObject() {
+    StartOperation(AcceptObject());
+}
+
+void StartDiscardCalibration() {
+    StartOperation(DiscardCalibration());
+}
+
 } // namespace
 
 int CC_CheckStep1(int panel, int control, int event, void*, int, int) {
     return HandleControlEvent(panel, control, event,
-                              {.commit = &Step1Changed, .leftClick = &StopRunningLoop});
+                              {.commit = &StartStep1Changed, .leftClick = &StartStopRunningLoop});
 }
 
 int CC_ButtonAcceptObject1(int panel, int control, int event, void*, int, int) {
     return HandleControlEvent(panel, control, event,
-                              {.commit = &AcceptObject, .leftClick = &StopRunningLoop});
+                              {.commit = &StartAcceptObject, .leftClick = &StartStopRunningLoop});
 }
 
 int CC_ButtonSaveCalValues(int, int, int event, void*, int, int) {
     if (event == tk::EVENT_COMMIT)
-        SaveCalibrationValues();
+        StartOperation(SaveCalibrationValues());
     return 0;
 }
 
 int CC_DiscardCalibration(int panel, int control, int event, void*, int, int) {
-    return HandleControlEvent(panel, control, event, {.commit = &DiscardCalibration});
+    return HandleControlEvent(panel, control, event, {.commit = &StartDiscardCalibration});
 }

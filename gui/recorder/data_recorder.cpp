@@ -13,15 +13,18 @@
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/shell/user_paths.h"
+#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
 #include "link/record_request.h"
+#include "link/sensor_link.h"
 #include "link/serial_port.h"
-#include "link/transaction.h"
-#include "link/wait.h"
 #include "ui/panel_ids.h"
 
 #include <QDateTime>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -118,13 +121,24 @@ void ShowSlotText(std::uint16_t mode) {
     }
 }
 
-// A record reply becomes the current measurement and one line of the file. The line reaches the system in
-// one write before the counter shows it, so whatever the counter shows is in the file.
-void TakeSample(Recording& r) {
-    recorder::RecordSample s;
-    // After a stop request the output may hold the stop button's dummy frame: it is left to go out.
-    if (!TakeRecordReply(&s, gLink.stopRequest == 0))
-        return;
+// The longest the recording waits between two looks at the shared stop flag, which other parts of the
+// window set without waking it.
+constexpr double kStopLookSeconds = 0.1;
+// How often the end of a recording looks whether the dummy frame of its STOP has gone out.
+constexpr double kStopFrameLookSeconds = 0.005;
+
+// Resumes after `seconds` (at once, after one pass of the event loop, for 0 or less).
+QCoro::Task<> SleepFor(double seconds) {
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(static_cast<int>(std::ceil(std::max(seconds, 0.0) * 1000.0)));
+    co_await qCoro(&timer, &QTimer::timeout);
+}
+
+// A sample becomes the current measurement and one line of the file. The line reaches the system in one
+// write before the counter shows it, so whatever the counter shows is in the file.
+void TakeSample(Recording& r, const recorder::RecordSample& s) {
     gMeasurement.measValue = s.measValue;
     gMeasurement.leftEdge = s.leftEdge;
     gMeasurement.rightEdge = s.rightEdge;
@@ -134,7 +148,7 @@ void TakeSample(Recording& r) {
     ShowBox(Text(Msg::AppendingBox));
     if (!r.file.Append(recorder::SampleLine(s, r.widthLine))) {
         r.fileError = r.file.LastError();
-        gLink.stopRequest = OUTCOME_FILE_ERROR;
+        gRecorder.outcome = OUTCOME_FILE_ERROR;
         return;
     }
     ++gRecorder.samplesTaken;
@@ -142,40 +156,74 @@ void TakeSample(Recording& r) {
     ShowStatusLine(RecorderActiveText(gRecorder.samplesTaken));
 }
 
-// Processes events until the next sample slot or the next whole second of the elapsed time, whichever
-// comes first; a stop ends the wait. A slot that is already due gets one pass of event processing.
-void WaitForNextSlot(const Recording& r) {
+// The static mode's slot: one CMD_RECORD. A record reply is a sample, any other reply none; a stop that
+// ended the wait is no time-out.
+QCoro::Task<> RequestSample(Recording& r) {
+    sensorlink::SensorLink* link = SensorLinkInUse();
+    const sensorlink::Outcome<sensorlink::ReplyWords> reply =
+        link ? co_await link->recordRequest(gParams.set)
+             : sensorlink::Outcome<sensorlink::ReplyWords>{sensorlink::Status::PortLost, {}};
+    switch (reply.status) {
+    case sensorlink::Status::Ok:
+        TakeSample(r, recorder::DecodeRecordWords(reply.value.data()));
+        break;
+    case sensorlink::Status::TimedOut:
+    case sensorlink::Status::PortLost:
+        if (gLink.stopRequest == 0) {
+            ShowStatusLine(Text(Msg::LineTimeout));
+            gRecorder.outcome = OUTCOME_TIMEOUT;
+        }
+        break;
+    case sensorlink::Status::WrongReply:
+    case sensorlink::Status::Stopped:
+        break;
+    }
+}
+
+// The triggered and 3-byte modes' slot: the record frame the sensor sent by itself, if one came since
+// the last slot (the last one decoded). The link has no operation that awaits a frame nobody asked for:
+// the receive handler of the older call paths keeps it.
+void TakeSentSample(Recording& r) {
+    recorder::RecordSample s;
+    // After a stop request the output may hold the stop button's dummy frame: it is left to go out.
+    if (TakeRecordReply(&s, gLink.stopRequest == 0))
+        TakeSample(r, s);
+}
+
+// Waits until the next sample slot or the next whole second of the elapsed time, whichever comes first,
+// and at most kStopLookSeconds. A slot that is already due gets one pass of the event loop.
+QCoro::Task<> WaitForNextPass(const Recording& r) {
     const double now = tk::Timer();
     const double elapsed = now - r.t0;
     const double toSlot = r.tLast + r.plan.increment - now;
     const double toSecond = std::floor(elapsed) + 1.0 - elapsed;
-    const double wait = std::min(toSlot, toSecond);
-    if (gLink.stopRequest != 0 || wait <= 0.0) {
-        tk::ProcessSystemEvents();
-        return;
-    }
-    WaitUntil([] { return gLink.stopRequest != 0; }, wait);
+    const double wait = std::min(std::min(toSlot, toSecond), kStopLookSeconds);
+    co_await SleepFor(wait);
 }
 
-void RecordingLoop(Recording& r) {
-    while (gLink.stopRequest == 0) {
+// Runs until the recording has an outcome: the count reached, a stop (the shared flag, set by the
+// recorder's STOP or any other operation that ends the live modes), a time-out or a file failure.
+QCoro::Task<> RecordingLoop(Recording& r) {
+    for (;;) {
+        if (gRecorder.outcome == 0 && gLink.stopRequest != 0)
+            gRecorder.outcome = OUTCOME_STOPPED;
+        if (gRecorder.outcome != 0)
+            co_return;
         if (tk::Timer() - r.tLast >= r.plan.increment) {
             r.tLast = tk::Timer();
             ShowSlotText(r.mode);
-            // A stop during the wait is no time-out: its dummy frame flushed the input, reply and all.
-            if (r.mode == 0 && RequestRecordSample(gParams.set) < 0 && gLink.stopRequest != OUTCOME_STOPPED) {
-                ShowStatusLine(Text(Msg::LineTimeout));
-                gLink.stopRequest = OUTCOME_TIMEOUT;
-            }
-            TakeSample(r);
+            if (r.mode == 0)
+                co_await RequestSample(r);
+            else
+                TakeSentSample(r);
         }
         ShowDuration(static_cast<std::int32_t>(tk::Timer() - r.t0));
         // The count reached completes the recording, also when a stop came with the last sample; a time-out
         // or a file failure keeps its outcome.
-        if (gRecorder.samplesTaken >= r.plan.sampleCount &&
-            (gLink.stopRequest == 0 || gLink.stopRequest == OUTCOME_STOPPED))
-            gLink.stopRequest = OUTCOME_COMPLETED;
-        WaitForNextSlot(r);
+        if (gRecorder.samplesTaken >= r.plan.sampleCount && gRecorder.outcome == 0)
+            gRecorder.outcome = OUTCOME_COMPLETED;
+        if (gRecorder.outcome == 0 && gLink.stopRequest == 0)
+            co_await WaitForNextPass(r);
     }
 }
 
@@ -224,18 +272,18 @@ void ShowDuration(std::int32_t seconds) {
     tk::SetCtrlInt(RecPanel(), RECPANEL_DurationSeconds, d.seconds);
 }
 
-void RecordData() {
+QCoro::Task<> RecordData() {
     if (gRecorder.recording)
-        return;
+        co_return;
     // Inside a raw block read the receive handler is away: no request of a recording would see its reply.
     if (!LineTakesFrames()) {
         ShowStatusLine(Text(Msg::RecorderLineBusy));
-        return;
+        co_return;
     }
     // Without a sensor the recording would only leave a header in place of the old file.
     if (!SensorLineUp()) {
         ShowStatusLine(kNoSensorText);
-        return;
+        co_return;
     }
     const std::string path = gShell.recorderFilePath;
     if (recorder::FileExists(path)) {
@@ -243,11 +291,11 @@ void RecordData() {
         const bool confirmed = gRecorder.overwriteConfirmedPath == path;
         if (!confirmed &&
             !tk::ConfirmPopup(Text(Msg::AttentionCapsSpacedTitle), Text(Msg::RecorderFileExists)))
-            return;
+            co_return;
         recorder::FileError error;
         if (!recorder::DeleteFile(path, &error)) {
             ShowFileError(error);
-            return;
+            co_return;
         }
     }
 
@@ -269,11 +317,12 @@ void RecordData() {
     // A file that cannot be made or take its header refuses the recording before anything is dimmed.
     if (!r.file.Create(path) || !r.file.Append(recorder::HeaderText(header))) {
         ShowFileError(r.file.LastError());
-        return;
+        co_return;
     }
 
     gRecorder.recording = true;
     gRecorder.samplesTaken = 0;
+    gRecorder.outcome = 0;
     gRecorder.overwriteConfirmedPath.clear(); // the file now holds this recording
     const bool fileChoiceDimmed = tk::IsCtrlDimmed(rec, RECPANEL_PICBTNrecfile);
     const bool modeDimmed = tk::IsCtrlDimmed(rec, RECPANEL_DROPrs232mode);
@@ -283,41 +332,56 @@ void RecordData() {
     tk::SetCtrlString(rec, RECPANEL_Date, header.date);
     tk::SetCtrlString(rec, RECPANEL_Time, header.time);
     tk::SetCtrlInt(rec, RECPANEL_SampleCounter, 0);
-    serial::FlushInQ(gLink.portNumber);
-    serial::FlushOutQ(gLink.portNumber);
+    // Frames the sensor sends by itself are collected from the receive handler's flags: none that came
+    // before the start counts. In the static mode every request flushes the line itself.
+    if (r.mode != 0) {
+        serial::FlushInQ(gLink.portNumber);
+        serial::FlushOutQ(gLink.portNumber);
+        gLink.frameReceived = 0;
+        gLink.replyStatus = frame::REPLY_NONE;
+    }
     r.plan = recorder::PlanFor(r.mode, increment, sampleCount);
     r.widthLine = recorder::IsWidthLine(gProfile.modelCode);
     r.t0 = r.tLast = tk::Timer();
     gLink.stopRequest = 0;
-    gLink.frameReceived = 0;
-    gLink.replyStatus = frame::REPLY_NONE;
     ShowStatusAtStart(r.mode);
 
-    RecordingLoop(r);
+    co_await RecordingLoop(r);
 
-    int outcome = gLink.stopRequest;
-    if (!r.file.Close() && outcome != OUTCOME_FILE_ERROR) {
-        outcome = OUTCOME_FILE_ERROR;
+    if (!r.file.Close() && gRecorder.outcome != OUTCOME_FILE_ERROR) {
+        gRecorder.outcome = OUTCOME_FILE_ERROR;
         r.fileError = r.file.LastError();
     }
-    if (outcome == OUTCOME_FILE_ERROR)
-        gLink.stopRequest = OUTCOME_FILE_ERROR;
-    ReleaseLineAfterRecording();
-    tk::ProcessSystemEvents();
+    if (r.mode != 0)
+        ReleaseLineAfterRecording();
+    // The stop's dummy frame goes out, and says so, before the outcome is shown.
+    while (gRecorder.stopFramesPending > 0)
+        co_await SleepFor(kStopFrameLookSeconds);
+    gLink.stopRequest = 1; // no live mode runs
     EnableAfterRecording(fileChoiceDimmed, modeDimmed);
-    ShowOutcome(outcome, r.fileError);
+    ShowOutcome(gRecorder.outcome, r.fileError);
     gRecorder.recording = false;
 }
 
 namespace {
 
 void StartRecording() {
-    RecordData();
+    StartOperation(RecordData());
+}
+
+// The dummy frame of STOP. A sample request still waiting keeps the line until its reply or its time-out,
+// so that an answered sample still reaches the file; the frame goes out right after it.
+QCoro::Task<> SendStopFrame() {
+    ++gRecorder.stopFramesPending;
+    sensorlink::SensorLink* link = SensorLinkInUse();
+    const bool written = link && (co_await link->sendDummyFrame()).ok();
+    ShowLinkNotice(Notice::Text, Text(written ? Msg::DummyByteWritten : Msg::DummyByteNotWritten));
+    --gRecorder.stopFramesPending;
 }
 
 void StopOnPress() {
     gLink.stopRequest = 1;
-    SendDummyFrame(gLink.portNumber);
+    StartOperation(SendStopFrame());
 }
 
 void StopOnRelease() {

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include <qcoro/qcorotask.h>
+
 int CC_CBTNStartRecord(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int CC_PICBTNStopRecord(int panel, int control, int event, void* callbackData, int eventData1,
                         int eventData2);
@@ -12,12 +14,12 @@ int CC_NUMinctime(int panel, int control, int event, void* callbackData, int eve
 
 void RegisterRecorderCallbacks();
 
-// The body of the start commit: one whole recording; returns when it has ended.
-void RecordData();
+// The body of the start commit: one whole recording, run as an operation of the window.
+QCoro::Task<> RecordData();
 // Fills the four duration fields from a whole number of seconds.
 void ShowDuration(std::int32_t seconds);
 
-// How a recording ended (the value StopRequest is left with). A file failure is the recorder's own.
+// How a recording ended (RecorderState::outcome; 0 while it runs).
 enum RecordingOutcome : int {
     OUTCOME_STOPPED = 1,
     OUTCOME_COMPLETED = 2,

@@ -9,6 +9,11 @@ constexpr std::uint16_t kDefaultServiceCode = 6385;
 struct RecorderState {
     bool recording = false;
     std::int32_t samplesTaken = 0;
+    // How the running or last recording ended (a RecordingOutcome), 0 while it goes on. The shared stop
+    // flag of the live modes is set beside it, for the operations that read that flag.
+    int outcome = 0;
+    // Dummy frames of the recorder's STOP not yet written: a recording ends after them.
+    int stopFramesPending = 0;
     // An existing file chosen with Yes to the overwrite question: the next start replaces it unasked.
     std::string overwriteConfirmedPath;
     std::uint16_t serviceCode = kDefaultServiceCode;

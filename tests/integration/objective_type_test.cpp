@@ -72,6 +72,7 @@ TEST_F(ObjectiveType, ChangeSendsTheChosenTypeWithItsTexts) {
     EXPECT_EQ(Status(), "Change macro-objective-type...");
     EXPECT_TRUE(sim_->receivedFrames().empty()) << "the press only announces the change";
     QTest::mouseRelease(Cal(CALPANEL_WriteXFLASH), Qt::LeftButton);
+    ASSERT_TRUE(WaitForOperations());
     const auto frames = FramesWithCommand(frame::CMD_OBJECTIVE);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frame::WordAt(frames[0].data(), 2), 6);
@@ -87,18 +88,11 @@ TEST_F(ObjectiveType, UnansweredChangeEndsRunMode) {
                "--max-pixel", "4096", "--ignore-command", std::to_string(frame::CMD_OBJECTIVE)});
     QTest::mouseClick(Widget(MAINPANEL_TOGGBTN_Calib), Qt::LeftButton);
     RightDoubleClickInfoBox();
-    int stopAfter = -1;
-    std::string statusAfter;
+    // The change runs as an operation of the window; Run returns when it and run mode have ended.
     Run(
-        0.3,
-        [&] {
-            QTest::mouseClick(Cal(CALPANEL_WriteXFLASH), Qt::LeftButton);
-            stopAfter = gLink.stopRequest;
-            statusAfter = Status();
-        },
-        false);
-    EXPECT_EQ(statusAfter, "Timeout-RS-232...");
-    EXPECT_EQ(stopAfter, 1);
+        0.3, [&] { QTest::mouseClick(Cal(CALPANEL_WriteXFLASH), Qt::LeftButton); }, false);
+    EXPECT_EQ(Status(), "Timeout-RS-232...");
+    EXPECT_EQ(gLink.stopRequest, 1);
     EXPECT_FALSE(Dimmed(gShell.mainPanel, MAINPANEL_BTNRun)) << "run mode has ended";
 }
 

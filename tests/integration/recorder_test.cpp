@@ -96,7 +96,10 @@ class Recorder : public LiveModeFixture {
             gLink.stopRequest = 1;
         });
         guard.start(20000);
+        // The recording runs as an operation of the window: the click returns at once.
         QTest::mouseClick(RecWidget(RECPANEL_CBTNStartRecord), Qt::LeftButton);
+        if (!WaitForOperations(25.0))
+            ADD_FAILURE() << "the recording did not end even when stopped";
         EXPECT_FALSE(stoppedByGuard) << "the recording did not end";
     }
 
@@ -192,7 +195,8 @@ TEST_F(Recorder, StaticModeTakesTheRequestedSamplesIntoTheFile) {
     EXPECT_EQ(Status(), "Data-Recorder completed successfully!");
     EXPECT_EQ(Box(), "DATA-RECORDER COMPLETED!");
     ExpectBox(0xE0E0E0, 0x0000FF, false);
-    EXPECT_EQ(gLink.stopRequest, OUTCOME_COMPLETED);
+    EXPECT_EQ(gRecorder.outcome, OUTCOME_COMPLETED);
+    EXPECT_NE(gLink.stopRequest, 0) << "no live mode runs";
     EXPECT_EQ(Counter(), 100);
     EXPECT_TRUE(RecordingButtonsEnabled());
     EXPECT_TRUE(dimmedWhileRecording);
@@ -281,7 +285,8 @@ TEST_F(Recorder, SilentSensorEndsWithTheTimeoutOutcome) {
     EXPECT_EQ(Status(), "Data-Recorder error - rs232 timeout!");
     EXPECT_EQ(Box(), "DATA-REC. ERROR - TIMEOUT!");
     ExpectBox(0xFF0000, 0xFFFFFF, true);
-    EXPECT_EQ(gLink.stopRequest, OUTCOME_TIMEOUT);
+    EXPECT_EQ(gRecorder.outcome, OUTCOME_TIMEOUT);
+    EXPECT_NE(gLink.stopRequest, 0) << "no live mode runs";
     const std::string text = ReadAll(FilePath());
     EXPECT_EQ(FileLines().size(), 7u);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
@@ -295,16 +300,15 @@ TEST_F(Recorder, StopButtonEndsAsStoppedAndItsDummyFrameReachesTheSensor) {
     StartRecorderTool(); // 19200 baud with line time: replies take their time on the wire
     Plan(0.0, 30000);
     sim_->markLog();
-    std::string statusAfterPress;
     std::string statusWhileRecording;
     std::string boxWhileRecording;
     int counterWhileRecording = 0;
+    SetStatusText(""); // the start-up's own dummy frame said the same
     Record(0.6, [&] {
         statusWhileRecording = Status();
         boxWhileRecording = Box();
         counterWhileRecording = Counter();
         QTest::mousePress(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
-        statusAfterPress = Status();
         QTest::mouseRelease(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
     });
     ASSERT_GT(counterWhileRecording, 0);
@@ -313,11 +317,14 @@ TEST_F(Recorder, StopButtonEndsAsStoppedAndItsDummyFrameReachesTheSensor) {
     EXPECT_TRUE(boxWhileRecording == "DATA-RECORDER: RS-232-BUSY ..." ||
                 boxWhileRecording == "APPEND TO DATA-FILE...")
         << boxWhileRecording;
-    EXPECT_EQ(statusAfterPress, "Writing RS-232 dummy byte ok!");
+    // The press's text was shown once its dummy frame was written (it waits for the reply to the request on
+    // its way); the outcome came after it.
+    EXPECT_EQ(StatusText(), "Writing RS-232 dummy byte ok!");
     EXPECT_EQ(Status(), "Data-Recorder stopped!");
     EXPECT_EQ(Box(), "DATA-RECORDER STOPPED!");
     ExpectBox(0xFF0000, 0xFFFFFF, true);
-    EXPECT_EQ(gLink.stopRequest, OUTCOME_STOPPED);
+    EXPECT_EQ(gRecorder.outcome, OUTCOME_STOPPED);
+    EXPECT_NE(gLink.stopRequest, 0) << "no live mode runs";
     EXPECT_TRUE(RecordingButtonsEnabled());
 
     ASSERT_TRUE(PumpUntil([&] { return !FramesWithCommand(frame::CMD_DUMMY).empty(); }, 2.0))
@@ -327,9 +334,7 @@ TEST_F(Recorder, StopButtonEndsAsStoppedAndItsDummyFrameReachesTheSensor) {
     const auto samples = SampleLines();
     EXPECT_GT(samples.size(), 3u);
     EXPECT_EQ(static_cast<int>(samples.size()), Counter());
-    const auto sent = RecordLinesSent();
-    ASSERT_GE(sent.size(), samples.size());
-    EXPECT_EQ(samples, std::vector<std::string>(sent.begin(), sent.begin() + samples.size()));
+    EXPECT_EQ(samples, RecordLinesSent()) << "every answered request, the one on its way at STOP too";
 }
 
 // STOP pressed just after a record reply was decoded, before the recording took it: the stop's dummy frame
@@ -341,9 +346,13 @@ TEST_F(Recorder, StopRightAfterAReplyWritesThatReplyNotAClearedOne) {
     auto* port = const_cast<QSerialPort*>(&serial::OpenLink()->serialPort());
     sim_->markLog();
     int replies = 0;
-    // Connected after the tool's own receive handler, so it runs right after each reply is decoded.
+    // Connected after the tool's own receive handler, so it runs right after each reply is decoded; the
+    // handler's flag is cleared here, so that each reply counts once.
     const QMetaObject::Connection watch = QObject::connect(port, &QSerialPort::readyRead, [&] {
-        if (gLink.replyStatus == frame::REPLY_RECORD && ++replies == 5) {
+        if (gLink.replyStatus != frame::REPLY_RECORD)
+            return;
+        gLink.replyStatus = frame::REPLY_NONE;
+        if (++replies == 5) {
             QTest::mousePress(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
             QTest::mouseRelease(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
         }

@@ -25,7 +25,13 @@ class WidthCalibration : public LiveModeFixture {
         sim_->markLog();
     }
     static QWidget* Cal(int control) { return tk::CtrlWidget(gShell.calibPanel, control); }
+    // A click inside run mode: its operation runs once the click has returned.
     static void Click(int control) { QTest::mouseClick(Cal(control), Qt::LeftButton); }
+    // A click and the operation it started, to its end.
+    static void ClickAndWait(int control) {
+        Click(control);
+        EXPECT_TRUE(WaitForOperations(10.0)) << "the operation did not end";
+    }
     static bool CalDimmed(int control) { return tk::IsCtrlDimmed(gShell.calibPanel, control); }
     static int CalInt(int control) { return tk::GetCtrlInt(gShell.calibPanel, control); }
     static double CalDouble(int control) { return tk::GetCtrlDouble(gShell.calibPanel, control); }
@@ -76,7 +82,7 @@ class WidthCalibration : public LiveModeFixture {
             gLink.stopRequest = 1;
         });
         guard.start(10000);
-        Click(CALPANEL_CheckStep1);
+        ClickAndWait(CALPANEL_CheckStep1);
         EXPECT_FALSE(stoppedByGuard) << "run mode did not end";
     }
 };
@@ -110,7 +116,7 @@ TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
     // The slope field is enabled by the service code; a user enters 9.99 there.
     tk::SetCtrlDouble(gShell.calibPanel, CALPANEL_Slope, 9.99);
     sim_->markLog();
-    Click(CALPANEL_ButtonSaveCalValues);
+    ClickAndWait(CALPANEL_ButtonSaveCalValues);
     const auto saves = CalibrationFrames(2);
     ASSERT_EQ(saves.size(), 1u);
     const std::uint16_t expectedWords[15] = {10229, 0, 1280, 0};
@@ -125,7 +131,7 @@ TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
     ExpectStep({false, false, false, false});
 
     sim_->markLog();
-    Click(CALPANEL_DiscardCalibration);
+    ClickAndWait(CALPANEL_DiscardCalibration);
     EXPECT_EQ(CalibrationFrames(0).size(), 1u);
     EXPECT_EQ(Status(), "Calibration stopped successfully!");
     EXPECT_EQ(gParams.set.para0.evalMode, modeBefore);
@@ -141,12 +147,10 @@ TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
 
 TEST_F(WidthCalibration, BoxOnOffOnActivatesTwiceAndExitDuringRunModeStopsItFirst) {
     StartWithObject();
-    bool acceptDimmedWhenOff = false;
     ActivateAndMeasureAfterRuns(2, [&] {
         Click(CALPANEL_CheckStep1); // off: ends run mode, dims ACCEPT, activates nothing
-        acceptDimmedWhenOff = CalDimmed(CALPANEL_ButtonAcceptObject1);
     });
-    EXPECT_TRUE(acceptDimmedWhenOff);
+    EXPECT_TRUE(CalDimmed(CALPANEL_ButtonAcceptObject1));
     EXPECT_EQ(CalibrationFrames(1).size(), 1u);
 
     bool exitedWhileRunning = false;
@@ -179,7 +183,7 @@ TEST_F(WidthCalibration, SaveWithoutAValidAcceptIsRefusedAndSendsNothing) {
     });
     EXPECT_DOUBLE_EQ(gProcedures.widthFactor, 0.0);
     sim_->markLog();
-    Click(CALPANEL_ButtonSaveCalValues);
+    ClickAndWait(CALPANEL_ButtonSaveCalValues);
     EXPECT_TRUE(FramesWithCommand(frame::CMD_CALIBRATION).empty());
     EXPECT_EQ(Status(), "No width accepted: calibration values not saved!");
     EXPECT_EQ(gParams.set.para1.umSlopeWidth, 1024u) << "the tool's width slope is untouched";
@@ -198,7 +202,7 @@ TEST_F(WidthCalibration, SlopeThatDoesNotFitIsRefusedAndSendsNothing) {
     slope->setMaximum(1e10);
     tk::SetCtrlDouble(gShell.calibPanel, CALPANEL_Slope, 4194304.0);
     sim_->markLog();
-    Click(CALPANEL_ButtonSaveCalValues);
+    ClickAndWait(CALPANEL_ButtonSaveCalValues);
     EXPECT_TRUE(FramesWithCommand(frame::CMD_CALIBRATION).empty());
     EXPECT_EQ(Status().rfind("Slope out of range", 0), 0u) << Status();
     EXPECT_EQ(gParams.set.para1.umSlope, 1024u);
@@ -207,7 +211,7 @@ TEST_F(WidthCalibration, SlopeThatDoesNotFitIsRefusedAndSendsNothing) {
 TEST_F(WidthCalibration, ActivationTimeOutDimsAcceptSwitchesTheBoxOffAndStartsNoRunMode) {
     replyTimeout_ = kShortTimeout;
     StartWithObject({"--ignore-command", std::to_string(frame::CMD_CALIBRATION)});
-    Click(CALPANEL_CheckStep1);
+    ClickAndWait(CALPANEL_CheckStep1);
     EXPECT_EQ(Status(), "Timeout-RS-232...");
     ExpectStep({true, false, false, false});
     EXPECT_TRUE(FramesWithCommand(frame::CMD_RUN).empty());
@@ -218,7 +222,7 @@ TEST_F(WidthCalibration, ExitWithoutActivationLeavesTheEvaluationModeAlone) {
     StartWithObject();
     Choose(gShell.paraPanel1, PARAPANEL1_DROPevalmode, 3); // chosen, not yet sent
     const std::uint16_t held = gParams.set.para0.evalMode;
-    Click(CALPANEL_DiscardCalibration);
+    ClickAndWait(CALPANEL_DiscardCalibration);
     EXPECT_EQ(Status(), "Calibration stopped successfully!");
     EXPECT_EQ(gParams.set.para0.evalMode, held);
     EXPECT_EQ(EvalModeSelector(), 3);
