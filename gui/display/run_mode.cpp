@@ -116,7 +116,7 @@ QCoro::Task<> RunMode() {
         // The line check: the frame words as they stand, and "Line Ok!" once it is written.
         LineSequence::Hold hold = co_await WindowLineSequence().take();
         if (gLink.stopRequest == 0 && alive) {
-            const TextWhenWritten lineOk(link, frame::CMD_RUN, Text(Msg::LineOk));
+            const OnRequestWritten lineOk(link, frame::CMD_RUN, Text(Msg::LineOk));
             reply = co_await link->runRequest();
         }
     }

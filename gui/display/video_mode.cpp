@@ -37,22 +37,6 @@ using sensorlink::Status;
 
 constexpr int kProfileLineWidth = 2;
 
-// Calls `show` with the argument of every request of `command` the link writes while this lives: the
-// texts that appear once a request is on the line.
-class OnRequestWritten {
-  public:
-    OnRequestWritten(SensorLink& link, std::uint16_t command, std::function<void(std::uint16_t)> show) {
-        QObject::connect(&link, &SensorLink::requestWritten, &context_,
-                         [command, show = std::move(show)](quint16 written, quint16 argument) {
-                             if (written == command)
-                                 show(argument);
-                         });
-    }
-
-  private:
-    QObject context_;
-};
-
 // The older call paths (the recorder's start) see the line as taken while blocks come in raw: the receive
 // handler is away then, as when they read the blocks themselves. It goes when none of them asks any more.
 void ShowLineTakenByBlocks(bool taken) {
@@ -107,7 +91,7 @@ const std::uint16_t* LiveThresholdLine() {
 QCoro::Task<> VideoCycle(SensorLink& link) {
     sensorlink::Outcome<sensorlink::ReplyWords> run;
     {
-        const OnRequestWritten lineOk(link, frame::CMD_RUN,
+        const OnRequestWritten lineOk(&link, frame::CMD_RUN,
                                       [](std::uint16_t) { ShowStatusLine(Text(Msg::LineOk)); });
         run = co_await link.runRequest();
     }
@@ -144,7 +128,7 @@ QCoro::Task<Status> ReadVideoBlocks(SensorLink& link, int blocks, std::uint16_t 
     sensorlink::Outcome<sensorlink::VideoBlocks> read;
     int written = 0;
     {
-        const OnRequestWritten waiting(link, frame::CMD_VIDEO_BLOCK, [&written](std::uint16_t start) {
+        const OnRequestWritten waiting(&link, frame::CMD_VIDEO_BLOCK, [&written](std::uint16_t start) {
             if (written++ == 0)
                 ShowLineTakenByBlocks(true);
             if (start > 0) // the block before this one came
@@ -216,6 +200,15 @@ QCoro::Task<> VideoRefresh(SensorLink& link) {
     ShowMeasurement();
     PlotProfile(gVideo.videoProfile, fixed ? gVideo.videoThresholdLine : gVideo.sensorThresholdCurve,
                 gVideo.videoPointPositions, gProfile.videoPointCount);
+}
+
+QCoro::Task<> RefreshVideoProfile() {
+    // Without a line no blocks come: the profile shown stays.
+    if (SensorLink* link = SensorLinkInUse()) {
+        co_await VideoRefresh(*link);
+        std::copy(std::begin(gVideo.sensorThresholdCurve), std::end(gVideo.sensorThresholdCurve),
+                  std::begin(gVideo.thresholdPreview));
+    }
 }
 
 namespace {

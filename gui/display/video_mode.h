@@ -18,8 +18,8 @@ QCoro::Task<sensorlink::Status> ReadVideoBlocks(sensorlink::SensorLink& link, in
                                                 std::uint16_t selector);
 // Reads the profile or threshold curve once (by the CurveSwitch) and redraws the video graph.
 QCoro::Task<> VideoRefresh(sensorlink::SensorLink& link);
-// The same for callers that still wait in place for the sensor; they move to the coroutine above.
-void VideoRefresh();
+// The same on the open port's link, if any, with the threshold curve taken as the AUTO preview.
+QCoro::Task<> RefreshVideoProfile();
 // The threshold-mode selector: 0 FIXED, 1 AUTO.
 std::uint16_t VideoThresholdMode();
 // Redraws the video graph: the profile in red and a threshold line in dark green, `count` points.

@@ -112,15 +112,6 @@ void ApplyThresholdMode() {
     PlotWithLine(raw ? gVideo.thresholdPreview : gVideo.sensorThresholdCurve);
 }
 
-// The protocol's pause, scaled as every fixed pause is; the window goes on meanwhile.
-QCoro::Task<> PauseFor(double seconds) {
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setSingleShot(true);
-    timer.start(std::chrono::milliseconds(static_cast<int>(std::ceil(seconds * gLink.pauseScale * 1000.0))));
-    co_await qCoro(&timer, &QTimer::timeout);
-}
-
 // The save, then a pause, then the curve read back and drawn.
 QCoro::Task<> SaveAndRefresh(std::uint16_t threshold, std::uint16_t curveSwitch) {
     SensorLink* link = SensorLinkInUse();

@@ -61,20 +61,6 @@ bool CollectParameters() {
     return true;
 }
 
-void ReadParameterFrame(int target, std::uint16_t frame) {
-    if (target != MEMORY_FILE) {
-        const ExchangeReply reply = FetchParameterFrame(gParams.set, target, frame);
-        SetStatusText(reply.statusText);
-        if (frame != 1 || reply.result != 1) {
-            ShowStatusText();
-            return;
-        }
-    }
-    ShowParameterSetRead();
-    if (target != MEMORY_FILE)
-        ShowStatusText();
-}
-
 namespace {
 
 sensorlink::Memory MemoryOf(int target) {
@@ -84,14 +70,12 @@ sensorlink::Memory MemoryOf(int target) {
 } // namespace
 
 // Shows the set just read in the controls, with the video graph where the set asks for it.
-void ShowParameterSetRead() {
+QCoro::Task<> ShowParameterSetRead() {
     const rules::DependentControls graphs =
         rules::DecideDependentControls(rules::Trigger::SetRead, ModesOfSet(), gProfile.firmwareVersion);
     if (graphs.videoGraphShown) {
         ApplyDependentControls(graphs);
-        VideoRefresh();
-        std::copy(std::begin(gVideo.sensorThresholdCurve), std::end(gVideo.sensorThresholdCurve),
-                  std::begin(gVideo.thresholdPreview));
+        co_await RefreshVideoProfile();
     }
     ApplyParameterSet();
 }
@@ -103,7 +87,7 @@ QCoro::Task<> FetchParameterFrameFromSensor(int target, std::uint16_t frame) {
         if (link) {
             const auto command = static_cast<std::uint16_t>(target == MEMORY_EEPROM ? frame::CMD_READ_EEPROM
                                                                                     : frame::CMD_READ_RAM);
-            const TextWhenWritten waiting(link, command, Text(Msg::WaitingForParameterFrame));
+            const OnRequestWritten waiting(link, command, Text(Msg::WaitingForParameterFrame));
             reply = co_await link->readParameterFrame(MemoryOf(target), frame, gParams.set);
         }
         // A reply is taken into the set; without one the set stays as it was.
@@ -115,7 +99,7 @@ QCoro::Task<> FetchParameterFrameFromSensor(int target, std::uint16_t frame) {
             co_return;
         }
     }
-    ShowParameterSetRead();
+    co_await ShowParameterSetRead();
     if (target != MEMORY_FILE)
         ShowStatusText();
 }
@@ -126,15 +110,10 @@ QCoro::Task<> SendParameterFrameToSensor(int target, std::uint16_t frame) {
     if (link) {
         const auto command = static_cast<std::uint16_t>(target == MEMORY_EEPROM ? frame::CMD_WRITE_EEPROM
                                                                                 : frame::CMD_WRITE_RAM);
-        const TextWhenWritten transmitting(
+        const OnRequestWritten transmitting(
             link, command, frame == 0 ? Text(Msg::TransmitFrame0) : Text(Msg::TransmitFrame1));
         sent = (co_await link->writeParameterFrame(MemoryOf(target), frame, gParams.set)).ok();
     }
     SetStatusText(sent ? Text(Msg::TransmissionOk) : Text(Msg::ReplyTimeout));
-    ShowStatusText();
-}
-
-void WriteParameterFrame(int target, std::uint16_t frame) {
-    SetStatusText(SendParameterFrame(gParams.set, target, frame).statusText);
     ShowStatusText();
 }

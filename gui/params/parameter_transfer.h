@@ -8,13 +8,9 @@
 // Reads the parameter controls into the ParameterSet (no validation) and refreshes the fixed threshold line.
 // Returns false, with the ParameterSet unchanged, when a slope field holds a value that does not fit.
 bool CollectParameters();
-// Fetches frame `frame` from RAM or EEPROM; after frame 1 (and for FILE) shows the set in the controls.
-void ReadParameterFrame(int target, std::uint16_t frame);
 // Shows the set just read in the controls, with the video graph where the set asks for it.
-void ShowParameterSetRead();
+QCoro::Task<> ShowParameterSetRead();
 // The same as operations on the open port's link: a frame read from RAM or EEPROM is taken into the set and,
 // after frame 1 (and for FILE), shown in the controls; a frame written reports its outcome.
 QCoro::Task<> FetchParameterFrameFromSensor(int target, std::uint16_t frame);
 QCoro::Task<> SendParameterFrameToSensor(int target, std::uint16_t frame);
-// Sends frame `frame` to EEPROM (target 2) or RAM (anything else).
-void WriteParameterFrame(int target, std::uint16_t frame);

@@ -33,7 +33,7 @@ QCoro::Task<> TeachOnLine(sensorlink::DataWords para0) {
         sensorlink::SensorLink* link = SensorLinkInUse();
         bool taught = false;
         if (link) {
-            const TextWhenWritten written(link, frame::CMD_TEACH, Text(Msg::SetpointTaught));
+            const OnRequestWritten written(link, frame::CMD_TEACH, Text(Msg::SetpointTaught));
             taught = (co_await link->teach(para0)).ok();
         }
         if (taught) {
@@ -54,7 +54,7 @@ QCoro::Task<> ResetExtremesOnLine() {
     sensorlink::SensorLink* link = SensorLinkInUse();
     bool reset = false;
     if (link) {
-        const TextWhenWritten written(link, frame::CMD_RESET_MAXMIN, Text(Msg::ResettingExtremes));
+        const OnRequestWritten written(link, frame::CMD_RESET_MAXMIN, Text(Msg::ResettingExtremes));
         reset = (co_await link->resetExtremes()).ok();
     }
     if (reset) {

@@ -60,19 +60,6 @@ void RestoreEvalMode() {
         gParams.set.para0.evalMode = gProcedures.savedEvalMode;
 }
 
-QCoro::Task<> SleepFor(double seconds) {
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setSingleShot(true);
-    timer.start(static_cast<int>(std::ceil(std::max(seconds, 0.0) * 1000.0)));
-    co_await qCoro(&timer, &QTimer::timeout);
-}
-
-// One of the protocol's fixed pauses (scaled by pauseScale).
-QCoro::Task<> ProtocolPause(double seconds) {
-    co_await SleepFor(seconds * gLink.pauseScale);
-}
-
 // A press that needs the line ends a running loop first, and its commit comes after the pause that lets
 // the loop end.
 QCoro::Task<> StopRunningLoop() {
@@ -80,7 +67,7 @@ QCoro::Task<> StopRunningLoop() {
     gProcedures.pressPauseEnds = tk::Timer() + kStopPause * gLink.pauseScale;
     if (sensorlink::SensorLink* link = SensorLinkInUse())
         co_await link->stop(sensorlink::StopSends::Nothing);
-    co_await ProtocolPause(kStopPause);
+    co_await PauseFor(kStopPause);
 }
 
 QCoro::Task<> AfterPressPause() {

@@ -127,15 +127,6 @@ constexpr double kStopLookSeconds = 0.1;
 // How often the end of a recording looks whether the dummy frame of its STOP has gone out.
 constexpr double kStopFrameLookSeconds = 0.005;
 
-// Resumes after `seconds` (at once, after one pass of the event loop, for 0 or less).
-QCoro::Task<> SleepFor(double seconds) {
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setSingleShot(true);
-    timer.start(static_cast<int>(std::ceil(std::max(seconds, 0.0) * 1000.0)));
-    co_await qCoro(&timer, &QTimer::timeout);
-}
-
 // A sample becomes the current measurement and one line of the file. The line reaches the system in one
 // write before the counter shows it, so whatever the counter shows is in the file.
 void TakeSample(Recording& r, const recorder::RecordSample& s) {

@@ -9,12 +9,22 @@
 #include "gui/profiles/profile_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
+#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
 #include "ui/panel_ids.h"
 
 #include <algorithm>
 #include <iterator>
+
+namespace {
+
+QCoro::Task<> RefreshProfileAndShowFirmware() {
+    co_await RefreshVideoProfile();
+    ShowStatusLine(gLink.firmwareInfo);
+}
+
+} // namespace
 
 void RefreshDependentControls() {
     const int main = gShell.mainPanel;
@@ -30,12 +40,8 @@ void RefreshDependentControls() {
                              .videoThdMode = tk::GetCtrlU16(p2, PARAPANEL2_DROPvthdmode),
                              .rs232Mode = tk::GetCtrlU16(gShell.recorderPanel, RECPANEL_DROPrs232mode)};
     ApplyDependentControls(rules::DecideDependentControls(rules::Trigger::StartUp, modes, firmware));
-    if (modes.videoThdMode != 0) { // 5a
-        VideoRefresh();
-        std::copy(std::begin(gVideo.sensorThresholdCurve), std::end(gVideo.sensorThresholdCurve),
-                  std::begin(gVideo.thresholdPreview));
-        ShowStatusLine(gLink.firmwareInfo);
-    }
+    if (modes.videoThdMode != 0) // the AUTO threshold's profile, then the sensor's firmware text
+        StartOperation(RefreshProfileAndShowFirmware());
 
     const auto& p0 = gParams.set.para0; // 10
     tk::SetCtrlDouble(main, MAINPANEL_UpperToleranceMm,

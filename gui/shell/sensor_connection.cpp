@@ -7,6 +7,7 @@
 #include "gui/params/dependent_controls.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_display.h"
+#include "gui/params/parameter_transfer.h"
 #include "gui/profiles/hardware_info.h"
 #include "gui/profiles/profile_state.h"
 #include "gui/shell/connection_panel.h"
@@ -50,34 +51,6 @@ SensorKind ClassifyFirmwareText(const std::string& text) {
     return SensorKind::Unknown;
 }
 
-// The protocol's pause of `seconds`, scaled as every fixed pause is.
-QCoro::Task<> PauseFor(double seconds) {
-    co_await Delay(seconds * gLink.pauseScale);
-}
-
-QCoro::Task<> StopLink(sensorlink::SensorLink* link) {
-    co_await link->stop(sensorlink::StopSends::Nothing);
-}
-
-// Calls `show` each time the link has written a frame with `command`: the texts that say a reply is
-// awaited appear at that moment. Disconnects when it goes out of scope.
-class OnRequestWritten {
-  public:
-    template <typename Show>
-    OnRequestWritten(sensorlink::SensorLink* link, std::uint16_t command, Show show)
-        : connection_(QObject::connect(link, &sensorlink::SensorLink::requestWritten, link,
-                                       [command, show](quint16 written, quint16) {
-                                           if (written == command)
-                                               show();
-                                       })) {}
-    ~OnRequestWritten() { QObject::disconnect(connection_); }
-    OnRequestWritten(const OnRequestWritten&) = delete;
-    OnRequestWritten& operator=(const OnRequestWritten&) = delete;
-
-  private:
-    QMetaObject::Connection connection_;
-};
-
 // The echo check with frame 0 of the ParameterSet: 1 with the sync word, 0 for any other reply, -1 without
 // one. Its text is shown on both status lines; a run or record reply leaves the text as it was.
 QCoro::Task<int> CheckEcho() {
@@ -107,41 +80,13 @@ QCoro::Task<int> ReadFirmwareText() {
         gLink.firmwareInfo.clear();
         co_return 0;
     }
-    const OnRequestWritten waiting(link, frame::CMD_FIRMWARE_INFO, [] {
+    const OnRequestWritten waiting(link, frame::CMD_FIRMWARE_INFO, [](std::uint16_t) {
         SetStatusText(Text(Msg::WaitingForFirmware));
         ShowStatusTextBoth();
     });
     const auto firmware = co_await link->readFirmwareText();
     gLink.firmwareInfo = firmware.value.text;
     co_return firmware.value.bytesWaiting;
-}
-
-// Frame `frameIndex` of the sensor's RAM into the ParameterSet; after frame 1 the set is shown in the
-// controls, with the graphs its modes call for.
-QCoro::Task<> ReadRamFrame(std::uint16_t frameIndex) {
-    sensorlink::Outcome<sensorlink::DataWords> read{Status::PortLost, {}};
-    if (sensorlink::SensorLink* link = SensorLinkInUse()) {
-        const OnRequestWritten waiting(link, frame::CMD_READ_RAM,
-                                       [] { ShowStatusLine(Text(Msg::WaitingForParameterFrame)); });
-        read = co_await link->readParameterFrame(sensorlink::Memory::Ram, frameIndex, gParams.set);
-    }
-    if (read.ok())
-        params::UnpackFrame(gParams.set, frameIndex, read.value.data());
-    SetStatusText(read.ok() ? Text(Msg::ParameterFrameReceived) : Text(Msg::ReplyTimeout));
-    if (frameIndex != 1 || !read.ok()) {
-        ShowStatusText();
-        co_return;
-    }
-    const rules::DependentControls graphs =
-        rules::DecideDependentControls(rules::Trigger::SetRead, ModesOfSet(), gProfile.firmwareVersion);
-    if (graphs.videoGraphShown) {
-        ApplyDependentControls(graphs);
-        VideoRefresh();
-        std::copy(std::begin(gVideo.sensorThresholdCurve), std::end(gVideo.sensorThresholdCurve),
-                  std::begin(gVideo.thresholdPreview));
-    }
-    ApplyParameterSet();
-    ShowStatusText();
 }
 
 } // namespace
@@ -153,29 +98,18 @@ int ConnectSensorPort(std::uint16_t port, std::uint16_t baudIndex) {
     return result;
 }
 
-QCoro::Task<> Delay(double seconds) {
-    if (seconds <= 0)
-        co_return;
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setSingleShot(true);
-    timer.start(std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000.0))));
-    co_await qCoro(&timer, &QTimer::timeout);
-}
-
 void EndLiveMode() {
     const bool liveModeRuns = gLink.stopRequest == 0;
     gLink.stopRequest = 1;
     if (liveModeRuns)
-        if (sensorlink::SensorLink* link = SensorLinkInUse())
-            StartOperation(StopLink(link));
+        StopLinkOperations();
 }
 
 QCoro::Task<> OtherOperationsEnded() {
     // Operations end on their own once stopped; a short timer looks again until they have.
     constexpr double kLookAgain = 0.005;
     while (OperationsRunning() > 1)
-        co_await Delay(kLookAgain);
+        co_await SleepFor(kLookAgain);
 }
 
 QCoro::Task<> SendDummyFrameShown() {
@@ -234,13 +168,11 @@ QCoro::Task<int> IdentifySensor() {
         SetStatusText(Text(Msg::HardwareNotRead));
     } else if (firmware >= kFirmwareOldestSupported && firmware <= kFirmwareNewestSupported) {
         co_await PauseFor(kStepPause);
-        co_await ReadRamFrame(0);
+        co_await FetchParameterFrameFromSensor(MEMORY_RAM, 0);
         co_await PauseFor(kStepPause);
-        co_await ReadRamFrame(1);
+        co_await FetchParameterFrameFromSensor(MEMORY_RAM, 1);
         SetStatusText(gLink.firmwareInfo);
-        VideoRefresh();
-        std::copy(std::begin(gVideo.sensorThresholdCurve), std::end(gVideo.sensorThresholdCurve),
-                  std::begin(gVideo.thresholdPreview));
+        co_await RefreshVideoProfile();
     } else if (firmware < kFirmwareOldestSupported) {
         tk::MessagePopup(Text(Msg::AttentionTitle), Text(Msg::OlderFirmwarePopup));
         SetStatusText(Text(Msg::UseOlderVersion));

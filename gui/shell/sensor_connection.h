@@ -19,5 +19,3 @@ void EndLiveMode();
 // Resumes once the window's other operations have ended, the caller's own being the one left: a port about
 // to be closed and opened again has nothing running on it.
 QCoro::Task<> OtherOperationsEnded();
-// Resumes after `seconds` (not scaled).
-QCoro::Task<> Delay(double seconds);

@@ -150,7 +150,7 @@ QCoro::Task<> ConnectAtStartup() {
 QCoro::Task<> CloseWindow() {
     constexpr double kLoopsEnd = 0.2;
     EndLiveMode();
-    co_await Delay(kLoopsEnd);
+    co_await SleepFor(kLoopsEnd);
     serial::CloseCom(gLink.portNumber);
     tk::QuitUserInterface(0);
 }

@@ -34,16 +34,31 @@ sensorlink::SensorLink* SensorLinkInUse() {
     return serial::OpenLink();
 }
 
-QCoro::Task<> PauseFor(double seconds) {
-    seconds *= gLink.pauseScale;
-    if (seconds <= 0.0)
-        co_return;
+QCoro::Task<> SleepFor(double seconds) {
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
-    // One millisecond more than asked, so that the pause lasts more than its length.
-    timer.start(static_cast<int>(std::ceil(seconds * 1000.0)) + 1);
+    // One millisecond more than asked, so that the wait lasts more than its length.
+    timer.start(seconds > 0.0 ? static_cast<int>(std::ceil(seconds * 1000.0)) + 1 : 0);
     co_await qCoro(&timer, &QTimer::timeout);
+}
+
+QCoro::Task<> PauseFor(double seconds) {
+    if (seconds * gLink.pauseScale > 0.0)
+        co_await SleepFor(seconds * gLink.pauseScale);
+}
+
+namespace {
+
+QCoro::Task<> StopLink(sensorlink::SensorLink* link) {
+    co_await link->stop(sensorlink::StopSends::Nothing);
+}
+
+} // namespace
+
+void StopLinkOperations() {
+    if (sensorlink::SensorLink* link = SensorLinkInUse())
+        StartOperation(StopLink(link));
 }
 
 QCoro::Task<LineSequence::Hold> LineSequence::take() {
@@ -77,16 +92,20 @@ LineSequence& WindowLineSequence() {
     return sequence;
 }
 
-TextWhenWritten::TextWhenWritten(sensorlink::SensorLink* link, std::uint16_t command, const char* text) {
-    if (!link || !text)
+OnRequestWritten::OnRequestWritten(sensorlink::SensorLink* link, std::uint16_t command,
+                                   std::function<void(std::uint16_t)> show) {
+    if (!link || !show)
         return;
     connection_ = QObject::connect(link, &sensorlink::SensorLink::requestWritten, link,
-                                   [command, text](quint16 written, quint16) {
+                                   [command, show = std::move(show)](quint16 written, quint16 argument) {
                                        if (written == command)
-                                           ShowStatusLine(text);
+                                           show(argument);
                                    });
 }
 
-TextWhenWritten::~TextWhenWritten() {
+OnRequestWritten::OnRequestWritten(sensorlink::SensorLink* link, std::uint16_t command, const char* text)
+    : OnRequestWritten(link, command, [text](std::uint16_t) { ShowStatusLine(text); }) {}
+
+OnRequestWritten::~OnRequestWritten() {
     QObject::disconnect(connection_);
 }

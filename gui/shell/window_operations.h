@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <utility>
 
 namespace sensorlink {
@@ -21,8 +22,12 @@ int OperationsRunning();
 // The link of the open port, or null while no port is open (the device went away, nothing connected).
 sensorlink::SensorLink* SensorLinkInUse();
 
-// One of the protocol's fixed pauses: more than `seconds` (times the link's pause scale), on a precise timer.
+// Resumes after more than `seconds` on a precise timer (0 or less: after one pass of the event loop).
+QCoro::Task<> SleepFor(double seconds);
+// One of the protocol's fixed pauses: SleepFor `seconds` times the link's pause scale (none for 0).
 QCoro::Task<> PauseFor(double seconds);
+// Ends what runs on the open port's link (its waits end as stopped); sends nothing.
+void StopLinkOperations();
 
 // Keeps the exchanges of one user action together on the line: run mode asks for it before each request,
 // so that its requests never fall between the two frames of SEND or GET, or between TEACH and its read-back.
@@ -56,14 +61,17 @@ class LineSequence {
 // The window's sequence of the open line.
 LineSequence& WindowLineSequence();
 
-// Shows `text` on the StatusLine when the link has written a frame with `command`, for as long as it lives:
-// the moment the texts of a request on its way appear.
-class TextWhenWritten {
+// Calls `show` with the argument word each time the link has written a frame with `command`, for as long as
+// it lives: the moment the texts of a request on its way appear.
+class OnRequestWritten {
   public:
-    TextWhenWritten(sensorlink::SensorLink* link, std::uint16_t command, const char* text);
-    ~TextWhenWritten();
-    TextWhenWritten(const TextWhenWritten&) = delete;
-    TextWhenWritten& operator=(const TextWhenWritten&) = delete;
+    OnRequestWritten(sensorlink::SensorLink* link, std::uint16_t command,
+                     std::function<void(std::uint16_t argument)> show);
+    // Shows `text` on the StatusLine.
+    OnRequestWritten(sensorlink::SensorLink* link, std::uint16_t command, const char* text);
+    ~OnRequestWritten();
+    OnRequestWritten(const OnRequestWritten&) = delete;
+    OnRequestWritten& operator=(const OnRequestWritten&) = delete;
 
   private:
     QMetaObject::Connection connection_;

@@ -228,7 +228,7 @@ TEST_F(Identification, FrameZeroReadAndFrameOneTimedOutKeepsTheOldFrameOneAndThe
     EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), 40)
         << "the controls are not refreshed";
     gLink.replyTimeout = 0.1; // the sensor stays silent now: any time-out serves
-    ReadParameterFrame(MEMORY_RAM, 1);
+    Await(FetchParameterFrameFromSensor(MEMORY_RAM, 1));
     EXPECT_EQ(Status(), "Timeout-RS-232...");
 }
 
@@ -238,7 +238,7 @@ TEST_F(Identification, RunReplyWhileAFrameIsAwaitedDoesNotCompleteTheRead) {
     EXPECT_EQ(gParams.set.para0.teachValue, 512);
     gLink.replyTimeout = 0.15; // the run reply comes within milliseconds
     const double start = tk::Timer();
-    ReadParameterFrame(MEMORY_RAM, 0);
+    Await(FetchParameterFrameFromSensor(MEMORY_RAM, 0));
     EXPECT_GT(tk::Timer() - start, 0.15) << "the run reply did not end the wait";
     EXPECT_EQ(Status(), "Timeout-RS-232...");
     EXPECT_EQ(gParams.set.para0.teachValue, 512);
@@ -267,7 +267,7 @@ TEST_F(Identification, ParameterReplyIsTakenBySyncWordInWordZeroOrOneOrByTheEcho
         ASSERT_TRUE(sim_->control("read-reply-word1 " + std::to_string(c.word1)));
         gParams.set.para0.teachValue = 1;
         const double start = tk::Timer();
-        ReadParameterFrame(MEMORY_RAM, 0);
+        Await(FetchParameterFrameFromSensor(MEMORY_RAM, 0));
         EXPECT_EQ(gParams.set.para0.teachValue, c.taken ? 700 : 1);
         EXPECT_EQ(Status(), c.taken ? "Parameter-frame received! - Line Ok!" : "Timeout-RS-232...");
         if (!c.taken) {
@@ -281,9 +281,9 @@ TEST_F(Identification, WriteThenReadBackFromEeprom) {
     gParams.set.para0.power = 777;
     gParams.set.para1.umSlope = 0x12345678;
     sim_->markLog();
-    WriteParameterFrame(MEMORY_EEPROM, 0);
+    Await(SendParameterFrameToSensor(MEMORY_EEPROM, 0));
     EXPECT_EQ(Status(), "Transmission successful - Line Ok!");
-    WriteParameterFrame(MEMORY_EEPROM, 1);
+    Await(SendParameterFrameToSensor(MEMORY_EEPROM, 1));
     const auto frames = sim_->receivedFrames();
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(Bytes(frames[1].begin(), frames[1].begin() + 6), (Bytes{0x00, 0x55, 0x00, 0x03, 0x00, 0x01}));
@@ -291,8 +291,8 @@ TEST_F(Identification, WriteThenReadBackFromEeprom) {
         << "um-Slope travels low half first";
     gParams.set.para0.power = 1;
     gParams.set.para1.umSlope = 1;
-    ReadParameterFrame(MEMORY_EEPROM, 0);
-    ReadParameterFrame(MEMORY_EEPROM, 1);
+    Await(FetchParameterFrameFromSensor(MEMORY_EEPROM, 0));
+    Await(FetchParameterFrameFromSensor(MEMORY_EEPROM, 1));
     EXPECT_EQ(Status(), "Parameter-frame received! - Line Ok!");
     EXPECT_EQ(gParams.set.para0.power, 777);
     EXPECT_EQ(gParams.set.para1.umSlope, 0x12345678u);

@@ -180,6 +180,7 @@ TEST_F(Keyboard, SpaceAndEnterDriveRunStopGetAndThePages) {
         Key(gShell.mainPanel, MAINPANEL_BTNStop, Qt::Key_Return);
     });
     Key(gShell.mainPanel, MAINPANEL_BTNRun, Qt::Key_Space);
+    WaitForOperations(); // run mode runs until the STOP above
     EXPECT_TRUE(ran);
     EXPECT_NE(gLink.stopRequest, 0);
     EXPECT_GT(FramesWithCommand(frame::CMD_RUN).size(), 2u);
@@ -187,6 +188,7 @@ TEST_F(Keyboard, SpaceAndEnterDriveRunStopGetAndThePages) {
     // GET with Enter reads both frames from the sensor's RAM.
     sim_->markLog();
     Key(gShell.mainPanel, MAINPANEL_BTNGet, Qt::Key_Return);
+    WaitForOperations();
     EXPECT_EQ(FramesWithCommand(frame::CMD_READ_RAM).size(), 2u);
     EXPECT_EQ(Status(), "Parameter-frame received! - Line Ok!");
 

@@ -145,6 +145,13 @@ void ToolFixture::ClickAndWait(QWidget* widget) {
     }
 }
 
+void ToolFixture::Await(QCoro::Task<> operation) {
+    const int before = OperationsRunning();
+    StartOperation(std::move(operation));
+    EXPECT_TRUE(PumpUntil([before] { return OperationsRunning() <= before; }, 10.0))
+        << "the operation did not end";
+}
+
 void ToolFixture::Pump(double seconds) {
     PumpUntil([] { return false; }, seconds);
 }

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QTemporaryDir>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +31,8 @@ class ToolFixture : public testing::Test {
     // Clicks `widget` and waits until the operations the click started have ended (those already running,
     // a live mode say, go on).
     static void ClickAndWait(QWidget* widget);
+    // Runs one of the window's operations to its end, as a control's callback would start it.
+    static void Await(QCoro::Task<> operation);
 
   protected:
     void TearDown() override;
