@@ -146,6 +146,9 @@ class SensorLink : public QObject {
     // With DummyFrame the dummy frame goes out as soon as the running operation has let go of the line;
     // the task gives its outcome (Ok at once with Nothing).
     QCoro::Task<Outcome<>> stop(StopSends sends);
+    // How many times stop() was called: a loop of operations compares it with the count at its start, so
+    // that a stop that came between two of its operations (after one had its answer) ends it as well.
+    std::uint64_t stopCount() const { return stopEpoch_; }
 
   signals:
     // The device went away: reported once, the port is already closed; open() may be tried again.

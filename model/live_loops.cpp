@@ -25,15 +25,23 @@ LoopEnd LoopEndFor(Status status) {
 
 QCoro::Task<LoopEnd> RunMeasurements(sensorlink::SensorLink& link, params::ParameterSet& set,
                                      std::function<bool(const RunCycle&)> onCycle) {
+    const std::uint64_t stops = link.stopCount();
     auto reply = co_await link.runRequest();
     for (std::uint64_t cycle = 1;; ++cycle) {
         if (!reply.ok())
             co_return LoopEndFor(reply.status);
+        // A stop that came once this answer was in: the answer is handed on, no further request goes out.
+        const bool stopped = link.stopCount() != stops;
         RunCycle c;
         c.values = display::DecodeRunWords(reply.value.data(), &c.teachValue);
         c.cycle = cycle;
         c.received = std::chrono::system_clock::now();
         set.para0.teachValue = c.teachValue;
+        if (stopped) {
+            if (onCycle)
+                onCycle(c);
+            co_return LoopEnd::Stopped;
+        }
         // The next request goes out before the answer is handed on, so that the caller's work overlaps the
         // wait for the sensor, as the window draws while its next request is on the line.
         sensorlink::DataWords para0{};
@@ -53,6 +61,7 @@ QCoro::Task<LoopEnd> RunMeasurements(sensorlink::SensorLink& link, params::Param
 QCoro::Task<LoopEnd> RecordSamples(sensorlink::SensorLink& link, params::ParameterSet set, RecordPlan plan,
                                    std::function<bool(const RecordedSample&)> onSample) {
     using Clock = std::chrono::steady_clock;
+    const std::uint64_t stops = link.stopCount();
     std::uint32_t taken = 0;
     auto last = Clock::now();
     bool first = true;
@@ -62,6 +71,9 @@ QCoro::Task<LoopEnd> RecordSamples(sensorlink::SensorLink& link, params::Paramet
             if (due > Clock::now())
                 co_await QCoro::sleepUntil(due);
         }
+        // A stop between two requests (during the pause, or after the last answer came) ends the loop too.
+        if (link.stopCount() != stops)
+            co_return LoopEnd::Stopped;
         first = false;
         last = Clock::now();
         const auto reply = co_await link.recordRequest(set);

@@ -10,6 +10,8 @@
 #include "model/parameter_transfer.h"
 #include "support/sim_process.h"
 
+#include <QTimer>
+
 #include <vector>
 
 namespace {
@@ -211,6 +213,20 @@ TEST(RunLoop, EndsOnStopAndOnSilence) {
 
     ASSERT_TRUE(s.sim.control("silent 1"));
     EXPECT_EQ(Await(model::RunMeasurements(s.link, set, {})), model::LoopEnd::TimedOut);
+}
+
+// A stop that comes after an answer arrived but before the loop took it must end the loop all the same, not
+// be used up by the finished request while the loop asks again. The moments vary from round to round.
+TEST(RunLoop, StopAtAnyMomentEndsTheLoop) {
+    LinkOnSim s;
+    ASSERT_TRUE(s.open()) << s.sim.error();
+    params::ParameterSet set;
+    for (int round = 0; round < 40; ++round) {
+        QTimer::singleShot(std::chrono::milliseconds(5 + round % 7), &s.link, [&] {
+            [[maybe_unused]] auto stopping = s.link.stop(sensorlink::StopSends::Nothing);
+        });
+        EXPECT_EQ(Await(model::RunMeasurements(s.link, set, {}), 3000ms), model::LoopEnd::Stopped) << round;
+    }
 }
 
 TEST(RecordLoop, TakesThePlannedSamplesCarryingPara0) {
