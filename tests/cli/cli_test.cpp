@@ -244,10 +244,12 @@ TEST_F(CliTest, MonitorEndedByCtrlCSendsTheDummyFrameAfterTheLastRequest) {
     ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
     ASSERT_TRUE(cli.waitForFinished(10000));
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    EXPECT_EQ(cli.exitCode(), 0);
     out += QString::fromUtf8(cli.readAllStandardOutput());
 
-    // Run requests until the interrupt, then the dummy frame, and nothing after it.
+    // Run requests until the interrupt, then the dummy frame, and nothing after it. The dummy frame has no
+    // answer: the program may be gone before the simulator has logged it.
+    EXPECT_TRUE(WaitFor([&] { return CountCommand(sim, frame::CMD_DUMMY) > 0; }, 5000ms));
     const std::vector<Bytes> frames = sim.receivedFrames();
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(CommandOf(frames.back()), frame::CMD_DUMMY);
@@ -282,6 +284,8 @@ TEST_F(CliTest, KilledRecordingKeepsEveryAnsweredSample) {
     ::kill(static_cast<pid_t>(cli.processId()), SIGKILL);
     ASSERT_TRUE(cli.waitForFinished(10000));
 
+    // Every request the simulator took has its answer logged before the answers are counted.
+    EXPECT_TRUE(WaitFor([&] { return CountCommand(sim, frame::CMD_RECORD) == recordAnswers(); }, 5000ms));
     const QStringList lines = ReadText(file("rec.dat")).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 7);
     EXPECT_TRUE(lines[0].startsWith("Date:\t"));
