@@ -170,15 +170,15 @@ int RunCli(int argc, char** argv) {
     arguments.removeFirst();
     const ParseResult parsed = ParseArguments(arguments);
     if (parsed.help) {
-        WriteStdout(HelpText().trimmed());
+        WriteStdout(HelpText());
         return kSuccess;
     }
     if (parsed.version) {
-        WriteStdout(QStringLiteral("korva-cli %1").arg(KORVA_VERSION));
+        WriteStdout(QStringLiteral("korva-cli %1\n").arg(KORVA_VERSION));
         return kSuccess;
     }
     if (!parsed.invocation) {
-        WriteStderr(QStringLiteral("korva-cli: %1").arg(parsed.error));
+        WriteStderr(QStringLiteral("korva-cli: %1\n").arg(parsed.error));
         return kUsage;
     }
     Interrupts interrupts;

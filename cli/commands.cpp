@@ -442,10 +442,10 @@ QCoro::Task<int> RunGet(Invocation inv, CommandContext ctx) {
                              .arg(MemoryName(memory), StatusText(read.status())));
     result.insert("parameters", ParametersObject(read.set));
     if (inv.outputFile.isEmpty() || inv.outputFile == "-") {
-        // The file's text on stdout: the whole of it, not one line per field.
+        // The file's bytes on stdout, so that redirecting them gives the same file as -o.
         if (!ctx.out.json()) {
             const std::string text = params::ParameterDocument(read.set).Serialize();
-            ctx.out.line(Qs(text).remove('\r').trimmed());
+            ctx.out.text(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
         }
         co_return Finish(ctx, result, kSuccess);
     }

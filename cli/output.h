@@ -10,12 +10,15 @@ namespace cli {
 
 class Output {
   public:
-    using Sink = std::function<void(const QString& line)>;
+    // Writes text that carries its own line ends.
+    using Sink = std::function<void(const QString& text)>;
     Output(bool json, Sink data, Sink messages, QString port = {});
 
     bool json() const { return json_; }
     // A line of data (text mode).
     void line(const QString& text) const;
+    // Text of whole lines, as it is (a file's content); in a batch each of its lines carries the port.
+    void text(const QString& lines) const;
     // An object of data (JSON mode), on one line; in a batch it names the port.
     void object(QJsonObject object) const;
     // A message for the user.
@@ -28,7 +31,7 @@ class Output {
     QString port_;
 };
 
-// Lines to the process's stdout and stderr, flushed as they are written.
+// Text to the process's stdout and stderr, flushed as it is written.
 void WriteStdout(const QString& line);
 void WriteStderr(const QString& line);
 

@@ -37,9 +37,16 @@ QStringList Args(std::initializer_list<QString> list) {
     return QStringList(list);
 }
 
+// korva-cli reads no settings file of the build tree: a test names its own, or none.
+QStringList Hermetic(const QStringList& args) {
+    if (args.contains("--settings"))
+        return args;
+    return args + QStringList{"--settings", "/nonexistent/QZ-Vador.ini"};
+}
+
 CliRun RunCli(const QStringList& args, int timeoutMs = 20000) {
     QProcess p;
-    p.start(KORVA_CLI_PATH, args);
+    p.start(KORVA_CLI_PATH, Hermetic(args));
     CliRun r;
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
@@ -108,6 +115,8 @@ TEST_F(CliTest, EditedValueSentToRamIsTheOneFieldThatDiffers) {
     ASSERT_EQ(RunCli(Args({"get", "--from", "ram", "-o", file("before.ini"), "--port", port})).exit, 0);
     const QString before = ReadText(file("before.ini"));
     ASSERT_TRUE(before.contains("Teach-Value = 512\r\n")) << before.toStdString();
+    // Without -o the same bytes go to stdout.
+    EXPECT_EQ(RunCli(Args({"get", "--from", "ram", "--port", port})).out, before);
     ASSERT_TRUE(WriteText(file("edited.ini"), WithValue(before, "Teach-Value", "640")));
 
     const CliRun put = RunCli(Args({"--port", port, "put", file("edited.ini"), "--to", "ram"}));
@@ -232,7 +241,7 @@ TEST_F(CliTest, MonitorEndedByCtrlCSendsTheDummyFrameAfterTheLastRequest) {
     SimProcess sim({"--no-line-time"});
     ASSERT_TRUE(sim.started()) << sim.error();
     QProcess cli;
-    cli.start(KORVA_CLI_PATH, Args({"monitor", "--port", Port(sim)}));
+    cli.start(KORVA_CLI_PATH, Hermetic({"monitor", "--port", Port(sim)}));
     ASSERT_TRUE(cli.waitForStarted());
     QString out;
     ASSERT_TRUE(WaitFor([&] {
@@ -277,8 +286,8 @@ TEST_F(CliTest, KilledRecordingKeepsEveryAnsweredSample) {
         return n;
     };
     QProcess cli;
-    cli.start(KORVA_CLI_PATH, Args({"record", file("rec.dat"), "--samples", "5000", "--increment", "0.01",
-                                    "--port", Port(sim)}));
+    cli.start(KORVA_CLI_PATH, Hermetic({"record", file("rec.dat"), "--samples", "5000", "--increment", "0.01",
+                                        "--port", Port(sim)}));
     ASSERT_TRUE(cli.waitForStarted());
     ASSERT_TRUE(WaitFor([&] { return recordAnswers() >= 20; }));
     ::kill(static_cast<pid_t>(cli.processId()), SIGKILL);
@@ -315,7 +324,7 @@ TEST_F(CliTest, BatchGoesOnWhenOneSensorDiesAndSummarisesEach) {
     ASSERT_TRUE(WriteText(file("sensors.txt"), manifest));
 
     QProcess cli;
-    cli.start(KORVA_CLI_PATH, Args({"batch", file("sensors.txt"), "--json"}));
+    cli.start(KORVA_CLI_PATH, Hermetic({"batch", file("sensors.txt"), "--json"}));
     ASSERT_TRUE(cli.waitForStarted());
     ASSERT_TRUE(dying.waitForReceivedFrames(10));
     dying.kill();
