@@ -18,7 +18,8 @@
 #include <deque>
 #include <map>
 
-#include <sys/socket.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #ifndef KORVA_VERSION
@@ -29,53 +30,51 @@ namespace cli {
 
 namespace {
 
-// The write end of the pipe that carries SIGINT and SIGTERM into the event loop.
-volatile std::sig_atomic_t gSignalFd = -1;
-volatile std::sig_atomic_t gSignalsSeen = 0;
-
-extern "C" void OnSignal(int signal) {
-    // A second Ctrl-C ends the program at once, as a program that does not listen would end.
-    if (gSignalsSeen != 0) {
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
-        return;
-    }
-    gSignalsSeen = 1;
-    const char byte = 1;
-    if (gSignalFd >= 0) [[maybe_unused]]
-        const auto written = ::write(gSignalFd, &byte, 1);
-}
-
-// Ctrl-C and SIGTERM reach `interrupts` from the event loop; the handlers are removed with the object.
+// SIGINT and SIGTERM are blocked in every thread and read from a signalfd in the event loop: the first one
+// reaches the running commands through `interrupts`, a second one ends the program at once, as a program
+// that does not listen would end. Created before the application, so that every thread inherits the mask.
 class SignalBridge {
   public:
-    explicit SignalBridge(Interrupts& interrupts) {
-        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_) != 0)
-            return;
-        gSignalFd = fds_[0];
-        notifier_ = std::make_unique<QSocketNotifier>(fds_[1], QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this, &interrupts] {
-            char byte = 0;
-            [[maybe_unused]] const auto got = ::read(fds_[1], &byte, 1);
-            interrupts.fire();
-        });
-        std::signal(SIGINT, OnSignal);
-        std::signal(SIGTERM, OnSignal);
+    SignalBridge() {
+        sigemptyset(&signals_);
+        sigaddset(&signals_, SIGINT);
+        sigaddset(&signals_, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &signals_, &previous_);
+        fd_ = ::signalfd(-1, &signals_, SFD_CLOEXEC | SFD_NONBLOCK);
     }
     SignalBridge(const SignalBridge&) = delete;
     SignalBridge& operator=(const SignalBridge&) = delete;
     ~SignalBridge() {
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-        gSignalFd = -1;
         notifier_.reset();
-        for (int fd : fds_)
-            if (fd >= 0)
-                ::close(fd);
+        if (fd_ >= 0)
+            ::close(fd_);
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+
+    // Starts listening; needs the event loop's application.
+    void listen(Interrupts& interrupts) {
+        if (fd_ < 0)
+            return;
+        notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this, &interrupts] {
+            signalfd_siginfo info{};
+            while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+                if (!interrupts.fired()) {
+                    interrupts.fire();
+                    continue;
+                }
+                const int sig = static_cast<int>(info.ssi_signo);
+                std::signal(sig, SIG_DFL);
+                pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+                std::raise(sig);
+            }
+        });
     }
 
   private:
-    int fds_[2] = {-1, -1};
+    sigset_t signals_{};
+    sigset_t previous_{};
+    int fd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
@@ -164,6 +163,7 @@ QCoro::Task<> Main(Invocation invocation, Interrupts& interrupts) {
 } // namespace
 
 int RunCli(int argc, char** argv) {
+    SignalBridge bridge;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("korva-cli");
     QStringList arguments = QCoreApplication::arguments();
@@ -182,7 +182,7 @@ int RunCli(int argc, char** argv) {
         return kUsage;
     }
     Interrupts interrupts;
-    const SignalBridge bridge(interrupts);
+    bridge.listen(interrupts);
     // Started from the event loop, so that its exit() is not called before exec().
     std::optional<QCoro::Task<>> main;
     QTimer::singleShot(0, [&] { main = Main(*parsed.invocation, interrupts); });

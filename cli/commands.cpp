@@ -34,6 +34,11 @@ using sensorlink::SensorLink;
 using sensorlink::Status;
 
 int Interrupts::add(Handler handler) {
+    // A command that starts after Ctrl-C is interrupted at once.
+    if (fired_) {
+        handler();
+        return -1;
+    }
     handlers_[next_] = std::move(handler);
     return next_++;
 }

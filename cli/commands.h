@@ -16,6 +16,7 @@ namespace cli {
 class Interrupts {
   public:
     using Handler = std::function<void()>;
+    // Registers `handler`; after fire() it is called at once instead (and -1 returned).
     int add(Handler handler);
     void remove(int id);
     // Calls every handler registered (once each).
