@@ -572,12 +572,20 @@ QCoro::Task<int> RunPut(Invocation inv, CommandContext ctx) {
     result.insert("file", path);
     result.insert("to", inv.memory);
     result.insert("dryRun", inv.dryRun);
-    // The file is looked at before the sensor is, so that a bad file touches nothing.
+    // The file is looked at before the sensor is, so that a file that cannot be used touches nothing; what
+    // validation would change depends on the sensor's pixel count and is judged once it is known.
     {
         params::ParameterSet probe;
-        QString error;
-        if (const int loaded = LoadFile(ctx, path, probe, 1024, true, error); loaded != kSuccess)
-            co_return Finish(ctx, result, loaded, error);
+        const auto report = params::LoadParameterFile(probe, path.toStdString(), 0xFFFF);
+        if (!report)
+            co_return Finish(ctx, result, kFileError,
+                             QStringLiteral("%1: %2").arg(
+                                 path, QString::fromLatin1(Text(Msg::ParametersNotReadFromFile))));
+        if (!inv.partial && (!report->missing.empty() || !report->unreadable.empty())) {
+            QString error;
+            LoadFile(ctx, path, probe, 0xFFFF, false, error);
+            co_return Finish(ctx, result, kFileError, error);
+        }
     }
     Sensor sensor(ctx);
     QString error;

@@ -155,6 +155,7 @@ TEST_F(CliTest, DryRunAndPartialFilesWriteNothing) {
     const CliRun refused = RunCli(Args({"put", file("part.ini"), "--to", "ram", "--port", port}));
     EXPECT_EQ(refused.exit, 5);
     EXPECT_TRUE(refused.err.contains("read only in part")) << refused.err.toStdString();
+    EXPECT_EQ(CountCommand(sim, frame::CMD_ECHO), 0u) << "a file that cannot be used touches no sensor";
     const CliRun dry =
         RunCli(Args({"put", file("part.ini"), "--to", "ram", "--partial", "--dry-run", "--port", port}));
     EXPECT_EQ(dry.exit, 0) << dry.err.toStdString();
