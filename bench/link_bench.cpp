@@ -13,9 +13,14 @@
 //   longrun      - run mode, then video mode, at 115200 for the given minutes each: the tool's resident
 //                  memory and its cycle rate every minute.
 // Every live-mode figure also prints the tool's resident memory before and after.
+//   cli-monitor  - run mode and korva-cli monitor side by side on one simulator (115200 by default):
+//                  alternating rounds, whole cycles a second of each, medians and their ratio.
+//   cli-batch    - korva-cli batch with one line, then with one line on each of N simulators (8), each at
+//                  19200 with line time: the wall time of both and their ratio.
 // Usage: korva-link-bench [silent [count] | run [baud [seconds]] | video [baud [seconds]]
 //                          | run-memspeed [seconds] | rate [rounds [seconds]]
-//                          | longrun [run-minutes [video-minutes [report-seconds]]]]
+//                          | longrun [run-minutes [video-minutes [report-seconds]]]
+//                          | cli-monitor [baud [rounds [seconds]]] | cli-batch [sensors [command]]]
 #include "bench_support.h"
 
 #include "core/frame_codec.h"
@@ -34,6 +39,11 @@
 #include "ui/panel_ids.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -41,6 +51,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <malloc.h>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <termios.h>
@@ -252,6 +263,36 @@ double Median(std::vector<double> v) {
     return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
+// Run mode with both graphs drawn for `seconds` on the open port: whole cycles a second, from its first run
+// request to its last, sent as the answer before it was decoded. Starting the mode (panel set-up) and the
+// cycle cut off by the stop stay out of it. `figures` receives the clocks.
+double ToolRunRate(SimProcess& sim, double seconds, Figures& figures) {
+    const LiveMode run{"run", MAINPANEL_BTNRun, 2 * 36, 0};
+    sim.markLog();
+    double firstRequest = -1.0;
+    double lastRequest = -1.0;
+    int requests = 0; // one request each 6 ms at the most: a 1 ms watch sees every one
+    QTimer watch;
+    watch.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const double sentAt = gLiveRequest.runRequestSentAt;
+        if (sentAt < 0.0 || sentAt == lastRequest || gLink.stopRequest != 0)
+            return;
+        if (firstRequest < 0.0)
+            firstRequest = sentAt;
+        lastRequest = sentAt;
+        ++requests;
+    });
+    watch.start(1);
+    Figures f =
+        Measure(seconds, [] { tk::CallCtrlCallback(gShell.mainPanel, MAINPANEL_BTNRun, tk::EVENT_COMMIT); });
+    watch.stop();
+    f.cycles = CompletedCycles(sim, run);
+    figures = f;
+    return lastRequest > firstRequest && requests > 1 ? (requests - 1) / (lastRequest - firstRequest)
+                                                      : f.cycles / f.wall;
+}
+
 // Run mode with both graphs drawn against the bare client, on the same simulator and line, alternating.
 int SideBySide(int rounds, double seconds) {
     SimProcess sim({"--baud", "19200"});
@@ -260,7 +301,6 @@ int SideBySide(int rounds, double seconds) {
         std::fprintf(stderr, "cannot start: %s\n", sim.error().c_str());
         return 1;
     }
-    const LiveMode run{"run", MAINPANEL_BTNRun, 2 * 36, 0};
     for (int baud : {19200, 115200}) {
         if (!sim.control("baud " + std::to_string(baud))) {
             std::fprintf(stderr, "the simulator did not take baud %d\n", baud);
@@ -273,32 +313,8 @@ int SideBySide(int rounds, double seconds) {
                     limit, rounds, seconds);
         std::vector<double> tool, bare;
         for (int r = 0; r < rounds; ++r) {
-            sim.markLog();
-            // Like the bare client's, the tool's rate is taken over whole cycles only: from its first run
-            // request to its last, sent as the answer before it was decoded. Starting the mode (panel set-up)
-            // and the cycle cut off by the stop stay out of it.
-            double firstRequest = -1.0;
-            double lastRequest = -1.0;
-            int requests = 0; // one request each 6 ms at the most: a 1 ms watch sees every one
-            QTimer watch;
-            watch.setTimerType(Qt::PreciseTimer);
-            QObject::connect(&watch, &QTimer::timeout, [&] {
-                const double sentAt = gLiveRequest.runRequestSentAt;
-                if (sentAt < 0.0 || sentAt == lastRequest || gLink.stopRequest != 0)
-                    return;
-                if (firstRequest < 0.0)
-                    firstRequest = sentAt;
-                lastRequest = sentAt;
-                ++requests;
-            });
-            watch.start(1);
-            Figures f = Measure(
-                seconds, [] { tk::CallCtrlCallback(gShell.mainPanel, MAINPANEL_BTNRun, tk::EVENT_COMMIT); });
-            watch.stop();
-            f.cycles = CompletedCycles(sim, run);
-            tool.push_back(lastRequest > firstRequest && requests > 1
-                               ? (requests - 1) / (lastRequest - firstRequest)
-                               : f.cycles / f.wall);
+            Figures f;
+            tool.push_back(ToolRunRate(sim, seconds, f));
             WaitUntil([] { return false; }, 0.2); // the last answer arrives and is dropped
             serial::CloseCom(gLink.portNumber);
             bare.push_back(BareClientRate(sim.linkPath(), baud, seconds));
@@ -318,6 +334,110 @@ int SideBySide(int rounds, double seconds) {
         std::fflush(stdout);
     }
     ShutdownApplication();
+    return 0;
+}
+
+// korva-cli monitor on the same simulator: whole cycles a second from its first line's time and cycle to
+// its last's (identification and start stay out of it, as they do for run mode); -1 when it failed.
+double CliMonitorRate(const std::string& device, int baud, double seconds) {
+    QProcess cli;
+    cli.start(KORVA_CLI_PATH, {"monitor", "--json", "--port", QString::fromStdString(device), "--baud",
+                               QString::number(baud), "--seconds", QString::number(seconds)});
+    if (!cli.waitForFinished(static_cast<int>(seconds * 1000) + 10000) || cli.exitCode() != 0) {
+        std::fprintf(stderr, "korva-cli monitor failed: %s\n", cli.readAllStandardError().constData());
+        cli.kill();
+        cli.waitForFinished();
+        return -1.0;
+    }
+    qint64 firstMs = -1, lastMs = -1, firstCycle = 0, lastCycle = 0;
+    for (const QByteArray& line : cli.readAllStandardOutput().split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (!o.contains("cycle"))
+            continue;
+        const qint64 ms =
+            QDateTime::fromString(o.value("time").toString(), Qt::ISODateWithMs).toMSecsSinceEpoch();
+        if (firstMs < 0)
+            firstMs = ms, firstCycle = o.value("cycle").toInteger();
+        lastMs = ms, lastCycle = o.value("cycle").toInteger();
+    }
+    return lastMs > firstMs
+               ? 1000.0 * static_cast<double>(lastCycle - firstCycle) / static_cast<double>(lastMs - firstMs)
+               : -1.0;
+}
+
+// The window's run mode and korva-cli monitor, side by side on one simulator at `baud`, alternating rounds.
+int CliSideBySide(int baud, int rounds, double seconds) {
+    SimProcess sim({"--baud", std::to_string(baud)});
+    QTemporaryDir dir;
+    if (!sim.started() || !StartTool(sim, dir, BaudIndex(baud))) {
+        std::fprintf(stderr, "cannot start: %s\n", sim.error().c_str());
+        return 1;
+    }
+    const double limit = baud / 720.0;
+    std::printf(
+        "run mode and korva-cli monitor at %d baud (line limit %.2f cycles/s), %d rounds of %.0f s:\n", baud,
+        limit, rounds, seconds);
+    std::vector<double> tool, cli;
+    for (int r = 0; r < rounds; ++r) {
+        Figures f;
+        tool.push_back(ToolRunRate(sim, seconds, f));
+        WaitUntil([] { return false; }, 0.2); // the last answer arrives and is dropped
+        serial::CloseCom(gLink.portNumber);
+        cli.push_back(CliMonitorRate(sim.linkPath(), baud, seconds));
+        OpenSensorPort(gLink.portNumber, gLink.baudIndex);
+        std::printf("  round %d: run mode %8.2f cycles/s, korva-cli monitor %8.2f cycles/s, ratio %.4f\n",
+                    r + 1, tool.back(), cli.back(), cli.back() / tool.back());
+        std::fflush(stdout);
+    }
+    const double mt = Median(tool), mc = Median(cli);
+    std::printf("  median: run mode %.2f cycles/s, korva-cli monitor %.2f cycles/s, ratio %.4f "
+                "(monitor %.1f %% of the line's limit)\n",
+                mt, mc, mc / mt, 100.0 * mc / limit);
+    ShutdownApplication();
+    return 0;
+}
+
+// korva-cli batch: the same command on one simulator, then on `sensors` of them at once, each with the line
+// time of 19200 baud. Wall time of each batch and their ratio (1 would be perfect overlap).
+int CliBatch(int sensors, const std::string& command) {
+    std::vector<std::unique_ptr<SimProcess>> sims;
+    for (int i = 0; i < sensors; ++i) {
+        sims.push_back(std::make_unique<SimProcess>(std::vector<std::string>{"--baud", "19200"}));
+        if (!sims.back()->started()) {
+            std::fprintf(stderr, "cannot start a simulator: %s\n", sims.back()->error().c_str());
+            return 1;
+        }
+    }
+    QTemporaryDir dir;
+    const auto batch = [&](int count) {
+        QString manifest;
+        for (int i = 0; i < count; ++i)
+            manifest += QString::fromStdString(sims[static_cast<std::size_t>(i)]->linkPath()) + ' ' +
+                        QString::fromStdString(command).arg(i) + '\n';
+        const QString path = dir.filePath(QStringLiteral("batch%1.txt").arg(count));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(manifest.toUtf8()) != manifest.toUtf8().size())
+            return -1.0;
+        f.close();
+        QProcess cli;
+        cli.setWorkingDirectory(dir.path());
+        const double start = tk::Timer();
+        cli.start(KORVA_CLI_PATH, {"batch", path});
+        if (!cli.waitForFinished(120000) || cli.exitCode() != 0)
+            return -1.0;
+        return tk::Timer() - start;
+    };
+    std::printf("korva-cli batch '%s' at 19200 baud:\n", command.c_str());
+    std::vector<double> one, all;
+    for (int round = 0; round < 3; ++round) {
+        one.push_back(batch(1));
+        all.push_back(batch(sensors));
+        std::printf("  round %d: 1 sensor %.3f s, %d sensors %.3f s, ratio %.2f\n", round + 1, one.back(),
+                    sensors, all.back(), all.back() / one.back());
+        std::fflush(stdout);
+    }
+    std::printf("  median: 1 sensor %.3f s, %d sensors %.3f s, ratio %.2f\n", Median(one), sensors,
+                Median(all), Median(all) / Median(one));
     return 0;
 }
 
@@ -396,9 +516,11 @@ int LongRun(double runMinutes, double videoMinutes, double reportSeconds) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: korva-link-bench [silent [count] | run [baud [seconds]] | video [baud "
-                         "[seconds]] | run-memspeed [seconds] | rate [rounds [seconds]] | longrun "
-                         "[run-minutes [video-minutes [report-seconds]]]]\n");
+    std::fprintf(stderr,
+                 "usage: korva-link-bench [silent [count] | run [baud [seconds]] | video [baud "
+                 "[seconds]] | run-memspeed [seconds] | rate [rounds [seconds]] | longrun "
+                 "[run-minutes [video-minutes [report-seconds]]] | cli-monitor [baud [rounds [seconds]]] "
+                 "| cli-batch [sensors [command]]]\n");
     return 2;
 }
 
@@ -426,6 +548,12 @@ int main(int argc, char** argv) {
         return MeasureLiveMode(run, 19200, false, number(1, 5));
     if (mode == "rate")
         return SideBySide(static_cast<int>(number(1, 5)), number(2, 5));
+    if (mode == "cli-monitor")
+        return CliSideBySide(static_cast<int>(number(1, 115200)), static_cast<int>(number(2, 3)),
+                             number(3, 5));
+    if (mode == "cli-batch")
+        return CliBatch(static_cast<int>(number(1, 8)),
+                        args.size() > 2 ? args[2] : "get --from eeprom -o p%1.ini");
     if (mode == "longrun")
         return LongRun(number(1, 30), number(2, 10), number(3, 60));
     return Usage();

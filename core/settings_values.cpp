@@ -105,4 +105,10 @@ Area FitWindowOnScreens(Area wanted, const std::vector<Area>& screens) {
     return out;
 }
 
+std::string DevicePathForPort(const std::map<int, std::string>& portMap, int port) {
+    if (auto it = portMap.find(port); it != portMap.end() && !it->second.empty())
+        return it->second;
+    return "/dev/ttyS" + std::to_string(port - 1);
+}
+
 } // namespace settings

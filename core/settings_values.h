@@ -33,6 +33,9 @@ struct SettingsValues {
 // beyond the range of an int are held at its limits.
 SettingsValues ReadSettingsValues(const ini::Document& doc);
 
+// The device a port number names: its [PORTS] entry when it has a non-empty one, else /dev/ttyS<N-1>.
+std::string DevicePathForPort(const std::map<int, std::string>& portMap, int port);
+
 // A window's or a screen's area in pixels.
 struct Area {
     int left = 0;

@@ -11,14 +11,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
-} // namespace
-
 EchoReply EchoCheck(const params::ParameterSet& set) {
     LoadFrameWords(set, 0);
     const int result = RunTransaction({.command = frame::CMD_ECHO, .argument = 0, .awaited = kAnyReply});
@@ -56,16 +48,6 @@ int ReadFirmwareInfo() {
     ConfigureSensorLine(port);
     gLink.replyStatus = frame::REPLY_NONE;
     return waiting;
-}
-
-SensorKind ClassifyFirmwareText(const std::string& firmwareText) {
-    if (StartsWith(firmwareText, "KORVA-QZ") || StartsWith(firmwareText, "KORVA-DUO"))
-        return SensorKind::Supported;
-    if (StartsWith(firmwareText, "KORVA-MX"))
-        return SensorKind::OtherMx;
-    if (StartsWith(firmwareText, "KORVA-PY"))
-        return SensorKind::OtherPy;
-    return SensorKind::Unknown;
 }
 
 HardwareReply FetchHardwareInfo() {

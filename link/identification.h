@@ -1,6 +1,7 @@
 // Line check at connection time and the reads that identify the sensor: echo, firmware text, hardware
 // information. The shell decides what follows from their outcomes.
 #pragma once
+#include "core/firmware_text.h"
 #include "core/parameter_set.h"
 #include "core/profile_table.h"
 
@@ -21,10 +22,6 @@ constexpr int kFirmwareTextBytes = 72;
 // Reads the raw firmware text into the link state (reporting the wait on both status lines) and puts the
 // receive handler back; returns the number of bytes that were waiting (72 or more is success).
 int ReadFirmwareInfo();
-
-// What the firmware text says about the sensor on the line.
-enum class SensorKind { Supported, OtherMx, OtherPy, Unknown };
-SensorKind ClassifyFirmwareText(const std::string& firmwareText);
 
 struct HardwareReply {
     // 1 when a valid hardware-information reply came, else 0.

@@ -150,6 +150,9 @@ class SensorLink : public QObject {
     // With DummyFrame the dummy frame goes out as soon as the running operation has let go of the line;
     // the task gives its outcome (Ok at once with Nothing).
     QCoro::Task<Outcome<>> stop(StopSends sends);
+    // How many times stop() was called: a loop of operations compares it with the count at its start, so
+    // that a stop that came between two of its operations (after one had its answer) ends it as well.
+    std::uint64_t stopCount() const { return stopEpoch_; }
 
     // Byte access for the window's older call paths, which still write and read their frames themselves;
     // each goes once its subsystem runs on the operations above. The framing keeps the 36-byte rule and

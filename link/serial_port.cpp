@@ -1,5 +1,6 @@
 #include "serial_port.h"
 
+#include "core/settings_values.h"
 #include "link/link_state.h"
 #include "link/open_result.h"
 #include "link/sensor_link.h"
@@ -68,10 +69,7 @@ const OpenFailure& LastOpenFailure() {
 }
 
 std::string DevicePathForPort(int port) {
-    const auto& map = State().portMap;
-    if (auto it = map.find(port); it != map.end() && !it->second.empty())
-        return it->second;
-    return "/dev/ttyS" + std::to_string(port - 1);
+    return settings::DevicePathForPort(State().portMap, port);
 }
 
 int OpenCom(int port, int baud) {

@@ -49,9 +49,9 @@ for variant in release asan; do
     skip "$variant tests"
   fi
 done
-# The Debian package (a few seconds on top of the release build).
+# The Debian package (a few seconds on top of the release build), with korva-cli and its manual page in it.
 if ((release_built)); then
-  stage "package" "cd build-release && cpack -G DEB | tail -1" || true
+  stage "package" "cd build-release && cpack -G DEB | tail -1 && dpkg-deb -c korva-qz-vador_*.deb > package.list && grep ' ./usr/bin/korva-cli\$' package.list && grep ' ./usr/share/man/man1/korva-cli.1.gz\$' package.list" || true
 else
   skip "package"
 fi

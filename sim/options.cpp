@@ -139,6 +139,7 @@ const Setting* FindSetting(const std::string& name) {
         {"short-block", false, Number(&SensorConfig::blockBytes, 0, 4096)},
         {"stray-before-block", true, Flag([](Options& o) -> bool& { return o.sensor.strayBeforeBlock; })},
         {"run-reply-to-read", true, Flag([](Options& o) -> bool& { return o.sensor.runReplyToRead; })},
+        {"discard-writes", true, Flag([](Options& o) -> bool& { return o.sensor.discardWrites; })},
         {"read-reply-word0", false, Number(&SensorConfig::readReplyWord0, -1, 0xFFFF)},
         {"read-reply-word1", false, Number(&SensorConfig::readReplyWord1, -1, 0xFFFF)},
         {"silent", true, Flag([](Options& o) -> bool& { return o.faults.silent; })},
@@ -256,6 +257,7 @@ const char* UsageText() {
            "  [--firmware-bytes N] [--echo-sync word0|word1|none] [--record-code N] [--silent]\n"
            "  [--answer-bytes N] [--late-ms N] [--split-ms N] [--stop-after N] [--garbage N] [--seed N]\n"
            "  [--garbage-inside N] [--garbage-inside-at N] [--garbage-between N] [--ignore-command N]\n"
+           "  [--discard-writes]\n"
            "  [--unsolicited-record-ms N] [--stray-before-block] [--short-block N] [--run-reply-to-read]\n"
            "  [--read-reply-word0 N] [--read-reply-word1 N] [--trigger-ms N]\n";
 }

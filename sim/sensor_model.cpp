@@ -313,7 +313,8 @@ std::optional<Reply> SensorModel::Handle(const std::uint8_t* request) {
     case frame::CMD_WRITE_RAM:
     case frame::CMD_WRITE_EEPROM: {
         ParamFrame& target = (code == frame::CMD_WRITE_RAM ? ram_ : eeprom_)[arg == 0 ? 0 : 1];
-        target = data;
+        if (!config_.discardWrites)
+            target = data;
         return FrameReply(GenericFrame(code, arg, target));
     }
     case frame::CMD_READ_RAM:

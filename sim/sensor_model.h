@@ -82,6 +82,7 @@ struct SensorConfig {
     bool runReplyToRead = false;               // parameter reads are answered with a run frame only
     int readReplyWord0 = -1;                   // >= 0: word 0 of the answer to a parameter read (else sync)
     int readReplyWord1 = -1;                   // >= 0: word 1 of that answer (else the command's code)
+    bool discardWrites = false;                // parameter writes are answered but not stored
     // Start values that differ from the defaults: memory (0 RAM, 1 EEPROM, 2 both), frame, word, value.
     struct ParamPreset {
         int memory;

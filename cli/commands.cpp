@@ -1,0 +1,886 @@
+#include "cli/commands.h"
+
+#include "cli/exit_codes.h"
+#include "cli/sensor_port.h"
+#include "core/ini.h"
+#include "core/parameter_diff.h"
+#include "core/parameter_file.h"
+#include "core/port_texts.h"
+#include "core/record_file_writer.h"
+#include "core/recorder_file.h"
+#include "core/status_texts.h"
+#include "link/sensor_link.h"
+#include "model/identification.h"
+#include "model/live_loops.h"
+#include "model/parameter_transfer.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSerialPortInfo>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <optional>
+
+namespace cli {
+
+using sensorlink::Memory;
+using sensorlink::SensorLink;
+using sensorlink::Status;
+
+int Interrupts::add(Handler handler) {
+    // A command that starts after Ctrl-C is interrupted at once.
+    if (fired_) {
+        handler();
+        return -1;
+    }
+    handlers_[next_] = std::move(handler);
+    return next_++;
+}
+
+void Interrupts::remove(int id) {
+    handlers_.erase(id);
+}
+
+void Interrupts::fire() {
+    fired_ = true;
+    // A handler may end its command, which removes other handlers: call a copy.
+    const auto handlers = std::exchange(handlers_, {});
+    for (const auto& [id, handler] : handlers)
+        handler();
+}
+
+namespace {
+
+QString Qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// A text of the tool's table on one line.
+QString OneLine(const char* text) {
+    return QString::fromLatin1(text).replace('\n', ' ');
+}
+
+QString StatusText(Status s) {
+    switch (s) {
+    case Status::TimedOut:
+        return QStringLiteral("no answer (%1)").arg(QString::fromLatin1(Text(Msg::ReplyTimeout)));
+    case Status::WrongReply:
+        return "the sensor answered with another reply";
+    case Status::PortLost:
+        return "the device went away";
+    case Status::Stopped:
+        return "interrupted";
+    case Status::Ok:
+        break;
+    }
+    return "ok";
+}
+
+const char* MemoryName(Memory m) {
+    return m == Memory::Eeprom ? "EEPROM" : "RAM";
+}
+
+Memory MemoryOf(const QString& name) {
+    return name.compare("eeprom", Qt::CaseInsensitive) == 0 ? Memory::Eeprom : Memory::Ram;
+}
+
+QString Path(const CommandContext& ctx, const QString& file) {
+    if (ctx.baseDirectory.isEmpty() || QFileInfo(file).isAbsolute())
+        return file;
+    return QDir(ctx.baseDirectory).filePath(file);
+}
+
+// Ends a command: the error goes to stderr, and in JSON mode `result` (with the error and the exit code)
+// to stdout.
+int Finish(const CommandContext& ctx, QJsonObject result, int exitCode, const QString& error = {}) {
+    if (!error.isEmpty())
+        ctx.out.message(error);
+    if (ctx.out.json()) {
+        result.insert("exit", exitCode);
+        result.insert("ok", exitCode == kSuccess);
+        if (!error.isEmpty())
+            result.insert("error", error);
+        ctx.out.object(result);
+    }
+    return exitCode;
+}
+
+const char* VerdictName(model::Verdict v) {
+    switch (v) {
+    case model::Verdict::Identified:
+        return "identified";
+    case model::Verdict::NoAnswer:
+        return "no-answer";
+    case model::Verdict::EchoWithoutSync:
+        return "echo-without-sync";
+    case model::Verdict::FirmwareNotRead:
+        return "firmware-not-read";
+    case model::Verdict::OtherSeries:
+        return "other-series";
+    case model::Verdict::HardwareNotRead:
+        return "hardware-not-read";
+    case model::Verdict::FirmwareTooOld:
+        return "firmware-too-old";
+    case model::Verdict::FirmwareTooNew:
+        return "firmware-too-new";
+    case model::Verdict::PortLost:
+        return "port-lost";
+    case model::Verdict::Stopped:
+        return "interrupted";
+    }
+    return "?";
+}
+
+const char* SeriesName(SensorKind kind, const std::string& firmwareText) {
+    switch (kind) {
+    case SensorKind::Supported:
+        return firmwareText.rfind("KORVA-DUO", 0) == 0 ? "KORVA-DUO" : "KORVA-QZ";
+    case SensorKind::OtherMx:
+        return "KORVA-MX";
+    case SensorKind::OtherPy:
+        return "KORVA-PY";
+    case SensorKind::Unknown:
+        break;
+    }
+    return "unknown";
+}
+
+// Why the identification did not end in a sensor to work with: the texts the window shows for it.
+QString VerdictReason(const model::Identification& id) {
+    switch (id.verdict) {
+    case model::Verdict::Identified:
+        return {};
+    case model::Verdict::NoAnswer:
+        return QStringLiteral("%1 %2").arg(QString::fromLatin1(Text(Msg::ReplyTimeout)),
+                                           OneLine(Text(Msg::NoAnswerHint)));
+    case model::Verdict::EchoWithoutSync:
+        return QString::fromLatin1(Text(Msg::EchoNotSync));
+    case model::Verdict::FirmwareNotRead:
+        return QString::fromLatin1(Text(Msg::FirmwareNotRead));
+    case model::Verdict::OtherSeries:
+        if (id.kind == SensorKind::OtherMx)
+            return OneLine(Text(Msg::MxHardwarePopup));
+        if (id.kind == SensorKind::OtherPy)
+            return OneLine(Text(Msg::PyHardwarePopup));
+        return QStringLiteral("not a KORVA-QZ or KORVA-DUO sensor: %1").arg(Qs(id.firmwareText));
+    case model::Verdict::HardwareNotRead:
+        return QString::fromLatin1(Text(Msg::HardwareNotRead));
+    case model::Verdict::FirmwareTooOld:
+        return OneLine(Text(Msg::OlderFirmwarePopup));
+    case model::Verdict::FirmwareTooNew:
+        return OneLine(Text(Msg::NewerFirmwarePopup));
+    case model::Verdict::PortLost:
+        return "the device went away";
+    case model::Verdict::Stopped:
+        return "interrupted";
+    }
+    return {};
+}
+
+int VerdictExit(model::Verdict v) {
+    if (v == model::Verdict::Identified)
+        return kSuccess;
+    return model::IsRefusal(v) ? kRefused : kNoAnswer;
+}
+
+QString VersionText(std::uint16_t version) {
+    return QStringLiteral("%1.%2").arg(version / 100).arg(version % 100, 2, 10, QLatin1Char('0'));
+}
+
+QJsonObject ProfileObject(const profiles::Profile& p) {
+    QJsonObject o;
+    o.insert("maxPixel", p.maxPixel);
+    o.insert("videoPoints", p.videoPointCount);
+    o.insert("videoFullScale", p.videoFullScale);
+    if (p.evalWindowMin)
+        o.insert("evalWindowMin", *p.evalWindowMin);
+    if (p.evalWindowMax)
+        o.insert("evalWindowMax", *p.evalWindowMax);
+    if (p.lengthResolutionCode)
+        o.insert("lengthResolutionCode", *p.lengthResolutionCode);
+    if (p.objective)
+        o.insert("objective", *p.objective);
+    QJsonArray rs232;
+    for (const std::string& item : p.rs232Items)
+        rs232.append(Qs(item));
+    if (!rs232.isEmpty())
+        o.insert("rs232Modes", rs232);
+    QJsonArray inputs;
+    for (const std::string& item : p.extInputItems)
+        inputs.append(Qs(item));
+    if (!inputs.isEmpty())
+        o.insert("extInputModes", inputs);
+    return o;
+}
+
+QJsonObject IdentificationObject(const model::Identification& id) {
+    QJsonObject o;
+    o.insert("verdict", VerdictName(id.verdict));
+    o.insert("echo", id.verdict != model::Verdict::NoAnswer &&
+                         id.verdict != model::Verdict::EchoWithoutSync &&
+                         id.verdict != model::Verdict::PortLost && id.verdict != model::Verdict::Stopped);
+    if (id.firmwareBytes > 0) {
+        o.insert("firmware", Qs(id.firmwareText));
+        o.insert("series", SeriesName(id.kind, id.firmwareText));
+    }
+    if (id.hardware) {
+        o.insert("modelCode", id.hardware->modelCode);
+        o.insert("family", id.hardware->family);
+        o.insert("firmwareVersion", VersionText(id.hardware->firmwareVersion));
+        o.insert("maxPixel", id.hardware->maxPixel);
+    }
+    if (id.profile)
+        o.insert("profile", ProfileObject(*id.profile));
+    if (!id.identified())
+        o.insert("reason", VerdictReason(id));
+    return o;
+}
+
+// One sensor on its own link, opened and identified, with what ends it on Ctrl-C.
+class Sensor {
+  public:
+    explicit Sensor(const CommandContext& ctx) : ctx_(ctx) {}
+    Sensor(const Sensor&) = delete;
+    Sensor& operator=(const Sensor&) = delete;
+    ~Sensor() {
+        if (interruptId_ >= 0)
+            ctx_.interrupts.remove(interruptId_);
+    }
+
+    // Opens the port and identifies the sensor; kSuccess, or the exit code with `error` set.
+    QCoro::Task<int> connect(const Invocation& inv, QString& error) {
+        const settings::SettingsValues values =
+            ReadSettings(inv.settingsFile ? *inv.settingsFile : DefaultSettingsFile());
+        const QString port = inv.port ? *inv.port : DefaultPort(values);
+        device = ResolvePort(port, values);
+        baud = ChooseBaud(inv.baud, values);
+        link = std::make_unique<SensorLink>(device);
+        const int opened = link->open(baud);
+        if (opened < 0) {
+            error = OpenFailureText(device, opened);
+            co_return kNoAnswer;
+        }
+        opened_ = true;
+        interruptId_ = ctx_.interrupts.add([this] { interrupt(); });
+        id = co_await model::Identify(*link, params::ParameterSet{});
+        if (!id.identified()) {
+            error = VerdictReason(id);
+            // A real device that someone else also has open: that is likely why nothing sensible came.
+            if (id.verdict == model::Verdict::NoAnswer && !device.startsWith("/dev/pts/")) {
+                const QStringList holders = ProcessesHolding(device);
+                if (!holders.isEmpty())
+                    error += QStringLiteral(" (the port is also open in: %1)").arg(holders.join(", "));
+            }
+            co_return VerdictExit(id.verdict);
+        }
+        if (!id.parametersRead()) {
+            error = QStringLiteral("the parameters in RAM were not read: %1")
+                        .arg(StatusText(id.frame0 != Status::Ok ? id.frame0 : id.frame1));
+            co_return kNoAnswer;
+        }
+        co_return kSuccess;
+    }
+
+    // The port was opened (the identification ran).
+    bool opened() const { return opened_; }
+    std::uint16_t maxPixel() const { return id.hardware ? id.hardware->maxPixel : 1024; }
+
+    // What Ctrl-C sends once the running operation has let go of the line.
+    void setInterruptSends(sensorlink::StopSends sends) { interruptSends_ = sends; }
+    bool interrupted() const { return interrupted_; }
+    // Ends the running operation (and sends what was chosen); a second call does nothing.
+    void interrupt() {
+        if (interrupted_ || !link)
+            return;
+        interrupted_ = true;
+        stopping_ = link->stop(interruptSends_);
+    }
+    // Waits until what interrupt() sent is on the line.
+    QCoro::Task<> settleInterrupt() {
+        if (stopping_)
+            co_await *stopping_;
+    }
+
+    QString device;
+    int baud = 19200;
+    std::unique_ptr<SensorLink> link;
+    model::Identification id;
+
+  private:
+    const CommandContext& ctx_;
+    int interruptId_ = -1;
+    bool opened_ = false;
+    bool interrupted_ = false;
+    sensorlink::StopSends interruptSends_ = sensorlink::StopSends::Nothing;
+    std::optional<QCoro::Task<sensorlink::Outcome<>>> stopping_;
+};
+
+QJsonObject SensorObject(const Sensor& s) {
+    QJsonObject o;
+    o.insert("device", s.device);
+    o.insert("baud", s.baud);
+    return o;
+}
+
+// ports -------------------------------------------------------------------------------------------------
+
+QString StableName(const QString& device) {
+    const QString canonical = QFileInfo(device).canonicalFilePath();
+    const QDir dir("/dev/serial/by-id");
+    for (const QFileInfo& link :
+         dir.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
+        if (!canonical.isEmpty() && link.canonicalFilePath() == canonical)
+            return link.absoluteFilePath();
+    return {};
+}
+
+int RunPorts(const CommandContext& ctx) {
+    auto ports = QSerialPortInfo::availablePorts();
+    std::sort(ports.begin(), ports.end(), [](const QSerialPortInfo& a, const QSerialPortInfo& b) {
+        return a.systemLocation() < b.systemLocation();
+    });
+    QJsonArray list;
+    for (const QSerialPortInfo& info : ports) {
+        const QString stable = StableName(info.systemLocation());
+        QJsonObject o;
+        o.insert("device", info.systemLocation());
+        if (!stable.isEmpty())
+            o.insert("byId", stable);
+        if (!info.description().isEmpty())
+            o.insert("description", info.description());
+        list.append(o);
+        if (!ctx.out.json()) {
+            QString line = info.systemLocation();
+            if (!stable.isEmpty())
+                line += '\t' + stable;
+            if (!info.description().isEmpty())
+                line += '\t' + info.description();
+            ctx.out.line(line);
+        }
+    }
+    if (ports.isEmpty())
+        ctx.out.message("no serial devices found");
+    QJsonObject result;
+    result.insert("ports", list);
+    return Finish(ctx, result, kSuccess);
+}
+
+// identify ----------------------------------------------------------------------------------------------
+
+QCoro::Task<int> RunIdentify(Invocation inv, CommandContext ctx) {
+    Sensor sensor(ctx);
+    QString error;
+    const int connected = co_await sensor.connect(inv, error);
+    QJsonObject result = SensorObject(sensor);
+    if (sensor.opened()) {
+        const QJsonObject id = IdentificationObject(sensor.id);
+        for (auto it = id.begin(); it != id.end(); ++it)
+            result.insert(it.key(), it.value());
+    }
+    if (!ctx.out.json() && sensor.opened()) {
+        const model::Identification& id = sensor.id;
+        ctx.out.line(QStringLiteral("device: %1 at %2 baud").arg(sensor.device).arg(sensor.baud));
+        ctx.out.line(QStringLiteral("echo: %1").arg(result.value("echo").toBool() ? "ok" : "failed"));
+        if (id.firmwareBytes > 0) {
+            ctx.out.line(QStringLiteral("firmware: %1").arg(Qs(id.firmwareText)));
+            ctx.out.line(QStringLiteral("series: %1").arg(SeriesName(id.kind, id.firmwareText)));
+        }
+        if (id.hardware) {
+            ctx.out.line(QStringLiteral("model code: %1").arg(id.hardware->modelCode));
+            ctx.out.line(QStringLiteral("family: %1").arg(id.hardware->family));
+            ctx.out.line(
+                QStringLiteral("firmware version: %1").arg(VersionText(id.hardware->firmwareVersion)));
+        }
+        if (id.profile) {
+            const profiles::Profile& p = *id.profile;
+            QString profile =
+                QStringLiteral("%1 pixels, %2 video points").arg(p.maxPixel).arg(p.videoPointCount);
+            if (p.evalWindowMin && p.evalWindowMax)
+                profile +=
+                    QStringLiteral(", evaluation window %1..%2").arg(*p.evalWindowMin).arg(*p.evalWindowMax);
+            if (p.lengthResolutionCode)
+                profile += QStringLiteral(", length resolution code %1").arg(*p.lengthResolutionCode);
+            if (p.objective)
+                profile += QStringLiteral(", objective %1").arg(*p.objective);
+            ctx.out.line(QStringLiteral("profile: %1").arg(profile));
+        }
+        ctx.out.line(QStringLiteral("verdict: %1").arg(VerdictName(id.verdict)));
+    }
+    co_return Finish(ctx, result, connected,
+                     error.isEmpty()
+                         ? QString()
+                         : QStringLiteral("%1: %2").arg(connected == kRefused ? "refused" : "failed", error));
+}
+
+// get ---------------------------------------------------------------------------------------------------
+
+QJsonObject ParametersObject(const params::ParameterSet& set) {
+    QJsonObject o;
+    const ini::Document doc = params::ParameterDocument(set);
+    for (const char* section : {"PARA0", "PARA1"}) {
+        QJsonObject s;
+        for (const std::string& key : doc.Keys(section))
+            s.insert(Qs(key), static_cast<qint64>(doc.GetInt(section, key).value_or(0)));
+        o.insert(section, s);
+    }
+    return o;
+}
+
+QCoro::Task<int> RunGet(Invocation inv, CommandContext ctx) {
+    Sensor sensor(ctx);
+    QString error;
+    QJsonObject result;
+    result.insert("from", inv.memory);
+    if (const int c = co_await sensor.connect(inv, error); c != kSuccess)
+        co_return Finish(ctx, result, c, error);
+    const Memory memory = MemoryOf(inv.memory);
+    const model::ParameterRead read = co_await model::ReadParameters(*sensor.link, memory, sensor.id.ram);
+    if (!read.ok())
+        co_return Finish(ctx, result, kNoAnswer,
+                         QStringLiteral("reading the parameters from %1: %2")
+                             .arg(MemoryName(memory), StatusText(read.status())));
+    result.insert("parameters", ParametersObject(read.set));
+    if (inv.outputFile.isEmpty() || inv.outputFile == "-") {
+        // The file's bytes on stdout, so that redirecting them gives the same file as -o.
+        if (!ctx.out.json()) {
+            const std::string text = params::ParameterDocument(read.set).Serialize();
+            ctx.out.text(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+        }
+        co_return Finish(ctx, result, kSuccess);
+    }
+    const QString path = Path(ctx, inv.outputFile);
+    result.insert("file", path);
+    if (!params::SaveParameterFile(read.set, path.toStdString()))
+        co_return Finish(ctx, result, kFileError, QStringLiteral("%1: cannot be written").arg(path));
+    if (!ctx.out.json())
+        ctx.out.message(QStringLiteral("%1 parameters written to %2").arg(MemoryName(memory), path));
+    co_return Finish(ctx, result, kSuccess);
+}
+
+// diff and put ------------------------------------------------------------------------------------------
+
+QJsonArray DifferencesArray(const std::vector<params::FieldDifference>& diffs, const char* first,
+                            const char* second) {
+    QJsonArray list;
+    for (const auto& d : diffs) {
+        QJsonObject o;
+        o.insert("section", d.section);
+        o.insert("key", d.key);
+        if (d.slope) {
+            o.insert(first, params::FieldValueText(d.first, true).c_str());
+            o.insert(second, params::FieldValueText(d.second, true).c_str());
+            o.insert("unit", "um/pixel");
+        } else {
+            o.insert(first, static_cast<qint64>(d.first));
+            o.insert(second, static_cast<qint64>(d.second));
+        }
+        list.append(o);
+    }
+    return list;
+}
+
+void PrintDifferences(const Output& out, const std::vector<params::FieldDifference>& diffs,
+                      const char* between) {
+    for (const auto& d : diffs)
+        out.line(QStringLiteral("%1 %2: %3 %4 %5%6")
+                     .arg(d.section, d.key, Qs(params::FieldValueText(d.first, d.slope)), between,
+                          Qs(params::FieldValueText(d.second, d.slope)), d.slope ? " um/pixel" : ""));
+}
+
+// A parameter file into `set`; kSuccess, or kFileError with `error` set. A file read in part is refused
+// unless `partial`; then its report goes to stderr.
+int LoadFile(const CommandContext& ctx, const QString& path, params::ParameterSet& set,
+             std::uint16_t maxPixel, bool partial, QString& error) {
+    const auto report = params::LoadParameterFile(set, path.toStdString(), maxPixel);
+    if (!report) {
+        error = QStringLiteral("%1: %2").arg(path, QString::fromLatin1(Text(Msg::ParametersNotReadFromFile)));
+        return kFileError;
+    }
+    if (report->Complete())
+        return kSuccess;
+    const params::PartialReadTexts texts = params::DescribePartialRead(*report, 1000);
+    const QString what = Qs(texts.list.empty() ? texts.status : texts.list).replace('\n', ' ');
+    if (!partial) {
+        error = QStringLiteral("%1 is read only in part (give --partial to use it all the same): %2")
+                    .arg(path, what);
+        return kFileError;
+    }
+    ctx.out.message(QStringLiteral("%1 is read only in part: %2").arg(path, what));
+    return kSuccess;
+}
+
+bool IsMemoryName(const QString& operand) {
+    return operand.compare("ram", Qt::CaseInsensitive) == 0 ||
+           operand.compare("eeprom", Qt::CaseInsensitive) == 0;
+}
+
+QCoro::Task<int> RunDiff(Invocation inv, CommandContext ctx) {
+    const QString a = inv.operands[0];
+    const QString b = inv.operands[1];
+    QJsonObject result;
+    result.insert("a", a);
+    result.insert("b", b);
+    std::unique_ptr<Sensor> sensor;
+    QString error;
+    if (IsMemoryName(a) || IsMemoryName(b)) {
+        sensor = std::make_unique<Sensor>(ctx);
+        if (const int c = co_await sensor->connect(inv, error); c != kSuccess)
+            co_return Finish(ctx, result, c, error);
+    }
+    const std::uint16_t maxPixel = sensor ? sensor->maxPixel() : 1024;
+    params::ParameterSet sets[2];
+    const QString operands[2] = {a, b};
+    for (int i = 0; i < 2; ++i) {
+        const QString& operand = operands[i];
+        if (IsMemoryName(operand)) {
+            const Memory memory = MemoryOf(operand);
+            if (memory == Memory::Ram) {
+                sets[i] = sensor->id.ram;
+                continue;
+            }
+            const model::ParameterRead read =
+                co_await model::ReadParameters(*sensor->link, memory, sensor->id.ram);
+            if (!read.ok())
+                co_return Finish(ctx, result, kNoAnswer,
+                                 QStringLiteral("reading the parameters from %1: %2")
+                                     .arg(MemoryName(memory), StatusText(read.status())));
+            sets[i] = read.set;
+            continue;
+        }
+        if (const int loaded = LoadFile(ctx, Path(ctx, operand), sets[i], maxPixel, true, error);
+            loaded != kSuccess)
+            co_return Finish(ctx, result, loaded, error);
+    }
+    const auto diffs = params::DiffParameterSets(sets[0], sets[1]);
+    result.insert("equal", diffs.empty());
+    result.insert("differences", DifferencesArray(diffs, "a", "b"));
+    if (!ctx.out.json())
+        PrintDifferences(ctx.out, diffs, "|");
+    co_return Finish(ctx, result, diffs.empty() ? kSuccess : kDifferences);
+}
+
+QCoro::Task<int> RunPut(Invocation inv, CommandContext ctx) {
+    const QString path = Path(ctx, inv.operands[0]);
+    const Memory memory = MemoryOf(inv.memory);
+    QJsonObject result;
+    result.insert("file", path);
+    result.insert("to", inv.memory);
+    result.insert("dryRun", inv.dryRun);
+    // The file is looked at before the sensor is, so that a file that cannot be used touches nothing; what
+    // validation would change depends on the sensor's pixel count and is judged once it is known.
+    {
+        params::ParameterSet probe;
+        const auto report = params::LoadParameterFile(probe, path.toStdString(), 0xFFFF);
+        if (!report)
+            co_return Finish(ctx, result, kFileError,
+                             QStringLiteral("%1: %2").arg(
+                                 path, QString::fromLatin1(Text(Msg::ParametersNotReadFromFile))));
+        if (!inv.partial && (!report->missing.empty() || !report->unreadable.empty())) {
+            QString error;
+            LoadFile(ctx, path, probe, 0xFFFF, false, error);
+            co_return Finish(ctx, result, kFileError, error);
+        }
+    }
+    Sensor sensor(ctx);
+    QString error;
+    if (const int c = co_await sensor.connect(inv, error); c != kSuccess)
+        co_return Finish(ctx, result, c, error);
+    // Keys the file lacks keep what RAM holds, as in the window, whose set the file is read into.
+    params::ParameterSet set = sensor.id.ram;
+    if (const int loaded = LoadFile(ctx, path, set, sensor.maxPixel(), inv.partial, error);
+        loaded != kSuccess)
+        co_return Finish(ctx, result, loaded, error);
+    params::Validate(set, sensor.maxPixel());
+
+    params::ParameterSet held = sensor.id.ram;
+    if (memory == Memory::Eeprom) {
+        const model::ParameterRead read = co_await model::ReadParameters(*sensor.link, memory, sensor.id.ram);
+        if (!read.ok())
+            co_return Finish(ctx, result, kNoAnswer,
+                             QStringLiteral("reading the parameters from %1: %2")
+                                 .arg(MemoryName(memory), StatusText(read.status())));
+        held = read.set;
+    }
+    const auto changes = params::DiffParameterSets(held, set);
+    result.insert("changes", DifferencesArray(changes, "from", "to"));
+    if (inv.dryRun) {
+        if (!ctx.out.json()) {
+            PrintDifferences(ctx.out, changes, "->");
+            if (changes.empty())
+                ctx.out.message(
+                    QStringLiteral("%1 already holds the file's parameters").arg(MemoryName(memory)));
+        }
+        co_return Finish(ctx, result, kSuccess);
+    }
+
+    const model::ParameterWrite written = co_await model::WriteParameters(*sensor.link, memory, set);
+    if (!written.ok())
+        co_return Finish(ctx, result, kNoAnswer,
+                         QStringLiteral("writing the parameters to %1: %2")
+                             .arg(MemoryName(memory), StatusText(written.status())));
+    const model::Verification check = co_await model::VerifyParameters(*sensor.link, memory, set);
+    if (!check.readBack.ok())
+        co_return Finish(ctx, result, kNoAnswer,
+                         QStringLiteral("reading the parameters back from %1: %2")
+                             .arg(MemoryName(memory), StatusText(check.readBack.status())));
+    result.insert("verified", check.mismatches.empty());
+    if (!check.mismatches.empty()) {
+        const auto wrong = params::DiffParameterSets(set, check.readBack.set);
+        result.insert("mismatches", DifferencesArray(wrong, "sent", "held"));
+        if (!ctx.out.json())
+            PrintDifferences(ctx.out, wrong, "sent, sensor holds");
+        co_return Finish(ctx, result, kDifferences,
+                         QStringLiteral("%1 does not hold what was sent: %2 word(s) differ")
+                             .arg(MemoryName(memory))
+                             .arg(check.mismatches.size()));
+    }
+    if (!ctx.out.json())
+        ctx.out.message(
+            QStringLiteral("%1 written to %2 and read back: the same").arg(path, MemoryName(memory)));
+    co_return Finish(ctx, result, kSuccess);
+}
+
+// monitor -----------------------------------------------------------------------------------------------
+
+QString UtcTimestamp(std::chrono::system_clock::time_point t) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
+}
+
+QJsonObject CycleObject(const model::RunCycle& c) {
+    const MeasurementValues& m = c.values;
+    QJsonObject o;
+    o.insert("time", UtcTimestamp(c.received));
+    o.insert("cycle", static_cast<qint64>(c.cycle));
+    o.insert("measValue", m.measValue);
+    o.insert("leftEdge", m.leftEdge);
+    o.insert("rightEdge", m.rightEdge);
+    o.insert("measLength", static_cast<qint64>(m.measLength));
+    o.insert("teachValue", c.teachValue);
+    o.insert("reportedTolerance", m.reportedTolerance);
+    o.insert("edgeCount", m.edgeCount);
+    o.insert("powerLevel", m.powerLevel);
+    o.insert("heldMaximum", m.heldMaximum);
+    o.insert("heldMinimum", m.heldMinimum);
+    o.insert("outputState", m.outputState);
+    o.insert("triggerPixelCount", m.triggerPixelCount);
+    return o;
+}
+
+QString CycleLine(const model::RunCycle& c) {
+    const MeasurementValues& m = c.values;
+    return QStringLiteral(
+               "%1 cycle=%2 value=%3 left=%4 right=%5 length=%6 edges=%7 set-point=%8 tolerance=%9 "
+               "power=%10 max=%11 min=%12 outputs=%13 trigger-pixels=%14")
+        .arg(UtcTimestamp(c.received))
+        .arg(c.cycle)
+        .arg(m.measValue)
+        .arg(m.leftEdge)
+        .arg(m.rightEdge)
+        .arg(m.measLength)
+        .arg(m.edgeCount)
+        .arg(c.teachValue)
+        .arg(m.reportedTolerance)
+        .arg(m.powerLevel)
+        .arg(m.heldMaximum)
+        .arg(m.heldMinimum)
+        .arg(m.outputState)
+        .arg(m.triggerPixelCount);
+}
+
+QCoro::Task<int> RunMonitor(Invocation inv, CommandContext ctx) {
+    Sensor sensor(ctx);
+    QString error;
+    if (const int c = co_await sensor.connect(inv, error); c != kSuccess)
+        co_return Finish(ctx, SensorObject(sensor), c, error);
+    // Ctrl-C is STOP: the running request ends and the dummy frame follows once it has let go of the line.
+    sensor.setInterruptSends(sensorlink::StopSends::DummyFrame);
+    // RUN's press: the dummy frame, then run mode.
+    if (const auto dummy = co_await sensor.link->sendDummyFrame(); !dummy.ok())
+        co_return Finish(ctx, SensorObject(sensor), kNoAnswer, StatusText(dummy.status));
+
+    bool timeUp = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline, &QTimer::timeout, [&] {
+        timeUp = true;
+        auto stopping = sensor.link->stop(sensorlink::StopSends::Nothing);
+    });
+    if (inv.seconds)
+        deadline.start(std::chrono::milliseconds(static_cast<long long>(*inv.seconds * 1000.0)));
+
+    params::ParameterSet set = sensor.id.ram;
+    std::uint64_t cycles = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const model::LoopEnd end =
+        co_await model::RunMeasurements(*sensor.link, set, [&](const model::RunCycle& c) {
+            cycles = c.cycle;
+            if (ctx.out.json())
+                ctx.out.object(CycleObject(c));
+            else
+                ctx.out.line(CycleLine(c));
+            return !inv.samples || static_cast<long long>(c.cycle) < *inv.samples;
+        });
+    deadline.stop();
+    co_await sensor.settleInterrupt();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    QJsonObject summary = SensorObject(sensor);
+    summary.insert("cycles", static_cast<qint64>(cycles));
+    summary.insert("seconds", seconds);
+    summary.insert("cyclesPerSecond", seconds > 0 ? static_cast<double>(cycles) / seconds : 0.0);
+    summary.insert("summary", true);
+    const QString figures = QStringLiteral("%1 cycles in %2 s (%3 a second)")
+                                .arg(cycles)
+                                .arg(seconds, 0, 'f', 2)
+                                .arg(seconds > 0 ? static_cast<double>(cycles) / seconds : 0.0, 0, 'f', 1);
+    if (end == model::LoopEnd::TimedOut)
+        co_return Finish(
+            ctx, summary, kNoAnswer,
+            QStringLiteral("%1 after %2").arg(QString::fromLatin1(Text(Msg::LineTimeout)), figures));
+    if (end == model::LoopEnd::PortLost)
+        co_return Finish(ctx, summary, kNoAnswer,
+                         QStringLiteral("the device went away after %1").arg(figures));
+    if (end == model::LoopEnd::Stopped && !timeUp && !sensor.interrupted())
+        co_return Finish(ctx, summary, kNoAnswer, QStringLiteral("stopped after %1").arg(figures));
+    ctx.out.message(figures);
+    co_return Finish(ctx, summary, kSuccess);
+}
+
+// record ------------------------------------------------------------------------------------------------
+
+QCoro::Task<int> RunRecord(Invocation inv, CommandContext ctx) {
+    const QString path = Path(ctx, inv.operands[0]);
+    QJsonObject result;
+    result.insert("file", path);
+    const std::string file = path.toStdString();
+    if (recorder::FileExists(file) && !inv.force)
+        co_return Finish(ctx, result, kFileError,
+                         QStringLiteral("%1 exists (give --force to replace it)").arg(path));
+    Sensor sensor(ctx);
+    QString error;
+    if (const int c = co_await sensor.connect(inv, error); c != kSuccess)
+        co_return Finish(ctx, result, c, error);
+    const std::uint16_t mode = sensor.id.ram.para1.rs232Mode;
+    if (mode == 2 || mode == 3)
+        co_return Finish(ctx, result, kUsage,
+                         QStringLiteral("%1 (RS-232-Mode %2)")
+                             .arg(QString::fromLatin1(Text(Msg::RecordingNotPossibleBox)))
+                             .arg(mode));
+    if (mode != 0)
+        co_return Finish(
+            ctx, result, kUsage,
+            QStringLiteral("RS-232-Mode is %1: korva-cli records in mode 0 (STATIC), where it asks "
+                           "for each sample")
+                .arg(mode));
+
+    recorder::FileError fileError;
+    if (recorder::FileExists(file) && !recorder::DeleteFile(file, &fileError))
+        co_return Finish(ctx, result, kFileError,
+                         QStringLiteral("%1: %2").arg(path, Qs(recorder::FileErrorStatusText(fileError))));
+    const auto sampleCount = static_cast<std::uint16_t>(*inv.samples);
+    const QDateTime now = QDateTime::currentDateTime();
+    const recorder::HeaderInfo header{
+        recorder::DateText(now.date().year(), now.date().month(), now.date().day()),
+        recorder::TimeText(now.time().hour(), now.time().minute(), now.time().second()),
+        mode,
+        inv.increment,
+        sampleCount,
+        sensor.id.ram.para1.umSlope,
+        sensor.id.ram.para1.umSlopeWidth};
+    // Beyond a file-size limit a write is to fail and be reported, not to end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    recorder::RecordFileWriter writer;
+    if (!writer.Create(file) || !writer.Append(recorder::HeaderText(header)))
+        co_return Finish(
+            ctx, result, kFileError,
+            QStringLiteral("%1: %2").arg(path, Qs(recorder::FileErrorStatusText(writer.LastError()))));
+
+    // The recorder's stop button sends the dummy frame on its press.
+    sensor.setInterruptSends(sensorlink::StopSends::DummyFrame);
+    const recorder::RecordingPlan plan = recorder::PlanFor(mode, inv.increment, sampleCount);
+    const bool widthLine = recorder::IsWidthLine(sensor.id.hardware ? sensor.id.hardware->modelCode : 0);
+    std::uint32_t taken = 0;
+    bool fileFailed = false;
+    const model::LoopEnd end = co_await model::RecordSamples(
+        *sensor.link, sensor.id.ram, {std::chrono::duration<double>(plan.increment), plan.sampleCount},
+        [&](const model::RecordedSample& s) {
+            // One write per line: whatever was answered is in the file, also when the program is killed.
+            if (!writer.Append(recorder::SampleLine(s.sample, widthLine))) {
+                fileFailed = true;
+                return false;
+            }
+            taken = s.index;
+            return true;
+        });
+    co_await sensor.settleInterrupt();
+    fileError = writer.LastError();
+    const bool closed = writer.Close();
+    if (!closed && !fileFailed) {
+        fileFailed = true;
+        fileError = writer.LastError();
+    }
+    result.insert("samples", static_cast<qint64>(taken));
+    if (fileFailed)
+        co_return Finish(ctx, result, kFileError,
+                         QStringLiteral("%1: %2").arg(path, Qs(recorder::FileErrorStatusText(fileError))));
+    const QString counted =
+        QStringLiteral("%1 of %2 samples in %3").arg(taken).arg(plan.sampleCount).arg(path);
+    switch (end) {
+    case model::LoopEnd::Done:
+        result.insert("outcome", "completed");
+        ctx.out.message(
+            QStringLiteral("%1 %2").arg(QString::fromLatin1(Text(Msg::RecorderCompleted)), counted));
+        co_return Finish(ctx, result, kSuccess);
+    case model::LoopEnd::Stopped:
+        result.insert("outcome", "stopped");
+        if (!sensor.interrupted())
+            co_return Finish(ctx, result, kNoAnswer, counted);
+        ctx.out.message(
+            QStringLiteral("%1 %2").arg(QString::fromLatin1(Text(Msg::RecorderStopped)), counted));
+        co_return Finish(ctx, result, kSuccess);
+    case model::LoopEnd::TimedOut:
+        result.insert("outcome", "timeout");
+        co_return Finish(
+            ctx, result, kNoAnswer,
+            QStringLiteral("%1 %2").arg(QString::fromLatin1(Text(Msg::RecorderTimeout)), counted));
+    case model::LoopEnd::PortLost:
+        result.insert("outcome", "port-lost");
+        co_return Finish(ctx, result, kNoAnswer, QStringLiteral("the device went away: %1").arg(counted));
+    }
+    co_return kNoAnswer;
+}
+
+} // namespace
+
+QCoro::Task<int> RunCommand(Invocation invocation, CommandContext context) {
+    switch (invocation.command) {
+    case Command::Ports:
+        co_return RunPorts(context);
+    case Command::Identify:
+        co_return co_await RunIdentify(std::move(invocation), context);
+    case Command::Get:
+        co_return co_await RunGet(std::move(invocation), context);
+    case Command::Put:
+        co_return co_await RunPut(std::move(invocation), context);
+    case Command::Diff:
+        co_return co_await RunDiff(std::move(invocation), context);
+    case Command::Monitor:
+        co_return co_await RunMonitor(std::move(invocation), context);
+    case Command::Record:
+        co_return co_await RunRecord(std::move(invocation), context);
+    case Command::Batch:
+        break;
+    }
+    context.out.message("batch cannot be nested");
+    co_return kUsage;
+}
+
+} // namespace cli

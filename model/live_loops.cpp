@@ -1,0 +1,92 @@
+#include "model/live_loops.h"
+
+#include "core/display_math.h"
+
+#include <qcoro/qcorotimer.h>
+
+namespace model {
+
+using sensorlink::Status;
+
+LoopEnd LoopEndFor(Status status) {
+    switch (status) {
+    case Status::Stopped:
+        return LoopEnd::Stopped;
+    case Status::PortLost:
+        return LoopEnd::PortLost;
+    case Status::Ok:
+        return LoopEnd::Done;
+    case Status::TimedOut:
+    case Status::WrongReply:
+        break;
+    }
+    return LoopEnd::TimedOut;
+}
+
+QCoro::Task<LoopEnd> RunMeasurements(sensorlink::SensorLink& link, params::ParameterSet& set,
+                                     std::function<bool(const RunCycle&)> onCycle) {
+    const std::uint64_t stops = link.stopCount();
+    auto reply = co_await link.runRequest();
+    for (std::uint64_t cycle = 1;; ++cycle) {
+        if (!reply.ok())
+            co_return LoopEndFor(reply.status);
+        // A stop that came once this answer was in: the answer is handed on, no further request goes out.
+        const bool stopped = link.stopCount() != stops;
+        RunCycle c;
+        c.values = display::DecodeRunWords(reply.value.data(), &c.teachValue);
+        c.cycle = cycle;
+        c.received = std::chrono::system_clock::now();
+        set.para0.teachValue = c.teachValue;
+        if (stopped) {
+            if (onCycle)
+                onCycle(c);
+            co_return LoopEnd::Stopped;
+        }
+        // The next request goes out before the answer is handed on, so that the caller's work overlaps the
+        // wait for the sensor, as the window draws while its next request is on the line.
+        sensorlink::DataWords para0{};
+        params::PackFrame(set, 0, para0.data());
+        auto next = link.runRequest(para0);
+        if (onCycle && !onCycle(c)) {
+            // The request already written is left to its answer: stop() settles it before the line is used
+            // again.
+            co_await link.stop(sensorlink::StopSends::Nothing);
+            co_await next;
+            co_return LoopEnd::Done;
+        }
+        reply = co_await next;
+    }
+}
+
+QCoro::Task<LoopEnd> RecordSamples(sensorlink::SensorLink& link, params::ParameterSet set, RecordPlan plan,
+                                   std::function<bool(const RecordedSample&)> onSample) {
+    using Clock = std::chrono::steady_clock;
+    const std::uint64_t stops = link.stopCount();
+    std::uint32_t taken = 0;
+    auto last = Clock::now();
+    bool first = true;
+    while (taken < plan.sampleCount) {
+        if (!first) {
+            const auto due = last + std::chrono::duration_cast<Clock::duration>(plan.increment);
+            if (due > Clock::now())
+                co_await QCoro::sleepUntil(due);
+        }
+        // A stop between two requests (during the pause, or after the last answer came) ends the loop too.
+        if (link.stopCount() != stops)
+            co_return LoopEnd::Stopped;
+        first = false;
+        last = Clock::now();
+        const auto reply = co_await link.recordRequest(set);
+        if (reply.status == Status::WrongReply)
+            continue;
+        if (!reply.ok())
+            co_return LoopEndFor(reply.status);
+        RecordedSample s{recorder::DecodeRecordWords(reply.value.data()), ++taken,
+                         std::chrono::system_clock::now()};
+        if (onSample && !onSample(s))
+            co_return LoopEnd::Done;
+    }
+    co_return LoopEnd::Done;
+}
+
+} // namespace model

@@ -1,0 +1,60 @@
+// The run-mode measurement loop and the recording loop over a link, as coroutines: one request on the line
+// at a time (the link keeps it so), each answer decoded and handed to the caller. SensorLink::stop() ends
+// either loop at its next look at the line.
+#pragma once
+#include "core/measurement.h"
+#include "core/parameter_set.h"
+#include "core/record_sample.h"
+#include "link/sensor_link.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+namespace model {
+
+// Why a loop ended.
+enum class LoopEnd {
+    Done,     // the caller had enough (its callback said so) or the planned samples were taken
+    Stopped,  // SensorLink::stop()
+    TimedOut, // the sensor did not answer a request within the reply time-out
+    PortLost, // the port went away
+};
+
+LoopEnd LoopEndFor(sensorlink::Status status);
+
+// One run reply: the measurement values, the sensor's set point (data word 5) and the cycle's number.
+struct RunCycle {
+    MeasurementValues values;
+    std::uint16_t teachValue = 0;
+    std::uint64_t cycle = 0; // 1 for the first reply
+    std::chrono::system_clock::time_point received;
+};
+
+// Run mode: the first request carries the link's frame words as they stand (the line check), each further
+// one PARA0 of `set`, whose Teach-Value follows every reply as in the window. `onCycle` returns false to
+// end the loop after that cycle. `set` must outlive the loop.
+QCoro::Task<LoopEnd> RunMeasurements(sensorlink::SensorLink& link, params::ParameterSet& set,
+                                     std::function<bool(const RunCycle&)> onCycle);
+
+struct RecordPlan {
+    std::chrono::duration<double> increment{0.0}; // from one request's start to the next one's
+    std::uint32_t sampleCount = 0;
+};
+
+// One record reply.
+struct RecordedSample {
+    recorder::RecordSample sample;
+    std::uint32_t index = 0; // 1 for the first sample
+    std::chrono::system_clock::time_point received;
+};
+
+// The recorder in the PC-started mode: a record request carrying PARA0 of `set` at each slot until
+// `plan.sampleCount` samples came. `onSample` returns false to end the loop (a file that cannot take the
+// line). A reply other than a record reply is no sample: the next slot asks again, as in the window.
+QCoro::Task<LoopEnd> RecordSamples(sensorlink::SensorLink& link, params::ParameterSet set, RecordPlan plan,
+                                   std::function<bool(const RecordedSample&)> onSample);
+
+} // namespace model

@@ -1,0 +1,72 @@
+#include "model/parameter_transfer.h"
+
+#include <qcoro/qcorotimer.h>
+
+namespace model {
+
+using sensorlink::Status;
+
+namespace {
+
+bool EndsTransfer(Status status) {
+    return status == Status::PortLost || status == Status::Stopped;
+}
+
+} // namespace
+
+QCoro::Task<ParameterRead> ReadParameters(sensorlink::SensorLink& link, sensorlink::Memory memory,
+                                          params::ParameterSet current, std::chrono::milliseconds pause) {
+    ParameterRead out{current, Status::Ok, Status::Ok};
+    const auto first = co_await link.readParameterFrame(memory, 0, out.set);
+    out.frame0 = first.status;
+    if (first.ok())
+        params::UnpackFrame(out.set, 0, first.value.data());
+    if (EndsTransfer(first.status)) {
+        out.frame1 = first.status;
+        co_return out;
+    }
+    co_await QCoro::sleepFor(pause);
+    const auto second = co_await link.readParameterFrame(memory, 1, out.set);
+    out.frame1 = second.status;
+    if (second.ok())
+        params::UnpackFrame(out.set, 1, second.value.data());
+    co_return out;
+}
+
+QCoro::Task<ParameterWrite> WriteParameters(sensorlink::SensorLink& link, sensorlink::Memory memory,
+                                            params::ParameterSet set, std::chrono::milliseconds pause) {
+    ParameterWrite out;
+    out.frame0 = (co_await link.writeParameterFrame(memory, 0, set)).status;
+    if (EndsTransfer(out.frame0)) {
+        out.frame1 = out.frame0;
+        co_return out;
+    }
+    co_await QCoro::sleepFor(pause);
+    out.frame1 = (co_await link.writeParameterFrame(memory, 1, set)).status;
+    co_return out;
+}
+
+std::vector<WordMismatch> CompareFrames(const params::ParameterSet& sent, const params::ParameterSet& held) {
+    std::vector<WordMismatch> out;
+    for (const std::uint16_t frame : {std::uint16_t{0}, std::uint16_t{1}}) {
+        std::uint16_t a[frame::kFrameWords] = {};
+        std::uint16_t b[frame::kFrameWords] = {};
+        params::PackFrame(sent, frame, a);
+        params::PackFrame(held, frame, b);
+        for (int w = 0; w < static_cast<int>(frame::kDataWords); ++w)
+            if (a[w] != b[w])
+                out.push_back({frame, w, a[w], b[w]});
+    }
+    return out;
+}
+
+QCoro::Task<Verification> VerifyParameters(sensorlink::SensorLink& link, sensorlink::Memory memory,
+                                           params::ParameterSet sent, std::chrono::milliseconds pause) {
+    Verification out;
+    out.readBack = co_await ReadParameters(link, memory, sent, pause);
+    if (out.readBack.ok())
+        out.mismatches = CompareFrames(sent, out.readBack.set);
+    co_return out;
+}
+
+} // namespace model

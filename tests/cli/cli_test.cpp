@@ -1,0 +1,353 @@
+// korva-cli run as a process against simulators: the parameter round trip, a write the sensor does not keep,
+// refused sensors, ports by number and in use, monitor ended by Ctrl-C, a killed recording, and a batch in
+// which one sensor dies.
+#include "core/frame_codec.h"
+#include "link/sensor_link.h"
+#include "support/sim_process.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = SimProcess::Bytes;
+
+struct CliRun {
+    int exit = -1;
+    QString out;
+    QString err;
+    QStringList outLines() const { return out.split('\n', Qt::SkipEmptyParts); }
+};
+
+QStringList Args(std::initializer_list<QString> list) {
+    return QStringList(list);
+}
+
+// korva-cli reads no settings file of the build tree: a test names its own, or none.
+QStringList Hermetic(const QStringList& args) {
+    if (args.contains("--settings"))
+        return args;
+    return args + QStringList{"--settings", "/nonexistent/QZ-Vador.ini"};
+}
+
+CliRun RunCli(const QStringList& args, int timeoutMs = 20000) {
+    QProcess p;
+    p.start(KORVA_CLI_PATH, Hermetic(args));
+    CliRun r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << "korva-cli did not end: " << args.join(' ').toStdString();
+        return r;
+    }
+    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString Port(const SimProcess& sim) {
+    return QString::fromStdString(sim.linkPath());
+}
+
+std::uint8_t CommandOf(const Bytes& frame) {
+    return frame[3];
+}
+
+std::size_t CountCommand(const SimProcess& sim, int command) {
+    return sim.countReceivedFrames([command](const Bytes& f) { return CommandOf(f) == command; });
+}
+
+QString ReadText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+bool WriteText(const QString& path, const QString& text) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text.toLatin1()) == text.size();
+}
+
+// The parameter file with `key` set to `value`.
+QString WithValue(const QString& fileText, const QString& key, const QString& value) {
+    QString text = fileText;
+    text.replace(QRegularExpression("^" + QRegularExpression::escape(key) + " = [^\r\n]*",
+                                    QRegularExpression::MultilineOption),
+                 key + " = " + value);
+    return text;
+}
+
+// Waits (driving nothing but time) until `done` holds; false after `limit`.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10000ms) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+class CliTest : public testing::Test {
+  protected:
+    QString file(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+TEST_F(CliTest, EditedValueSentToRamIsTheOneFieldThatDiffers) {
+    SimProcess sim({"--no-line-time"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    const QString port = Port(sim);
+    ASSERT_EQ(RunCli(Args({"get", "--from", "ram", "-o", file("before.ini"), "--port", port})).exit, 0);
+    const QString before = ReadText(file("before.ini"));
+    ASSERT_TRUE(before.contains("Teach-Value = 512\r\n")) << before.toStdString();
+    // Without -o the same bytes go to stdout.
+    EXPECT_EQ(RunCli(Args({"get", "--from", "ram", "--port", port})).out, before);
+    ASSERT_TRUE(WriteText(file("edited.ini"), WithValue(before, "Teach-Value", "640")));
+
+    const CliRun put = RunCli(Args({"--port", port, "put", file("edited.ini"), "--to", "ram"}));
+    EXPECT_EQ(put.exit, 0) << put.err.toStdString();
+    ASSERT_EQ(RunCli(Args({"get", "--from", "ram", "-o", file("after.ini"), "--port", port})).exit, 0);
+
+    const CliRun diff = RunCli(Args({"diff", file("before.ini"), file("after.ini")}));
+    EXPECT_EQ(diff.exit, 1);
+    EXPECT_EQ(diff.outLines(), QStringList{"PARA0 Teach-Value: 512 | 640"});
+    // The sensor's RAM and the edited file agree; EEPROM kept the old value.
+    EXPECT_EQ(RunCli(Args({"diff", file("edited.ini"), "ram", "--port", port})).exit, 0);
+    const CliRun eeprom = RunCli(Args({"diff", "ram", "eeprom", "--port", port, "--json"}));
+    EXPECT_EQ(eeprom.exit, 1);
+    const QJsonObject result = QJsonDocument::fromJson(eeprom.out.toUtf8()).object();
+    EXPECT_FALSE(result.value("equal").toBool());
+    EXPECT_EQ(result.value("differences").toArray().size(), 1);
+}
+
+TEST_F(CliTest, WriteTheSensorDoesNotKeepFailsTheReadBack) {
+    SimProcess sim({"--no-line-time", "--discard-writes"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    const QString port = Port(sim);
+    ASSERT_EQ(RunCli(Args({"get", "--from", "eeprom", "-o", file("p.ini"), "--port", port})).exit, 0);
+    ASSERT_TRUE(WriteText(file("p.ini"), WithValue(ReadText(file("p.ini")), "um-Slope", "2560")));
+    const CliRun put = RunCli(Args({"put", file("p.ini"), "--to", "eeprom", "--port", port}));
+    EXPECT_EQ(put.exit, 1);
+    EXPECT_EQ(put.outLines(), QStringList{"PARA1 um-Slope: 2.5 sent, sensor holds 1 um/pixel"});
+    EXPECT_EQ(CountCommand(sim, frame::CMD_WRITE_EEPROM), 2u);
+}
+
+TEST_F(CliTest, DryRunAndPartialFilesWriteNothing) {
+    SimProcess sim({"--no-line-time"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    const QString port = Port(sim);
+    ASSERT_TRUE(WriteText(file("part.ini"), "[PARA0]\r\nTeach-Value = 300\r\n"));
+    const CliRun refused = RunCli(Args({"put", file("part.ini"), "--to", "ram", "--port", port}));
+    EXPECT_EQ(refused.exit, 5);
+    EXPECT_TRUE(refused.err.contains("read only in part")) << refused.err.toStdString();
+    EXPECT_EQ(CountCommand(sim, frame::CMD_ECHO), 0u) << "a file that cannot be used touches no sensor";
+    const CliRun dry =
+        RunCli(Args({"put", file("part.ini"), "--to", "ram", "--partial", "--dry-run", "--port", port}));
+    EXPECT_EQ(dry.exit, 0) << dry.err.toStdString();
+    EXPECT_EQ(dry.outLines(), QStringList{"PARA0 Teach-Value: 512 -> 300"});
+    EXPECT_EQ(CountCommand(sim, frame::CMD_WRITE_RAM), 0u);
+    // With --partial the keys the file lacks keep what RAM holds.
+    EXPECT_EQ(RunCli(Args({"put", file("part.ini"), "--to", "ram", "--partial", "--port", port})).exit, 0);
+    EXPECT_EQ(CountCommand(sim, frame::CMD_WRITE_RAM), 2u);
+}
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> simArgs;
+    int exit;
+    const char* reason; // on stderr
+};
+
+class CliRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(CliRefusal, EndsWithTheWindowsReason) {
+    const RefusalCase& c = GetParam();
+    std::vector<std::string> args = c.simArgs;
+    args.push_back("--no-line-time");
+    SimProcess sim(args);
+    ASSERT_TRUE(sim.started()) << sim.error();
+    const CliRun r = RunCli(Args({"identify", "--port", Port(sim)}));
+    EXPECT_EQ(r.exit, c.exit);
+    EXPECT_TRUE(r.err.contains(c.reason)) << r.err.toStdString();
+    // Nothing is read from or written to a refused sensor.
+    EXPECT_EQ(CountCommand(sim, frame::CMD_READ_RAM), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sensors, CliRefusal,
+    testing::Values(
+        RefusalCase{"MxSeries",
+                    {"--firmware-text", "KORVA-MX-A1 FW V3.15"},
+                    4,
+                    "Incompatible hardware detected! Please use KORVA-MX-Vador software version!"},
+        RefusalCase{
+            "OldFirmware", {"--firmware-version", "309"}, 4, "Incompatible or older firmware detected!"},
+        RefusalCase{
+            "NewFirmware", {"--firmware-version", "319"}, 4, "Incompatible or newer firmware detected!"},
+        RefusalCase{"Silent", {"--silent"}, 3, "Timeout-RS-232..."}),
+    [](const testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.name); });
+
+TEST_F(CliTest, PortNumberIsResolvedThroughThePortsOfTheSettingsFile) {
+    SimProcess sim({"--no-line-time"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    ASSERT_TRUE(WriteText(file("QZ-Vador.ini"), "[PORTS]\r\nCOM7 = " + Port(sim) + "\r\n"));
+    const CliRun r = RunCli(Args({"identify", "--port", "7", "--settings", file("QZ-Vador.ini"), "--json"}));
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    const QJsonObject id = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    EXPECT_EQ(id.value("device").toString(), Port(sim));
+    EXPECT_EQ(id.value("verdict").toString(), "identified");
+    EXPECT_EQ(id.value("firmwareVersion").toString(), "3.15");
+}
+
+TEST_F(CliTest, PortHeldByAnotherProgramIsSaidSoAtOnce) {
+    SimProcess sim({"--no-line-time"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    sensorlink::SensorLink holder(Port(sim));
+    ASSERT_EQ(holder.open(19200), 0);
+    const CliRun r = RunCli(Args({"identify", "--port", Port(sim)}));
+    EXPECT_EQ(r.exit, 3);
+    EXPECT_TRUE(r.err.contains("in use by another program")) << r.err.toStdString();
+    // Refused on opening: no request went out to wait for.
+    EXPECT_EQ(CountCommand(sim, frame::CMD_ECHO), 0u);
+}
+
+TEST_F(CliTest, UsageErrorsExitWith2) {
+    for (const QStringList& args :
+         {Args({}), Args({"frobnicate"}), Args({"get"}), Args({"get", "--from", "flash"}),
+          Args({"identify", "--baud", "12345"}), Args({"record", "x.dat"}), Args({"diff", "a.ini"}),
+          Args({"identify", "--samples", "3"})}) {
+        const CliRun r = RunCli(args);
+        EXPECT_EQ(r.exit, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_FALSE(r.err.isEmpty());
+    }
+}
+
+TEST_F(CliTest, MonitorEndedByCtrlCSendsTheDummyFrameAfterTheLastRequest) {
+    SimProcess sim({"--no-line-time"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    QProcess cli;
+    cli.start(KORVA_CLI_PATH, Hermetic({"monitor", "--port", Port(sim)}));
+    ASSERT_TRUE(cli.waitForStarted());
+    QString out;
+    ASSERT_TRUE(WaitFor([&] {
+        cli.waitForReadyRead(10);
+        out += QString::fromUtf8(cli.readAllStandardOutput());
+        return out.count('\n') >= 5;
+    })) << out.toStdString();
+    sim.markLog();
+    ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+    ASSERT_TRUE(cli.waitForFinished(10000));
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 0);
+    out += QString::fromUtf8(cli.readAllStandardOutput());
+
+    // Run requests until the interrupt, then the dummy frame, and nothing after it. The dummy frame has no
+    // answer: the program may be gone before the simulator has logged it.
+    EXPECT_TRUE(WaitFor([&] { return CountCommand(sim, frame::CMD_DUMMY) > 0; }, 5000ms));
+    const std::vector<Bytes> frames = sim.receivedFrames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(CommandOf(frames.back()), frame::CMD_DUMMY);
+    for (std::size_t i = 0; i + 1 < frames.size(); ++i)
+        EXPECT_EQ(CommandOf(frames[i]), frame::CMD_RUN);
+
+    // Each line: a UTC time with milliseconds, the cycle count counting up from 1.
+    const QRegularExpression line(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z cycle=(\d+) value=\d+ )");
+    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    for (int i = 0; i < lines.size(); ++i) {
+        const auto m = line.match(lines[i]);
+        ASSERT_TRUE(m.hasMatch()) << lines[i].toStdString();
+        EXPECT_EQ(m.captured(1).toInt(), i + 1);
+    }
+}
+
+TEST_F(CliTest, KilledRecordingKeepsEveryAnsweredSample) {
+    SimProcess sim({"--no-line-time"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    const auto recordAnswers = [&] {
+        std::size_t n = 0;
+        for (const Bytes& answer : sim.sentAnswers())
+            if (answer.size() >= 4 && frame::WordAt(answer.data(), 1) == 18)
+                ++n;
+        return n;
+    };
+    QProcess cli;
+    cli.start(KORVA_CLI_PATH, Hermetic({"record", file("rec.dat"), "--samples", "5000", "--increment", "0.01",
+                                        "--port", Port(sim)}));
+    ASSERT_TRUE(cli.waitForStarted());
+    ASSERT_TRUE(WaitFor([&] { return recordAnswers() >= 20; }));
+    ::kill(static_cast<pid_t>(cli.processId()), SIGKILL);
+    ASSERT_TRUE(cli.waitForFinished(10000));
+
+    // Every request the simulator took has its answer logged before the answers are counted.
+    EXPECT_TRUE(WaitFor([&] { return CountCommand(sim, frame::CMD_RECORD) == recordAnswers(); }, 5000ms));
+    const QStringList lines = ReadText(file("rec.dat")).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 7);
+    EXPECT_TRUE(lines[0].startsWith("Date:\t"));
+    EXPECT_EQ(lines[6], "M-VALUE\tE-LEFT\tE-RIGHT\tEDGES\tM-VAL[um]");
+    const auto samples = static_cast<std::size_t>(lines.size() - 7);
+    // At most the answer still on its way when the program died is missing.
+    const std::size_t answered = recordAnswers();
+    EXPECT_LE(samples, answered);
+    EXPECT_GE(samples + 1, answered);
+    const QRegularExpression sample(R"(^\d+\t\d+\t\d+\t\d+\t-?\d+$)");
+    for (int i = 7; i < lines.size(); ++i)
+        EXPECT_TRUE(sample.match(lines[i]).hasMatch()) << lines[i].toStdString();
+}
+
+TEST_F(CliTest, BatchGoesOnWhenOneSensorDiesAndSummarisesEach) {
+    SimProcess first({"--no-line-time"});
+    SimProcess dying({"--no-line-time"});
+    SimProcess third({"--no-line-time", "--discard-writes"});
+    SimProcess fourth({"--no-line-time"});
+    for (const SimProcess* s : {&first, &dying, &third, &fourth})
+        ASSERT_TRUE(s->started()) << s->error();
+    ASSERT_TRUE(WriteText(file("line.ini"), "[PARA0]\r\nTeach-Value = 300\r\n"));
+    const QString manifest = "# one line per sensor\n" + Port(first) + " monitor --seconds 2\n" +
+                             Port(dying) + " monitor --seconds 2   # killed on the way\n" + Port(third) +
+                             " put line.ini --to ram --partial\n" + Port(fourth) +
+                             " put line.ini --to ram --partial\n" + "\n";
+    ASSERT_TRUE(WriteText(file("sensors.txt"), manifest));
+
+    QProcess cli;
+    cli.start(KORVA_CLI_PATH, Hermetic({"batch", file("sensors.txt"), "--json"}));
+    ASSERT_TRUE(cli.waitForStarted());
+    ASSERT_TRUE(dying.waitForReceivedFrames(10));
+    dying.kill();
+    ASSERT_TRUE(cli.waitForFinished(20000));
+    EXPECT_EQ(cli.exitCode(), 3);
+
+    std::map<QString, int> summary;
+    int cycleLines = 0;
+    for (const QString& l : QString::fromUtf8(cli.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        const QJsonObject o = QJsonDocument::fromJson(l.toUtf8()).object();
+        ASSERT_FALSE(o.isEmpty()) << l.toStdString();
+        if (o.value("summary").toBool() && o.contains("line"))
+            summary[o.value("port").toString()] = o.value("exit").toInt();
+        else if (o.contains("cycle"))
+            ++cycleLines;
+    }
+    const std::map<QString, int> expected = {
+        {Port(first), 0}, {Port(dying), 3}, {Port(third), 1}, {Port(fourth), 0}};
+    EXPECT_EQ(summary, expected);
+    EXPECT_GT(cycleLines, 0);
+    // The file named relative to the manifest reached the sensor.
+    EXPECT_EQ(CountCommand(fourth, frame::CMD_WRITE_RAM), 2u);
+}
+
+} // namespace
