@@ -1,5 +1,6 @@
 #include "gui/shell/sensor_connection.h"
 
+#include "core/firmware_text.h"
 #include "core/firmware_versions.h"
 #include "core/status_texts.h"
 #include "gui/display/video_mode.h"
@@ -36,20 +37,6 @@ using sensorlink::Status;
 
 // The sensor needs a moment between the steps of its identification.
 constexpr double kStepPause = 0.05;
-
-// What the beginning of the firmware text says about the sensor on the line.
-enum class SensorKind { Supported, OtherMx, OtherPy, Unknown };
-
-SensorKind ClassifyFirmwareText(const std::string& text) {
-    const auto startsWith = [&text](const char* prefix) { return text.rfind(prefix, 0) == 0; };
-    if (startsWith("KORVA-QZ") || startsWith("KORVA-DUO"))
-        return SensorKind::Supported;
-    if (startsWith("KORVA-MX"))
-        return SensorKind::OtherMx;
-    if (startsWith("KORVA-PY"))
-        return SensorKind::OtherPy;
-    return SensorKind::Unknown;
-}
 
 // The echo check with frame 0 of the ParameterSet: 1 with the sync word, 0 for any other reply, -1 without
 // one. Its text is shown on both status lines; a run or record reply leaves the text as it was.
