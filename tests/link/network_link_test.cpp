@@ -17,6 +17,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <malloc.h>
 #include <sys/socket.h>
 
 #include <memory>
@@ -198,7 +199,10 @@ class MockServer : public QObject {
         Silent,         // accepts the connection and never sends a byte
         ResetMidFrame,  // answers a request with part of a frame, then resets the connection
         AgreeNoReplies, // Telnet: DO COM-PORT-OPTION and nothing for the settings; answers run requests
+        Flood,          // Telnet: DO COM-PORT-OPTION, then kFloodBytes of requests for unknown options and
+                        // overlong subnegotiations, never reading what the client sends
     };
+    static constexpr qint64 kFloodBytes = 32 << 20;
     explicit MockServer(Behaviour b) : behaviour_(b) {
         server_.listen(QHostAddress::LocalHost, 0);
         connect(&server_, &QTcpServer::newConnection, this, [this] {
@@ -207,13 +211,44 @@ class MockServer : public QObject {
         });
     }
     quint16 port() const { return server_.serverPort(); }
+    void startFlood() {
+        flooding_ = true;
+        if (client_)
+            flood(client_);
+    }
     QByteArray received;
+    qint64 flooded = 0;
 
   private:
+    // Tops the socket up to 64 kB waiting, so that the flood never piles up in this process.
+    void flood(QTcpSocket* c) {
+        static const QByteArray piece = [] {
+            QByteArray p;
+            for (int i = 0; i < 4000; ++i)
+                p += QByteArray("\xff\xfd\x18", 3); // DO TERMINAL-TYPE, refused every time
+            p += QByteArray("\xff\xfa\x2c");
+            p += QByteArray(200, '\x65');
+            p += QByteArray("\xff\xf0", 2);
+            return p;
+        }();
+        while (flooded < kFloodBytes && c->bytesToWrite() < 65536) {
+            c->write(piece);
+            flooded += piece.size();
+        }
+    }
     void accept(QTcpSocket* c) {
         c->setParent(this);
-        if (behaviour_ == Behaviour::AgreeNoReplies)
+        if (behaviour_ == Behaviour::AgreeNoReplies || behaviour_ == Behaviour::Flood)
             c->write(QByteArray("\xff\xfd\x2c", 3));
+        if (behaviour_ == Behaviour::Flood) {
+            c->setReadBufferSize(1);
+            connect(c, &QTcpSocket::bytesWritten, this, [this, c] {
+                if (flooding_)
+                    flood(c);
+            });
+            client_ = c;
+            return;
+        }
         connect(c, &QTcpSocket::readyRead, this, [this, c] {
             received += c->readAll();
             if (behaviour_ == Behaviour::ResetMidFrame && received.size() >= 36) {
@@ -236,6 +271,8 @@ class MockServer : public QObject {
     }
     Behaviour behaviour_;
     QTcpServer server_;
+    QTcpSocket* client_ = nullptr;
+    bool flooding_ = false;
 };
 
 // A reset in the middle of an answer ends the wait and is reported once, with its reason.
@@ -260,6 +297,33 @@ TEST(NetworkFaults, ServerThatAcknowledgesNoSettingStillWorks) {
     ASSERT_EQ(Await(link.openAsync(kBaud)), 0) << link.lineError().toStdString();
     EXPECT_TRUE(link.canChangeBaudRate());
     EXPECT_EQ(Await(link.runRequest()).status, Status::Ok);
+}
+
+// Heap bytes in use in this process.
+long HeapInUse() {
+    return static_cast<long>(mallinfo2().uordblks);
+}
+
+// A server that floods the link with requests and never reads the answers: the link refuses each without
+// keeping the unsent answers, drops overlong subnegotiations, and the event loop runs on.
+TEST(NetworkFaults, FloodingServerNeitherGrowsTheLinkNorStopsTheEventLoop) {
+    MockServer server(MockServer::Behaviour::Flood);
+    SensorLink link(QString("rfc2217://127.0.0.1:%1").arg(server.port()));
+    link.setReplyTimeout(200ms);
+    const long heapBefore = HeapInUse();
+    ASSERT_EQ(Await(link.openAsync(kBaud)), 0) << link.lineError().toStdString();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    server.startFlood();
+    for (int requests = 0; server.flooded < MockServer::kFloodBytes && requests < 100; ++requests) {
+        EXPECT_EQ(Await(link.runRequest()).status, Status::TimedOut);
+        ASSERT_TRUE(link.isOpen());
+    }
+    EXPECT_GE(server.flooded, MockServer::kFloodBytes) << "the link takes in what the server sends";
+    EXPECT_GT(ticks, 0) << "timers fire during the flood";
+    EXPECT_LT(HeapInUse() - heapBefore, 8L << 20) << "answers to a server that does not read are not kept";
 }
 
 struct OpenFailure {
