@@ -68,6 +68,10 @@ QCoro::Task<int> SensorLink::openAsync(qint32 baudRate) {
 }
 
 void SensorLink::close() {
+    if (network_ && !network_->isOpen()) {
+        network_->close(); // a connect under way ends
+        return;
+    }
     if (!line_->isOpen())
         return;
     line_->close();

@@ -103,6 +103,7 @@ class SensorLink : public QObject {
     // within the connect time-out and, over RFC 2217, set to `baudRate` 8N1 without flow control (over raw
     // TCP the server keeps its own settings). 0 or a negative open result, the reason in lineError().
     QCoro::Task<int> openAsync(qint32 baudRate);
+    // Closes the port; a connect under way ends with ERR_PORT_NOT_OPEN.
     void close();
     bool isOpen() const;
     // The line's rate; over raw TCP the rate the link was opened with, which the server may not share.

@@ -326,6 +326,17 @@ TEST(NetworkFaults, FloodingServerNeitherGrowsTheLinkNorStopsTheEventLoop) {
     EXPECT_LT(HeapInUse() - heapBefore, 8L << 20) << "answers to a server that does not read are not kept";
 }
 
+// Closing the link while it connects ends the connect at once.
+TEST(NetworkFaults, CloseDuringAConnectEndsIt) {
+    MockServer server(MockServer::Behaviour::Silent);
+    SensorLink link(QString("rfc2217://127.0.0.1:%1").arg(server.port()));
+    QTimer::singleShot(50ms, &link, [&link] { link.close(); });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Await(link.openAsync(kBaud)), serial::ERR_PORT_NOT_OPEN);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, SensorLink::kDefaultConnectTimeout);
+    EXPECT_FALSE(link.isOpen());
+}
+
 struct OpenFailure {
     const char* name;
     std::function<QString(MockServer&)> url;
