@@ -460,11 +460,16 @@ int Rfc2217SideBySide(int rounds, double seconds) {
                 std::fprintf(stderr, "the link did not connect: %s\n", link.lineError().toStdString().c_str());
                 return 1;
             }
+            const double cpu0 = CpuSeconds();
             tool.push_back(RunToEnd(LinkRunRate(&link, seconds)));
+            const double cpu1 = CpuSeconds();
             link.close();
             bare.push_back(BareTelnetClientRate(port, baud, seconds));
-            std::printf("  round %d: link %8.2f cycles/s, bare client %8.2f cycles/s, ratio %.4f\n", r + 1,
-                        tool.back(), bare.back(), tool.back() / bare.back());
+            const double cpu2 = CpuSeconds();
+            std::printf("  round %d: link %8.2f cycles/s (%.0f us CPU a cycle), bare client %8.2f cycles/s (%.0f us "
+                        "CPU a cycle), ratio %.4f\n",
+                        r + 1, tool.back(), 1e6 * (cpu1 - cpu0) / (tool.back() * seconds), bare.back(),
+                        1e6 * (cpu2 - cpu1) / (bare.back() * seconds), tool.back() / bare.back());
             std::fflush(stdout);
         }
         const double mt = Median(tool), mb = Median(bare);
