@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include <sys/socket.h>
+
 namespace sensorlink {
 
 namespace {
@@ -168,8 +170,25 @@ void NetworkTransport::sendToServer(const telnet::Bytes& bytes) {
     // A server that floods requests and never reads its answers gets no more of them.
     if (bytes.empty() || socket_.bytesToWrite() > kSocketBufferBytes)
         return;
-    socket_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    send(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+}
+
+bool NetworkTransport::send(const char* data, qint64 size) {
+    // Straight into the kernel while nothing waits before it: the socket's own buffer would switch its
+    // write notifier on and off for every request, each time a wake-up of the event loop.
+    qint64 sent = 0;
+    if (socket_.bytesToWrite() == 0) {
+        const ssize_t n = ::send(static_cast<int>(socket_.socketDescriptor()), data,
+                                 static_cast<std::size_t>(size), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            sent = n;
+    }
+    if (sent == size)
+        return true;
+    // The rest, and any error, go the socket's way: it reports a broken connection.
+    const qint64 queued = socket_.write(data + sent, size - sent);
     socket_.flush();
+    return queued == size - sent;
 }
 
 void NetworkTransport::pull(bool keep) {
@@ -225,19 +244,13 @@ qint64 NetworkTransport::read(char* data, qint64 maxSize) {
 qint64 NetworkTransport::write(const char* data, qint64 size) {
     if (state_ != State::Open || size < 0)
         return -1;
-    qint64 written = 0;
-    if (session_) {
-        telnet::Bytes escaped;
-        telnet::AppendEscaped(reinterpret_cast<const std::uint8_t*>(data), static_cast<std::size_t>(size),
-                              escaped);
-        const qint64 n =
-            socket_.write(reinterpret_cast<const char*>(escaped.data()), static_cast<qint64>(escaped.size()));
-        written = n == static_cast<qint64>(escaped.size()) ? size : -1;
-    } else {
-        written = socket_.write(data, size);
-    }
-    socket_.flush();
-    return written;
+    if (!session_)
+        return send(data, size) ? size : -1;
+    escaped_.clear();
+    telnet::AppendEscaped(reinterpret_cast<const std::uint8_t*>(data), static_cast<std::size_t>(size),
+                          escaped_);
+    return send(reinterpret_cast<const char*>(escaped_.data()), static_cast<qint64>(escaped_.size())) ? size
+                                                                                                      : -1;
 }
 
 void NetworkTransport::clearInput() {

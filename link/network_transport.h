@@ -65,6 +65,8 @@ class NetworkTransport : public LineTransport {
     // `keep` false the data is dropped (the negotiation goes on).
     void pull(bool keep);
     void sendToServer(const telnet::Bytes& bytes);
+    // Hands all bytes on: true unless the connection failed.
+    bool send(const char* data, qint64 size);
     void onReadyRead();
     void onDisconnected();
     void onError(QAbstractSocket::SocketError error);
@@ -78,7 +80,7 @@ class NetworkTransport : public LineTransport {
     qint32 baud_ = 0;
     std::optional<telnet::Session> session_;
     QByteArray input_;
-    telnet::Bytes data_, reply_;
+    telnet::Bytes data_, reply_, escaped_;
     std::optional<QAbstractSocket::SocketError> connectError_;
 };
 
