@@ -55,9 +55,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <optional>
 #include <fcntl.h>
 #include <malloc.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <termios.h>
@@ -386,8 +386,9 @@ double BareTelnetClientRate(std::uint16_t port, int baud, double seconds) {
         ::close(fd);
         return -1.0;
     }
-    telnet::Bytes hello = {telnet::IAC, telnet::WILL, telnet::OPT_BINARY, telnet::IAC, telnet::DO,
-                           telnet::OPT_BINARY, telnet::IAC, telnet::WILL, telnet::OPT_COM_PORT};
+    telnet::Bytes hello = {telnet::IAC, telnet::WILL, telnet::OPT_BINARY,
+                           telnet::IAC, telnet::DO,   telnet::OPT_BINARY,
+                           telnet::IAC, telnet::WILL, telnet::OPT_COM_PORT};
     const telnet::Bytes rate = telnet::SetBaudRate(static_cast<std::uint32_t>(baud));
     hello.insert(hello.end(), rate.begin(), rate.end());
     bool failed = ::write(fd, hello.data(), hello.size()) != static_cast<ssize_t>(hello.size());
@@ -452,12 +453,14 @@ int Rfc2217SideBySide(int rounds, double seconds) {
         const std::string url = server.rfc2217Url();
         const auto port = static_cast<std::uint16_t>(std::stoi(url.substr(url.rfind(':') + 1)));
         sensorlink::SensorLink link(QString::fromStdString(url));
-        std::printf("RFC 2217 through ser2net at %d baud (line limit %.2f cycles/s), %d rounds of %.0f s each:\n",
-                    baud, baud / 720.0, rounds, seconds);
+        std::printf(
+            "RFC 2217 through ser2net at %d baud (line limit %.2f cycles/s), %d rounds of %.0f s each:\n",
+            baud, baud / 720.0, rounds, seconds);
         std::vector<double> tool, bare;
         for (int r = 0; r < rounds; ++r) {
             if (RunToEnd(link.openAsync(baud)) != 0) {
-                std::fprintf(stderr, "the link did not connect: %s\n", link.lineError().toStdString().c_str());
+                std::fprintf(stderr, "the link did not connect: %s\n",
+                             link.lineError().toStdString().c_str());
                 return 1;
             }
             const double cpu0 = CpuSeconds();
@@ -466,16 +469,18 @@ int Rfc2217SideBySide(int rounds, double seconds) {
             link.close();
             bare.push_back(BareTelnetClientRate(port, baud, seconds));
             const double cpu2 = CpuSeconds();
-            std::printf("  round %d: link %8.2f cycles/s (%.0f us CPU a cycle), bare client %8.2f cycles/s (%.0f us "
-                        "CPU a cycle), ratio %.4f\n",
-                        r + 1, tool.back(), 1e6 * (cpu1 - cpu0) / (tool.back() * seconds), bare.back(),
-                        1e6 * (cpu2 - cpu1) / (bare.back() * seconds), tool.back() / bare.back());
+            std::printf(
+                "  round %d: link %8.2f cycles/s (%.0f us CPU a cycle), bare client %8.2f cycles/s (%.0f us "
+                "CPU a cycle), ratio %.4f\n",
+                r + 1, tool.back(), 1e6 * (cpu1 - cpu0) / (tool.back() * seconds), bare.back(),
+                1e6 * (cpu2 - cpu1) / (bare.back() * seconds), tool.back() / bare.back());
             std::fflush(stdout);
         }
         const double mt = Median(tool), mb = Median(bare);
-        std::printf("  median: link %.2f cycles/s, bare client %.2f cycles/s, ratio %.4f (link %.1f %% of the "
-                    "line's limit)\n",
-                    mt, mb, mt / mb, 100.0 * mt / (baud / 720.0));
+        std::printf(
+            "  median: link %.2f cycles/s, bare client %.2f cycles/s, ratio %.4f (link %.1f %% of the "
+            "line's limit)\n",
+            mt, mb, mt / mb, 100.0 * mt / (baud / 720.0));
         std::fflush(stdout);
     }
     return 0;
