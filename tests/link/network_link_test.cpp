@@ -17,8 +17,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <arpa/inet.h>
 #include <malloc.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -337,9 +340,46 @@ TEST(NetworkFaults, CloseDuringAConnectEndsIt) {
     EXPECT_FALSE(link.isOpen());
 }
 
+// A listener whose queue of connections is full: the kernel answers no further connect, as a server that
+// is switched off behind a router does not.
+class FullListener {
+  public:
+    FullListener() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof addr;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &length);
+        ::listen(listener_, 0);
+        port_ = ntohs(addr.sin_port);
+        filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ::connect(filler_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    }
+    FullListener(const FullListener&) = delete;
+    FullListener& operator=(const FullListener&) = delete;
+    ~FullListener() {
+        ::close(filler_);
+        ::close(listener_);
+    }
+    quint16 port() const { return port_; }
+
+  private:
+    int listener_ = -1;
+    int filler_ = -1;
+    quint16 port_ = 0;
+};
+
+// The servers an open may meet.
+struct Peers {
+    MockServer silent{MockServer::Behaviour::Silent};
+    FullListener full;
+};
+
 struct OpenFailure {
     const char* name;
-    std::function<QString(MockServer&)> url;
+    std::function<QString(Peers&)> url;
     int result;
     Msg reason;
 };
@@ -352,8 +392,8 @@ class NetworkOpen : public testing::TestWithParam<OpenFailure> {};
 // Connecting ends with the reason it failed, within the connect time-out, while the event loop runs on.
 TEST_P(NetworkOpen, FailureEndsWithItsReasonWithoutBlocking) {
     const OpenFailure& c = GetParam();
-    MockServer server(MockServer::Behaviour::Silent);
-    SensorLink link(c.url(server));
+    Peers peers;
+    SensorLink link(c.url(peers));
     link.setConnectTimeout(400ms);
     int ticks = 0;
     QTimer ticker;
@@ -380,12 +420,16 @@ QString FreeLocalPort() {
 INSTANTIATE_TEST_SUITE_P(
     Failures, NetworkOpen,
     testing::Values(OpenFailure{"TelnetServerSilent",
-                                [](MockServer& m) { return QString("rfc2217://127.0.0.1:%1").arg(m.port()); },
+                                [](Peers& p) {
+                                    return QString("rfc2217://127.0.0.1:%1").arg(p.silent.port());
+                                },
                                 serial::ERR_TIMEOUT, Msg::ServerNoAnswer},
-                    OpenFailure{"Refused", [](MockServer&) { return FreeLocalPort(); },
-                                serial::ERR_CANNOT_OPEN, Msg::ServerRefused},
-                    OpenFailure{"AddressWithoutPort",
-                                [](MockServer&) { return QString("rfc2217://127.0.0.1"); },
+                    OpenFailure{"ConnectNotAnswered",
+                                [](Peers& p) { return QString("tcp://127.0.0.1:%1").arg(p.full.port()); },
+                                serial::ERR_TIMEOUT, Msg::ServerNoAnswer},
+                    OpenFailure{"Refused", [](Peers&) { return FreeLocalPort(); }, serial::ERR_CANNOT_OPEN,
+                                Msg::ServerRefused},
+                    OpenFailure{"AddressWithoutPort", [](Peers&) { return QString("rfc2217://127.0.0.1"); },
                                 serial::ERR_INVALID_PORT, Msg::ServerAddressInvalid}),
     [](const testing::TestParamInfo<OpenFailure>& p) { return std::string(p.param.name); });
 
