@@ -12,6 +12,11 @@
 //                  tool's from its first run request to its last); the drawing frames' mean time is shown.
 //   longrun      - run mode, then video mode, at 115200 for the given minutes each: the tool's resident
 //                  memory and its cycle rate every minute.
+//   rfc2217      - the link's run cycle (SensorLink, one run request carrying PARA0 after the other) over
+//                  RFC 2217 through ser2net (chardelay off) on 127.0.0.1 in front of the simulator, against a
+//                  bare client on the same server (Telnet reduced to binary mode and the baud rate, then
+//                  request, read 36 bytes, request again), at 19200 and 115200: alternating rounds, medians
+//                  and their ratio.
 // Every live-mode figure also prints the tool's resident memory before and after.
 //   cli-monitor  - run mode and korva-cli monitor side by side on one simulator (115200 by default):
 //                  alternating rounds, whole cycles a second of each, medians and their ratio.
@@ -20,10 +25,12 @@
 // Usage: korva-link-bench [silent [count] | run [baud [seconds]] | video [baud [seconds]]
 //                          | run-memspeed [seconds] | rate [rounds [seconds]]
 //                          | longrun [run-minutes [video-minutes [report-seconds]]]
-//                          | cli-monitor [baud [rounds [seconds]]] | cli-batch [sensors [command]]]
+//                          | cli-monitor [baud [rounds [seconds]]] | cli-batch [sensors [command]]
+//                          | rfc2217 [rounds [seconds]]]
 #include "bench_support.h"
 
 #include "core/frame_codec.h"
+#include "core/telnet_codec.h"
 #include "gui/display/measurement_state.h"
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/shell.h"
@@ -31,15 +38,18 @@
 #include "gui/shell/user_paths.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
+#include "link/sensor_link.h"
 #include "link/sensor_port.h"
 #include "link/serial_port.h"
 #include "link/transaction.h"
 #include "link/wait.h"
+#include "support/ser2net_process.h"
 #include "support/sim_process.h"
 #include "ui/panel_ids.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,11 +57,18 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <malloc.h>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <termios.h>
@@ -441,6 +458,154 @@ int CliBatch(int sensors, const std::string& command) {
     return 0;
 }
 
+// Runs a coroutine to its end from main: the event loop turns until it is done.
+template <typename T> T RunToEnd(QCoro::Task<T> task) {
+    std::optional<T> result;
+    QEventLoop loop;
+    auto deliver = [](QCoro::Task<T> t, std::optional<T>* out, QEventLoop* l) -> QCoro::Task<> {
+        *out = co_await t;
+        l->quit();
+    };
+    auto running = deliver(std::move(task), &result, &loop);
+    if (!result)
+        loop.exec();
+    return *result;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The link's run cycle for `seconds`: completed cycles a second, or -1 when a request fails.
+QCoro::Task<double> LinkRunRate(sensorlink::SensorLink* link, double seconds) {
+    int cycles = 0;
+    const auto start = std::chrono::steady_clock::now();
+    double elapsed = 0.0;
+    while ((elapsed = SecondsSince(start)) < seconds) {
+        const auto reply = co_await link->runRequest(sensorlink::DataWords{});
+        if (!reply.ok())
+            co_return -1.0;
+        ++cycles;
+    }
+    co_return cycles / elapsed;
+}
+
+// A client with nothing but a socket: Telnet binary mode both ways, the COM-PORT-OPTION and the baud
+// rate, then CMD_RUN, read the 36-byte answer (0xFF undoubled), CMD_RUN again. Cycles a second, or -1.
+double BareTelnetClientRate(std::uint16_t port, int baud, double seconds) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1.0;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1.0;
+    }
+    telnet::Bytes hello = {telnet::IAC, telnet::WILL, telnet::OPT_BINARY,
+                           telnet::IAC, telnet::DO,   telnet::OPT_BINARY,
+                           telnet::IAC, telnet::WILL, telnet::OPT_COM_PORT};
+    const telnet::Bytes rate = telnet::SetBaudRate(static_cast<std::uint32_t>(baud));
+    hello.insert(hello.end(), rate.begin(), rate.end());
+    bool failed = ::write(fd, hello.data(), hello.size()) != static_cast<ssize_t>(hello.size());
+    telnet::Decoder decoder;
+    std::vector<telnet::Event> events;
+    telnet::Bytes data;
+    // Whatever the server says first (its negotiation, the rate's reply) is read and dropped.
+    for (pollfd p{fd, POLLIN, 0}; !failed && ::poll(&p, 1, 300) > 0;) {
+        std::uint8_t buffer[512];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            failed = true;
+        else
+            decoder.Feed(buffer, static_cast<std::size_t>(n), data, events);
+    }
+    data.clear();
+    std::uint8_t request[frame::kFrameBytes];
+    const std::uint16_t words[frame::kDataWords] = {};
+    frame::EncodeCommand(request, frame::CMD_RUN, 0, words);
+    int cycles = 0;
+    const auto start = std::chrono::steady_clock::now();
+    double elapsed = 0.0;
+    while (!failed && (elapsed = SecondsSince(start)) < seconds) {
+        if (::write(fd, request, sizeof request) != static_cast<ssize_t>(sizeof request)) {
+            failed = true;
+            break;
+        }
+        while (data.size() < frame::kFrameBytes) {
+            pollfd p{fd, POLLIN, 0};
+            std::uint8_t buffer[512];
+            if (::poll(&p, 1, 1500) <= 0) {
+                failed = true;
+                break;
+            }
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                failed = true;
+                break;
+            }
+            decoder.Feed(buffer, static_cast<std::size_t>(n), data, events);
+        }
+        data.clear();
+        ++cycles;
+    }
+    ::close(fd);
+    return failed ? -1.0 : cycles / elapsed;
+}
+
+// The link over RFC 2217 through ser2net against the bare client on the same server, alternating.
+int Rfc2217SideBySide(int rounds, double seconds) {
+    for (int baud : {19200, 115200}) {
+        SimProcess sim({"--baud", std::to_string(baud)});
+        if (!sim.started()) {
+            std::fprintf(stderr, "cannot start the simulator: %s\n", sim.error().c_str());
+            return 1;
+        }
+        Ser2netProcess server(sim.slaveDevice(), baud);
+        if (!server.started()) {
+            std::fprintf(stderr, "cannot start ser2net: %s\n", server.error().c_str());
+            return 1;
+        }
+        const std::string url = server.rfc2217Url();
+        const auto port = static_cast<std::uint16_t>(std::stoi(url.substr(url.rfind(':') + 1)));
+        sensorlink::SensorLink link(QString::fromStdString(url));
+        std::printf(
+            "RFC 2217 through ser2net at %d baud (line limit %.2f cycles/s), %d rounds of %.0f s each:\n",
+            baud, baud / 720.0, rounds, seconds);
+        std::vector<double> tool, bare;
+        for (int r = 0; r < rounds; ++r) {
+            if (RunToEnd(link.openAsync(baud)) != 0) {
+                std::fprintf(stderr, "the link did not connect: %s\n",
+                             link.lineError().toStdString().c_str());
+                return 1;
+            }
+            const double cpu0 = CpuSeconds();
+            tool.push_back(RunToEnd(LinkRunRate(&link, seconds)));
+            const double cpu1 = CpuSeconds();
+            link.close();
+            bare.push_back(BareTelnetClientRate(port, baud, seconds));
+            const double cpu2 = CpuSeconds();
+            std::printf("  round %d: link %8.2f cycles/s (%.0f us CPU a cycle), bare client %8.2f "
+                        "cycles/s (%.0f us "
+                        "CPU a cycle), ratio %.4f\n",
+                        r + 1, tool.back(), 1e6 * (cpu1 - cpu0) / (tool.back() * seconds), bare.back(),
+                        1e6 * (cpu2 - cpu1) / (bare.back() * seconds), tool.back() / bare.back());
+            std::fflush(stdout);
+        }
+        const double mt = Median(tool), mb = Median(bare);
+        std::printf(
+            "  median: link %.2f cycles/s, bare client %.2f cycles/s, ratio %.4f (link %.1f %% of the "
+            "line's limit)\n",
+            mt, mb, mt / mb, 100.0 * mt / (baud / 720.0));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 // Counts cycles from the simulator's measurement number (data word 14 of a run reply, n mod 65536).
 struct CycleCounter {
     std::uint16_t last = 0;
@@ -469,11 +634,11 @@ void LongLiveMode(const char* name, int startButton, double minutes, double repo
         counter.Sample();
         const double now = tk::Timer();
         if (now - minuteClock >= reportSeconds || now - start >= minutes * 60.0) {
-            std::printf(
-                "  %6.0f s: %8.2f cycles/s, resident %ld kB (%+ld kB since the start), heap in use %ld kB "
-                "(%+ld kB)\n",
-                now - start, static_cast<double>(counter.total - minuteStart) / (now - minuteClock),
-                ResidentKb(), ResidentKb() - rss0, HeapInUseKb(), HeapInUseKb() - heap0);
+            std::printf("  %6.0f s: %8.2f cycles/s, resident %ld kB (%+ld kB since the start), heap in "
+                        "use %ld kB "
+                        "(%+ld kB)\n",
+                        now - start, static_cast<double>(counter.total - minuteStart) / (now - minuteClock),
+                        ResidentKb(), ResidentKb() - rss0, HeapInUseKb(), HeapInUseKb() - heap0);
             std::fflush(stdout);
             minuteStart = counter.total;
             minuteClock = now;
@@ -482,7 +647,8 @@ void LongLiveMode(const char* name, int startButton, double minutes, double repo
             gLink.stopRequest = 1;
     });
     sample.start(1000);
-    // A mode that ends early (a time-out on a machine short of processor time) is started again and counted.
+    // A mode that ends early (a time-out on a machine short of processor time) is started again and
+    // counted.
     int restarts = -1;
     while (tk::Timer() - start < minutes * 60.0) {
         ++restarts;
@@ -516,11 +682,8 @@ int LongRun(double runMinutes, double videoMinutes, double reportSeconds) {
 }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: korva-link-bench [silent [count] | run [baud [seconds]] | video [baud "
-                 "[seconds]] | run-memspeed [seconds] | rate [rounds [seconds]] | longrun "
-                 "[run-minutes [video-minutes [report-seconds]]] | cli-monitor [baud [rounds [seconds]]] "
-                 "| cli-batch [sensors [command]]]\n");
+    //                          | cli-monitor [baud [rounds [seconds]]] | cli-batch [sensors [command]]
+    //                          | rfc2217 [rounds [seconds]]]
     return 2;
 }
 
@@ -556,5 +719,7 @@ int main(int argc, char** argv) {
                         args.size() > 2 ? args[2] : "get --from eeprom -o p%1.ini");
     if (mode == "longrun")
         return LongRun(number(1, 30), number(2, 10), number(3, 60));
+    if (mode == "rfc2217")
+        return Rfc2217SideBySide(static_cast<int>(number(1, 5)), number(2, 5));
     return Usage();
 }

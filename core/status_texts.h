@@ -16,6 +16,14 @@ enum class Msg {
     InvalidParameter,
     OpenTimeout,
     SerialPortError,
+    // Network serial servers.
+    ServerClosed,
+    ServerNoAnswer,
+    ServerRefused,
+    ServerNotFound,
+    ServerFailed,
+    ServerAddressInvalid,
+    FixedLineSettings,
     // The line and its replies.
     ReplyTimeout,
     LineTimeout,
@@ -123,6 +131,21 @@ constexpr const char* Text(Msg m) {
         return "Timeout";
     case Msg::SerialPortError:
         return "RS-232 error!";
+
+    case Msg::ServerClosed:
+        return "The serial server closed the connection.";
+    case Msg::ServerNoAnswer:
+        return "No answer from the serial server.";
+    case Msg::ServerRefused:
+        return "The serial server refused the connection.";
+    case Msg::ServerNotFound:
+        return "Serial server not found: check the host name.";
+    case Msg::ServerFailed:
+        return "The connection to the serial server failed.";
+    case Msg::ServerAddressInvalid:
+        return "A network port reads tcp://HOST:PORT or rfc2217://HOST:PORT.";
+    case Msg::FixedLineSettings:
+        return "The server's line settings are fixed: its baud rate is set on the server.";
 
     case Msg::ReplyTimeout:
         return "Timeout-RS-232...";

@@ -1,10 +1,12 @@
 #include "link/sensor_link.h"
 
+#include "core/port_address.h"
 #include "core/port_texts.h"
+#include "link/network_transport.h"
 #include "link/open_result.h"
+#include "link/serial_transport.h"
 #include "link/transmit_queue.h"
 
-#include <QFileInfo>
 #include <QTimer>
 
 #include <qcoro/qcorosignal.h>
@@ -26,39 +28,75 @@ constexpr int kBlockBytes = 2 * kBlockWords;
 } // namespace
 
 SensorLink::SensorLink(QString devicePath, QObject* parent)
-    : QObject(parent), devicePath_(std::move(devicePath)), port_(this) {
-    connect(&port_, &QSerialPort::readyRead, this, &SensorLink::onReadyRead);
-    connect(&port_, &QSerialPort::errorOccurred, this, &SensorLink::onError);
-    connect(&port_, &QSerialPort::bytesWritten, this, &SensorLink::wakeOperation);
+    : QObject(parent), devicePath_(std::move(devicePath)) {
+    const PortAddress address = ParsePortAddress(devicePath_.toStdString());
+    if (address.kind == PortKind::Serial) {
+        serial_ = new SerialTransport(this);
+        line_ = serial_;
+    } else {
+        network_ = new NetworkTransport(address, this);
+        line_ = network_;
+    }
+    connect(line_, &LineTransport::readyRead, this, &SensorLink::onReadyRead);
+    connect(line_, &LineTransport::lost, this, &SensorLink::onLineLost);
+    connect(line_, &LineTransport::bytesWritten, this, &SensorLink::wakeOperation);
 }
 
 SensorLink::~SensorLink() {
     waiters_.clear();
-    port_.close();
+    line_->close();
 }
 
 int SensorLink::open(qint32 baudRate) {
     close();
-    if (!QFileInfo::exists(devicePath_))
-        return serial::ERR_NO_PORT;
-    port_.setPortName(QFileInfo(devicePath_).canonicalFilePath());
-    port_.setBaudRate(baudRate);
-    port_.setDataBits(QSerialPort::Data8);
-    port_.setParity(QSerialPort::NoParity);
-    port_.setStopBits(QSerialPort::OneStop);
-    port_.setFlowControl(QSerialPort::NoFlowControl);
-    port_.setReadBufferSize(kQueueBytes);
-    if (!port_.open(QIODevice::ReadWrite))
-        return serial::OpenResultForError(port_.error());
+    if (!serial_)
+        return serial::ERR_INVALID_PARAMETER;
+    const int result = serial_->open(devicePath_, baudRate, kQueueBytes);
+    if (result != serial::OPEN_OK)
+        return result;
     configureLine();
     return serial::OPEN_OK;
 }
 
+QCoro::Task<int> SensorLink::openAsync(qint32 baudRate) {
+    if (!network_)
+        co_return open(baudRate);
+    close();
+    const int result = co_await network_->open(baudRate, connectTimeout_);
+    if (result == serial::OPEN_OK)
+        configureLine();
+    co_return result;
+}
+
 void SensorLink::close() {
-    if (!port_.isOpen())
+    if (network_ && !network_->isOpen()) {
+        network_->close(); // a connect under way ends
         return;
-    port_.close();
+    }
+    if (!line_->isOpen())
+        return;
+    line_->close();
     wakeOperation();
+}
+
+bool SensorLink::isOpen() const {
+    return line_->isOpen();
+}
+
+qint32 SensorLink::baudRate() const {
+    return line_->baudRate();
+}
+
+bool SensorLink::isNetworkPort() const {
+    return network_ != nullptr;
+}
+
+bool SensorLink::canChangeBaudRate() const {
+    return !network_ || network_->canChangeBaudRate();
+}
+
+QString SensorLink::lineError() const {
+    return line_->failure();
 }
 
 ReplyWords SensorLink::frameWords() const {
@@ -76,28 +114,25 @@ void SensorLink::configureLine() {
 }
 
 void SensorLink::flushInput() {
-    if (port_.isOpen())
-        port_.clear(QSerialPort::Input);
+    if (line_->isOpen())
+        line_->clearInput();
 }
 
 void SensorLink::flushOutput() {
-    if (port_.isOpen())
-        port_.clear(QSerialPort::Output);
+    if (line_->isOpen())
+        line_->clearOutput();
 }
 
 int SensorLink::waitingBytes() const {
-    return port_.isOpen() ? static_cast<int>(std::min<qint64>(port_.bytesAvailable(), kQueueBytes)) : 0;
+    return line_->isOpen() ? static_cast<int>(std::min<qint64>(line_->bytesAvailable(), kQueueBytes)) : 0;
 }
 
 bool SensorLink::writeCommandFrame(std::uint16_t command, std::uint16_t argument, const std::uint16_t* data) {
     std::uint8_t bytes[frame::kFrameBytes];
     frame::EncodeCommand(bytes, command, argument, data);
-    if (!port_.isOpen())
+    if (!line_->isOpen())
         return false;
-    const qint64 written = port_.write(reinterpret_cast<const char*>(bytes), kFrameBytes);
-    if (written <= 0)
-        return false;
-    port_.flush(); // hand the bytes to the driver now, without waiting
+    const qint64 written = line_->write(reinterpret_cast<const char*>(bytes), kFrameBytes);
     if (written != kFrameBytes)
         return false;
     emit requestWritten(command, argument);
@@ -105,35 +140,37 @@ bool SensorLink::writeCommandFrame(std::uint16_t command, std::uint16_t argument
 }
 
 int SensorLink::writeBytes(const std::uint8_t* data, int count) {
-    if (!port_.isOpen() || count <= 0)
+    if (!line_->isOpen() || count <= 0)
         return 0;
-    const qint64 written = port_.write(reinterpret_cast<const char*>(data), count);
-    if (written <= 0)
-        return 0;
-    port_.flush(); // hand the bytes to the driver now, without waiting
-    return static_cast<int>(written);
+    const qint64 written = line_->write(reinterpret_cast<const char*>(data), count);
+    return written <= 0 ? 0 : static_cast<int>(written);
 }
 
 int SensorLink::readBytes(std::uint8_t* data, int count) {
-    if (!port_.isOpen() || count <= 0)
+    if (!line_->isOpen() || count <= 0)
         return 0;
-    const qint64 got = port_.read(reinterpret_cast<char*>(data), std::min(count, kQueueBytes));
+    const qint64 got = line_->read(reinterpret_cast<char*>(data), std::min(count, kQueueBytes));
     return got < 0 ? 0 : static_cast<int>(got);
 }
 
 int SensorLink::bytesReceived() const {
     int driver = 0;
-    if (!port_.isOpen() || ::ioctl(static_cast<int>(port_.handle()), FIONREAD, &driver) != 0)
+    const int fd = line_->driverHandle();
+    if (fd < 0 || ::ioctl(fd, FIONREAD, &driver) != 0)
         driver = 0;
     return std::min(waitingBytes() + driver, kQueueBytes);
+}
+
+const QSerialPort* SensorLink::serialPort() const {
+    return serial_ ? &serial_->port() : nullptr;
 }
 
 // One frame per 36 bytes waiting; whatever follows it is dropped with the input queue.
 void SensorLink::onReadyRead() {
     if (framing_) {
-        while (port_.isOpen() && port_.bytesAvailable() >= kFrameBytes) {
+        while (line_->isOpen() && line_->bytesAvailable() >= kFrameBytes) {
             std::uint8_t taken[frame::kFrameBytes];
-            const qint64 got = port_.read(reinterpret_cast<char*>(taken), kFrameBytes);
+            const qint64 got = line_->read(reinterpret_cast<char*>(taken), kFrameBytes);
             const int reply = frame::TakeReplyFrame(taken, static_cast<std::size_t>(std::max<qint64>(got, 0)),
                                                     replyFrame_, frameWords_);
             if (frameObserver_)
@@ -145,18 +182,12 @@ void SensorLink::onReadyRead() {
             flushInput();
         }
     }
+    emit bytesArrived();
     wakeOperation();
 }
 
-// The first read or resource error closes the port and is reported once: a hung-up tty otherwise floods
-// the event loop with read errors.
-void SensorLink::onError(QSerialPort::SerialPortError error) {
-    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError &&
-        error != QSerialPort::WriteError)
-        return;
-    if (!port_.isOpen())
-        return;
-    port_.close();
+// The line closed itself on its first error and reports it once.
+void SensorLink::onLineLost() {
     wakeOperation();
     emit portLost();
 }
@@ -182,7 +213,7 @@ QCoro::Task<Status> SensorLink::waitUntil(std::function<bool()> done, Clock::dur
             co_return Status::Ok;
         if (epoch && stopped(*epoch))
             co_return Status::Stopped;
-        if (!port_.isOpen())
+        if (!line_->isOpen())
             co_return Status::PortLost;
         const auto elapsed = Clock::now() - start;
         if (elapsed > timeout)
@@ -213,7 +244,7 @@ QCoro::Task<SensorLink::HeldLine> SensorLink::takeLine(std::uint64_t epoch, bool
     HeldLine line{Status::Ok, LineTurn(this)};
     if (stopped(epoch))
         line.status = Status::Stopped;
-    else if (!port_.isOpen())
+    else if (!line_->isOpen())
         line.status = Status::PortLost;
     else if (settle && outstanding_) {
         // A request whose wait was stopped may still be answered: nothing else goes out before its answer
@@ -247,17 +278,20 @@ QCoro::Task<bool> SensorLink::drainOutput() {
     const auto start = Clock::now();
     const auto left = [&] { return replyTimeout_ - (Clock::now() - start); };
     // The port's own buffer: bytesWritten wakes the wait.
-    if (port_.bytesToWrite() > 0 &&
-        co_await waitUntil([this] { return !port_.isOpen() || port_.bytesToWrite() == 0; },
+    if (line_->bytesToWrite() > 0 &&
+        co_await waitUntil([this] { return !line_->isOpen() || line_->bytesToWrite() == 0; },
                            std::max<Clock::duration>(left(), Clock::duration::zero()),
                            std::nullopt) != Status::Ok)
         co_return false;
-    if (!port_.isOpen())
+    if (!line_->isOpen())
         co_return false;
-    const int fd = static_cast<int>(port_.handle());
+    // A network line has handed its bytes on once the socket took them.
+    const int fd = line_->driverHandle();
+    if (fd < 0)
+        co_return true;
     // 10 bits a byte on the line: sleep about as long as the queued bytes need.
     const auto byteTime = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(10.0 / std::max<qint32>(port_.baudRate(), 1)));
+        std::chrono::duration<double>(10.0 / std::max<qint32>(line_->baudRate(), 1)));
     const auto never = [] { return false; };
     for (int queued = serial::DriverOutputBytes(fd); queued > 0; queued = serial::DriverOutputBytes(fd)) {
         if (left() <= Clock::duration::zero())
@@ -378,7 +412,7 @@ QCoro::Task<Outcome<FirmwareText>> SensorLink::readFirmwareText() {
     Outcome<FirmwareText> out{status, {}};
     out.value.bytesWaiting = waitingBytes();
     char bytes[kQueueBytes] = {};
-    const qint64 got = port_.isOpen() ? port_.read(bytes, out.value.bytesWaiting) : 0;
+    const qint64 got = line_->isOpen() ? line_->read(bytes, out.value.bytesWaiting) : 0;
     const std::size_t length = std::min<std::size_t>(
         strnlen(bytes, static_cast<std::size_t>(std::max<qint64>(got, 0))), kFirmwareTextBytes);
     out.value.text.assign(bytes, length);
@@ -467,7 +501,7 @@ QCoro::Task<Status> SensorLink::readVideoBlock(std::uint16_t start, std::uint16_
     const Status status =
         co_await waitUntil([this] { return waitingBytes() >= kBlockBytes; }, replyTimeout_, epoch);
     std::uint8_t bytes[kQueueBytes];
-    const qint64 got = port_.isOpen() ? port_.read(reinterpret_cast<char*>(bytes), waitingBytes()) : 0;
+    const qint64 got = line_->isOpen() ? line_->read(reinterpret_cast<char*>(bytes), waitingBytes()) : 0;
     if (status == Status::Stopped)
         markOutstanding(kBlockBytes);
     if (status != Status::Ok)
@@ -562,12 +596,20 @@ QCoro::Task<Outcome<int>> SensorLink::changeBaudRate(std::uint16_t baudIndex) {
     HeldLine line = co_await takeLine(stopEpoch_);
     if (line.status != Status::Ok)
         co_return Outcome<int>{line.status, 0};
+    // A sensor at a new rate behind a server that keeps its own would be lost: nothing is sent.
+    if (!canChangeBaudRate())
+        co_return Outcome<int>{Status::WrongReply, serial::ERR_INVALID_PARAMETER};
     std::fill(std::begin(frameWords_), std::end(frameWords_), std::uint16_t{0});
     const Outcome<> confirmed = co_await exchange(frame::CMD_SET_BAUDRATE, baudIndex);
     if (!confirmed.ok())
         co_return Outcome<int>{confirmed.status, 0};
     flushInput();
     flushOutput();
+    if (network_) {
+        // The server's line follows the sensor; the connection stays.
+        const bool set = co_await network_->setBaudRate(BaudRateForIndex(baudIndex), replyTimeout_);
+        co_return Outcome<int>{set ? Status::Ok : Status::PortLost, set ? serial::OPEN_OK : serial::ERR_IO};
+    }
     const int result = open(BaudRateForIndex(baudIndex));
     co_return Outcome<int>{result < 0 ? Status::PortLost : Status::Ok, result};
 }

@@ -1,4 +1,5 @@
-// One sensor's link: it owns the serial port, the 36-byte receive framing and every frame on the wire.
+// One sensor's link: it owns its line (a serial port, or a connection to a network serial server, chosen by
+// the port's name), the 36-byte receive framing and every frame on the wire.
 // Operations are coroutines that wait on the port and on timers, never in a nested event loop; a queue
 // keeps exactly one of them on the line at a time. Each returns a typed outcome; texts are the caller's.
 #pragma once
@@ -73,13 +74,20 @@ struct VideoBlocks {
 // What stop() sends once the running operation has ended.
 enum class StopSends { Nothing, DummyFrame };
 
+class LineTransport;
+class SerialTransport;
+class NetworkTransport;
+
 class SensorLink : public QObject {
     Q_OBJECT
   public:
     static constexpr std::chrono::milliseconds kDefaultReplyTimeout{1500};
     static constexpr int kQueueBytes = 4096;
     static constexpr int kFirmwareTextBytes = 72;
+    static constexpr std::chrono::milliseconds kDefaultConnectTimeout{5000};
 
+    // `devicePath` is a serial device, `tcp://HOST:PORT` (a raw socket on a serial server, whose line
+    // settings the server keeps) or `rfc2217://HOST:PORT` (Telnet with the COM-PORT-OPTION).
     explicit SensorLink(QString devicePath, QObject* parent = nullptr);
     // Closes the port. Destroy a link only when none of its operations is running.
     ~SensorLink() override;
@@ -89,10 +97,28 @@ class SensorLink : public QObject {
     const QString& devicePath() const { return devicePath_; }
     // Opens the device at `baudRate`, 8N1, no flow control, a 4096-byte read buffer, both queues flushed and
     // the 36-byte framing on. Returns 0 or a negative open result (serial::OpenResult, link/open_result.h).
+    // A network port opens with openAsync() only: here it gives ERR_INVALID_PARAMETER at once.
     int open(qint32 baudRate);
+    // Opens any port without blocking: a serial device as open() does; a network server is connected
+    // within the connect time-out and, over RFC 2217, set to `baudRate` 8N1 without flow control (over raw
+    // TCP the server keeps its own settings). 0 or a negative open result, the reason in lineError().
+    QCoro::Task<int> openAsync(qint32 baudRate);
+    // Closes the port; a connect under way ends with ERR_PORT_NOT_OPEN.
     void close();
-    bool isOpen() const { return port_.isOpen(); }
-    qint32 baudRate() const { return port_.baudRate(); }
+    bool isOpen() const;
+    // The line's rate; over raw TCP the rate the link was opened with, which the server may not share.
+    qint32 baudRate() const;
+    // The port's name is a network server.
+    bool isNetworkPort() const;
+    // False over raw TCP (and over a Telnet server that refused the COM-PORT-OPTION): the server's line
+    // settings are fixed, and changeBaudRate() sends nothing.
+    bool canChangeBaudRate() const;
+    // Why the last open failed or the line was lost, as the system or the server connection put it; empty
+    // when nothing failed.
+    QString lineError() const;
+    // A network server that has not answered a connect within this is given up (5 s; tests shorten it).
+    void setConnectTimeout(std::chrono::milliseconds timeout) { connectTimeout_ = timeout; }
+    std::chrono::milliseconds connectTimeout() const { return connectTimeout_; }
 
     // Every wait on the sensor ends in TimedOut once more than this has passed (1.5 s; tests shorten it).
     void setReplyTimeout(std::chrono::milliseconds timeout) { replyTimeout_ = timeout; }
@@ -139,7 +165,9 @@ class SensorLink : public QObject {
     // CMD_OBJECTIVE with the objective type as argument.
     QCoro::Task<Outcome<>> changeObjective(std::uint16_t objectiveType);
     // CMD_SET_BAUDRATE at the old rate; once confirmed the port is opened again at the new one. The value is
-    // the open result then (PortLost when it is negative).
+    // the open result then (PortLost when it is negative). Over RFC 2217 the server's line is set to the new
+    // rate instead, the connection staying. Where canChangeBaudRate() is false nothing is sent: WrongReply
+    // with ERR_INVALID_PARAMETER.
     QCoro::Task<Outcome<int>> changeBaudRate(std::uint16_t baudIndex);
 
     // Waits for the answer to a request that stop() cut short, or for its time-out; Ok at once when none is
@@ -172,10 +200,14 @@ class SensorLink : public QObject {
     void clearOutput() { flushOutput(); }
     // Waits until the bytes written have left the port, the driver and the UART, at most the reply time-out.
     QCoro::Task<bool> drainWritten() { return drainOutput(); }
-    const QSerialPort& serialPort() const { return port_; }
+    // The serial port behind a local line (its settings and last error); null for a network line.
+    const QSerialPort* serialPort() const;
 
   signals:
-    // The device went away: reported once, the port is already closed; open() may be tried again.
+    // Bytes came in (after the framing took what it takes): the byte access above reads on from here.
+    void bytesArrived();
+    // The device or the server went away: reported once, the port is already closed, lineError() says
+    // why; open() (openAsync() for a network port) may be tried again.
     void portLost();
     // All 36 bytes of a command frame were handed to the port (the moment the "waiting" texts appear).
     void requestWritten(quint16 command, quint16 argument);
@@ -251,13 +283,17 @@ class SensorLink : public QObject {
     // Flushed queues around the framing switched on, as after every open.
     void configureLine();
     void onReadyRead();
-    void onError(QSerialPort::SerialPortError error);
+    void onLineLost();
     void wakeOperation();
     void markOutstanding(int rawBytes);
 
     QString devicePath_;
-    QSerialPort port_;
+    // The line, a child of the link: one of the two below.
+    LineTransport* line_ = nullptr;
+    SerialTransport* serial_ = nullptr;
+    NetworkTransport* network_ = nullptr;
     std::chrono::milliseconds replyTimeout_ = kDefaultReplyTimeout;
+    std::chrono::milliseconds connectTimeout_ = kDefaultConnectTimeout;
 
     // Receive framing: on, every 36 bytes waiting are one reply; off while a raw reply is read.
     bool framing_ = true;

@@ -96,7 +96,7 @@ int OpenCom(int port, int baud) {
     if (result < 0) {
         // Qt reports a device locked by another program as a permission error too: ask the system.
         s.lastFailure.permission =
-            s.link->serialPort().error() == QSerialPort::PermissionError &&
+            s.link->serialPort() && s.link->serialPort()->error() == QSerialPort::PermissionError &&
             faccessat(AT_FDCWD, target.toLocal8Bit().constData(), R_OK | W_OK, AT_EACCESS) != 0 &&
             errno == EACCES;
         s.link.reset();
@@ -184,9 +184,9 @@ void SetPortLostHandler(PortLostHandler handler) {
 LineSettings CurrentLineSettings() {
     LineSettings out;
     PortState& s = State();
-    if (!s.link || !s.link->isOpen())
+    if (!s.link || !s.link->isOpen() || !s.link->serialPort())
         return out;
-    const QSerialPort& port = s.link->serialPort();
+    const QSerialPort& port = *s.link->serialPort();
     out.baud = port.baudRate();
     out.dataBits = port.dataBits();
     out.parity = port.parity();

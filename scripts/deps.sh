@@ -6,6 +6,7 @@ packages=(build-essential cmake ninja-build pkg-config
           libqcustomplot-dev libqcustomplot2.1-qt6 qcoro-qt6-dev
           libgtest-dev libbenchmark-dev fonts-dejavu-core
           clang libclang-rt-14-dev
+          ser2net        # the network serial server the link tests put in front of the simulator
           dpkg-dev file  # the Debian package: dpkg-shlibdeps, and file to find the programs in it
           locales)       # locale sources: a test writes recorder files under a German (comma) locale
 packages+=("$@")

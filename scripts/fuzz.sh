@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-15}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(frame_decoder receive_framing ini_reader parameter_file settings_file)
+((${#targets[@]})) || targets=(frame_decoder receive_framing ini_reader parameter_file settings_file telnet_session)
 bash scripts/deps.sh
 dir=build-fuzz
 launcher=()

@@ -51,7 +51,7 @@ QCoro::Task<bool> TakeCutOffBlock(SensorLink& link) {
     ShowLineTakenByBlocks(true); // the link's framing came back on as its read ended
     sensorlink::LineWakeup done;
     bool handedOn = false;
-    QObject::connect(&link.serialPort(), &QSerialPort::readyRead, &done, [&link, &done] {
+    QObject::connect(&link, &sensorlink::SensorLink::bytesArrived, &done, [&link, &done] {
         if (link.bytesWaiting() >= display::kVideoBlockBytes) {
             link.clearInput();
             done.fire();

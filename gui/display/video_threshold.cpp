@@ -152,7 +152,7 @@ QCoro::Task<bool> ExchangeSaveFrame(SensorLink& link, std::uint16_t threshold, s
     sensorlink::LineWakeup wake;
     bool came = false;
     // The framing runs first on every arrival and empties the input once it has taken a whole frame.
-    QObject::connect(&link.serialPort(), &QSerialPort::readyRead, &wake, [&link, &wake, &came] {
+    QObject::connect(&link, &sensorlink::SensorLink::bytesArrived, &wake, [&link, &wake, &came] {
         if (link.bytesWaiting() == 0) {
             came = true;
             wake.fire();

@@ -343,7 +343,8 @@ TEST_F(Recorder, StopRightAfterAReplyWritesThatReplyNotAClearedOne) {
     StartRecorderTool({"--no-line-time"});
     Plan(0.0, 30000);
     ASSERT_NE(serial::OpenLink(), nullptr);
-    auto* port = const_cast<QSerialPort*>(&serial::OpenLink()->serialPort());
+    auto* port = const_cast<QSerialPort*>(serial::OpenLink()->serialPort());
+    ASSERT_NE(port, nullptr);
     sim_->markLog();
     int replies = 0;
     // Connected after the tool's own receive handler, so it runs right after each reply is decoded; the
