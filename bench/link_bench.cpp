@@ -36,6 +36,7 @@
 #include "gui/shell/shell.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/user_paths.h"
+#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
 #include "link/sensor_link.h"
@@ -48,6 +49,7 @@
 #include "ui/panel_ids.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
@@ -169,6 +171,9 @@ template <typename Body> Figures Measure(double seconds, Body body) {
     });
     stop.start(static_cast<int>(seconds * 1000));
     body();
+    // The mode runs as an operation of the window: the events turn until it has ended.
+    while (OperationsRunning() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     f.replots = tk::GraphReplotCount() - replots0;
     const tk::FrameStats frames1 = tk::GraphFrameStats();
     f.frames.frames = frames1.frames - frames0.frames;
@@ -288,22 +293,20 @@ double ToolRunRate(SimProcess& sim, double seconds, Figures& figures) {
     sim.markLog();
     double firstRequest = -1.0;
     double lastRequest = -1.0;
-    int requests = 0; // one request each 6 ms at the most: a 1 ms watch sees every one
-    QTimer watch;
-    watch.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        const double sentAt = gLiveRequest.runRequestSentAt;
-        if (sentAt < 0.0 || sentAt == lastRequest || gLink.stopRequest != 0)
-            return;
-        if (firstRequest < 0.0)
-            firstRequest = sentAt;
-        lastRequest = sentAt;
-        ++requests;
-    });
-    watch.start(1);
+    int requests = 0;
+    QObject watch;
+    QObject::connect(SensorLinkInUse(), &sensorlink::SensorLink::requestWritten, &watch,
+                     [&](quint16 command, quint16) {
+                         if (command != frame::CMD_RUN || gLink.stopRequest != 0)
+                             return;
+                         const double sentAt = tk::Timer();
+                         if (firstRequest < 0.0)
+                             firstRequest = sentAt;
+                         lastRequest = sentAt;
+                         ++requests;
+                     });
     Figures f =
         Measure(seconds, [] { tk::CallCtrlCallback(gShell.mainPanel, MAINPANEL_BTNRun, tk::EVENT_COMMIT); });
-    watch.stop();
     f.cycles = CompletedCycles(sim, run);
     figures = f;
     return lastRequest > firstRequest && requests > 1 ? (requests - 1) / (lastRequest - firstRequest)
@@ -654,6 +657,8 @@ void LongLiveMode(const char* name, int startButton, double minutes, double repo
         ++restarts;
         gLink.stopRequest = 0;
         tk::CallCtrlCallback(gShell.mainPanel, startButton, tk::EVENT_COMMIT);
+        while (OperationsRunning() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     sample.stop();
     if (restarts > 0)
@@ -682,8 +687,11 @@ int LongRun(double runMinutes, double videoMinutes, double reportSeconds) {
 }
 
 int Usage() {
-    //                          | cli-monitor [baud [rounds [seconds]]] | cli-batch [sensors [command]]
-    //                          | rfc2217 [rounds [seconds]]]
+    std::fprintf(stderr,
+                 "usage: korva-link-bench [silent [count] | run [baud [seconds]] | video [baud "
+                 "[seconds]] | run-memspeed [seconds] | rate [rounds [seconds]] | longrun "
+                 "[run-minutes [video-minutes [report-seconds]]] | cli-monitor [baud [rounds [seconds]]] "
+                 "| cli-batch [sensors [command]] | rfc2217 [rounds [seconds]]]\n");
     return 2;
 }
 

@@ -83,8 +83,10 @@ int MeasureAt(int baud, bool lineTime, double seconds) {
         std::printf("no line time (pseudo-terminal at memory speed):\n");
 
     sim.markLog();
-    Figures run =
-        Measure(seconds, [] { tk::CallCtrlCallback(gShell.mainPanel, MAINPANEL_BTNRun, tk::EVENT_COMMIT); });
+    Figures run = Measure(seconds, [] {
+        tk::CallCtrlCallback(gShell.mainPanel, MAINPANEL_BTNRun, tk::EVENT_COMMIT);
+        WaitUntil([] { return OperationsRunning() == 0; }, 3600.0); // run mode runs as an operation
+    });
     run.cycles = std::max(0, CountRequests(sim, frame::CMD_RUN) - 1);
     Print("run mode (cycles)", run, limit);
 

@@ -2,10 +2,8 @@
 
 MeasurementValues gMeasurement;
 RollHistory gRollHistory;
-LiveRequestState gLiveRequest;
 
 void ResetMeasurementState() {
     gMeasurement = MeasurementValues{};
     gRollHistory = RollHistory{};
-    gLiveRequest = LiveRequestState{};
 }

@@ -10,14 +10,7 @@ struct RollHistory {
     double values[600] = {};
 };
 
-// When the last run request of a live mode went out while its answer has not been taken yet (-1: none
-// outstanding). A live mode that starts meanwhile waits for that answer first: one request at a time.
-struct LiveRequestState {
-    double runRequestSentAt = -1.0;
-};
-
 extern MeasurementValues gMeasurement;
 extern RollHistory gRollHistory;
-extern LiveRequestState gLiveRequest;
-// Start values of all three.
+// Start values of both.
 void ResetMeasurementState();

@@ -15,11 +15,8 @@
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
 #include "link/sensor_link.h"
-#include "link/serial_port.h"
-#include "link/transaction.h"
-#include "link/wait.h"
-
 #include "ui/panel_ids.h"
+
 #include <QPointer>
 
 void PrepareLivePanel(int graph, int toggle) {
@@ -31,52 +28,6 @@ void PrepareLivePanel(int graph, int toggle) {
     ApplySensorControls(graph == MAINPANEL_GRAPHVideo ? rules::Activity::VideoMode
                                                       : rules::Activity::RunMode);
     tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold, true);
-}
-
-void NoteRunRequestSent() {
-    gLiveRequest.runRequestSentAt = tk::Timer();
-}
-
-void NoteRunReplyTaken() {
-    gLiveRequest.runRequestSentAt = -1.0;
-}
-
-void SettleOutstandingRunReply() {
-    const double sentAt = gLiveRequest.runRequestSentAt;
-    if (sentAt < 0.0)
-        return;
-    const int port = gLink.portNumber;
-    const auto came = [port] {
-        return gLink.frameReceived == 1 ||
-               serial::ReceivedBytes(port) >= static_cast<int>(frame::kFrameBytes);
-    };
-    const double left = gLink.replyTimeout - (tk::Timer() - sentAt);
-    if (!came() && serial::ReceivedBytes(port) > 0 && left > 0.0)
-        WaitUntil(came, left);
-    if (came())
-        NoteRunReplyTaken();
-}
-
-void AwaitOutstandingRunReply() {
-    const double sentAt = gLiveRequest.runRequestSentAt;
-    if (sentAt < 0.0 || gLink.frameReceived == 1) {
-        NoteRunReplyTaken();
-        return;
-    }
-    const double left = gLink.replyTimeout - (tk::Timer() - sentAt);
-    if (left > 0.0)
-        WaitUntil([] { return gLink.frameReceived == 1 || gLink.stopRequest != 0; }, left);
-    // Ended by STOP: the answer is still on its way for the next start to wait for.
-    if (gLink.frameReceived == 1 || gLink.stopRequest == 0)
-        NoteRunReplyTaken();
-}
-
-bool LastReplyWasRun() {
-    return frame::WordAt(gLink.replyFrame, 1) == frame::CMD_RUN;
-}
-
-void DecodeRunFrame() {
-    gMeasurement = display::DecodeRunWords(gLink.frameWords, &gParams.set.para0.teachValue);
 }
 
 void RestoreIdleControls() {

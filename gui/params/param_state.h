@@ -16,9 +16,5 @@ struct ParamState {
 extern ParamState gParams;
 void ResetParamState();
 
-// Copies PARA0 (frame 0) or PARA1 (any other value) into FrameWords[0..14].
-void LoadFrameWords(std::uint16_t frame);
-// Copies FrameWords[0..14] into PARA0 or PARA1.
-void StoreFrameWords(std::uint16_t frame);
 // Validates the whole ParameterSet against the current MaxPixel.
 void ValidateParameterSet();

@@ -138,9 +138,6 @@ bool IsComboBox(int panel, int control);
 // ---- event loop and time (toolkit_input.cpp) --------------------------------------------------------------
 int RunUserInterface();
 void QuitUserInterface(int code);
-void ProcessSystemEvents();
-// Waits more than `seconds` through the wait primitive: the window repaints and other callbacks run.
-void Delay(double seconds);
 // Seconds since an arbitrary origin, monotonic.
 double Timer();
 // How many user events have started while no callback was running: a callback that runs while events go on

@@ -4,7 +4,6 @@
 #include "gui/toolkit/toolkit_internal.h"
 
 #include "gui/toolkit/toolkit_scale.h"
-#include "link/wait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -288,14 +287,6 @@ int RunUserInterface() {
 
 void QuitUserInterface(int code) {
     QCoreApplication::exit(code);
-}
-
-void ProcessSystemEvents() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-void Delay(double seconds) {
-    Pause(seconds);
 }
 
 double Timer() {
