@@ -261,9 +261,11 @@ class Sensor {
         device = ResolvePort(port, values);
         baud = ChooseBaud(inv.baud, values);
         link = std::make_unique<SensorLink>(device);
-        const int opened = link->open(baud);
+        // A network serial server connects without blocking; a local port opens at once.
+        const int opened = co_await link->openAsync(baud);
         if (opened < 0) {
-            error = OpenFailureText(device, opened);
+            error = link->isNetworkPort() ? QStringLiteral("%1: %2").arg(device, link->lineError())
+                                          : OpenFailureText(device, opened);
             co_return kNoAnswer;
         }
         opened_ = true;

@@ -91,8 +91,6 @@ QStringList ProcessesHolding(const QString& device) {
 }
 
 QString OpenFailureText(const QString& device, int result) {
-    if (result == kNoPort && IsNetworkAddress(device))
-        return QStringLiteral("%1: this build cannot reach network addresses").arg(device);
     if (result == kNoPort)
         return QStringLiteral("%1: no such device").arg(device);
     if (result == kCannotOpen) {

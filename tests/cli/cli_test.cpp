@@ -3,6 +3,7 @@
 // which one sensor dies.
 #include "core/frame_codec.h"
 #include "link/sensor_link.h"
+#include "support/ser2net_process.h"
 #include "support/sim_process.h"
 
 #include <QFile>
@@ -107,6 +108,27 @@ class CliTest : public testing::Test {
     QString file(const QString& name) const { return dir.filePath(name); }
     QTemporaryDir dir;
 };
+
+// A sensor behind a network serial server, raw and RFC 2217: ser2net in front of the simulator.
+TEST_F(CliTest, SensorBehindANetworkServerIsIdentifiedAndRead) {
+    SimProcess sim({"--no-line-time"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    Ser2netProcess server(sim.linkPath());
+    ASSERT_TRUE(server.started()) << server.error();
+    for (const std::string& url : {server.rfc2217Url(), server.rawUrl()}) {
+        SCOPED_TRACE(url);
+        const QString port = QString::fromStdString(url);
+        const CliRun identify = RunCli(Args({"identify", "--port", port}));
+        EXPECT_EQ(identify.exit, 0) << identify.err.toStdString();
+        const CliRun get = RunCli(Args({"get", "--from", "ram", "--port", port}));
+        EXPECT_EQ(get.exit, 0) << get.err.toStdString();
+        EXPECT_TRUE(get.out.contains("Teach-Value = 512\r\n")) << get.out.toStdString();
+    }
+    server.kill();
+    const CliRun gone = RunCli(Args({"identify", "--port", QString::fromStdString(server.rfc2217Url())}));
+    EXPECT_EQ(gone.exit, 3) << "no answer: the server is not there";
+    EXPECT_FALSE(gone.err.isEmpty());
+}
 
 TEST_F(CliTest, EditedValueSentToRamIsTheOneFieldThatDiffers) {
     SimProcess sim({"--no-line-time"});
