@@ -12,6 +12,7 @@
 #include "support/ser2net_process.h"
 #include "support/sim_process.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -320,7 +321,11 @@ TEST(NetworkFaults, FloodingServerNeitherGrowsTheLinkNorStopsTheEventLoop) {
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(20);
     server.startFlood();
-    for (int requests = 0; server.flooded < MockServer::kFloodBytes && requests < 100; ++requests) {
+    // Bounded by time, not by a count of requests: a sanitizer build on a loaded machine takes in less
+    // per request.
+    QElapsedTimer flooding;
+    flooding.start();
+    while (server.flooded < MockServer::kFloodBytes && flooding.elapsed() < 45000) {
         EXPECT_EQ(Await(link.runRequest()).status, Status::TimedOut);
         ASSERT_TRUE(link.isOpen());
     }
