@@ -40,7 +40,11 @@ QCoro::Task<> SleepFor(double seconds) {
     timer.setSingleShot(true);
     // One millisecond more than asked, so that the wait lasts more than its length.
     timer.start(seconds > 0.0 ? static_cast<int>(std::ceil(seconds * 1000.0)) + 1 : 0);
-    co_await qCoro(&timer, &QTimer::timeout);
+    // Awaited through a wake-up of our own: QTimer::timeout is a private signal, whose awaiting binds a
+    // reference to a null QPrivateSignal.
+    sensorlink::LineWakeup wake;
+    QObject::connect(&timer, &QTimer::timeout, &wake, &sensorlink::LineWakeup::fire);
+    co_await qCoro(&wake, &sensorlink::LineWakeup::fired);
 }
 
 QCoro::Task<> PauseFor(double seconds) {
