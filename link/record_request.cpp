@@ -4,11 +4,6 @@
 #include "link/serial_port.h"
 #include "link/transaction.h"
 
-int RequestRecordSample(const params::ParameterSet& set) {
-    params::PackFrame(set, 0, gLink.frameWords);
-    return RunTransaction({.command = frame::CMD_RECORD, .argument = 0, .awaited = kAnyReply});
-}
-
 bool TakeRecordReply(recorder::RecordSample* sample, bool flushOutput) {
     if (gLink.replyStatus != frame::REPLY_RECORD)
         return false;

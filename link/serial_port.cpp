@@ -4,7 +4,6 @@
 #include "link/link_state.h"
 #include "link/open_result.h"
 #include "link/sensor_link.h"
-#include "link/wait.h"
 
 #include <QFileInfo>
 #include <QSerialPort>
@@ -146,18 +145,6 @@ void FlushInQ(int port) {
 void FlushOutQ(int port) {
     if (sensorlink::SensorLink* link = Link(port))
         link->clearOutput();
-}
-
-bool DrainOutQ(int port, double timeoutSeconds) {
-    sensorlink::SensorLink* link = Link(port);
-    if (!link)
-        return false;
-    link->setReplyTimeout(ReplyTimeout(timeoutSeconds));
-    auto drained = std::make_shared<std::optional<bool>>();
-    QCoro::connect(link->drainWritten(), link, [drained](bool ok) { *drained = ok; });
-    if (!drained->has_value())
-        WaitUntil([drained] { return drained->has_value(); }, timeoutSeconds + 1.0);
-    return drained->value_or(false);
 }
 
 void InstallReceiveHandler(int port, ReceiveHandler handler, int /*notifyCount*/) {

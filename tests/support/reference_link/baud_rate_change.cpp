@@ -1,4 +1,4 @@
-#include "baud_rate_change.h"
+#include "link/baud_rate_change.h"
 
 #include "core/frame_codec.h"
 #include "core/port_texts.h"

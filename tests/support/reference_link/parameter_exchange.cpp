@@ -1,4 +1,4 @@
-#include "parameter_exchange.h"
+#include "link/parameter_exchange.h"
 
 #include "core/status_texts.h"
 #include "link/link_state.h"

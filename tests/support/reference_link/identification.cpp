@@ -1,4 +1,4 @@
-#include "identification.h"
+#include "link/identification.h"
 
 #include "core/status_texts.h"
 #include "link/link_state.h"
