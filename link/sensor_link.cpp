@@ -76,7 +76,17 @@ void SensorLink::close() {
     if (!line_->isOpen())
         return;
     line_->close();
+    ++closings_;
+    outstanding_.reset(); // its answer cannot come any more
     wakeOperation();
+}
+
+bool SensorLink::setSerialDevice(QString devicePath) {
+    if (!serial_ || ParsePortAddress(devicePath.toStdString()).kind != PortKind::Serial)
+        return false;
+    close();
+    devicePath_ = std::move(devicePath);
+    return true;
 }
 
 bool SensorLink::isOpen() const {
@@ -208,12 +218,13 @@ void SensorLink::markOutstanding(int rawBytes) {
 QCoro::Task<Status> SensorLink::waitUntil(std::function<bool()> done, Clock::duration timeout,
                                           std::optional<std::uint64_t> epoch) {
     const auto start = Clock::now();
+    const std::uint64_t closings = closings_;
     for (;;) {
         if (done())
             co_return Status::Ok;
         if (epoch && stopped(*epoch))
             co_return Status::Stopped;
-        if (!line_->isOpen())
+        if (!line_->isOpen() || closings != closings_)
             co_return Status::PortLost;
         const auto elapsed = Clock::now() - start;
         if (elapsed > timeout)

@@ -95,6 +95,9 @@ class SensorLink : public QObject {
     SensorLink& operator=(const SensorLink&) = delete;
 
     const QString& devicePath() const { return devicePath_; }
+    // Closes the port and points the link at another serial device, keeping the link (and so every
+    // operation that holds it) alive. False, and nothing changed, for a network address or a network link.
+    bool setSerialDevice(QString devicePath);
     // Opens the device at `baudRate`, 8N1, no flow control, a 4096-byte read buffer, both queues flushed and
     // the 36-byte framing on. Returns 0 or a negative open result (serial::OpenResult, link/open_result.h).
     // A network port opens with openAsync() only: here it gives ERR_INVALID_PARAMETER at once.
@@ -103,7 +106,8 @@ class SensorLink : public QObject {
     // within the connect time-out and, over RFC 2217, set to `baudRate` 8N1 without flow control (over raw
     // TCP the server keeps its own settings). 0 or a negative open result, the reason in lineError().
     QCoro::Task<int> openAsync(qint32 baudRate);
-    // Closes the port; a connect under way ends with ERR_PORT_NOT_OPEN.
+    // Closes the port; a connect under way ends with ERR_PORT_NOT_OPEN. A wait in progress ends in PortLost,
+    // even when the port is open again by the time it resumes.
     void close();
     bool isOpen() const;
     // The line's rate; over raw TCP the rate the link was opened with, which the server may not share.
@@ -307,6 +311,8 @@ class SensorLink : public QObject {
     std::deque<QueuedTurn*> queue_;
     // stop() counts up; an operation asked before it is stopped.
     std::uint64_t stopEpoch_ = 0;
+    // close() counts up: a wait that began before it ends in PortLost.
+    std::uint64_t closings_ = 0;
     // The waits in progress: the operation's that holds the line, and a drain of the older code paths.
     std::vector<LineWakeup*> waiters_;
     std::function<void(const std::uint8_t*, int)> frameObserver_;

@@ -82,15 +82,17 @@ int OpenCom(int port, int baud) {
     if (!QFileInfo::exists(device))
         return s.lastFailure.result = ERR_NO_PORT;
     const QString target = QFileInfo(device).canonicalFilePath();
-    // The former link goes first: one port of the tool is open at a time.
-    s.link.reset();
-    s.link = std::make_unique<sensorlink::SensorLink>(target);
+    // One link for the tool's port, opened again on each open: an operation still winding down from the
+    // former connection holds it, and its waits end as PortLost.
+    if (!s.link || !s.link->setSerialDevice(target)) {
+        s.link = std::make_unique<sensorlink::SensorLink>(target);
+        QObject::connect(s.link.get(), &sensorlink::SensorLink::portLost, s.link.get(), [] {
+            PortState& st = State();
+            if (st.lostHandler)
+                st.lostHandler(st.number, "device lost");
+        });
+    }
     s.link->setReplyTimeout(ReplyTimeout(gLink.replyTimeout));
-    QObject::connect(s.link.get(), &sensorlink::SensorLink::portLost, s.link.get(), [] {
-        PortState& st = State();
-        if (st.lostHandler)
-            st.lostHandler(st.number, "device lost");
-    });
     const int result = s.link->open(baud);
     if (result < 0) {
         // Qt reports a device locked by another program as a permission error too: ask the system.
@@ -98,7 +100,6 @@ int OpenCom(int port, int baud) {
             s.link->serialPort() && s.link->serialPort()->error() == QSerialPort::PermissionError &&
             faccessat(AT_FDCWD, target.toLocal8Bit().constData(), R_OK | W_OK, AT_EACCESS) != 0 &&
             errno == EACCES;
-        s.link.reset();
         return s.lastFailure.result = result;
     }
     s.number = port;

@@ -36,7 +36,7 @@ const OpenFailure& LastOpenFailure();
 // The one sensor link of the window and what is attached to it. The link owns the port and its framing;
 // these functions give the window's older call paths their byte access through it.
 struct PortState {
-    std::unique_ptr<sensorlink::SensorLink> link; // created by each open, kept until the next one
+    std::unique_ptr<sensorlink::SensorLink> link; // created by the first open, opened again by the others
     int number = 0;
     ReceiveHandler handler = nullptr;
     std::string device; // path of the open device

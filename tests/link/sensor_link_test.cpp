@@ -365,6 +365,29 @@ INSTANTIATE_TEST_SUITE_P(Sends, SensorLinkStop,
                                          StopCase{"Nothing", sensorlink::StopSends::Nothing, false}),
                          [](const testing::TestParamInfo<StopCase>& p) { return std::string(p.param.name); });
 
+// The port closed and opened again on another device while a request waits (the window's TRY TO CONNECT
+// during run mode): the wait ends in PortLost although the link is open again when it resumes, and the
+// operation queued behind it runs on the new device.
+TEST(SensorLinkReopen, WaitCutShortByAReopenEndsAndTheQueuedOperationUsesTheNewDevice) {
+    LinkOnSim s({"--late-ms", "300"});
+    ASSERT_TRUE(s.open()) << s.sim.error();
+    SimProcess other;
+    ASSERT_TRUE(other.started()) << other.error();
+    auto run = s.link.runRequest();
+    auto queued = s.link.readHardwareInfo();
+    ASSERT_TRUE(s.sim.waitForReceivedFrames(1));
+    EXPECT_FALSE(s.link.setSerialDevice("tcp://localhost:2000")) << "a serial link stays serial";
+    ASSERT_TRUE(s.link.setSerialDevice(QString::fromStdString(other.linkPath())));
+    ASSERT_EQ(s.link.open(kBaud), 0);
+    EXPECT_EQ(Await(std::move(run)).status, Status::PortLost);
+    const auto hardware = Await(std::move(queued));
+    EXPECT_EQ(hardware.status, Status::Ok);
+    EXPECT_EQ(hardware.value.firmwareVersion, 315);
+    EXPECT_EQ(s.sim.receivedFrames().size(), 1u) << "nothing more went to the former device";
+    ASSERT_EQ(other.receivedFrames().size(), 1u);
+    EXPECT_EQ(CommandOf(other.receivedFrames()[0]), 0x0A);
+}
+
 // The simulator killed while the link waits: the loss is reported once, the operation ends with PortLost,
 // and the link opens again once the device is back.
 TEST(SensorLinkLoss, KilledSensorIsReportedOnceAndTheLinkOpensAgain) {
