@@ -89,7 +89,7 @@ class SensorLink : public QObject {
     // `devicePath` is a serial device, `tcp://HOST:PORT` (a raw socket on a serial server, whose line
     // settings the server keeps) or `rfc2217://HOST:PORT` (Telnet with the COM-PORT-OPTION).
     explicit SensorLink(QString devicePath, QObject* parent = nullptr);
-    // Closes the port. Destroy a link only when none of its operations is running.
+    // Closes the port. Destroy a link only when none of its operations is running (see busy()).
     ~SensorLink() override;
     SensorLink(const SensorLink&) = delete;
     SensorLink& operator=(const SensorLink&) = delete;
@@ -110,6 +110,8 @@ class SensorLink : public QObject {
     // even when the port is open again by the time it resumes.
     void close();
     bool isOpen() const;
+    // An operation holds the line, waits for it or waits on the sensor: the link must not go yet.
+    bool busy() const { return lineHeld_ || !queue_.empty() || !waiters_.empty(); }
     // The line's rate; over raw TCP the rate the link was opened with, which the server may not share.
     qint32 baudRate() const;
     // The port's name is a network server.

@@ -51,6 +51,10 @@ sensorlink::SensorLink* OpenLink() {
     return s.link && s.link->isOpen() ? s.link.get() : nullptr;
 }
 
+sensorlink::SensorLink* CurrentLink() {
+    return State().link.get();
+}
+
 void ResetPortState() {
     gPort = PortState{};
 }

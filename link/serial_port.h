@@ -51,6 +51,8 @@ struct PortState {
 
 // The link of the open port (null while none is open): the window's operations run on it.
 sensorlink::SensorLink* OpenLink();
+// The port's link, open or not (null before the first open).
+sensorlink::SensorLink* CurrentLink();
 
 // Closes and releases the port and forgets the handlers and the port map.
 void ResetPortState();

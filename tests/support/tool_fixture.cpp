@@ -8,6 +8,7 @@
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
 #include "link/sensor_link.h"
+#include "link/serial_port.h"
 #include "link/wait.h"
 
 #include <QCoreApplication>
@@ -100,6 +101,10 @@ void ToolFixture::TearDown() {
         if (auto* link = SensorLinkInUse())
             StartOperation(StopLink(link));
         EXPECT_TRUE(WaitForOperations(5.0)) << "an operation of the window did not end";
+    }
+    if (auto* link = serial::CurrentLink()) {
+        EXPECT_TRUE(!link->busy() || PumpUntil([link] { return !link->busy(); }, 5.0))
+            << "a link operation outlived the window's operations";
     }
     if (started_)
         ShutdownApplication();
