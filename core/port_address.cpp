@@ -13,7 +13,25 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
+
 } // namespace
+
+std::string NetworkPortName(PortKind kind, std::string_view host, std::string_view port) {
+    host = Trimmed(host);
+    const bool ipv6 = host.find(':') != std::string_view::npos && host.front() != '[';
+    std::string name = kind == PortKind::RawTcp ? "tcp://" : "rfc2217://";
+    name += ipv6 ? "[" + std::string(host) + "]" : std::string(host);
+    name += ':';
+    name += Trimmed(port);
+    return name;
+}
 
 PortAddress ParsePortAddress(std::string_view name) {
     PortAddress a;

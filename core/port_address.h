@@ -16,3 +16,7 @@ struct PortAddress {
 
 // The scheme is matched without regard to case; anything without one of the two schemes is a serial path.
 PortAddress ParsePortAddress(std::string_view name);
+
+// The port name of a server typed as host and port (surrounding blanks dropped, an IPv6 address put in
+// brackets); ParsePortAddress tells whether it is a valid one.
+std::string NetworkPortName(PortKind kind, std::string_view host, std::string_view port);

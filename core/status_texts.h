@@ -24,6 +24,7 @@ enum class Msg {
     ServerFailed,
     ServerAddressInvalid,
     FixedLineSettings,
+    ServerFieldsInvalid,
     // The line and its replies.
     ReplyTimeout,
     LineTimeout,
@@ -146,6 +147,8 @@ constexpr const char* Text(Msg m) {
         return "A network port reads tcp://HOST:PORT or rfc2217://HOST:PORT.";
     case Msg::FixedLineSettings:
         return "The server's line settings are fixed: its baud rate is set on the server.";
+    case Msg::ServerFieldsInvalid:
+        return "Enter the server's host name or IP address and its TCP port (1 to 65535).";
 
     case Msg::ReplyTimeout:
         return "Timeout-RS-232...";

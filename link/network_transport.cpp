@@ -57,6 +57,11 @@ NetworkTransport::~NetworkTransport() {
     socket_.abort();
 }
 
+void NetworkTransport::setAddress(PortAddress address) {
+    if (state_ == State::Closed)
+        address_ = std::move(address);
+}
+
 void NetworkTransport::close() {
     ++attempt_;
     state_ = State::Closed;

@@ -40,6 +40,8 @@ class NetworkTransport : public LineTransport {
     // Only an RFC 2217 server that agreed to the COM-PORT-OPTION changes its line settings.
     bool canChangeBaudRate() const;
     PortKind kind() const { return address_.kind; }
+    // Another server for the next open; only while closed.
+    void setAddress(PortAddress address);
 
     bool isOpen() const override { return state_ == State::Open; }
     void close() override;

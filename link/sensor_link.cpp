@@ -29,17 +29,40 @@ constexpr int kBlockBytes = 2 * kBlockWords;
 
 SensorLink::SensorLink(QString devicePath, QObject* parent)
     : QObject(parent), devicePath_(std::move(devicePath)) {
-    const PortAddress address = ParsePortAddress(devicePath_.toStdString());
+    useTransportFor(devicePath_);
+}
+
+void SensorLink::useTransportFor(const QString& devicePath) {
+    const PortAddress address = ParsePortAddress(devicePath.toStdString());
+    LineTransport* made = nullptr;
     if (address.kind == PortKind::Serial) {
-        serial_ = new SerialTransport(this);
+        if (!serial_)
+            made = serial_ = new SerialTransport(this);
         line_ = serial_;
+        onNetwork_ = false;
     } else {
-        network_ = new NetworkTransport(address, this);
+        if (network_)
+            network_->setAddress(address);
+        else
+            made = network_ = new NetworkTransport(address, this);
         line_ = network_;
+        onNetwork_ = true;
     }
-    connect(line_, &LineTransport::readyRead, this, &SensorLink::onReadyRead);
-    connect(line_, &LineTransport::lost, this, &SensorLink::onLineLost);
-    connect(line_, &LineTransport::bytesWritten, this, &SensorLink::wakeOperation);
+    if (!made)
+        return;
+    // Each kind of line is made once and kept; only the one in use is heard.
+    connect(made, &LineTransport::readyRead, this, [this, made] {
+        if (made == line_)
+            onReadyRead();
+    });
+    connect(made, &LineTransport::lost, this, [this, made] {
+        if (made == line_)
+            onLineLost();
+    });
+    connect(made, &LineTransport::bytesWritten, this, [this, made] {
+        if (made == line_)
+            wakeOperation();
+    });
 }
 
 SensorLink::~SensorLink() {
@@ -49,7 +72,7 @@ SensorLink::~SensorLink() {
 
 int SensorLink::open(qint32 baudRate) {
     close();
-    if (!serial_)
+    if (onNetwork())
         return serial::ERR_INVALID_PARAMETER;
     const int result = serial_->open(devicePath_, baudRate, kQueueBytes);
     if (result != serial::OPEN_OK)
@@ -59,7 +82,7 @@ int SensorLink::open(qint32 baudRate) {
 }
 
 QCoro::Task<int> SensorLink::openAsync(qint32 baudRate) {
-    if (!network_)
+    if (!onNetwork())
         co_return open(baudRate);
     close();
     const int result = co_await network_->open(baudRate, connectTimeout_);
@@ -69,7 +92,7 @@ QCoro::Task<int> SensorLink::openAsync(qint32 baudRate) {
 }
 
 void SensorLink::close() {
-    if (network_ && !network_->isOpen()) {
+    if (onNetwork() && !network_->isOpen()) {
         network_->close(); // a connect under way ends
         return;
     }
@@ -81,12 +104,10 @@ void SensorLink::close() {
     wakeOperation();
 }
 
-bool SensorLink::setSerialDevice(QString devicePath) {
-    if (!serial_ || ParsePortAddress(devicePath.toStdString()).kind != PortKind::Serial)
-        return false;
+void SensorLink::setDevicePath(QString devicePath) {
     close();
     devicePath_ = std::move(devicePath);
-    return true;
+    useTransportFor(devicePath_);
 }
 
 bool SensorLink::isOpen() const {
@@ -98,11 +119,11 @@ qint32 SensorLink::baudRate() const {
 }
 
 bool SensorLink::isNetworkPort() const {
-    return network_ != nullptr;
+    return onNetwork();
 }
 
 bool SensorLink::canChangeBaudRate() const {
-    return !network_ || network_->canChangeBaudRate();
+    return !onNetwork() || network_->canChangeBaudRate();
 }
 
 QString SensorLink::lineError() const {
@@ -172,7 +193,7 @@ int SensorLink::bytesReceived() const {
 }
 
 const QSerialPort* SensorLink::serialPort() const {
-    return serial_ ? &serial_->port() : nullptr;
+    return onNetwork() ? nullptr : &serial_->port();
 }
 
 // One frame per 36 bytes waiting; whatever follows it is dropped with the input queue.
@@ -616,7 +637,7 @@ QCoro::Task<Outcome<int>> SensorLink::changeBaudRate(std::uint16_t baudIndex) {
         co_return Outcome<int>{confirmed.status, 0};
     flushInput();
     flushOutput();
-    if (network_) {
+    if (onNetwork()) {
         // The server's line follows the sensor; the connection stays.
         const bool set = co_await network_->setBaudRate(BaudRateForIndex(baudIndex), replyTimeout_);
         co_return Outcome<int>{set ? Status::Ok : Status::PortLost, set ? serial::OPEN_OK : serial::ERR_IO};

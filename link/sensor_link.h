@@ -95,9 +95,9 @@ class SensorLink : public QObject {
     SensorLink& operator=(const SensorLink&) = delete;
 
     const QString& devicePath() const { return devicePath_; }
-    // Closes the port and points the link at another serial device, keeping the link (and so every
-    // operation that holds it) alive. False, and nothing changed, for a network address or a network link.
-    bool setSerialDevice(QString devicePath);
+    // Closes the port and points the link at another device or server (named as for the constructor),
+    // keeping the link, and so every operation that holds it, alive.
+    void setDevicePath(QString devicePath);
     // Opens the device at `baudRate`, 8N1, no flow control, a 4096-byte read buffer, both queues flushed and
     // the 36-byte framing on. Returns 0 or a negative open result (serial::OpenResult, link/open_result.h).
     // A network port opens with openAsync() only: here it gives ERR_INVALID_PARAMETER at once.
@@ -288,16 +288,19 @@ class SensorLink : public QObject {
     int waitingBytes() const;
     // Flushed queues around the framing switched on, as after every open.
     void configureLine();
+    void useTransportFor(const QString& devicePath);
+    bool onNetwork() const { return onNetwork_; }
     void onReadyRead();
     void onLineLost();
     void wakeOperation();
     void markOutstanding(int rawBytes);
 
     QString devicePath_;
-    // The line, a child of the link: one of the two below.
+    // The line in use, one of the two below: each is a child of the link, made when first needed.
     LineTransport* line_ = nullptr;
     SerialTransport* serial_ = nullptr;
     NetworkTransport* network_ = nullptr;
+    bool onNetwork_ = false; // the line in use is network_
     std::chrono::milliseconds replyTimeout_ = kDefaultReplyTimeout;
     std::chrono::milliseconds connectTimeout_ = kDefaultConnectTimeout;
 

@@ -1,5 +1,6 @@
 #include "serial_port.h"
 
+#include "core/port_address.h"
 #include "core/settings_values.h"
 #include "link/link_state.h"
 #include "link/open_result.h"
@@ -75,30 +76,48 @@ std::string DevicePathForPort(int port) {
     return settings::DevicePathForPort(State().portMap, port);
 }
 
-int OpenCom(int port, int baud) {
-    PortState& s = State();
+namespace {
+
+// The device of `port` for an open: a serial device by its canonical path, or a network server's address.
+// Empty, with the failure noted, when there is nothing to open.
+QString PrepareOpen(PortState& s, int port) {
     CloseCom(s.number);
     s.lastFailure = {};
-    if (port < 1 || port > 255)
-        return s.lastFailure.result = ERR_INVALID_PORT;
+    if (port < 1 || port > 255) {
+        s.lastFailure.result = ERR_INVALID_PORT;
+        return {};
+    }
     const QString device = QString::fromStdString(DevicePathForPort(port));
     s.lastFailure.device = device.toStdString();
-    if (!QFileInfo::exists(device))
-        return s.lastFailure.result = ERR_NO_PORT;
-    const QString target = QFileInfo(device).canonicalFilePath();
-    // One link for the tool's port, opened again on each open: an operation still winding down from the
-    // former connection holds it, and its waits end as PortLost.
-    if (!s.link || !s.link->setSerialDevice(target)) {
+    if (ParsePortAddress(s.lastFailure.device).kind != PortKind::Serial)
+        return device;
+    if (!QFileInfo::exists(device)) {
+        s.lastFailure.result = ERR_NO_PORT;
+        return {};
+    }
+    return QFileInfo(device).canonicalFilePath();
+}
+
+// One link for the tool's port, opened again on each open: an operation still winding down from the former
+// connection holds it, and its waits end as PortLost.
+sensorlink::SensorLink& LinkFor(PortState& s, const QString& target) {
+    if (s.link) {
+        s.link->setDevicePath(target);
+    } else {
         s.link = std::make_unique<sensorlink::SensorLink>(target);
         QObject::connect(s.link.get(), &sensorlink::SensorLink::portLost, s.link.get(), [] {
             PortState& st = State();
             if (st.lostHandler)
-                st.lostHandler(st.number, "device lost");
+                st.lostHandler(st.number, st.link->lineError().toStdString());
         });
     }
     s.link->setReplyTimeout(ReplyTimeout(gLink.replyTimeout));
-    const int result = s.link->open(baud);
+    return *s.link;
+}
+
+int FinishOpen(PortState& s, int port, const QString& target, int result) {
     if (result < 0) {
+        s.lastFailure.reason = s.link->lineError().toStdString();
         // Qt reports a device locked by another program as a permission error too: ask the system.
         s.lastFailure.permission =
             s.link->serialPort() && s.link->serialPort()->error() == QSerialPort::PermissionError &&
@@ -110,6 +129,29 @@ int OpenCom(int port, int baud) {
     s.device = target.toStdString();
     InstallReceiveHandler(port, s.handler, static_cast<int>(frame::kFrameBytes));
     return OPEN_OK;
+}
+
+} // namespace
+
+int OpenCom(int port, int baud) {
+    PortState& s = State();
+    const QString target = PrepareOpen(s, port);
+    if (target.isEmpty())
+        return s.lastFailure.result;
+    if (ParsePortAddress(target.toStdString()).kind != PortKind::Serial)
+        return s.lastFailure.result = ERR_INVALID_PARAMETER; // a server is connected without blocking
+    sensorlink::SensorLink& link = LinkFor(s, target);
+    return FinishOpen(s, port, target, link.open(baud));
+}
+
+QCoro::Task<int> OpenComAsync(int port, int baud) {
+    PortState& s = State();
+    const QString target = PrepareOpen(s, port);
+    if (target.isEmpty())
+        co_return s.lastFailure.result;
+    sensorlink::SensorLink& link = LinkFor(s, target);
+    const int result = co_await link.openAsync(baud);
+    co_return FinishOpen(s, port, target, result);
 }
 
 void CloseCom(int port) {

@@ -8,6 +8,8 @@
 
 #include "link/open_result.h"
 
+#include <qcoro/qcorotask.h>
+
 namespace sensorlink {
 class SensorLink;
 }
@@ -30,6 +32,7 @@ struct OpenFailure {
     int result = 0;          // 0 after a successful open
     std::string device;      // path tried
     bool permission = false; // access to the device was denied
+    std::string reason;      // the system's or the network server's words, when it gave any
 };
 const OpenFailure& LastOpenFailure();
 
@@ -57,8 +60,12 @@ sensorlink::SensorLink* CurrentLink();
 // Closes and releases the port and forgets the handlers and the port map.
 void ResetPortState();
 
-// Opens `port` at `baud`, 8N1, no handshake, 4096-byte queues. Returns 0 or a negative OpenResult.
+// Opens `port` at `baud`, 8N1, no handshake, 4096-byte queues. Returns 0 or a negative OpenResult; a port
+// whose device is a network server gives ERR_INVALID_PARAMETER here (see OpenComAsync).
 int OpenCom(int port, int baud);
+// As OpenCom, for a serial device or a network server ([PORTS] COM5 = rfc2217://HOST:PORT), without
+// blocking: a server is given the link's connect time-out.
+QCoro::Task<int> OpenComAsync(int port, int baud);
 void CloseCom(int port);
 bool IsOpen(int port);
 // Writes n bytes; returns the number of bytes accepted for sending (n on success).

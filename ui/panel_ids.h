@@ -117,7 +117,7 @@ constexpr int CALPANEL_ReadXFLASH = 113;    // evaluation graph x-range reset bu
 // ConnectPanel (connect_panel.ui)
 constexpr int CONNECTPANEL_DROPBaudRate = 3;    // baud-rate selector (BaudIndex 0..4)
 constexpr int CONNECTPANEL_DROPCommType = 4;    // communication type selector (0 RS-232, 1 network)
-constexpr int CONNECTPANEL_EDITIpAdress = 8;    // IP address field, up to 31 characters
+constexpr int CONNECTPANEL_EDITIpAdress = 8;    // a serial server's TCP port, up to 31 characters
 constexpr int CONNECTPANEL_NUMrs232comport = 9; // serial port number input
 constexpr int CONNECTPANEL_NetAddress =
     10; // network address field, up to 255 characters (made a combo box by code)
@@ -128,7 +128,9 @@ constexpr int CONNECTPANEL_CBTNChangeBaudRate =
 constexpr int CONNECTPANEL_CBTNDiscardComSetting = 14; // DISCARD button
 constexpr int CONNECTPANEL_CBTNTryToConnect = 15;      // TRY TO CONNECT button
 constexpr int CONNECTPANEL_HelpText3 = 16;             // help box HelpText3
-constexpr int CONNECTPANEL_SerialDevice = 17;   // device of the port number: found devices or a typed path
-constexpr int CONNECTPANEL_RefreshDevices = 18; // search the serial devices again
-constexpr int CONNECTPANEL_DeviceHint = 19;     // what to do when a device cannot be used
-constexpr int CONNECTPANEL_DeviceLabel = 20;    // label of the device field
+constexpr int CONNECTPANEL_SerialDevice = 17;     // device of the port number: found devices or a typed path
+constexpr int CONNECTPANEL_RefreshDevices = 18;   // search the serial devices again
+constexpr int CONNECTPANEL_DeviceHint = 19;       // what to do when a device cannot be used
+constexpr int CONNECTPANEL_DeviceLabel = 20;      // label of the device field
+constexpr int CONNECTPANEL_NetProtocolLabel = 21; // label of the protocol and TCP port fields
+constexpr int CONNECTPANEL_DROPNetProtocol = 22;  // protocol of a serial server (0 RFC 2217, 1 raw TCP)

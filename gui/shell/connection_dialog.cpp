@@ -1,5 +1,6 @@
 #include "gui/shell/connection_dialog.h"
 
+#include "core/port_address.h"
 #include "core/port_texts.h"
 #include "core/status_texts.h"
 #include "gui/params/help_texts.h"
@@ -32,21 +33,21 @@ void ShowStatusBoth(const std::string& text) {
     ShowStatusTextBoth();
 }
 
-// Type 0 shows the serial fields, type 1 the two network fields; the selector also switches the
-// baud-rate change button, which belongs to the serial settings.
-void SetFieldVisibility(int type, bool fromSelector) {
+// Type 0 shows the serial fields, type 1 the fields of a serial server; the baud rate belongs to both, as
+// an RFC 2217 server sets its line's rate.
+void SetFieldVisibility(int type) {
     if (type != 0 && type != 1)
         return;
     const int dlg = Dialog();
     const bool serialType = type == 0;
-    for (int ctrl : {CONNECTPANEL_NUMrs232comport, CONNECTPANEL_DROPBaudRate, CONNECTPANEL_DeviceLabel,
-                     CONNECTPANEL_SerialDevice, CONNECTPANEL_RefreshDevices, CONNECTPANEL_DeviceHint})
+    for (int ctrl : {CONNECTPANEL_NUMrs232comport, CONNECTPANEL_DeviceLabel, CONNECTPANEL_SerialDevice,
+                     CONNECTPANEL_RefreshDevices})
         tk::SetCtrlVisible(dlg, ctrl, serialType);
-    tk::SetCtrlVisible(dlg, CONNECTPANEL_EDITIpAdress, !serialType);
-    tk::SetCtrlVisible(dlg, CONNECTPANEL_NetAddress, !serialType);
+    for (int ctrl : {CONNECTPANEL_EDITIpAdress, CONNECTPANEL_NetAddress, CONNECTPANEL_NetProtocolLabel,
+                     CONNECTPANEL_DROPNetProtocol})
+        tk::SetCtrlVisible(dlg, ctrl, !serialType);
     tk::SetComboDropDownVisible(dlg, CONNECTPANEL_NetAddress, !serialType);
-    if (fromSelector)
-        tk::SetCtrlVisible(dlg, CONNECTPANEL_CBTNChangeBaudRate, serialType);
+    UpdateBaudRateChange();
 }
 
 void CloseDialog() {
@@ -58,9 +59,10 @@ void CloseDialog() {
 
 void OpenDialog() {
     const int dlg = Dialog();
+    ShowServerOfPortInUse();
     TakeSavedValuesFromControls();
     RememberFormerConnection();
-    SetFieldVisibility(gLink.savedCommType, false);
+    SetFieldVisibility(gLink.savedCommType);
     SetAcceptDimmed(true);
     // While a connection operation holds the buttons they stay dimmed until it ends.
     if (!DialogButtonsHeld())
@@ -81,7 +83,9 @@ QCoro::Task<> RestoreFormerConnection(int portInUse) {
         SetSensorControlsDimmed(1);
         co_return;
     }
-    if (ConnectSensorPort(gLink.portNumber, gLink.baudIndex) < 0) {
+    // Awaited into a variable: GCC 12 mishandles a co_await inside an if's comparison.
+    const int opened = co_await ConnectSensorPort(gLink.portNumber, gLink.baudIndex);
+    if (opened < 0) {
         SetSensorControlsDimmed(1);
         co_return;
     }
@@ -106,6 +110,14 @@ std::uint16_t BaudIndexInUse() {
 QCoro::Task<> TryToConnect() {
     const HoldDialogButtons held;
     const int dlg = Dialog();
+    const bool toServer = tk::GetCtrlInt(dlg, CONNECTPANEL_DROPCommType) == 1;
+    const std::string server = toServer ? ServerOfFields() : std::string();
+    // Fields that name no server leave the connection in use as it is.
+    if (toServer && !ParsePortAddress(server).valid) {
+        SetAcceptDimmed(true);
+        ShowHint(Text(Msg::ServerFieldsInvalid));
+        co_return;
+    }
     EndLiveMode();
     co_await OtherOperationsEnded();
     // The first attempt remembers the connection in use; later attempts keep it, so that DISCARD
@@ -116,17 +128,25 @@ QCoro::Task<> TryToConnect() {
         gConnectDialog.attempted = true;
     }
     serial::CloseCom(gLink.portNumber);
+    // A serial server is the device of a port number of its own, which ACCEPT keeps in the settings.
+    if (toServer)
+        tk::SetCtrlInt(dlg, CONNECTPANEL_NUMrs232comport, UseServer(server));
     gLink.portNumber = tk::GetCtrlU16(dlg, CONNECTPANEL_NUMrs232comport);
     gLink.baudIndex = tk::GetCtrlU16(dlg, CONNECTPANEL_DROPBaudRate);
-    UseChosenDevice(gLink.portNumber);
+    if (!toServer)
+        UseChosenDevice(gLink.portNumber);
     ShowHint({});
     ShowStatusBoth(Text(Msg::InitPort));
-    if (ConnectSensorPort(gLink.portNumber, gLink.baudIndex) < 0) {
+    const int opened = co_await ConnectSensorPort(gLink.portNumber, gLink.baudIndex);
+    if (opened < 0) {
         SetAcceptDimmed(true);
         ShowHint(OpenFailureHint(serial::LastOpenFailure()));
         co_return;
     }
-    if (co_await IdentifySensor() == 1) {
+    UpdateBaudRateChange();
+    // Awaited into a variable: GCC 12 mishandles a co_await inside an if's comparison.
+    const int identified = co_await IdentifySensor();
+    if (identified == 1) {
         SetAcceptDimmed(false);
         RefreshDependentControls();
     }
@@ -160,6 +180,7 @@ QCoro::Task<> DiscardSettings() {
     tk::SetCtrlInt(dlg, CONNECTPANEL_DROPCommType, gLink.commType);
     tk::SetCtrlInt(dlg, CONNECTPANEL_NUMrs232comport, gLink.portNumber);
     tk::SetCtrlInt(dlg, CONNECTPANEL_DROPBaudRate, gLink.baudIndex);
+    tk::SetCtrlInt(dlg, CONNECTPANEL_DROPNetProtocol, gConnectDialog.savedProtocol);
     tk::SetCtrlString(dlg, CONNECTPANEL_NetAddress, gLink.netText1);
     tk::SetCtrlString(dlg, CONNECTPANEL_EDITIpAdress, gLink.netText2);
     SetAcceptDimmed(true);
@@ -251,17 +272,13 @@ int CC_TOGGBTNConnect(int panel, int control, int event, void*, int, int) {
 int CC_DROPCommType(int panel, int control, int event, void*, int, int) {
     if (event == tk::EVENT_COMMIT) {
         gLink.commType = tk::GetCtrlInt(panel, control);
-        SetFieldVisibility(gLink.commType, true);
+        SetFieldVisibility(gLink.commType);
     }
     return 0;
 }
 
 int CC_CBTNTryToConnect(int panel, int control, int event, void*, int, int) {
-    return LineButton(panel, control, event, [] {
-        // Only the serial type connects.
-        if (tk::GetCtrlInt(Dialog(), CONNECTPANEL_DROPCommType) == 0)
-            StartOperation(TryToConnect());
-    });
+    return LineButton(panel, control, event, [] { StartOperation(TryToConnect()); });
 }
 
 int CC_CBTNAcceptComSetting(int panel, int control, int event, void*, int, int) {
@@ -302,8 +319,14 @@ int CC_DROPBaudRate(int, int, int event, void*, int, int) {
     return SelectorEdited(event);
 }
 
-int CC_EDITIpAdress(int, int, int, void*, int, int) {
-    return 0;
+int CC_EDITIpAdress(int, int, int event, void*, int, int) {
+    return SelectorEdited(event);
+}
+
+int CC_DROPNetProtocol(int, int, int event, void*, int, int) {
+    if (event == tk::EVENT_VAL_CHANGED || event == tk::EVENT_COMMIT)
+        UpdateBaudRateChange();
+    return SelectorEdited(event);
 }
 
 void RegisterConnectionDialogCallbacks() {
@@ -316,6 +339,7 @@ void RegisterConnectionDialogCallbacks() {
     tk::RegisterCallback("CC_NUMrs232comport", &CC_NUMrs232comport);
     tk::RegisterCallback("CC_DROPBaudRate", &CC_DROPBaudRate);
     tk::RegisterCallback("CC_EDITIpAdress", &CC_EDITIpAdress);
+    tk::RegisterCallback("CC_DROPNetProtocol", &CC_DROPNetProtocol);
     tk::RegisterCallback("CC_DROPSerialDevice", &CC_DROPSerialDevice);
     tk::RegisterCallback("CC_CBTNRefreshDevices", &CC_CBTNRefreshDevices);
 }

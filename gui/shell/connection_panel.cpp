@@ -1,9 +1,11 @@
 #include "gui/shell/connection_panel.h"
 
+#include "core/port_address.h"
 #include "core/status_texts.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
+#include "link/sensor_link.h"
 #include "link/serial_devices.h"
 #include "link/serial_port.h"
 #include "ui/panel_ids.h"
@@ -91,13 +93,82 @@ namespace {
 void ApplyHeldButtons() {
     const int dlg = Dialog();
     const bool held = gConnectDialog.buttonsHeld > 0;
-    for (int ctrl :
-         {CONNECTPANEL_CBTNTryToConnect, CONNECTPANEL_CBTNDiscardComSetting, CONNECTPANEL_CBTNChangeBaudRate})
+    for (int ctrl : {CONNECTPANEL_CBTNTryToConnect, CONNECTPANEL_CBTNDiscardComSetting})
         tk::SetCtrlDimmed(dlg, ctrl, held);
     tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNAcceptComSetting, held || gConnectDialog.acceptDimmed);
+    UpdateBaudRateChange();
+}
+
+constexpr int kRfc2217 = 0;
+constexpr int kRawTcp = 1;
+
+// The server's line settings are fixed: raw TCP is chosen, or the server in use refused the option.
+bool FixedLineSettings() {
+    const int dlg = Dialog();
+    if (tk::GetCtrlInt(dlg, CONNECTPANEL_DROPCommType) != 1)
+        return false;
+    if (tk::GetCtrlInt(dlg, CONNECTPANEL_DROPNetProtocol) == kRawTcp)
+        return true;
+    const sensorlink::SensorLink* link = serial::OpenLink();
+    return link && link->isNetworkPort() && !link->canChangeBaudRate() &&
+           link->devicePath().toStdString() == ServerOfFields();
 }
 
 } // namespace
+
+void UpdateBaudRateChange() {
+    const int dlg = Dialog();
+    const bool fixed = FixedLineSettings();
+    tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNChangeBaudRate, gConnectDialog.buttonsHeld > 0 || fixed);
+    const std::string reason = Text(Msg::FixedLineSettings);
+    const std::string shown = tk::GetCtrlString(dlg, CONNECTPANEL_DeviceHint);
+    if (fixed && shown.empty())
+        ShowHint(reason);
+    else if (!fixed && shown == reason)
+        ShowHint({});
+}
+
+std::string ServerOfFields() {
+    const int dlg = Dialog();
+    const PortKind kind =
+        tk::GetCtrlInt(dlg, CONNECTPANEL_DROPNetProtocol) == kRawTcp ? PortKind::RawTcp : PortKind::Rfc2217;
+    return NetworkPortName(kind, tk::GetCtrlString(dlg, CONNECTPANEL_NetAddress),
+                           tk::GetCtrlString(dlg, CONNECTPANEL_EDITIpAdress));
+}
+
+int UseServer(const std::string& server) {
+    std::map<int, std::string> map = serial::PortMap();
+    int port = 0;
+    for (const auto& [number, device] : map)
+        if (device == server)
+            port = number;
+    const auto inUse = map.find(gLink.portNumber);
+    if (port == 0 && inUse != map.end() && ParsePortAddress(inUse->second).kind != PortKind::Serial)
+        port = gLink.portNumber;
+    for (int number = 255; port == 0 && number >= 1; --number)
+        if (!map.contains(number))
+            port = number;
+    if (port == 0)
+        port = 255; // every number has a device: the last one is given up
+    map[port] = server;
+    serial::SetPortMap(map);
+    return port;
+}
+
+void ShowServerOfPortInUse() {
+    const int dlg = Dialog();
+    const PortAddress server = ParsePortAddress(serial::DevicePathForPort(gLink.portNumber));
+    if (server.kind == PortKind::Serial)
+        return;
+    tk::SetCtrlInt(dlg, CONNECTPANEL_DROPCommType, 1);
+    gLink.commType = 1;
+    tk::SetCtrlInt(dlg, CONNECTPANEL_NUMrs232comport, gLink.portNumber);
+    if (!server.valid)
+        return;
+    tk::SetCtrlInt(dlg, CONNECTPANEL_DROPNetProtocol, server.kind == PortKind::RawTcp ? kRawTcp : kRfc2217);
+    tk::SetCtrlString(dlg, CONNECTPANEL_NetAddress, server.host);
+    tk::SetCtrlString(dlg, CONNECTPANEL_EDITIpAdress, std::to_string(server.port));
+}
 
 void SetAcceptDimmed(bool dimmed) {
     gConnectDialog.acceptDimmed = dimmed;
@@ -148,6 +219,7 @@ void TakeSavedValuesFromControls() {
     gLink.savedBaudIndex = f.baudIndex;
     gLink.savedNetText1 = std::move(f.netText1);
     gLink.savedNetText2 = std::move(f.netText2);
+    gConnectDialog.savedProtocol = tk::GetCtrlInt(Dialog(), CONNECTPANEL_DROPNetProtocol);
 }
 
 void ShowConnectDialogAfterFailedEcho() {
@@ -156,6 +228,7 @@ void ShowConnectDialogAfterFailedEcho() {
     tk::SetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTNConnect, 1);
     SetAcceptDimmed(true);
     if (!wasOpen) {
+        ShowServerOfPortInUse();
         TakeSavedValuesFromControls();
         RememberFormerConnection();
         gConnectDialog.formerIdentified = false; // the echo has just failed on it

@@ -14,6 +14,7 @@ struct ConnectionDialogState {
     bool formerOpen = false;       // the former port was open when the dialog opened
     bool formerIdentified = false; // and a sensor had been identified on it
     std::map<int, std::string> formerPortMap; // port numbers and their devices when the dialog opened
+    int savedProtocol = 0;     // the server protocol DISCARD shows again (0 RFC 2217, 1 raw TCP)
     int buttonsHeld = 0;       // operations that connect or identify and keep the buttons dimmed
     bool acceptDimmed = false; // the state ACCEPT takes when they have ended
 };
@@ -46,6 +47,17 @@ void FillDeviceList();
 void ShowDeviceOfPort();
 // A device picked or typed for the port number becomes that number's device.
 void UseChosenDevice(int port);
+// The server the network fields name: `rfc2217://HOST:PORT` or `tcp://HOST:PORT`, valid or not.
+std::string ServerOfFields();
+// The port number whose device `server` becomes, the port map updated: the number that has it already, else
+// the number in use when its device is a server, else the highest number without a device of its own.
+int UseServer(const std::string& server);
+// When the port in use is a serial server, the dialog shows it: the network type, its host, port and
+// protocol.
+void ShowServerOfPortInUse();
+// CHANGE BAUDRATE is dimmed while the buttons are held and for a server whose line settings are fixed
+// (raw TCP chosen, or a server that refused the COM-PORT-OPTION), with the reason on the hint line.
+void UpdateBaudRateChange();
 // What the user can do about a port that did not open; empty when there is nothing to add.
 std::string OpenFailureHint(const serial::OpenFailure& failure);
 // The hint line under the device field.

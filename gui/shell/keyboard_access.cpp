@@ -98,6 +98,8 @@ const std::map<std::string, QString> kNames = {
     {"DurationMinutes", "Duration, minutes"},
     {"DurationSeconds", "Duration, seconds"},
     {"CC_DROPSerialDevice", "Device"},
+    {"CC_DROPNetProtocol", "Server protocol"},
+    {"CC_EDITIpAdress", "Server TCP port"},
     {"DeviceHint", "Connection hint"},
 };
 

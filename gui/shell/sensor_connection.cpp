@@ -78,11 +78,11 @@ QCoro::Task<int> ReadFirmwareText() {
 
 } // namespace
 
-int ConnectSensorPort(std::uint16_t port, std::uint16_t baudIndex) {
+QCoro::Task<int> ConnectSensorPort(std::uint16_t port, std::uint16_t baudIndex) {
     tk::SetCtrlInt(gShell.mainPanel, MAINPANEL_PortNumber, port);
-    const int result = OpenSensorPort(port, baudIndex);
+    const int result = co_await OpenSensorPortAsync(port, baudIndex);
     ApplySensorControls();
-    return result;
+    co_return result;
 }
 
 void EndLiveMode() {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 // Shows `port` on the main panel and opens it at the rate of `baudIndex`; returns the open result.
-int ConnectSensorPort(std::uint16_t port, std::uint16_t baudIndex);
+QCoro::Task<int> ConnectSensorPort(std::uint16_t port, std::uint16_t baudIndex);
 // Identifies the sensor on the open port's link: the echo result (1, 0, -1) or, once the hardware
 // information was asked for, that read's result (1, 0). The sensor controls are dimmed while it runs.
 QCoro::Task<int> IdentifySensor();

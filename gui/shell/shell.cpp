@@ -138,7 +138,8 @@ namespace {
 QCoro::Task<> ConnectAtStartup() {
     const HoldDialogButtons held;
     if (gLink.commType == 0) {
-        if (ConnectSensorPort(gLink.portNumber, gLink.baudIndex) == 0)
+        const int opened = co_await ConnectSensorPort(gLink.portNumber, gLink.baudIndex);
+        if (opened == 0)
             co_await IdentifySensor();
         else
             ShowConnectDialogAfterFailedEcho(); // with the reason on its status and hint lines

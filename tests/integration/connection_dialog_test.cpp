@@ -315,7 +315,9 @@ TEST_F(ConnectionDialog, ConnectClickedWhileTheDialogIsOpenStaysOnAndKeepsTheSav
     EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_NUMrs232comport), 1);
 }
 
-TEST_F(ConnectionDialog, NetworkTypeShowsOnlyTheNetworkFieldsAndAttemptsNothing) {
+// The network type shows the server's fields instead of the port number and device; the baud rate stays,
+// as an RFC 2217 server takes it.
+TEST_F(ConnectionDialog, NetworkTypeShowsTheServerFieldsInsteadOfThePort) {
     StartTool();
     ClickConnect();
     const int dlg = Dlg();
@@ -323,27 +325,20 @@ TEST_F(ConnectionDialog, NetworkTypeShowsOnlyTheNetworkFieldsAndAttemptsNothing)
     EXPECT_EQ(gLink.commType, 1);
     struct {
         int control;
-        bool visibleForNetwork;
-    } const fields[] = {{CONNECTPANEL_NUMrs232comport, false},
-                        {CONNECTPANEL_DROPBaudRate, false},
-                        {CONNECTPANEL_CBTNChangeBaudRate, false},
-                        {CONNECTPANEL_NetAddress, true},
-                        {CONNECTPANEL_EDITIpAdress, true}};
+        bool forNetwork;
+        bool forSerial;
+    } const fields[] = {
+        {CONNECTPANEL_NUMrs232comport, false, true}, {CONNECTPANEL_SerialDevice, false, true},
+        {CONNECTPANEL_DROPBaudRate, true, true},     {CONNECTPANEL_CBTNChangeBaudRate, true, true},
+        {CONNECTPANEL_NetAddress, true, false},      {CONNECTPANEL_DROPNetProtocol, true, false},
+        {CONNECTPANEL_EDITIpAdress, true, false}};
     for (const auto& f : fields)
-        EXPECT_EQ(tk::IsCtrlVisible(dlg, f.control), f.visibleForNetwork) << "control " << f.control;
+        EXPECT_EQ(tk::IsCtrlVisible(dlg, f.control), f.forNetwork) << "control " << f.control;
     EXPECT_TRUE(tk::IsComboDropDownVisible(dlg, CONNECTPANEL_NetAddress));
-
-    sim_->markLog();
-    const std::string before = Status();
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
-    EXPECT_TRUE(sim_->receivedFrames().empty());
-    EXPECT_EQ(Status(), before);
-    EXPECT_TRUE(serial::IsOpen(1));
-    EXPECT_TRUE(AcceptDimmed());
 
     Choose(dlg, CONNECTPANEL_DROPCommType, 0);
     for (const auto& f : fields)
-        EXPECT_EQ(tk::IsCtrlVisible(dlg, f.control), !f.visibleForNetwork) << "control " << f.control;
+        EXPECT_EQ(tk::IsCtrlVisible(dlg, f.control), f.forSerial) << "control " << f.control;
     EXPECT_FALSE(tk::IsComboDropDownVisible(dlg, CONNECTPANEL_NetAddress));
 }
 

@@ -68,6 +68,36 @@ struct LinkThroughServer {
     SensorLink link;
 };
 
+// One link moves between a local port and servers of either kind, as the window's port does when the user
+// tries one connection after the other: each open uses the line of its name, and only that one.
+TEST(NetworkLinkMoves, OneLinkOpensALocalPortAndServersInTurn) {
+    SimProcess local({"--no-line-time"});
+    ASSERT_TRUE(local.started()) << local.error();
+    SimProcess remote({"--no-line-time"});
+    ASSERT_TRUE(remote.started()) << remote.error();
+    Ser2netProcess ser2net(remote.slaveDevice(), kBaud);
+    ASSERT_TRUE(ser2net.started()) << ser2net.error();
+    SensorLink link(QString::fromStdString(local.linkPath()));
+    QSignalSpy lost(&link, &SensorLink::portLost);
+    const std::string local1 = local.linkPath();
+    for (const std::string& name : {ser2net.rfc2217Url(), local1, ser2net.rawUrl(), local1}) {
+        SCOPED_TRACE(name);
+        link.setDevicePath(QString::fromStdString(name));
+        // ser2net holds its device until it has seen the former connection close.
+        Pump(300ms);
+        EXPECT_EQ(link.isNetworkPort(), name != local1);
+        ASSERT_EQ(Await(link.openAsync(kBaud)), 0) << link.lineError().toStdString();
+        SimProcess& sensor = name == local1 ? local : remote;
+        sensor.markLog();
+        EXPECT_EQ(Await(link.readHardwareInfo()).status, Status::Ok);
+        EXPECT_EQ(sensor.receivedFrames().size(), 1u);
+    }
+    EXPECT_EQ(link.canChangeBaudRate(), true) << "a local port again";
+    link.close();
+    Pump(100ms);
+    EXPECT_EQ(lost.count(), 0) << "a line closed on purpose, or one no longer in use, is not lost";
+}
+
 class NetworkLink : public testing::TestWithParam<Server> {};
 
 // Every operation over the server: the sensor receives exactly the frames it would on a local port, 0xFF

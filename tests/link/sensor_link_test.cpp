@@ -376,8 +376,7 @@ TEST(SensorLinkReopen, WaitCutShortByAReopenEndsAndTheQueuedOperationUsesTheNewD
     auto run = s.link.runRequest();
     auto queued = s.link.readHardwareInfo();
     ASSERT_TRUE(s.sim.waitForReceivedFrames(1));
-    EXPECT_FALSE(s.link.setSerialDevice("tcp://localhost:2000")) << "a serial link stays serial";
-    ASSERT_TRUE(s.link.setSerialDevice(QString::fromStdString(other.linkPath())));
+    s.link.setDevicePath(QString::fromStdString(other.linkPath()));
     ASSERT_EQ(s.link.open(kBaud), 0);
     EXPECT_EQ(Await(std::move(run)).status, Status::PortLost);
     const auto hardware = Await(std::move(queued));

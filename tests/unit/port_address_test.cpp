@@ -45,4 +45,43 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"NoHost", "rfc2217://:4001", PortKind::Rfc2217, false, "", 0}),
     [](const testing::TestParamInfo<AddressCase>& p) { return std::string(p.param.name); });
 
+struct TypedServer {
+    const char* name;
+    PortKind kind;
+    const char* host;
+    const char* port;
+    const char* portName;
+    bool valid;
+};
+
+class NetworkPortNames : public testing::TestWithParam<TypedServer> {};
+
+// What the connection dialog's fields make of a server: a name the link opens as it was typed.
+TEST_P(NetworkPortNames, TypedHostAndPortMakeTheNameTheLinkOpens) {
+    const TypedServer& c = GetParam();
+    const std::string name = NetworkPortName(c.kind, c.host, c.port);
+    EXPECT_EQ(name, c.portName);
+    const PortAddress parsed = ParsePortAddress(name);
+    EXPECT_EQ(parsed.valid, c.valid);
+    if (c.valid) {
+        EXPECT_EQ(parsed.kind, c.kind);
+        EXPECT_EQ(NetworkPortName(parsed.kind, parsed.host, std::to_string(parsed.port)), name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, NetworkPortNames,
+    testing::Values(
+        TypedServer{"Rfc2217", PortKind::Rfc2217, "127.0.0.1", "4001", "rfc2217://127.0.0.1:4001", true},
+        TypedServer{"RawWithBlanks", PortKind::RawTcp, " server.plant ", " 4002 ", "tcp://server.plant:4002",
+                    true},
+        TypedServer{"Ipv6", PortKind::Rfc2217, "::1", "4001", "rfc2217://[::1]:4001", true},
+        TypedServer{"Ipv6InBrackets", PortKind::RawTcp, "[fe80::1]", "23", "tcp://[fe80::1]:23", true},
+        TypedServer{"NoHost", PortKind::Rfc2217, "  ", "4001", "rfc2217://:4001", false},
+        TypedServer{"NoPort", PortKind::RawTcp, "host", "", "tcp://host:", false},
+        TypedServer{"PortNotANumber", PortKind::RawTcp, "host", "telnet", "tcp://host:telnet", false},
+        TypedServer{"BlankInsideHost", PortKind::Rfc2217, "my host", "4001", "rfc2217://my host:4001", false},
+        TypedServer{"PathInHost", PortKind::Rfc2217, "host/x", "4001", "rfc2217://host/x:4001", false}),
+    [](const testing::TestParamInfo<TypedServer>& p) { return std::string(p.param.name); });
+
 } // namespace

@@ -1,0 +1,201 @@
+// The window on a sensor behind a network serial server: ser2net on 127.0.0.1 in front of a second
+// simulator, reached through the connection dialog's network type, kept by ACCEPT, opened again at start-up.
+#include "integration/live_mode_fixture.h"
+#include "support/ser2net_process.h"
+#include "support/tool_fixture.h"
+
+#include "core/frame_codec.h"
+#include "core/status_texts.h"
+#include "gui/shell/shell_state.h"
+#include "gui/toolkit/toolkit.h"
+#include "link/link_state.h"
+#include "link/serial_port.h"
+#include "ui/panel_ids.h"
+
+#include <QSpinBox>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using Bytes = SimProcess::Bytes;
+
+constexpr const char* kSensorText = "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR";
+
+std::string PortOf(const std::string& url) {
+    return url.substr(url.rfind(':') + 1);
+}
+
+std::size_t RunFrames(const SimProcess& sim) {
+    std::size_t n = 0;
+    for (const Bytes& f : sim.receivedFrames())
+        n += frame::WordAt(f.data(), 1) == frame::CMD_RUN;
+    return n;
+}
+
+// The fixture's own simulator is the local sensor on COM1; `remote` answers behind ser2net.
+class NetworkDialog : public LiveModeFixture {
+  protected:
+    NetworkDialog() {
+        lineTime_ = false;
+        replyTimeout_ = kShortTimeout;
+    }
+    void SetUp() override {
+        remote_ = std::make_unique<SimProcess>(std::vector<std::string>{"--no-line-time"});
+        ASSERT_TRUE(remote_->started()) << remote_->error();
+        ser2net_ = std::make_unique<Ser2netProcess>(remote_->slaveDevice());
+        ASSERT_TRUE(ser2net_->started()) << ser2net_->error();
+    }
+    static int Dlg() { return gShell.connectPanel; }
+    static void ClickDialog(int control) {
+        QTest::mouseClick(tk::CtrlWidget(Dlg(), control), Qt::LeftButton);
+        EXPECT_TRUE(WaitForOperations());
+    }
+    static void ClickConnect() {
+        QTest::mouseClick(Widget(MAINPANEL_TOGGBTNConnect), Qt::LeftButton);
+        EXPECT_TRUE(WaitForOperations());
+    }
+    // The user picks the network type and types the server.
+    static void EnterServer(const std::string& host, const std::string& port, int protocol) {
+        Choose(Dlg(), CONNECTPANEL_DROPCommType, 1);
+        Choose(Dlg(), CONNECTPANEL_DROPNetProtocol, protocol);
+        tk::SetCtrlString(Dlg(), CONNECTPANEL_NetAddress, host);
+        tk::SetCtrlString(Dlg(), CONNECTPANEL_EDITIpAdress, port);
+    }
+    static std::string DialogStatus() { return tk::GetCtrlString(Dlg(), CONNECTPANEL_StatusLine); }
+    static std::string Hint() { return tk::GetCtrlString(Dlg(), CONNECTPANEL_DeviceHint); }
+    static bool Dimmed(int control) { return tk::IsCtrlDimmed(Dlg(), control); }
+
+    std::unique_ptr<SimProcess> remote_;
+    std::unique_ptr<Ser2netProcess> ser2net_;
+};
+
+// As a new user would: the server typed in, TRY TO CONNECT, ACCEPT, run mode, 57600 through the server,
+// the server switched off (one clear message) and on again, and a new attempt without a restart.
+TEST_F(NetworkDialog, ServerIsConnectedKeptRunChangedInRateLostAndConnectedAgain) {
+    StartTool();
+    ClickConnect();
+    EnterServer("127.0.0.1", PortOf(ser2net_->rfc2217Url()), 0);
+    EXPECT_FALSE(tk::IsCtrlVisible(Dlg(), CONNECTPANEL_NUMrs232comport));
+    EXPECT_TRUE(tk::IsCtrlVisible(Dlg(), CONNECTPANEL_DROPBaudRate)) << "an RFC 2217 server takes the rate";
+    sim_->markLog();
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    EXPECT_EQ(Status(), kSensorText);
+    EXPECT_FALSE(Dimmed(CONNECTPANEL_CBTNAcceptComSetting));
+    EXPECT_FALSE(Dimmed(CONNECTPANEL_CBTNChangeBaudRate));
+    EXPECT_FALSE(remote_->receivedFrames().empty());
+    EXPECT_TRUE(sim_->receivedFrames().empty()) << "the local sensor is left alone";
+
+    ClickDialog(CONNECTPANEL_CBTNAcceptComSetting);
+    const int port = gLink.portNumber;
+    const std::string settings = ReadAll(SettingsPath());
+    EXPECT_NE(settings.find("COM Port = " + std::to_string(port) + "\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("COM" + std::to_string(port) + " = " + ser2net_->rfc2217Url() + "\r\n"),
+              std::string::npos)
+        << settings;
+    EXPECT_NE(settings.find("COM1 = " + sim_->linkPath()), std::string::npos) << "the local port stays";
+
+    remote_->markLog();
+    Live(MAINPANEL_BTNRun, 0.3);
+    EXPECT_GT(RunFrames(*remote_), 2u);
+
+    // The dialog opens on the server in use; the rate changes at both ends and measuring goes on.
+    ClickConnect();
+    EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPCommType), 1);
+    EXPECT_EQ(tk::GetCtrlString(Dlg(), CONNECTPANEL_NetAddress), "127.0.0.1");
+    EXPECT_EQ(tk::GetCtrlString(Dlg(), CONNECTPANEL_EDITIpAdress), PortOf(ser2net_->rfc2217Url()));
+    Choose(Dlg(), CONNECTPANEL_DROPBaudRate, 3);
+    ClickDialog(CONNECTPANEL_CBTNChangeBaudRate);
+    EXPECT_EQ(DialogStatus(), "Baudrate-change OK!");
+    remote_->markLog();
+    Live(MAINPANEL_BTNRun, 0.3);
+    EXPECT_GT(RunFrames(*remote_), 2u) << "measuring goes on at 57600";
+    EXPECT_EQ(Status(), "Line Ok!");
+
+    // Switched off: one clear message, the sensor controls dimmed.
+    ser2net_->kill();
+    EXPECT_TRUE(PumpUntil([] { return Status() == Text(Msg::ServerClosed); }, 5.0)) << Status();
+    EXPECT_TRUE(tk::IsCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNRun));
+
+    // On again: TRY TO CONNECT works without a restart (the sensor listens at 57600 now).
+    ASSERT_TRUE(ser2net_->restart());
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    EXPECT_EQ(Status(), kSensorText);
+    EXPECT_FALSE(tk::IsCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNRun));
+}
+
+// Over raw TCP the server keeps its own line settings: CHANGE BAUDRATE is dimmed and says why; the sensor
+// is reached all the same.
+TEST_F(NetworkDialog, RawTcpServerConnectsAndTheRateChangeIsDimmedWithItsReason) {
+    StartTool();
+    ClickConnect();
+    EnterServer("127.0.0.1", PortOf(ser2net_->rawUrl()), 1);
+    EXPECT_TRUE(Dimmed(CONNECTPANEL_CBTNChangeBaudRate));
+    EXPECT_EQ(Hint(), Text(Msg::FixedLineSettings));
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    EXPECT_EQ(Status(), kSensorText);
+    EXPECT_TRUE(Dimmed(CONNECTPANEL_CBTNChangeBaudRate));
+    EXPECT_FALSE(remote_->receivedFrames().empty());
+
+    Choose(Dlg(), CONNECTPANEL_DROPCommType, 0);
+    EXPECT_FALSE(Dimmed(CONNECTPANEL_CBTNChangeBaudRate)) << "a local port changes its rate";
+    EXPECT_EQ(Hint(), "");
+}
+
+// Fields that name no server change nothing: the port in use stays open and nothing is sent.
+TEST_F(NetworkDialog, FieldsThatNameNoServerLeaveTheConnectionInUse) {
+    StartTool();
+    ClickConnect();
+    const struct {
+        const char* host;
+        const char* port;
+    } cases[] = {{"", "4001"}, {"127.0.0.1", ""}, {"127.0.0.1", "70000"}, {"my host", "4001"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.host) + " / " + c.port);
+        EnterServer(c.host, c.port, 0);
+        sim_->markLog();
+        const std::string before = Status();
+        ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+        EXPECT_EQ(Hint(), Text(Msg::ServerFieldsInvalid));
+        EXPECT_EQ(Status(), before);
+        EXPECT_TRUE(serial::IsOpen(1)) << Status();
+        EXPECT_TRUE(sim_->receivedFrames().empty());
+        EXPECT_TRUE(Dimmed(CONNECTPANEL_CBTNAcceptComSetting));
+    }
+}
+
+// A server kept in the settings is connected at start-up without blocking the window, and DISCARD after an
+// attempt elsewhere brings it back.
+TEST_F(NetworkDialog, ServerOfTheSettingsIsConnectedAtStartUpAndDiscardBringsItBack) {
+    SimProcess local({"--no-line-time"});
+    ASSERT_TRUE(local.started()) << local.error();
+    StartTool({}, false, "[CONNECTION]\r\nCOM Port = 9\r\n",
+              "[PORTS]\r\nCOM1 = " + local.linkPath() + "\r\nCOM9 = " + ser2net_->rfc2217Url() + "\r\n");
+    EXPECT_EQ(Status(), kSensorText);
+    EXPECT_FALSE(remote_->receivedFrames().empty());
+    ClickConnect();
+    EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPCommType), 1);
+    EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPNetProtocol), 0);
+    EXPECT_EQ(tk::GetCtrlString(Dlg(), CONNECTPANEL_EDITIpAdress), PortOf(ser2net_->rfc2217Url()));
+
+    // An attempt on the local port, then DISCARD: the server again.
+    Choose(Dlg(), CONNECTPANEL_DROPCommType, 0);
+    auto* portInput = qobject_cast<QSpinBox*>(tk::CtrlWidget(Dlg(), CONNECTPANEL_NUMrs232comport));
+    ASSERT_NE(portInput, nullptr);
+    portInput->setValue(1);
+    emit portInput->editingFinished();
+    EXPECT_EQ(tk::GetCtrlString(Dlg(), CONNECTPANEL_SerialDevice), local.linkPath());
+    local.markLog();
+    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    EXPECT_EQ(Status(), kSensorText);
+    EXPECT_EQ(gLink.portNumber, 1);
+    EXPECT_FALSE(local.receivedFrames().empty());
+    remote_->markLog();
+    ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
+    EXPECT_EQ(gLink.portNumber, 9);
+    EXPECT_EQ(Status(), kSensorText);
+    EXPECT_FALSE(remote_->receivedFrames().empty()) << "the server's sensor is identified again";
+}
+
+} // namespace
