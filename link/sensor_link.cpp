@@ -51,18 +51,15 @@ void SensorLink::useTransportFor(const QString& devicePath) {
     if (!made)
         return;
     // Each kind of line is made once and kept; only the one in use is heard.
-    connect(made, &LineTransport::readyRead, this, [this, made] {
-        if (made == line_)
-            onReadyRead();
-    });
-    connect(made, &LineTransport::lost, this, [this, made] {
-        if (made == line_)
-            onLineLost();
-    });
-    connect(made, &LineTransport::bytesWritten, this, [this, made] {
-        if (made == line_)
-            wakeOperation();
-    });
+    const auto whileInUse = [this, made](void (SensorLink::*handler)()) {
+        return [this, made, handler] {
+            if (made == line_)
+                (this->*handler)();
+        };
+    };
+    connect(made, &LineTransport::readyRead, this, whileInUse(&SensorLink::onReadyRead));
+    connect(made, &LineTransport::lost, this, whileInUse(&SensorLink::onLineLost));
+    connect(made, &LineTransport::bytesWritten, this, whileInUse(&SensorLink::wakeOperation));
 }
 
 SensorLink::~SensorLink() {

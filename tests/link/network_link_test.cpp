@@ -164,17 +164,8 @@ TEST_P(NetworkLink, StoppedServerIsReportedOnceAndTheLinkConnectsAgain) {
     LinkThroughServer s(GetParam(), {"--late-ms", "1000"});
     ASSERT_EQ(s.open(), "");
     QSignalSpy lost(&s.link, &SensorLink::portLost);
-    auto run = s.link.runRequest();
-    auto queued = s.link.echoCheck({});
-    ASSERT_TRUE(s.sim.waitForReceivedFrames(1));
-    s.ser2net.kill();
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Await(std::move(run)).status, Status::PortLost);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms) << "the loss ends the wait";
-    EXPECT_EQ(Await(std::move(queued)).status, Status::PortLost);
-    Pump(200ms);
-    EXPECT_EQ(lost.count(), 1);
-    EXPECT_FALSE(s.link.isOpen());
+    linktest::ExpectLossEndsTheWaits(
+        s.link, [&] { return s.sim.waitForReceivedFrames(1); }, [&] { s.ser2net.kill(); });
     EXPECT_EQ(s.link.lineError().toStdString(), Text(Msg::ServerClosed));
     EXPECT_EQ(Await(s.link.runRequest()).status, Status::PortLost);
 

@@ -393,17 +393,8 @@ TEST(SensorLinkLoss, KilledSensorIsReportedOnceAndTheLinkOpensAgain) {
     LinkOnSim s({"--late-ms", "1000"});
     ASSERT_TRUE(s.open()) << s.sim.error();
     QSignalSpy lost(&s.link, &SensorLink::portLost);
-    auto run = s.link.runRequest();
-    auto queued = s.link.echoCheck({});
-    ASSERT_TRUE(s.sim.waitForReceivedFrames(1));
-    s.sim.kill();
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Await(std::move(run)).status, Status::PortLost);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms) << "the loss ends the wait";
-    EXPECT_EQ(Await(std::move(queued)).status, Status::PortLost);
-    Pump(200ms);
-    EXPECT_EQ(lost.count(), 1);
-    EXPECT_FALSE(s.link.isOpen());
+    linktest::ExpectLossEndsTheWaits(
+        s.link, [&] { return s.sim.waitForReceivedFrames(1); }, [&] { s.sim.kill(); });
 
     ASSERT_TRUE(s.sim.restart());
     ASSERT_EQ(s.link.open(kBaud), 0);
