@@ -15,8 +15,8 @@
 //   rfc2217      - the link's run cycle (SensorLink, one run request carrying PARA0 after the other) over
 //                  RFC 2217 through ser2net (chardelay off) on 127.0.0.1 in front of the simulator, against a
 //                  bare client on the same server (Telnet reduced to binary mode and the baud rate, then
-//                  request, read 36 bytes, request again), at 19200 and 115200: alternating rounds, medians
-//                  and their ratio.
+//                  request, read 36 bytes, request again), at 19200 and 115200 (or the one rate given):
+//                  alternating rounds, medians and their ratio, and the median of the rounds' ratios.
 // Every live-mode figure also prints the tool's resident memory before and after.
 //   cli-monitor  - run mode and korva-cli monitor side by side on one simulator (115200 by default):
 //                  alternating rounds, whole cycles a second of each, medians and their ratio.
@@ -26,7 +26,7 @@
 //                          | run-memspeed [seconds] | rate [rounds [seconds]]
 //                          | longrun [run-minutes [video-minutes [report-seconds]]]
 //                          | cli-monitor [baud [rounds [seconds]]] | cli-batch [sensors [command]]
-//                          | rfc2217 [rounds [seconds]]]
+//                          | rfc2217 [rounds [seconds [baud]]]]
 #include "bench_support.h"
 
 #include "core/frame_codec.h"
@@ -561,8 +561,10 @@ double BareTelnetClientRate(std::uint16_t port, int baud, double seconds) {
 }
 
 // The link over RFC 2217 through ser2net against the bare client on the same server, alternating.
-int Rfc2217SideBySide(int rounds, double seconds) {
+int Rfc2217SideBySide(int rounds, double seconds, int onlyBaud) {
     for (int baud : {19200, 115200}) {
+        if (onlyBaud != 0 && baud != onlyBaud)
+            continue;
         SimProcess sim({"--baud", std::to_string(baud)});
         if (!sim.started()) {
             std::fprintf(stderr, "cannot start the simulator: %s\n", sim.error().c_str());
@@ -579,7 +581,7 @@ int Rfc2217SideBySide(int rounds, double seconds) {
         std::printf(
             "RFC 2217 through ser2net at %d baud (line limit %.2f cycles/s), %d rounds of %.0f s each:\n",
             baud, baud / 720.0, rounds, seconds);
-        std::vector<double> tool, bare;
+        std::vector<double> tool, bare, ratios;
         for (int r = 0; r < rounds; ++r) {
             if (RunToEnd(link.openAsync(baud)) != 0) {
                 std::fprintf(stderr, "the link did not connect: %s\n",
@@ -597,13 +599,14 @@ int Rfc2217SideBySide(int rounds, double seconds) {
                         "CPU a cycle), ratio %.4f\n",
                         r + 1, tool.back(), 1e6 * (cpu1 - cpu0) / (tool.back() * seconds), bare.back(),
                         1e6 * (cpu2 - cpu1) / (bare.back() * seconds), tool.back() / bare.back());
+            ratios.push_back(tool.back() / bare.back());
             std::fflush(stdout);
         }
         const double mt = Median(tool), mb = Median(bare);
         std::printf(
             "  median: link %.2f cycles/s, bare client %.2f cycles/s, ratio %.4f (link %.1f %% of the "
-            "line's limit)\n",
-            mt, mb, mt / mb, 100.0 * mt / (baud / 720.0));
+            "line's limit); median of the rounds' ratios %.4f\n",
+            mt, mb, mt / mb, 100.0 * mt / (baud / 720.0), Median(ratios));
         std::fflush(stdout);
     }
     return 0;
@@ -691,7 +694,7 @@ int Usage() {
                  "usage: korva-link-bench [silent [count] | run [baud [seconds]] | video [baud "
                  "[seconds]] | run-memspeed [seconds] | rate [rounds [seconds]] | longrun "
                  "[run-minutes [video-minutes [report-seconds]]] | cli-monitor [baud [rounds [seconds]]] "
-                 "| cli-batch [sensors [command]] | rfc2217 [rounds [seconds]]]\n");
+                 "| cli-batch [sensors [command]] | rfc2217 [rounds [seconds [baud]]]]\n");
     return 2;
 }
 
@@ -728,6 +731,7 @@ int main(int argc, char** argv) {
     if (mode == "longrun")
         return LongRun(number(1, 30), number(2, 10), number(3, 60));
     if (mode == "rfc2217")
-        return Rfc2217SideBySide(static_cast<int>(number(1, 5)), number(2, 5));
+        return Rfc2217SideBySide(static_cast<int>(number(1, 5)), number(2, 5),
+                                 static_cast<int>(number(3, 0)));
     return Usage();
 }

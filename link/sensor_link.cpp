@@ -195,7 +195,14 @@ const QSerialPort* SensorLink::serialPort() const {
 
 // One frame per 36 bytes waiting; whatever follows it is dropped with the input queue.
 void SensorLink::onReadyRead() {
-    if (framing_) {
+    // With the framing on, a wait can only end on a frame: the bytes of one still coming wake nobody.
+    bool frameTaken = !framing_;
+    if (!framing_ && outstanding_ && outstanding_->rawBytes > 0 && waitingBytes() >= outstanding_->rawBytes) {
+        // The late answer of a stopped raw read is in: dropped, and the line makes frames again.
+        flushInput();
+        outstanding_.reset();
+        framing_ = true;
+    } else if (framing_) {
         while (line_->isOpen() && line_->bytesAvailable() >= kFrameBytes) {
             std::uint8_t taken[frame::kFrameBytes];
             const qint64 got = line_->read(reinterpret_cast<char*>(taken), kFrameBytes);
@@ -208,10 +215,12 @@ void SensorLink::onReadyRead() {
                 outstanding_.reset();
             }
             flushInput();
+            frameTaken = true;
         }
     }
     emit bytesArrived();
-    wakeOperation();
+    if (frameTaken)
+        wakeOperation();
 }
 
 // The line closed itself on its first error and reports it once.
@@ -231,6 +240,10 @@ void SensorLink::wakeOperation() {
 
 void SensorLink::markOutstanding(int rawBytes) {
     outstanding_ = Outstanding{Clock::now() + replyTimeout_, rawBytes};
+}
+
+void SensorLink::endRawRead() {
+    framing_ = !(outstanding_ && outstanding_->rawBytes > 0);
 }
 
 QCoro::Task<Status> SensorLink::waitUntil(std::function<bool()> done, Clock::duration timeout,
@@ -279,15 +292,16 @@ QCoro::Task<SensorLink::HeldLine> SensorLink::takeLine(std::uint64_t epoch, bool
         // A request whose wait was stopped may still be answered: nothing else goes out before its answer
         // or its time-out.
         const auto left = outstanding_->deadline - Clock::now();
-        const int raw = outstanding_->rawBytes;
         if (left > Clock::duration::zero()) {
-            const Status settled = co_await waitUntil(
-                [this, raw] { return !outstanding_ || (raw > 0 && !framing_ && waitingBytes() >= raw); },
-                left, epoch);
+            const Status settled = co_await waitUntil([this] { return !outstanding_; }, left, epoch);
             if (settled == Status::Stopped || settled == Status::PortLost)
                 line.status = settled;
         }
         outstanding_.reset();
+        if (!framing_) { // a raw answer that did not come in time: what came of it goes
+            flushInput();
+            framing_ = true;
+        }
     }
     co_return std::move(line);
 }
@@ -448,6 +462,7 @@ QCoro::Task<Outcome<FirmwareText>> SensorLink::readFirmwareText() {
     if (status == Status::Stopped)
         markOutstanding(kFirmwareTextBytes);
     configureLine();
+    endRawRead();
     replyStatus_ = frame::REPLY_NONE;
     co_return out;
 }
@@ -563,7 +578,7 @@ QCoro::Task<Outcome<VideoBlocks>> SensorLink::readVideoBlocks(int blocks, std::u
         if (out.status == Status::Ok)
             ++out.value.blocksReceived;
     }
-    framing_ = true;
+    endRawRead();
     co_return out;
 }
 
@@ -576,6 +591,43 @@ QCoro::Task<Outcome<ReplyWords>> SensorLink::recordRequest(params::ParameterSet 
     const Status status = co_await transact(
         {.command = frame::CMD_RECORD, .argument = 0, .required = frame::REPLY_RECORD}, epoch);
     co_return Outcome<ReplyWords>{status, status == Status::Ok ? frameWords() : ReplyWords{}};
+}
+
+QCoro::Task<Outcome<>> SensorLink::forgetSentRecords() {
+    HeldLine line = co_await takeLine(stopEpoch_);
+    if (line.status != Status::Ok)
+        co_return Outcome<>{line.status, {}};
+    flushInput();
+    flushOutput();
+    replyStatus_ = frame::REPLY_NONE;
+    co_return Outcome<>{};
+}
+
+QCoro::Task<Outcome<std::optional<ReplyWords>>> SensorLink::takeSentRecord(bool flushOutputQueue) {
+    using Taken = Outcome<std::optional<ReplyWords>>;
+    HeldLine line = co_await takeLine(stopEpoch_);
+    if (line.status != Status::Ok)
+        co_return Taken{line.status, std::nullopt};
+    if (replyStatus_ != frame::REPLY_RECORD)
+        co_return Taken{};
+    replyStatus_ = frame::REPLY_NONE;
+    if (flushOutputQueue)
+        flushOutput();
+    ReplyWords words{};
+    if (frame::DecodeReply(replyFrame_, words.data()) != frame::REPLY_RECORD)
+        co_return Taken{};
+    co_return Taken{Status::Ok, words};
+}
+
+QCoro::Task<Outcome<>> SensorLink::saveAutoThreshold(std::uint16_t threshold, std::uint16_t curveSwitch) {
+    HeldLine line = co_await takeLine(stopEpoch_);
+    if (line.status != Status::Ok)
+        co_return Outcome<>{line.status, {}};
+    std::fill(std::begin(frameWords_), std::end(frameWords_), std::uint16_t{0});
+    frameWords_[0] = curveSwitch;
+    const Status status =
+        co_await transact({.command = frame::CMD_SAVE_AUTO_VTHD, .argument = threshold}, stopEpoch_);
+    co_return Outcome<>{status, {}};
 }
 
 QCoro::Task<Outcome<>> SensorLink::exchange(std::uint16_t command, std::uint16_t argument) {

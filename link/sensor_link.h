@@ -161,6 +161,16 @@ class SensorLink : public QObject {
     QCoro::Task<Outcome<VideoBlocks>> readVideoBlocks(int blocks, std::uint16_t selector);
     // CMD_RECORD carrying frame 0 of `set`; Ok with the sample's words for a record reply, else WrongReply.
     QCoro::Task<Outcome<ReplyWords>> recordRequest(params::ParameterSet set);
+    // Record frames the sensor sends by itself (a triggered recording): forgets every frame received so
+    // far, with both queues flushed, so that only those coming afterwards count.
+    QCoro::Task<Outcome<>> forgetSentRecords();
+    // The words of the last frame received when it was a record frame the sensor sent by itself since the
+    // last take (then forgotten), else none. With `flushOutputQueue` the output queue is flushed as it is
+    // taken.
+    QCoro::Task<Outcome<std::optional<ReplyWords>>> takeSentRecord(bool flushOutputQueue);
+    // CMD_SAVE_AUTO_VTHD: the automatic video threshold, with `curveSwitch` in data word 0. Ok once any
+    // reply frame came.
+    QCoro::Task<Outcome<>> saveAutoThreshold(std::uint16_t threshold, std::uint16_t curveSwitch);
     // CMD_TEACH carrying PARA0's words.
     QCoro::Task<Outcome<>> teach(DataWords para0);
     // CMD_RESET_MAXMIN.
@@ -184,6 +194,10 @@ class SensorLink : public QObject {
     // With DummyFrame the dummy frame goes out as soon as the running operation has let go of the line;
     // the task gives its outcome (Ok at once with Nothing).
     QCoro::Task<Outcome<>> stop(StopSends sends);
+    // Bytes are read raw (a video block or the firmware text, or the late answer to such a read that
+    // stop() cut short): no frame is made of them, so a frame request now would not see its reply.
+    bool readingRaw() const { return !framing_; }
+
     // How many times stop() was called: a loop of operations compares it with the count at its start, so
     // that a stop that came between two of its operations (after one had its answer) ends it as well.
     std::uint64_t stopCount() const { return stopEpoch_; }
@@ -294,6 +308,9 @@ class SensorLink : public QObject {
     void onLineLost();
     void wakeOperation();
     void markOutstanding(int rawBytes);
+    // After a raw read: the framing comes back on, unless the answer to a request stop() cut short is
+    // still to come raw (its bytes are then dropped as they complete).
+    void endRawRead();
 
     QString devicePath_;
     // The line in use, one of the two below: each is a child of the link, made when first needed.

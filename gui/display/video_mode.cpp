@@ -14,17 +14,8 @@
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/line_wakeup.h"
 #include "link/link_state.h"
-#include "link/serial_port.h"
-#include "link/transaction.h"
 #include "ui/panel_ids.h"
-
-#include <QObject>
-#include <QSerialPort>
-#include <QTimer>
-
-#include <qcoro/qcorosignal.h>
 
 #include <algorithm>
 #include <functional>
@@ -36,45 +27,6 @@ using sensorlink::SensorLink;
 using sensorlink::Status;
 
 constexpr int kProfileLineWidth = 2;
-
-// The older call paths (the recorder's start) see the line as taken while blocks come in raw: the receive
-// handler is away then, as when they read the blocks themselves. It goes when none of them asks any more.
-void ShowLineTakenByBlocks(bool taken) {
-    serial::InstallReceiveHandler(gLink.portNumber, taken ? nullptr : &OnComReceive,
-                                  taken ? 0 : static_cast<int>(frame::kFrameBytes));
-}
-
-// A block request that stop() cut short is still answered: its bytes are taken raw and dropped, so that
-// no frame is made of them, until they are in, the line goes to another request or the time-out passes.
-// True when another block read took the line: the receive handler stays away for it.
-QCoro::Task<bool> TakeCutOffBlock(SensorLink& link) {
-    ShowLineTakenByBlocks(true); // the link's framing came back on as its read ended
-    sensorlink::LineWakeup done;
-    bool handedOn = false;
-    QObject::connect(&link, &sensorlink::SensorLink::bytesArrived, &done, [&link, &done] {
-        if (link.bytesWaiting() >= display::kVideoBlockBytes) {
-            link.clearInput();
-            done.fire();
-        }
-    });
-    // The next request has just been written and its answer cannot have come yet. STOP's dummy frame has
-    // none: the block's bytes are still to come.
-    QObject::connect(&link, &SensorLink::requestWritten, &done, [&done, &handedOn](quint16 command, quint16) {
-        if (command == frame::CMD_DUMMY)
-            return;
-        handedOn = command == frame::CMD_VIDEO_BLOCK;
-        done.fire();
-    });
-    QObject::connect(&link, &SensorLink::portLost, &done, &sensorlink::LineWakeup::fire);
-    QTimer deadline;
-    deadline.setTimerType(Qt::PreciseTimer);
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &done, &sensorlink::LineWakeup::fire);
-    deadline.start(link.replyTimeout());
-    if (link.isOpen())
-        co_await qCoro(&done, &sensorlink::LineWakeup::fired);
-    co_return handedOn;
-}
 
 // The threshold line the video loop draws: FIXED the fixed line, AUTO the preview while RAW is on, else
 // the sensor's curve.
@@ -126,22 +78,14 @@ std::uint16_t VideoThresholdMode() {
 
 QCoro::Task<Status> ReadVideoBlocks(SensorLink& link, int blocks, std::uint16_t selector) {
     sensorlink::Outcome<sensorlink::VideoBlocks> read;
-    int written = 0;
     {
-        const OnRequestWritten waiting(&link, frame::CMD_VIDEO_BLOCK, [&written](std::uint16_t start) {
-            if (written++ == 0)
-                ShowLineTakenByBlocks(true);
+        const OnRequestWritten waiting(&link, frame::CMD_VIDEO_BLOCK, [](std::uint16_t start) {
             if (start > 0) // the block before this one came
                 ShowStatusLine(Text(Msg::VideoBlockReceived));
             ShowStatusLine(display::BlockWaitingText(start));
         });
         read = co_await link.readVideoBlocks(blocks, selector);
     }
-    bool handedOn = false;
-    if (read.status == Status::Stopped && written > read.value.blocksReceived)
-        handedOn = co_await TakeCutOffBlock(link);
-    if (written > 0 && !handedOn)
-        ShowLineTakenByBlocks(false);
     // The blocks that came before a failure stay; a later cycle or refresh draws them.
     std::uint16_t* target = selector == 0 ? gVideo.videoProfile : gVideo.sensorThresholdCurve;
     const std::size_t stored = std::min<std::size_t>(read.value.words.size(), VideoState::kPoints);

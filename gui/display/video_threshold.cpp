@@ -12,14 +12,8 @@
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/line_wakeup.h"
 #include "link/link_state.h"
 #include "ui/panel_ids.h"
-
-#include <QSerialPort>
-#include <QTimer>
-
-#include <qcoro/qcorosignal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -138,41 +132,11 @@ void SaveThreshold() {
     StartOperation(SaveAndRefresh(gParams.set.para1.videoThdAuto, curveSwitch));
 }
 
-// The link has no operation for CMD_SAVE_AUTO_VTHD: the frame goes out through its byte access and its
-// framing takes the acknowledgement, as for every frame reply. True when a reply frame came in time.
-QCoro::Task<bool> ExchangeSaveFrame(SensorLink& link, std::uint16_t threshold, std::uint16_t switchValue) {
-    const std::uint16_t data[frame::kDataWords] = {switchValue};
-    std::uint8_t request[frame::kFrameBytes];
-    frame::EncodeCommand(request, frame::CMD_SAVE_AUTO_VTHD, threshold, data);
-    link.clearInput();
-    link.clearOutput();
-    link.writeBytes(request, static_cast<int>(frame::kFrameBytes));
-    if (!link.isOpen())
-        co_return false;
-    sensorlink::LineWakeup wake;
-    bool came = false;
-    // The framing runs first on every arrival and empties the input once it has taken a whole frame.
-    QObject::connect(&link, &sensorlink::SensorLink::bytesArrived, &wake, [&link, &wake, &came] {
-        if (link.bytesWaiting() == 0) {
-            came = true;
-            wake.fire();
-        }
-    });
-    QObject::connect(&link, &SensorLink::portLost, &wake, &sensorlink::LineWakeup::fire);
-    QTimer deadline;
-    deadline.setTimerType(Qt::PreciseTimer);
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &wake, &sensorlink::LineWakeup::fire);
-    deadline.start(link.replyTimeout());
-    co_await qCoro(&wake, &sensorlink::LineWakeup::fired);
-    co_return came;
-}
-
 } // namespace
 
 QCoro::Task<> SaveAutoThreshold(SensorLink& link, std::uint16_t threshold, std::uint16_t switchValue) {
-    const bool acknowledged = co_await ExchangeSaveFrame(link, threshold, switchValue);
-    ShowStatusLine(acknowledged ? Text(Msg::AutoThresholdSaved) : Text(Msg::ReplyTimeout));
+    const sensorlink::Outcome<> saved = co_await link.saveAutoThreshold(threshold, switchValue);
+    ShowStatusLine(saved.ok() ? Text(Msg::AutoThresholdSaved) : Text(Msg::ReplyTimeout));
 }
 
 int CC_SLIDEVideoThreshold(int panel, int control, int event, void*, int, int) {

@@ -16,7 +16,6 @@
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
-#include "link/record_request.h"
 #include "link/sensor_link.h"
 #include "link/serial_port.h"
 #include "ui/panel_ids.h"
@@ -172,13 +171,15 @@ QCoro::Task<> RequestSample(Recording& r) {
 }
 
 // The triggered and 3-byte modes' slot: the record frame the sensor sent by itself, if one came since
-// the last slot (the last one decoded). The link has no operation that awaits a frame nobody asked for:
-// the receive handler of the older call paths keeps it.
-void TakeSentSample(Recording& r) {
-    recorder::RecordSample s;
+// the last slot (the last one decoded).
+QCoro::Task<> TakeSentSample(Recording& r) {
+    sensorlink::SensorLink* link = SensorLinkInUse();
+    if (!link)
+        co_return;
     // After a stop request the output may hold the stop button's dummy frame: it is left to go out.
-    if (TakeRecordReply(&s, gLink.stopRequest == 0))
-        TakeSample(r, s);
+    const auto taken = co_await link->takeSentRecord(gLink.stopRequest == 0);
+    if (taken.ok() && taken.value)
+        TakeSample(r, recorder::DecodeRecordWords(taken.value->data()));
 }
 
 // Waits until the next sample slot or the next whole second of the elapsed time, whichever comes first,
@@ -206,7 +207,7 @@ QCoro::Task<> RecordingLoop(Recording& r) {
             if (r.mode == 0)
                 co_await RequestSample(r);
             else
-                TakeSentSample(r);
+                co_await TakeSentSample(r);
         }
         ShowDuration(static_cast<std::int32_t>(tk::Timer() - r.t0));
         // The count reached completes the recording, also when a stop came with the last sample; a time-out
@@ -266,8 +267,8 @@ void ShowDuration(std::int32_t seconds) {
 QCoro::Task<> RecordData() {
     if (gRecorder.recording)
         co_return;
-    // Inside a raw block read the receive handler is away: no request of a recording would see its reply.
-    if (!LineTakesFrames()) {
+    // Inside a raw block read no request of a recording would see its reply.
+    if (sensorlink::SensorLink* link = SensorLinkInUse(); link && link->readingRaw()) {
         ShowStatusLine(Text(Msg::RecorderLineBusy));
         co_return;
     }
@@ -323,14 +324,11 @@ QCoro::Task<> RecordData() {
     tk::SetCtrlString(rec, RECPANEL_Date, header.date);
     tk::SetCtrlString(rec, RECPANEL_Time, header.time);
     tk::SetCtrlInt(rec, RECPANEL_SampleCounter, 0);
-    // Frames the sensor sends by itself are collected from the receive handler's flags: none that came
-    // before the start counts. In the static mode every request flushes the line itself.
-    if (r.mode != 0) {
-        serial::FlushInQ(gLink.portNumber);
-        serial::FlushOutQ(gLink.portNumber);
-        gLink.frameReceived = 0;
-        gLink.replyStatus = frame::REPLY_NONE;
-    }
+    // Of the frames the sensor sends by itself none that came before the start counts. In the static mode
+    // every request flushes the line itself.
+    if (r.mode != 0)
+        if (sensorlink::SensorLink* link = SensorLinkInUse())
+            co_await link->forgetSentRecords();
     r.plan = recorder::PlanFor(r.mode, increment, sampleCount);
     r.widthLine = recorder::IsWidthLine(gProfile.modelCode);
     r.t0 = r.tLast = tk::Timer();
@@ -343,8 +341,6 @@ QCoro::Task<> RecordData() {
         gRecorder.outcome = OUTCOME_FILE_ERROR;
         r.fileError = r.file.LastError();
     }
-    if (r.mode != 0)
-        ReleaseLineAfterRecording();
     // The stop's dummy frame goes out, and says so, before the outcome is shown.
     while (gRecorder.stopFramesPending > 0)
         co_await SleepFor(kStopFrameLookSeconds);

@@ -560,7 +560,7 @@ TEST_F(Recorder, LostPortEndsTheRecordingWithEveryCountedSampleInTheFile) {
     EXPECT_EQ(ReadAll(FilePath()), text);
 }
 
-// Inside a video block read the receive handler is away: START then refuses instead of timing out.
+// Inside a video block read no frame would be seen: START then refuses instead of timing out.
 TEST_F(Recorder, NoRecordingStartsInsideAVideoBlockRead) {
     StartRecorderTool();
     ASSERT_TRUE(sim_->control("late-ms 40")); // after the start-up
@@ -568,7 +568,7 @@ TEST_F(Recorder, NoRecordingStartsInsideAVideoBlockRead) {
     bool clickedInsideBlockRead = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!clickedInsideBlockRead && !serial::HasReceiveHandler(gLink.portNumber)) {
+        if (!clickedInsideBlockRead && serial::CurrentLink()->readingRaw()) {
             clickedInsideBlockRead = true;
             QTest::mouseClick(RecWidget(RECPANEL_CBTNStartRecord), Qt::LeftButton);
         }
