@@ -242,7 +242,13 @@ void SensorLink::markOutstanding(int rawBytes) {
     outstanding_ = Outstanding{Clock::now() + replyTimeout_, rawBytes};
 }
 
+void SensorLink::markRawOutstanding(int bytesToCome) {
+    if (bytesToCome > 0)
+        markOutstanding(bytesToCome);
+}
+
 void SensorLink::endRawRead() {
+    rawReading_ = false;
     framing_ = !(outstanding_ && outstanding_->rawBytes > 0);
 }
 
@@ -391,7 +397,10 @@ QCoro::Task<Outcome<>> SensorLink::writeDummyFrame() {
     // middle of it would send the sensor a partial frame. Only what the line cannot send is dropped.
     if (!co_await drainOutput())
         flushOutput();
-    flushInput();
+    // The late answer of a stopped raw read is counted whole before it is dropped: part of it flushed here
+    // would leave the rest waiting for its time-out.
+    if (!(outstanding_ && outstanding_->rawBytes > 0))
+        flushInput();
     const bool written = writeCommandFrame(frame::CMD_DUMMY, 0, frameWords_);
     // The frame leaves the line before anything can flush the output.
     co_await drainOutput();
@@ -447,6 +456,7 @@ QCoro::Task<Outcome<FirmwareText>> SensorLink::readFirmwareText() {
         co_return Outcome<FirmwareText>{line.status, {}};
     // The text is no frame: with the framing off no 36-byte piece of it is decoded.
     framing_ = false;
+    rawReading_ = true;
     flushInput();
     flushOutput();
     writeCommandFrame(frame::CMD_FIRMWARE_INFO, 0, frameWords_);
@@ -460,7 +470,7 @@ QCoro::Task<Outcome<FirmwareText>> SensorLink::readFirmwareText() {
         strnlen(bytes, static_cast<std::size_t>(std::max<qint64>(got, 0))), kFirmwareTextBytes);
     out.value.text.assign(bytes, length);
     if (status == Status::Stopped)
-        markOutstanding(kFirmwareTextBytes);
+        markRawOutstanding(kFirmwareTextBytes - static_cast<int>(std::max<qint64>(got, 0)));
     configureLine();
     endRawRead();
     replyStatus_ = frame::REPLY_NONE;
@@ -547,7 +557,7 @@ QCoro::Task<Status> SensorLink::readVideoBlock(std::uint16_t start, std::uint16_
     std::uint8_t bytes[kQueueBytes];
     const qint64 got = line_->isOpen() ? line_->read(reinterpret_cast<char*>(bytes), waitingBytes()) : 0;
     if (status == Status::Stopped)
-        markOutstanding(kBlockBytes);
+        markRawOutstanding(kBlockBytes - static_cast<int>(std::max<qint64>(got, 0)));
     if (status != Status::Ok)
         co_return status;
     if (got != kBlockBytes)
@@ -564,6 +574,7 @@ QCoro::Task<Outcome<VideoBlocks>> SensorLink::readVideoBlocks(int blocks, std::u
         co_return Outcome<VideoBlocks>{line.status, {}};
     // Block bytes stay in the input queue while the framing is off.
     framing_ = false;
+    rawReading_ = true;
     flushInput();
     flushOutput();
     Outcome<VideoBlocks> out;

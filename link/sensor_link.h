@@ -194,9 +194,8 @@ class SensorLink : public QObject {
     // With DummyFrame the dummy frame goes out as soon as the running operation has let go of the line;
     // the task gives its outcome (Ok at once with Nothing).
     QCoro::Task<Outcome<>> stop(StopSends sends);
-    // Bytes are read raw (a video block or the firmware text, or the late answer to such a read that
-    // stop() cut short): no frame is made of them, so a frame request now would not see its reply.
-    bool readingRaw() const { return !framing_; }
+    // A raw read (video blocks, the firmware text) holds the line: a frame request now would wait for it.
+    bool readingRaw() const { return rawReading_; }
 
     // How many times stop() was called: a loop of operations compares it with the count at its start, so
     // that a stop that came between two of its operations (after one had its answer) ends it as well.
@@ -308,6 +307,8 @@ class SensorLink : public QObject {
     void onLineLost();
     void wakeOperation();
     void markOutstanding(int rawBytes);
+    // A raw answer cut short with `bytesToCome` of it not yet read (nothing is outstanding at 0 or less).
+    void markRawOutstanding(int bytesToCome);
     // After a raw read: the framing comes back on, unless the answer to a request stop() cut short is
     // still to come raw (its bytes are then dropped as they complete).
     void endRawRead();
@@ -323,6 +324,7 @@ class SensorLink : public QObject {
 
     // Receive framing: on, every 36 bytes waiting are one reply; off while a raw reply is read.
     bool framing_ = true;
+    bool rawReading_ = false; // a raw read holds the line
     std::uint8_t replyFrame_[frame::kFrameBytes] = {};
     std::uint16_t frameWords_[frame::kFrameWords] = {};
     int replyStatus_ = frame::REPLY_NONE;

@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -71,8 +72,8 @@ class NetworkDialog : public LiveModeFixture {
     std::unique_ptr<Ser2netProcess> ser2net_;
 };
 
-// As a new user would: the server typed in, TRY TO CONNECT, ACCEPT, run mode, 57600 through the server,
-// the server switched off (one clear message) and on again, and a new attempt without a restart.
+// As a new user would: the server typed in, TRY TO CONNECT, ACCEPT, run and video mode, a recording, 57600
+// the server, the server switched off (one clear message) and on again, and a new attempt without a restart.
 TEST_F(NetworkDialog, ServerIsConnectedKeptRunChangedInRateLostAndConnectedAgain) {
     StartTool();
     ClickConnect();
@@ -99,6 +100,29 @@ TEST_F(NetworkDialog, ServerIsConnectedKeptRunChangedInRateLostAndConnectedAgain
     remote_->markLog();
     Live(MAINPANEL_BTNRun, 0.3);
     EXPECT_GT(RunFrames(*remote_), 2u);
+    remote_->markLog();
+    Live(MAINPANEL_BTNVideo, 0.3);
+    std::size_t blockRequests = 0;
+    for (const Bytes& f : remote_->receivedFrames())
+        blockRequests += frame::WordAt(f.data(), 1) == frame::CMD_VIDEO_BLOCK;
+    EXPECT_GT(blockRequests, 4u) << "video mode through the server";
+
+    // A recording through the server: each requested sample is a line of the file.
+    const int rec = gShell.recorderPanel;
+    tk::DisplayPanel(rec);
+    tk::SetCtrlDouble(rec, RECPANEL_NUMinctime, 0.0);
+    tk::SetCtrlInt(rec, RECPANEL_NUMsample, 5);
+    remote_->markLog();
+    ClickAndWait(tk::CtrlWidget(rec, RECPANEL_CBTNStartRecord));
+    EXPECT_EQ(Status(), "Data-Recorder completed successfully!");
+    EXPECT_EQ(tk::GetCtrlInt(rec, RECPANEL_SampleCounter), 5);
+    std::size_t recordRequests = 0;
+    for (const Bytes& f : remote_->receivedFrames())
+        recordRequests += frame::WordAt(f.data(), 1) == frame::CMD_RECORD;
+    EXPECT_EQ(recordRequests, 5u);
+    const std::string recorded = ReadAll(gShell.recorderFilePath);
+    EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 7 + 5) << "header and five samples";
+    tk::HidePanel(rec);
 
     // The dialog opens on the server in use; the rate changes at both ends and measuring goes on.
     ClickConnect();

@@ -365,32 +365,45 @@ INSTANTIATE_TEST_SUITE_P(Sends, SensorLinkStop,
                                          StopCase{"Nothing", sensorlink::StopSends::Nothing, false}),
                          [](const testing::TestParamInfo<StopCase>& p) { return std::string(p.param.name); });
 
-// STOP during a video block read: the late block is taken raw and dropped, no frame is made of its 128
-// bytes, and the line makes frames again as soon as it is in, long before the reply time-out.
-TEST(SensorLinkStop, LateVideoBlockIsDroppedRawAndTheNextRequestFollowsIt) {
-    LinkOnSim s({"--late-ms", "300"});
+class SensorLinkStopInBlocks : public testing::TestWithParam<StopCase> {};
+
+// STOP during a video block read whose first half is in: the late block is taken raw and dropped, no
+// frame is made of its 128 bytes (nor is its first half flushed by the dummy frame), and the line makes
+// frames again as soon as it is in, long before the reply time-out.
+TEST_P(SensorLinkStopInBlocks, LateVideoBlockIsDroppedRawAndTheNextRequestFollowsIt) {
+    const StopCase& c = GetParam();
+    LinkOnSim s({"--split-ms", "300"});
     ASSERT_TRUE(s.open()) << s.sim.error();
     auto blocks = s.link.readVideoBlocks(4, 0);
     ASSERT_TRUE(s.sim.waitForReceivedFrames(1));
-    Pump(50ms);
-    auto stopped = s.link.stop(sensorlink::StopSends::Nothing);
+    Pump(150ms); // the block's first half is in
+    EXPECT_TRUE(s.link.readingRaw());
+    auto stopped = s.link.stop(c.sends);
     const auto read = Await(std::move(blocks));
     EXPECT_EQ(read.status, Status::Stopped);
     EXPECT_EQ(read.value.blocksReceived, 0);
-    EXPECT_TRUE(s.link.readingRaw()) << "the block's bytes are still to come";
+    EXPECT_FALSE(s.link.readingRaw()) << "no raw read holds the line any more";
+    EXPECT_EQ(Await(std::move(stopped)).status, Status::Ok);
     const auto start = std::chrono::steady_clock::now();
     const auto hardware = Await(s.link.readHardwareInfo());
     EXPECT_EQ(hardware.status, Status::Ok);
     EXPECT_EQ(hardware.value.firmwareVersion, 315);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms) << "no wait for the time-out";
-    EXPECT_FALSE(s.link.readingRaw());
 
-    std::vector<std::string> order; // R<command> for a request, A<bytes> for an answer
+    std::vector<std::string> order; // R<command> for a request, A<bytes> for each half of an answer
     for (const auto& t : s.sim.traffic())
         order.push_back(t.sent ? "A" + std::to_string(t.bytes.size())
                                : "R" + std::to_string(CommandOf(t.bytes)));
-    EXPECT_EQ(order, (std::vector<std::string>{"R9", "A128", "R10", "A36"}));
+    const std::vector<std::string> expected =
+        c.dummyFrame ? std::vector<std::string>{"R9", "A64", "R0", "A64", "R10", "A18", "A18"}
+                     : std::vector<std::string>{"R9", "A64", "A64", "R10", "A18", "A18"};
+    EXPECT_EQ(order, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sends, SensorLinkStopInBlocks,
+                         testing::Values(StopCase{"DummyFrame", sensorlink::StopSends::DummyFrame, true},
+                                         StopCase{"Nothing", sensorlink::StopSends::Nothing, false}),
+                         [](const testing::TestParamInfo<StopCase>& p) { return std::string(p.param.name); });
 
 // The port closed and opened again on another device while a request waits (the window's TRY TO CONNECT
 // during run mode): the wait ends in PortLost although the link is open again when it resumes, and the
