@@ -218,7 +218,6 @@ void SensorLink::onReadyRead() {
             frameTaken = true;
         }
     }
-    emit bytesArrived();
     if (frameTaken)
         wakeOperation();
 }

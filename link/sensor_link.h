@@ -223,8 +223,6 @@ class SensorLink : public QObject {
     const QSerialPort* serialPort() const;
 
   signals:
-    // Bytes came in (after the framing took what it takes): the byte access above reads on from here.
-    void bytesArrived();
     // The device or the server went away: reported once, the port is already closed, lineError() says
     // why; open() (openAsync() for a network port) may be tried again.
     void portLost();
