@@ -83,6 +83,20 @@ using bench::BaudIndex;
 using bench::CpuSeconds;
 using bench::StartTool;
 
+// Runs a coroutine to its end from main: the event loop turns until it is done.
+template <typename T> T RunToEnd(QCoro::Task<T> task) {
+    std::optional<T> result;
+    QEventLoop loop;
+    auto deliver = [](QCoro::Task<T> t, std::optional<T>* out, QEventLoop* l) -> QCoro::Task<> {
+        *out = co_await t;
+        l->quit();
+    };
+    auto running = deliver(std::move(task), &result, &loop);
+    if (!result)
+        loop.exec();
+    return *result;
+}
+
 // The process's resident set in kB.
 long ResidentKb() {
     long pages = 0, resident = 0;
@@ -327,7 +341,7 @@ int SideBySide(int rounds, double seconds) {
             return 1;
         }
         gLink.baudIndex = static_cast<std::uint16_t>(BaudIndex(baud));
-        OpenSensorPort(gLink.portNumber, gLink.baudIndex);
+        RunToEnd(OpenSensorPort(gLink.portNumber, gLink.baudIndex));
         const double limit = baud / 720.0;
         std::printf("side by side at %d baud (line limit %.2f cycles/s), %d rounds of %.0f s each:\n", baud,
                     limit, rounds, seconds);
@@ -338,7 +352,7 @@ int SideBySide(int rounds, double seconds) {
             WaitUntil([] { return false; }, 0.2); // the last answer arrives and is dropped
             serial::CloseCom(gLink.portNumber);
             bare.push_back(BareClientRate(sim.linkPath(), baud, seconds));
-            OpenSensorPort(gLink.portNumber, gLink.baudIndex);
+            RunToEnd(OpenSensorPort(gLink.portNumber, gLink.baudIndex));
             std::printf(
                 "  round %d: run mode %8.2f cycles/s (%.2f with its start; %5.1f replots/s, frames %.2f ms "
                 "on average), bare client %8.2f cycles/s, ratio %.4f\n",
@@ -404,7 +418,7 @@ int CliSideBySide(int baud, int rounds, double seconds) {
         WaitUntil([] { return false; }, 0.2); // the last answer arrives and is dropped
         serial::CloseCom(gLink.portNumber);
         cli.push_back(CliMonitorRate(sim.linkPath(), baud, seconds));
-        OpenSensorPort(gLink.portNumber, gLink.baudIndex);
+        RunToEnd(OpenSensorPort(gLink.portNumber, gLink.baudIndex));
         std::printf("  round %d: run mode %8.2f cycles/s, korva-cli monitor %8.2f cycles/s, ratio %.4f\n",
                     r + 1, tool.back(), cli.back(), cli.back() / tool.back());
         std::fflush(stdout);
@@ -459,20 +473,6 @@ int CliBatch(int sensors, const std::string& command) {
     std::printf("  median: 1 sensor %.3f s, %d sensors %.3f s, ratio %.2f\n", Median(one), sensors,
                 Median(all), Median(all) / Median(one));
     return 0;
-}
-
-// Runs a coroutine to its end from main: the event loop turns until it is done.
-template <typename T> T RunToEnd(QCoro::Task<T> task) {
-    std::optional<T> result;
-    QEventLoop loop;
-    auto deliver = [](QCoro::Task<T> t, std::optional<T>* out, QEventLoop* l) -> QCoro::Task<> {
-        *out = co_await t;
-        l->quit();
-    };
-    auto running = deliver(std::move(task), &result, &loop);
-    if (!result)
-        loop.exec();
-    return *result;
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {

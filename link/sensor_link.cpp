@@ -623,6 +623,7 @@ QCoro::Task<Outcome<std::optional<ReplyWords>>> SensorLink::takeSentRecord(bool 
     replyStatus_ = frame::REPLY_NONE;
     if (flushOutputQueue)
         flushOutput();
+    // Decoded again from the frame itself: the frame words may have been cleared since (a dummy frame).
     ReplyWords words{};
     if (frame::DecodeReply(replyFrame_, words.data()) != frame::REPLY_RECORD)
         co_return Taken{};

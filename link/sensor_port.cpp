@@ -29,13 +29,6 @@ std::string OpenResultShown(int result) {
     return OpenResultText(result);
 }
 
-int PortOpened(std::uint16_t port, int result) {
-    if (result >= 0)
-        ConfigureSensorLine(port);
-    Notify(Notice::TextBoth, OpenResultShown(result));
-    return result;
-}
-
 } // namespace
 
 void ConfigureSensorLine(int port) {
@@ -46,15 +39,12 @@ void ConfigureSensorLine(int port) {
     serial::FlushOutQ(port);
 }
 
-int OpenSensorPort(std::uint16_t port, std::uint16_t baudIndex) {
-    serial::SetPortLostHandler(&OnPortLost);
-    gLink.portLost = false;
-    return PortOpened(port, serial::OpenCom(port, BaudRateForIndex(baudIndex)));
-}
-
-QCoro::Task<int> OpenSensorPortAsync(std::uint16_t port, std::uint16_t baudIndex) {
+QCoro::Task<int> OpenSensorPort(std::uint16_t port, std::uint16_t baudIndex) {
     serial::SetPortLostHandler(&OnPortLost);
     gLink.portLost = false;
     const int result = co_await serial::OpenComAsync(port, BaudRateForIndex(baudIndex));
-    co_return PortOpened(port, result);
+    if (result >= 0)
+        ConfigureSensorLine(port);
+    Notify(Notice::TextBoth, OpenResultShown(result));
+    co_return result;
 }

@@ -80,7 +80,7 @@ QCoro::Task<int> ReadFirmwareText() {
 
 QCoro::Task<int> ConnectSensorPort(std::uint16_t port, std::uint16_t baudIndex) {
     tk::SetCtrlInt(gShell.mainPanel, MAINPANEL_PortNumber, port);
-    const int result = co_await OpenSensorPortAsync(port, baudIndex);
+    const int result = co_await OpenSensorPort(port, baudIndex);
     ApplySensorControls();
     co_return result;
 }

@@ -28,11 +28,11 @@ std::string PortOf(const std::string& url) {
     return url.substr(url.rfind(':') + 1);
 }
 
-std::size_t RunFrames(const SimProcess& sim) {
-    std::size_t n = 0;
-    for (const Bytes& f : sim.receivedFrames())
-        n += frame::WordAt(f.data(), 1) == frame::CMD_RUN;
-    return n;
+std::size_t FramesWith(const SimProcess& sim, std::uint16_t command) {
+    const std::vector<Bytes> frames = sim.receivedFrames();
+    return static_cast<std::size_t>(std::count_if(frames.begin(), frames.end(), [command](const Bytes& f) {
+        return frame::WordAt(f.data(), 1) == command;
+    }));
 }
 
 // The fixture's own simulator is the local sensor on COM1; `remote` answers behind ser2net.
@@ -99,13 +99,10 @@ TEST_F(NetworkDialog, ServerIsConnectedKeptRunChangedInRateLostAndConnectedAgain
 
     remote_->markLog();
     Live(MAINPANEL_BTNRun, 0.3);
-    EXPECT_GT(RunFrames(*remote_), 2u);
+    EXPECT_GT(FramesWith(*remote_, frame::CMD_RUN), 2u);
     remote_->markLog();
     Live(MAINPANEL_BTNVideo, 0.3);
-    std::size_t blockRequests = 0;
-    for (const Bytes& f : remote_->receivedFrames())
-        blockRequests += frame::WordAt(f.data(), 1) == frame::CMD_VIDEO_BLOCK;
-    EXPECT_GT(blockRequests, 4u) << "video mode through the server";
+    EXPECT_GT(FramesWith(*remote_, frame::CMD_VIDEO_BLOCK), 4u) << "video mode through the server";
 
     // A recording through the server: each requested sample is a line of the file.
     const int rec = gShell.recorderPanel;
@@ -116,10 +113,7 @@ TEST_F(NetworkDialog, ServerIsConnectedKeptRunChangedInRateLostAndConnectedAgain
     ClickAndWait(tk::CtrlWidget(rec, RECPANEL_CBTNStartRecord));
     EXPECT_EQ(Status(), "Data-Recorder completed successfully!");
     EXPECT_EQ(tk::GetCtrlInt(rec, RECPANEL_SampleCounter), 5);
-    std::size_t recordRequests = 0;
-    for (const Bytes& f : remote_->receivedFrames())
-        recordRequests += frame::WordAt(f.data(), 1) == frame::CMD_RECORD;
-    EXPECT_EQ(recordRequests, 5u);
+    EXPECT_EQ(FramesWith(*remote_, frame::CMD_RECORD), 5u);
     const std::string recorded = ReadAll(gShell.recorderFilePath);
     EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 7 + 5) << "header and five samples";
     tk::HidePanel(rec);
@@ -134,7 +128,7 @@ TEST_F(NetworkDialog, ServerIsConnectedKeptRunChangedInRateLostAndConnectedAgain
     EXPECT_EQ(DialogStatus(), "Baudrate-change OK!");
     remote_->markLog();
     Live(MAINPANEL_BTNRun, 0.3);
-    EXPECT_GT(RunFrames(*remote_), 2u) << "measuring goes on at 57600";
+    EXPECT_GT(FramesWith(*remote_, frame::CMD_RUN), 2u) << "measuring goes on at 57600";
     EXPECT_EQ(Status(), "Line Ok!");
 
     // Switched off: one clear message, the sensor controls dimmed.

@@ -115,7 +115,7 @@ TEST(SensorLinkFrames, EveryStepSendsExactlyTheFramesOfTheCurrentLink) {
     SimProcess current(args);
     ASSERT_TRUE(current.started()) << current.error();
     serial::SetPortMap({{1, current.linkPath()}});
-    ASSERT_EQ(OpenSensorPort(1, 1), 0);
+    ASSERT_EQ(Await(OpenSensorPort(1, 1)), 0);
     params::ParameterSet currentSet{};
     RunCurrentLinkSteps(currentSet);
     serial::ResetPortState();
