@@ -14,7 +14,7 @@
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
-#include "link/wait.h"
+#include "support/reference_link/wait.h"
 #include "support/sim_process.h"
 #include "ui/panel_ids.h"
 

@@ -5,7 +5,6 @@
 #include "link/link_state.h"
 #include "link/sensor_link.h"
 #include "link/serial_port.h"
-#include "link/transaction.h"
 
 namespace {
 
@@ -31,20 +30,14 @@ std::string OpenResultShown(int result) {
 
 } // namespace
 
-void ConfigureSensorLine(int port) {
-    serial::FlushInQ(port);
-    serial::FlushOutQ(port);
-    serial::InstallReceiveHandler(port, &OnComReceive, static_cast<int>(frame::kFrameBytes));
-    serial::FlushInQ(port);
-    serial::FlushOutQ(port);
-}
-
 QCoro::Task<int> OpenSensorPort(std::uint16_t port, std::uint16_t baudIndex) {
     serial::SetPortLostHandler(&OnPortLost);
     gLink.portLost = false;
     const int result = co_await serial::OpenComAsync(port, BaudRateForIndex(baudIndex));
-    if (result >= 0)
-        ConfigureSensorLine(port);
+    if (result >= 0) {
+        serial::FlushInQ(port);
+        serial::FlushOutQ(port);
+    }
     Notify(Notice::TextBoth, OpenResultShown(result));
     co_return result;
 }

@@ -8,5 +8,3 @@
 // the result text on both status lines, a server's failure in its own words; returns the open result. A
 // device lost later stops running loops and reports its error the same way.
 QCoro::Task<int> OpenSensorPort(std::uint16_t port, std::uint16_t baudIndex);
-// Configures an opened port for the sensor line: flushed queues and the 36-byte receive handler.
-void ConfigureSensorLine(int port);

@@ -127,7 +127,10 @@ int FinishOpen(PortState& s, int port, const QString& target, int result) {
     }
     s.number = port;
     s.device = target.toStdString();
-    InstallReceiveHandler(port, s.handler, static_cast<int>(frame::kFrameBytes));
+    // A fresh line makes frames; the handler of the older exchanges, if one is installed, sees each.
+    s.link->setFraming(true);
+    s.link->setFrameObserver(s.handler ? std::function<void(const std::uint8_t*, int)>(s.handler)
+                                       : std::function<void(const std::uint8_t*, int)>());
     return OPEN_OK;
 }
 

@@ -1,9 +1,9 @@
 #include "gui/params/memory_target.h"
 
+#include "core/memory_target.h"
 #include "gui/params/param_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/parameter_exchange.h"
 #include "ui/panel_ids.h"
 
 void SelectMemoryTarget(int target) {

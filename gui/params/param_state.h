@@ -1,7 +1,7 @@
 // The one ParameterSet of the tool and the frame-word operations over it.
 #pragma once
+#include "core/memory_target.h"
 #include "core/parameter_set.h"
-#include "link/parameter_exchange.h"
 
 #include <string>
 

@@ -1,5 +1,6 @@
 #include "gui/params/parameter_transfer.h"
 
+#include "core/memory_target.h"
 #include "core/slope_units.h"
 #include "core/status_texts.h"
 #include "gui/display/video_mode.h"
@@ -14,7 +15,6 @@
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
-#include "link/parameter_exchange.h"
 #include "link/sensor_link.h"
 #include "ui/panel_ids.h"
 

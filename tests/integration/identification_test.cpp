@@ -9,8 +9,8 @@
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/identification.h"
 #include "link/link_state.h"
+#include "support/reference_link/identification.h"
 #include "ui/panel_ids.h"
 
 #include <QTest>

@@ -9,8 +9,8 @@
 #include "gui/toolkit/toolkit.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
-#include "link/transaction.h"
-#include "link/wait.h"
+#include "support/reference_link/transaction.h"
+#include "support/reference_link/wait.h"
 #include "ui/panel_ids.h"
 
 #include <QSerialPort>

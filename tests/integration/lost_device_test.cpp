@@ -11,7 +11,7 @@
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "link/serial_port.h"
-#include "link/transaction.h"
+#include "support/reference_link/transaction.h"
 
 #include <sys/resource.h>
 

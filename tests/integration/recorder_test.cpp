@@ -343,23 +343,22 @@ TEST_F(Recorder, StopRightAfterAReplyWritesThatReplyNotAClearedOne) {
     StartRecorderTool({"--no-line-time"});
     Plan(0.0, 30000);
     ASSERT_NE(serial::OpenLink(), nullptr);
-    auto* port = const_cast<QSerialPort*>(serial::OpenLink()->serialPort());
-    ASSERT_NE(port, nullptr);
     sim_->markLog();
     int replies = 0;
-    // Connected after the tool's own receive handler, so it runs right after each reply is decoded; the
-    // handler's flag is cleared here, so that each reply counts once.
-    const QMetaObject::Connection watch = QObject::connect(port, &QSerialPort::readyRead, [&] {
-        if (gLink.replyStatus != frame::REPLY_RECORD)
+    // The link's framing shows each frame it takes before the recording gets it.
+    serial::OpenLink()->setFrameObserver([&](const std::uint8_t* bytes, int count) {
+        std::uint8_t reply[frame::kFrameBytes];
+        std::uint16_t words[frame::kFrameWords];
+        if (frame::TakeReplyFrame(bytes, static_cast<std::size_t>(count), reply, words) !=
+            frame::REPLY_RECORD)
             return;
-        gLink.replyStatus = frame::REPLY_NONE;
         if (++replies == 5) {
             QTest::mousePress(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
             QTest::mouseRelease(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
         }
     });
     Record();
-    QObject::disconnect(watch);
+    serial::OpenLink()->setFrameObserver({});
     EXPECT_EQ(Status(), "Data-Recorder stopped!");
     const auto samples = SampleLines();
     ASSERT_EQ(samples.size(), 5u);

@@ -8,7 +8,7 @@
 #include "gui/params/param_state.h"
 #include "gui/profiles/profile_state.h"
 #include "gui/shell/status.h"
-#include "link/transaction.h"
+#include "support/reference_link/transaction.h"
 
 #include <qcoro/qcorotask.h>
 

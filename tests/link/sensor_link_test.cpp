@@ -4,16 +4,16 @@
 
 #include "core/frame_codec.h"
 #include "core/parameter_set.h"
-#include "link/identification.h"
 #include "link/link_state.h"
-#include "link/parameter_exchange.h"
-#include "link/procedure_commands.h"
-#include "link/record_request.h"
 #include "link/sensor_link.h"
-#include "link/sensor_port.h"
 #include "link/serial_port.h"
-#include "link/transaction.h"
-#include "link/wait.h"
+#include "support/reference_link/baud_rate_change.h"
+#include "support/reference_link/identification.h"
+#include "support/reference_link/parameter_exchange.h"
+#include "support/reference_link/procedure_commands.h"
+#include "support/reference_link/record_request.h"
+#include "support/reference_link/transaction.h"
+#include "support/reference_link/wait.h"
 #include "support/sim_process.h"
 
 #include <QSignalSpy>
@@ -115,7 +115,7 @@ TEST(SensorLinkFrames, EveryStepSendsExactlyTheFramesOfTheCurrentLink) {
     SimProcess current(args);
     ASSERT_TRUE(current.started()) << current.error();
     serial::SetPortMap({{1, current.linkPath()}});
-    ASSERT_EQ(Await(OpenSensorPort(1, 1)), 0);
+    ASSERT_EQ(ReopenSensorPort(1, 1), 0);
     params::ParameterSet currentSet{};
     RunCurrentLinkSteps(currentSet);
     serial::ResetPortState();

@@ -9,7 +9,8 @@
 #include "link/link_state.h"
 #include "link/sensor_link.h"
 #include "link/serial_port.h"
-#include "link/wait.h"
+#include "support/reference_link/transaction.h"
+#include "support/reference_link/wait.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,6 +26,8 @@
 
 void ToolFixture::LoadOnly(const std::string& settingsText) {
     ResetAllState(); // whatever an earlier test in this process left behind
+    // The older exchanges that tests use as probes on the tool's line see each frame the link takes.
+    serial::InstallReceiveHandler(1, &OnComReceive, static_cast<int>(frame::kFrameBytes));
     SetProgramDirectoryOverride(ProgramDir());
     if (portable_)
         std::ofstream(ProgramDir() + "/" + kPortableMarker) << "";

@@ -1,4 +1,4 @@
-#include "link/baud_rate_change.h"
+#include "support/reference_link/baud_rate_change.h"
 
 #include "core/frame_codec.h"
 #include "core/port_texts.h"
@@ -6,7 +6,7 @@
 #include "link/link_state.h"
 #include "link/sensor_port.h"
 #include "link/serial_port.h"
-#include "link/transaction.h"
+#include "support/reference_link/transaction.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "link/identification.h"
+#include "support/reference_link/identification.h"
 
 #include "core/status_texts.h"
 #include "link/link_state.h"
-#include "link/parameter_exchange.h"
 #include "link/sensor_port.h"
 #include "link/serial_port.h"
-#include "link/transaction.h"
-#include "link/wait.h"
+#include "support/reference_link/parameter_exchange.h"
+#include "support/reference_link/transaction.h"
+#include "support/reference_link/wait.h"
 
 #include <algorithm>
 #include <cstring>

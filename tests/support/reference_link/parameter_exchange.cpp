@@ -1,8 +1,8 @@
-#include "link/parameter_exchange.h"
+#include "support/reference_link/parameter_exchange.h"
 
 #include "core/status_texts.h"
 #include "link/link_state.h"
-#include "link/transaction.h"
+#include "support/reference_link/transaction.h"
 
 void LoadFrameWords(const params::ParameterSet& set, std::uint16_t frame) {
     params::PackFrame(set, frame, gLink.frameWords);

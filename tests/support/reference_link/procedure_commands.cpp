@@ -1,8 +1,8 @@
-#include "link/procedure_commands.h"
+#include "support/reference_link/procedure_commands.h"
 
 #include "core/frame_codec.h"
 #include "link/link_state.h"
-#include "link/transaction.h"
+#include "support/reference_link/transaction.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "link/wait.h"
+#include "support/reference_link/wait.h"
 
 #include "link/link_state.h"
 

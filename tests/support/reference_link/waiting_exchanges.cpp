@@ -2,11 +2,11 @@
 // for the benchmarks' reference figures. They wait in a nested event loop, which the product no longer does.
 #include "core/status_texts.h"
 #include "link/link_state.h"
-#include "link/record_request.h"
 #include "link/sensor_link.h"
 #include "link/serial_port.h"
-#include "link/transaction.h"
-#include "link/wait.h"
+#include "support/reference_link/record_request.h"
+#include "support/reference_link/transaction.h"
+#include "support/reference_link/wait.h"
 
 #include <QCoreApplication>
 

@@ -1,10 +1,9 @@
 // Moving the ParameterSet between the tool and the sensor's RAM or EEPROM, one frame per transaction.
 #pragma once
+#include "core/memory_target.h"
 #include "core/parameter_set.h"
 
 #include <cstdint>
-
-enum MemoryTarget : int { MEMORY_RAM = 1, MEMORY_EEPROM = 2, MEMORY_FILE = 3 };
 
 // Copies PARA0 (frame 0) or PARA1 (any other value) of `set` into FrameWords[0..14].
 void LoadFrameWords(const params::ParameterSet& set, std::uint16_t frame);

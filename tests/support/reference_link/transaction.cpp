@@ -1,4 +1,4 @@
-#include "transaction.h"
+#include "support/reference_link/transaction.h"
 
 #include "link/link_state.h"
 #include "link/serial_port.h"
@@ -25,4 +25,12 @@ void OnComReceive(const std::uint8_t* bytes, int count) {
 
 int WriteCommandFrame() {
     return serial::ComWrt(gLink.portNumber, gLink.commandFrame, static_cast<int>(frame::kFrameBytes));
+}
+
+void ConfigureSensorLine(int port) {
+    serial::FlushInQ(port);
+    serial::FlushOutQ(port);
+    serial::InstallReceiveHandler(port, &OnComReceive, static_cast<int>(frame::kFrameBytes));
+    serial::FlushInQ(port);
+    serial::FlushOutQ(port);
 }

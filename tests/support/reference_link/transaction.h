@@ -33,3 +33,5 @@ int WriteCommandFrame();
 int SendDummyFrame(int port);
 // Sends CMD_RUN as a line check; 8 when a run reply came in time, else 0 (STOP is then requested).
 int CheckLine();
+// Configures an opened port for the reference exchanges: flushed queues and OnComReceive as its handler.
+void ConfigureSensorLine(int port);
