@@ -10,11 +10,17 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
 
 namespace bench {
+
+Window& W() {
+    static const auto window = std::make_unique<Window>();
+    return *window;
+}
 
 double CpuSeconds() {
     rusage usage{};
@@ -35,16 +41,16 @@ bool StartTool(const SimProcess& sim, const QTemporaryDir& dir, int baudIndex) {
     std::ofstream(dir.path().toStdString() + "/" + kPortableMarker) << "";
     std::ofstream(dir.path().toStdString() + "/QZ-Vador.ini")
         << "[CONNECTION]\r\nBaudrate = " << baudIndex << "\r\n[PORTS]\r\nCOM1 = " << sim.linkPath() << "\r\n";
-    SetProgramDirectoryOverride(dir.path().toStdString());
+    W().shell.programDir = dir.path().toStdString();
     tk::SetPopupResponder([](const tk::PopupRequest&, std::string*) { return 1; });
     RegisterAllCallbacks();
-    if (LoadPanels() < 0)
+    if (LoadPanels(W()) < 0)
         return false;
-    InitApplication();
-    PlaceAndShowPanels();
-    ConnectSensorAtStartup();
+    InitApplication(W());
+    PlaceAndShowPanels(W());
+    ConnectSensorAtStartup(W());
     // The identification runs as an operation of the window: the bench waits for it to end.
-    while (OperationsRunning() > 0)
+    while (W().operationsRunning > 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return true;
 }

@@ -2,11 +2,16 @@
 #pragma once
 #include "support/sim_process.h"
 
+#include "gui/shell/window.h"
+
 #include <QTemporaryDir>
 
 #include <memory>
 
 namespace bench {
+
+// The window the benchmark drives, created on first use; one per benchmark run.
+Window& W();
 
 // CPU time (user and system) the process has used so far, in seconds.
 double CpuSeconds();

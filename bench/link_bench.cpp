@@ -31,17 +31,17 @@
 
 #include "core/frame_codec.h"
 #include "core/telnet_codec.h"
-#include "gui/display/measurement_state.h"
 #include "gui/shell/control_refresh.h"
+#include "gui/shell/sensor_connection.h"
 #include "gui/shell/shell.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/user_paths.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
 #include "link/sensor_link.h"
 #include "link/sensor_port.h"
-#include "link/serial_port.h"
+#include "support/reference_link/link_state.h"
+#include "support/reference_link/serial_port.h"
 #include "support/reference_link/transaction.h"
 #include "support/reference_link/wait.h"
 #include "support/ser2net_process.h"
@@ -78,6 +78,8 @@
 #include <vector>
 
 namespace {
+
+using bench::W;
 
 using bench::BaudIndex;
 using bench::CpuSeconds;
@@ -128,7 +130,7 @@ int SilentWait(int count) {
     const double cpu = CpuSeconds() - cpu0;
     std::printf("silent sensor: %d line-check time-outs in %.3f s wall, %.4f s CPU = %.3f %% of one core\n",
                 count, wall, cpu, 100.0 * cpu / wall);
-    ShutdownApplication();
+    ShutdownApplication(W());
     return 0;
 }
 
@@ -181,12 +183,12 @@ template <typename Body> Figures Measure(double seconds, Body body) {
         f.wall = tk::Timer() - wall0;
         f.cpu = CpuSeconds() - cpu0;
         f.residentAfterKb = ResidentKb();
-        gLink.stopRequest = 1;
+        W().sensor.liveModeStopped = true;
     });
     stop.start(static_cast<int>(seconds * 1000));
     body();
     // The mode runs as an operation of the window: the events turn until it has ended.
-    while (OperationsRunning() > 0)
+    while (W().operationsRunning > 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     f.replots = tk::GraphReplotCount() - replots0;
     const tk::FrameStats frames1 = tk::GraphFrameStats();
@@ -223,8 +225,8 @@ int MeasureLiveMode(const LiveMode& mode, int baud, bool lineTime, double second
         std::printf("%s mode, no line time (pseudo-terminal at memory speed):\n", mode.name);
 
     sim.markLog();
-    Figures live =
-        Measure(seconds, [&] { tk::CallCtrlCallback(gShell.mainPanel, mode.startButton, tk::EVENT_COMMIT); });
+    Figures live = Measure(
+        seconds, [&] { tk::CallCtrlCallback(W().shell.mainPanel, mode.startButton, tk::EVENT_COMMIT); });
     live.cycles = CompletedCycles(sim, mode);
     PrintFigures(mode.name, live, baud, lineTime, mode.bytesPerCycle);
 
@@ -232,15 +234,15 @@ int MeasureLiveMode(const LiveMode& mode, int baud, bool lineTime, double second
         // The answer to the live mode's last request may still be on its way: let it arrive first.
         WaitUntil([] { return false; }, 0.3);
         sim.markLog();
-        gLink.stopRequest = 0;
+        W().sensor.liveModeStopped = false;
         Figures link = Measure(seconds, [] {
-            while (gLink.stopRequest == 0)
+            while (!W().sensor.liveModeStopped)
                 CheckLine();
         });
         link.cycles = std::max(0, CountRequests(sim, frame::CMD_RUN, -1) - 1);
         PrintFigures("link alone (no display)", link, baud, lineTime, mode.bytesPerCycle);
     }
-    ShutdownApplication();
+    ShutdownApplication(W());
     return 0;
 }
 
@@ -309,9 +311,9 @@ double ToolRunRate(SimProcess& sim, double seconds, Figures& figures) {
     double lastRequest = -1.0;
     int requests = 0;
     QObject watch;
-    QObject::connect(SensorLinkInUse(), &sensorlink::SensorLink::requestWritten, &watch,
+    QObject::connect(W().sensor.port.openLink(), &sensorlink::SensorLink::requestWritten, &watch,
                      [&](quint16 command, quint16) {
-                         if (command != frame::CMD_RUN || gLink.stopRequest != 0)
+                         if (command != frame::CMD_RUN || W().sensor.liveModeStopped)
                              return;
                          const double sentAt = tk::Timer();
                          if (firstRequest < 0.0)
@@ -319,8 +321,8 @@ double ToolRunRate(SimProcess& sim, double seconds, Figures& figures) {
                          lastRequest = sentAt;
                          ++requests;
                      });
-    Figures f =
-        Measure(seconds, [] { tk::CallCtrlCallback(gShell.mainPanel, MAINPANEL_BTNRun, tk::EVENT_COMMIT); });
+    Figures f = Measure(
+        seconds, [] { tk::CallCtrlCallback(W().shell.mainPanel, MAINPANEL_BTNRun, tk::EVENT_COMMIT); });
     f.cycles = CompletedCycles(sim, run);
     figures = f;
     return lastRequest > firstRequest && requests > 1 ? (requests - 1) / (lastRequest - firstRequest)
@@ -340,8 +342,8 @@ int SideBySide(int rounds, double seconds) {
             std::fprintf(stderr, "the simulator did not take baud %d\n", baud);
             return 1;
         }
-        gLink.baudIndex = static_cast<std::uint16_t>(BaudIndex(baud));
-        RunToEnd(OpenSensorPort(gLink.portNumber, gLink.baudIndex));
+        W().sensor.baudIndex = static_cast<std::uint16_t>(BaudIndex(baud));
+        RunToEnd(ConnectSensorPort(W(), W().sensor.portNumber, W().sensor.baudIndex));
         const double limit = baud / 720.0;
         std::printf("side by side at %d baud (line limit %.2f cycles/s), %d rounds of %.0f s each:\n", baud,
                     limit, rounds, seconds);
@@ -350,9 +352,9 @@ int SideBySide(int rounds, double seconds) {
             Figures f;
             tool.push_back(ToolRunRate(sim, seconds, f));
             WaitUntil([] { return false; }, 0.2); // the last answer arrives and is dropped
-            serial::CloseCom(gLink.portNumber);
+            W().sensor.closePort(W().sensor.portNumber);
             bare.push_back(BareClientRate(sim.linkPath(), baud, seconds));
-            RunToEnd(OpenSensorPort(gLink.portNumber, gLink.baudIndex));
+            RunToEnd(ConnectSensorPort(W(), W().sensor.portNumber, W().sensor.baudIndex));
             std::printf(
                 "  round %d: run mode %8.2f cycles/s (%.2f with its start; %5.1f replots/s, frames %.2f ms "
                 "on average), bare client %8.2f cycles/s, ratio %.4f\n",
@@ -367,7 +369,7 @@ int SideBySide(int rounds, double seconds) {
                     mt, mb, mt / mb, 100.0 * mt / limit);
         std::fflush(stdout);
     }
-    ShutdownApplication();
+    ShutdownApplication(W());
     return 0;
 }
 
@@ -416,9 +418,9 @@ int CliSideBySide(int baud, int rounds, double seconds) {
         Figures f;
         tool.push_back(ToolRunRate(sim, seconds, f));
         WaitUntil([] { return false; }, 0.2); // the last answer arrives and is dropped
-        serial::CloseCom(gLink.portNumber);
+        W().sensor.closePort(W().sensor.portNumber);
         cli.push_back(CliMonitorRate(sim.linkPath(), baud, seconds));
-        RunToEnd(OpenSensorPort(gLink.portNumber, gLink.baudIndex));
+        RunToEnd(ConnectSensorPort(W(), W().sensor.portNumber, W().sensor.baudIndex));
         std::printf("  round %d: run mode %8.2f cycles/s, korva-cli monitor %8.2f cycles/s, ratio %.4f\n",
                     r + 1, tool.back(), cli.back(), cli.back() / tool.back());
         std::fflush(stdout);
@@ -427,7 +429,7 @@ int CliSideBySide(int baud, int rounds, double seconds) {
     std::printf("  median: run mode %.2f cycles/s, korva-cli monitor %.2f cycles/s, ratio %.4f "
                 "(monitor %.1f %% of the line's limit)\n",
                 mt, mc, mc / mt, 100.0 * mc / limit);
-    ShutdownApplication();
+    ShutdownApplication(W());
     return 0;
 }
 
@@ -617,15 +619,15 @@ struct CycleCounter {
     std::uint16_t last = 0;
     long total = 0;
     void Sample() {
-        total += static_cast<std::uint16_t>(gMeasurement.spareWord - last);
-        last = gMeasurement.spareWord;
+        total += static_cast<std::uint16_t>(W().sensor.measurement.spareWord - last);
+        last = W().sensor.measurement.spareWord;
     }
 };
 
 // One live mode for `minutes`, reporting every minute: resident memory and cycles a second.
 void LongLiveMode(const char* name, int startButton, double minutes, double reportSeconds) {
     CycleCounter counter;
-    counter.last = gMeasurement.spareWord;
+    counter.last = W().sensor.measurement.spareWord;
     long minuteStart = 0;
     const long rss0 = ResidentKb();
     const long heap0 = HeapInUseKb();
@@ -650,7 +652,7 @@ void LongLiveMode(const char* name, int startButton, double minutes, double repo
             minuteClock = now;
         }
         if (now - start >= minutes * 60.0)
-            gLink.stopRequest = 1;
+            W().sensor.liveModeStopped = true;
     });
     sample.start(1000);
     // A mode that ends early (a time-out on a machine short of processor time) is started again and
@@ -658,9 +660,9 @@ void LongLiveMode(const char* name, int startButton, double minutes, double repo
     int restarts = -1;
     while (tk::Timer() - start < minutes * 60.0) {
         ++restarts;
-        gLink.stopRequest = 0;
-        tk::CallCtrlCallback(gShell.mainPanel, startButton, tk::EVENT_COMMIT);
-        while (OperationsRunning() > 0)
+        W().sensor.liveModeStopped = false;
+        tk::CallCtrlCallback(W().shell.mainPanel, startButton, tk::EVENT_COMMIT);
+        while (W().operationsRunning > 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     sample.stop();
@@ -685,7 +687,7 @@ int LongRun(double runMinutes, double videoMinutes, double reportSeconds) {
     WaitUntil([] { return false; }, 0.3);
     if (videoMinutes > 0)
         LongLiveMode("video", MAINPANEL_BTNVideo, videoMinutes, reportSeconds);
-    ShutdownApplication();
+    ShutdownApplication(W());
     return 0;
 }
 

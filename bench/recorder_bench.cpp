@@ -13,7 +13,7 @@
 #include "gui/shell/user_paths.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
+#include "support/reference_link/link_state.h"
 #include "support/reference_link/wait.h"
 #include "support/sim_process.h"
 #include "ui/panel_ids.h"
@@ -27,6 +27,8 @@
 #include <vector>
 
 namespace {
+
+using bench::W;
 
 using bench::CpuSeconds;
 
@@ -47,7 +49,7 @@ template <typename Body> Figures Measure(double seconds, Body body) {
     QObject::connect(&stop, &QTimer::timeout, [&] {
         f.wall = tk::Timer() - wall0;
         f.cpu = CpuSeconds() - cpu0;
-        gLink.stopRequest = 1;
+        W().sensor.liveModeStopped = true;
     });
     stop.start(static_cast<int>(seconds * 1000));
     body();
@@ -84,24 +86,24 @@ int MeasureAt(int baud, bool lineTime, double seconds) {
 
     sim.markLog();
     Figures run = Measure(seconds, [] {
-        tk::CallCtrlCallback(gShell.mainPanel, MAINPANEL_BTNRun, tk::EVENT_COMMIT);
-        WaitUntil([] { return OperationsRunning() == 0; }, 3600.0); // run mode runs as an operation
+        tk::CallCtrlCallback(W().shell.mainPanel, MAINPANEL_BTNRun, tk::EVENT_COMMIT);
+        WaitUntil([] { return W().operationsRunning == 0; }, 3600.0); // run mode runs as an operation
     });
     run.cycles = std::max(0, CountRequests(sim, frame::CMD_RUN) - 1);
     Print("run mode (cycles)", run, limit);
 
     WaitUntil([] { return false; }, 0.3); // the last run answer arrives first
-    const int rec = gShell.recorderPanel;
+    const int rec = W().shell.recorderPanel;
     tk::SetCtrlDouble(rec, RECPANEL_NUMinctime, 0.0);
     tk::SetCtrlInt(rec, RECPANEL_NUMsample, 65535);
     Figures recording = Measure(seconds, [rec] {
         tk::CallCtrlCallback(rec, RECPANEL_CBTNStartRecord, tk::EVENT_COMMIT);
         // The recording runs as an operation of the window: the commit returns at once.
-        WaitUntil([] { return OperationsRunning() == 0; }, 3600.0);
+        WaitUntil([] { return W().operationsRunning == 0; }, 3600.0);
     });
-    recording.cycles = gRecorder.samplesTaken;
+    recording.cycles = W().recorder.samplesTaken;
     Print("recorder mode 0 (samples)", recording, limit);
-    ShutdownApplication();
+    ShutdownApplication(W());
     return 0;
 }
 

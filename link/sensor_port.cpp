@@ -1,43 +1,112 @@
-#include "sensor_port.h"
+#include "link/sensor_port.h"
 
 #include "core/port_address.h"
-#include "core/port_texts.h"
-#include "link/link_state.h"
+#include "core/settings_values.h"
 #include "link/sensor_link.h"
-#include "link/serial_port.h"
 
-namespace {
+#include <QFileInfo>
+#include <QSerialPort>
 
-// A device that disappears closes the port once; running loops end and the user can reconnect later.
-void OnPortLost(int /*port*/, const std::string& reason) {
-    gLink.stopRequest = 1;
-    // A network server's loss has words of our own (closed, reset, no answer); a serial device's does not.
-    const sensorlink::SensorLink* link = serial::CurrentLink();
-    const bool server = link && link->isNetworkPort() && !reason.empty();
-    Notify(Notice::TextBoth, server ? reason : std::string(OpenResultText(serial::ERR_IO)));
-    gLink.portLost = true;
-    if (gLink.portLostSink)
-        gLink.portLostSink();
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace sensorlink {
+
+SensorPort::SensorPort() = default;
+SensorPort::~SensorPort() = default;
+
+std::string SensorPort::devicePathFor(int port) const {
+    return settings::DevicePathForPort(portMap_, port);
 }
 
-// The text of an open's result: a server's failure in its own words.
-std::string OpenResultShown(int result) {
-    const serial::OpenFailure& failure = serial::LastOpenFailure();
-    if (result < 0 && ParsePortAddress(failure.device).kind != PortKind::Serial && !failure.reason.empty())
-        return failure.reason;
-    return OpenResultText(result);
+SensorLink* SensorPort::openLink() const {
+    return link_ && link_->isOpen() ? link_.get() : nullptr;
 }
 
-} // namespace
+void SensorPort::setFrameObserver(std::function<void(const std::uint8_t*, int)> observer) {
+    frameObserver_ = std::move(observer);
+    if (link_)
+        link_->setFrameObserver(frameObserver_);
+}
 
-QCoro::Task<int> OpenSensorPort(std::uint16_t port, std::uint16_t baudIndex) {
-    serial::SetPortLostHandler(&OnPortLost);
-    gLink.portLost = false;
-    const int result = co_await serial::OpenComAsync(port, BaudRateForIndex(baudIndex));
-    if (result >= 0) {
-        serial::FlushInQ(port);
-        serial::FlushOutQ(port);
+// The device of `port` for an open: a serial device by its canonical path, or a network server's address.
+// Empty, with the failure noted, when there is nothing to open.
+QString SensorPort::prepareOpen(int port) {
+    close();
+    lastFailure_ = {};
+    if (port < 1 || port > 255) {
+        lastFailure_.result = serial::ERR_INVALID_PORT;
+        return {};
     }
-    Notify(Notice::TextBoth, OpenResultShown(result));
-    co_return result;
+    const QString device = QString::fromStdString(devicePathFor(port));
+    lastFailure_.device = device.toStdString();
+    if (ParsePortAddress(lastFailure_.device).kind != PortKind::Serial)
+        return device;
+    if (!QFileInfo::exists(device)) {
+        lastFailure_.result = serial::ERR_NO_PORT;
+        return {};
+    }
+    return QFileInfo(device).canonicalFilePath();
 }
+
+// One link for the port, opened again on each open.
+SensorLink& SensorPort::linkFor(const QString& target) {
+    if (link_) {
+        link_->setDevicePath(target);
+    } else {
+        link_ = std::make_unique<SensorLink>(target);
+        QObject::connect(link_.get(), &SensorLink::portLost, link_.get(), [this] {
+            if (lostHandler_)
+                lostHandler_(link_->lineError().toStdString());
+        });
+    }
+    link_->setReplyTimeout(replyTimeout_);
+    return *link_;
+}
+
+int SensorPort::finishOpen(int port, const QString& target, int result) {
+    if (result < 0) {
+        lastFailure_.reason = link_->lineError().toStdString();
+        // Qt reports a device locked by another program as a permission error too: ask the system.
+        lastFailure_.permission =
+            link_->serialPort() && link_->serialPort()->error() == QSerialPort::PermissionError &&
+            faccessat(AT_FDCWD, target.toLocal8Bit().constData(), R_OK | W_OK, AT_EACCESS) != 0 &&
+            errno == EACCES;
+        return lastFailure_.result = result;
+    }
+    number_ = port;
+    device_ = target.toStdString();
+    link_->setFraming(true);
+    link_->setFrameObserver(frameObserver_);
+    link_->clearInput();
+    link_->clearOutput();
+    return serial::OPEN_OK;
+}
+
+int SensorPort::openNow(int port, qint32 baud) {
+    const QString target = prepareOpen(port);
+    if (target.isEmpty())
+        return lastFailure_.result;
+    if (ParsePortAddress(target.toStdString()).kind != PortKind::Serial)
+        return lastFailure_.result = serial::ERR_INVALID_PARAMETER; // a server is connected without blocking
+    SensorLink& link = linkFor(target);
+    return finishOpen(port, target, link.open(baud));
+}
+
+QCoro::Task<int> SensorPort::open(int port, qint32 baud) {
+    const QString target = prepareOpen(port);
+    if (target.isEmpty())
+        co_return lastFailure_.result;
+    SensorLink& link = linkFor(target);
+    const int result = co_await link.openAsync(baud);
+    co_return finishOpen(port, target, result);
+}
+
+void SensorPort::close() {
+    if (link_)
+        link_->close();
+}
+
+} // namespace sensorlink

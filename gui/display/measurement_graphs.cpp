@@ -1,18 +1,17 @@
 #include "gui/display/measurement_graphs.h"
+#include "gui/shell/window.h"
 
 #include "core/control_rules.h"
 #include "core/display_math.h"
-#include "gui/display/measurement_state.h"
 #include "gui/params/param_state.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
 
 namespace {
 
-display::MeasurementView CurrentView() {
-    return display::DeriveMeasurementView(gMeasurement, gParams.set, gProfile);
+display::MeasurementView CurrentView(Window& w) {
+    return display::DeriveMeasurementView(w.sensor.measurement, w.sensor.params, w.sensor.profile);
 }
 
 // Displays, lamps and colours are written only when they change: setting a display re-lays out its text
@@ -36,22 +35,22 @@ void SetColour(int panel, int control, std::uint32_t rgb) {
         tk::SetCtrlColor(panel, control, rgb);
 }
 
-void ShowToleranceLengths(const display::MeasurementView& v) {
-    SetDouble(gShell.mainPanel, MAINPANEL_UpperToleranceMm, v.upperToleranceLength);
-    SetDouble(gShell.mainPanel, MAINPANEL_LowerToleranceMm, v.lowerToleranceLength);
+void ShowToleranceLengths(Window& w, const display::MeasurementView& v) {
+    SetDouble(w.shell.mainPanel, MAINPANEL_UpperToleranceMm, v.upperToleranceLength);
+    SetDouble(w.shell.mainPanel, MAINPANEL_LowerToleranceMm, v.lowerToleranceLength);
 }
 
-void ShowLimitColour(const display::MeasurementView& v) {
-    SetColour(gShell.mainPanel, MAINPANEL_MeasValueDisplay, v.limitColour);
-    SetColour(gShell.mainPanel, MAINPANEL_LengthDisplay, v.limitColour);
+void ShowLimitColour(Window& w, const display::MeasurementView& v) {
+    SetColour(w.shell.mainPanel, MAINPANEL_MeasValueDisplay, v.limitColour);
+    SetColour(w.shell.mainPanel, MAINPANEL_LengthDisplay, v.limitColour);
 }
 
-void DrawEvaluationGraph(const display::MeasurementView& v) {
-    const int main = gShell.mainPanel;
+void DrawEvaluationGraph(Window& w, const display::MeasurementView& v) {
+    const int main = w.shell.mainPanel;
     const int graph = MAINPANEL_EvaluationGraph;
-    const auto& p0 = gParams.set.para0;
+    const auto& p0 = w.sensor.params.para0;
     constexpr double kCursorHeight = 0.75;
-    tk::SetAxisRange(main, graph, tk::AXIS_X, true, 1.0, gProfile.maxPixel);
+    tk::SetAxisRange(main, graph, tk::AXIS_X, true, 1.0, w.sensor.profile.maxPixel);
     tk::SetGraphCursor(main, graph, 2, p0.evalBegin, kCursorHeight);
     tk::SetGraphCursor(main, graph, 3, p0.evalEnd, kCursorHeight);
     tk::DeleteGraphPlot(main, graph, -1);
@@ -65,12 +64,12 @@ void DrawEvaluationGraph(const display::MeasurementView& v) {
 
 } // namespace
 
-void ShowMeasurement() {
-    const MeasurementValues& m = gMeasurement;
-    const auto& p0 = gParams.set.para0;
-    const auto& p1 = gParams.set.para1;
-    const int main = gShell.mainPanel;
-    const display::MeasurementView v = CurrentView();
+void ShowMeasurement(Window& w) {
+    const MeasurementValues& m = w.sensor.measurement;
+    const auto& p0 = w.sensor.params.para0;
+    const auto& p1 = w.sensor.params.para1;
+    const int main = w.shell.mainPanel;
+    const display::MeasurementView v = CurrentView(w);
 
     SetInt(main, MAINPANEL_LeftEdgeDisplay, m.leftEdge);
     SetInt(main, MAINPANEL_RightEdgeDisplay, m.rightEdge);
@@ -89,43 +88,43 @@ void ShowMeasurement() {
 
     SetInt(main, MAINPANEL_AnalogOut, v.analogOutput);
 
-    if (rules::PowerIsLive(p0.powerMode, gProfile.firmwareVersion))
-        SetInt(gShell.paraPanel2, PARAPANEL2_SLIDEpower, m.powerLevel);
+    if (rules::PowerIsLive(p0.powerMode, w.sensor.profile.firmwareVersion))
+        SetInt(w.shell.paraPanel2, PARAPANEL2_SLIDEpower, m.powerLevel);
 
     if (p1.toleranceMode > 0) {
-        const int p = gShell.paraPanel1;
+        const int p = w.shell.paraPanel1;
         const bool reported = tk::GetCtrlU16(p, PARAPANEL1_DROPtolerancemode) > 0;
         SetInt(p, PARAPANEL1_NEDITToleranceUP, reported ? m.reportedTolerance : p0.upperTolerance);
         SetInt(p, PARAPANEL1_NEDITToleranceLO, reported ? m.reportedTolerance : p0.lowerTolerance);
     }
 
     SetDouble(main, MAINPANEL_LengthDisplay, v.length);
-    ShowToleranceLengths(v);
-    ShowLimitColour(v);
+    ShowToleranceLengths(w, v);
+    ShowLimitColour(w, v);
 
-    if (tk::GetCtrlInt(gShell.calibPanel, CALPANEL_CheckStep1) == 1)
-        SetInt(gShell.calibPanel, CALPANEL_MeasuredObjectDisplay, m.measValue);
+    if (tk::GetCtrlInt(w.shell.calibPanel, CALPANEL_CheckStep1) == 1)
+        SetInt(w.shell.calibPanel, CALPANEL_MeasuredObjectDisplay, m.measValue);
 
-    DrawEvaluationGraph(v);
+    DrawEvaluationGraph(w, v);
 
-    SetInt(gShell.paraPanel2, PARAPANEL2_NEDITTeach, p0.teachValue);
+    SetInt(w.shell.paraPanel2, PARAPANEL2_NEDITTeach, p0.teachValue);
 }
 
-void PlotRollGraph() {
-    const int main = gShell.mainPanel;
+void PlotRollGraph(Window& w) {
+    const int main = w.shell.mainPanel;
     const int graph = MAINPANEL_GRAPHRaw;
-    const display::MeasurementView v = CurrentView();
-    ShowToleranceLengths(v);
-    ShowLimitColour(v);
-    display::PushRollSample(gRollHistory.values, v.rollSample);
+    const display::MeasurementView v = CurrentView(w);
+    ShowToleranceLengths(w, v);
+    ShowLimitColour(w, v);
+    display::PushRollSample(w.roll.values, v.rollSample);
 
     tk::SetStripPointsPerScreen(main, graph, display::kRollPointsPerScreen);
     if (tk::GetCtrlInt(main, MAINPANEL_TOGGButtonZoom) != 0)
         tk::SetAxisRange(main, graph, tk::AXIS_Y, true, v.zoom.bottom, v.zoom.top);
     else
-        tk::SetAxisRange(main, graph, tk::AXIS_Y, true, 0.0, gProfile.maxPixel);
+        tk::SetAxisRange(main, graph, tk::AXIS_Y, true, 0.0, w.sensor.profile.maxPixel);
     tk::SetStripTraces(main, graph, display::kRollTraces);
     for (int trace = 1; trace <= display::kRollTraces; ++trace)
         tk::SetTraceColor(main, graph, trace, display::kRollTraceColors[trace - 1]);
-    tk::PlotStripChart(main, graph, gRollHistory.values, display::kRollValues);
+    tk::PlotStripChart(main, graph, w.roll.values, display::kRollValues);
 }

@@ -2,7 +2,9 @@
 // current MeasurementValues, the ParameterSet and the sensor profile.
 #pragma once
 
+struct Window;
+
 // Numeric displays, lamps, colours, the parameter inputs the sensor reports back, the evaluation graph.
-void ShowMeasurement();
+void ShowMeasurement(Window& w);
 // Adds the current sample to the roll history and hands the whole history to the roll graph.
-void PlotRollGraph();
+void PlotRollGraph(Window& w);

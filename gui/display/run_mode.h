@@ -3,15 +3,17 @@
 #pragma once
 #include <qcoro/qcorotask.h>
 
+struct Window;
+
 int CC_BTNRun(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int CC_BTNStop(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // Run mode, started by RUN's release: it runs until STOP, a time-out or a lost device ends it.
-QCoro::Task<> RunMode();
+QCoro::Task<> RunMode(Window& w);
 // The dummy frame on the line, with its outcome on the StatusLine.
-QCoro::Task<> SendDummyFrameOnLine();
+QCoro::Task<> SendDummyFrameOnLine(Window& w);
 // Ends a live mode: StopRequest, the start buttons enabled again, the save-threshold button by the mode.
-void RestoreIdleControls();
+void RestoreIdleControls(Window& w);
 // A live mode's panel: its graph and its toggle shown, the other graphs and toggle hidden, the sensor
 // controls as the mode allows (the video graph: video mode) and the save-threshold button dimmed.
-void PrepareLivePanel(int graph, int toggle);
+void PrepareLivePanel(Window& w, int graph, int toggle);

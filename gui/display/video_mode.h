@@ -7,20 +7,23 @@
 
 #include <cstdint>
 
+struct Window;
+
 int CC_BTNVideo(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // The operation VIDEO's commit starts: run frame, then the blocks, cycle after cycle on the open port's
 // link until STOP, a run-frame time-out or another operation ends it (StopRequest or the link's stop).
-QCoro::Task<> VideoLoop();
+QCoro::Task<> VideoLoop(Window& w);
 // Reads `blocks` blocks from pixel 0 on (selector 0: intensity profile, else threshold curve), showing
 // the waiting text of each block and the outcome, and stores every block that came; Ok when all came.
-QCoro::Task<sensorlink::Status> ReadVideoBlocks(sensorlink::SensorLink& link, int blocks,
+QCoro::Task<sensorlink::Status> ReadVideoBlocks(Window& w, sensorlink::SensorLink& link, int blocks,
                                                 std::uint16_t selector);
 // Reads the profile or threshold curve once (by the CurveSwitch) and redraws the video graph.
-QCoro::Task<> VideoRefresh(sensorlink::SensorLink& link);
+QCoro::Task<> VideoRefresh(Window& w, sensorlink::SensorLink& link);
 // The same on the open port's link, if any, with the threshold curve taken as the AUTO preview.
-QCoro::Task<> RefreshVideoProfile();
+QCoro::Task<> RefreshVideoProfile(Window& w);
 // The threshold-mode selector: 0 FIXED, 1 AUTO.
-std::uint16_t VideoThresholdMode();
+std::uint16_t VideoThresholdMode(Window& w);
 // Redraws the video graph: the profile in red and a threshold line in dark green, `count` points.
-void PlotProfile(const std::uint16_t* profile, const std::uint16_t* line, const double* positions, int count);
+void PlotProfile(Window& w, const std::uint16_t* profile, const std::uint16_t* line, const double* positions,
+                 int count);

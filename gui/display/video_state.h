@@ -16,6 +16,3 @@ struct VideoState {
     // The slider was released while that read ran: its line is drawn once the profile is in.
     bool drawAfterRead = false;
 };
-
-extern VideoState gVideo;
-void ResetVideoState();

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct Window;
+
 int CC_SLIDEVideoThreshold(int panel, int control, int event, void* callbackData, int eventData1,
                            int eventData2);
 int CC_DROPvthdmode(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
@@ -14,5 +16,5 @@ int CC_CBTNSaveThreshold(int panel, int control, int event, void* callbackData, 
                          int eventData2);
 
 // Sends the AUTO threshold (and the CurveSwitch value) to the sensor and reports the acknowledgement.
-QCoro::Task<> SaveAutoThreshold(sensorlink::SensorLink& link, std::uint16_t threshold,
+QCoro::Task<> SaveAutoThreshold(Window& w, sensorlink::SensorLink& link, std::uint16_t threshold,
                                 std::uint16_t switchValue);

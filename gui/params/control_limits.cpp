@@ -1,9 +1,9 @@
 #include "gui/params/control_limits.h"
+#include "gui/shell/window.h"
 
 #include "core/parameter_limits.h"
 #include "core/slope_units.h"
 #include "gui/params/parameter_bindings.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
 
@@ -28,20 +28,20 @@ bool CorrectsOnCommit(const FieldBinding& b) {
 
 } // namespace
 
-void ApplyParameterLimits() {
+void ApplyParameterLimits(Window& w) {
     for (const FieldBinding& b : ParameterBindings()) {
         const params::FieldLimits* limits = params::LimitsOf(b.field);
         if (!limits)
             continue;
         if (CorrectsOnCommit(b)) {
-            tk::SetCtrlRange(PanelHandle(b.panel), b.control, 0, 65535);
+            tk::SetCtrlRange(PanelHandle(w, b.panel), b.control, 0, 65535);
             continue;
         }
-        const params::ControlRange range = params::RangeOf(*limits, gProfile);
+        const params::ControlRange range = params::RangeOf(*limits, w.sensor.profile);
         if (b.conversion == Conversion::Slope)
-            tk::SetCtrlRange(PanelHandle(b.panel), b.control, SlopeToMicrometres(range.minimum),
+            tk::SetCtrlRange(PanelHandle(w, b.panel), b.control, SlopeToMicrometres(range.minimum),
                              SlopeToMicrometres(range.maximum));
         else
-            tk::SetCtrlRange(PanelHandle(b.panel), b.control, range.minimum, range.maximum);
+            tk::SetCtrlRange(PanelHandle(w, b.panel), b.control, range.minimum, range.maximum);
     }
 }

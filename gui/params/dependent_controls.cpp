@@ -1,4 +1,5 @@
 #include "gui/params/dependent_controls.h"
+#include "gui/shell/window.h"
 
 #include "gui/shell/shell_state.h"
 #include "gui/shell/transfer_mode.h"
@@ -8,10 +9,10 @@
 #include <initializer_list>
 #include <optional>
 
-void ApplyDependentControls(const rules::DependentControls& d) {
-    const int main = gShell.mainPanel;
-    const int pp1 = gShell.paraPanel1;
-    const int pp2 = gShell.paraPanel2;
+void ApplyDependentControls(Window& w, const rules::DependentControls& d) {
+    const int main = w.shell.mainPanel;
+    const int pp1 = w.shell.paraPanel1;
+    const int pp2 = w.shell.paraPanel2;
     const auto dim = [](int panel, std::initializer_list<int> controls, std::optional<bool> dimmed) {
         if (dimmed)
             for (int control : controls)
@@ -30,11 +31,11 @@ void ApplyDependentControls(const rules::DependentControls& d) {
     dim(pp1, {PARAPANEL1_NUMtrgPix}, d.triggerPixelDimmed);
     dim(main, {MAINPANEL_TriggerPixels}, d.triggerPixelDimmed);
     dim(pp1, {PARAPANEL1_DROPintrgMode}, d.intTriggerDimmed);
-    dim(gShell.recorderPanel, {RECPANEL_NUMinctime}, d.incrementTimeDimmed);
+    dim(w.shell.recorderPanel, {RECPANEL_NUMinctime}, d.incrementTimeDimmed);
     // The rules speak of the transfer mode when the selector has just been set (start-up, a set shown): the
     // recorder's controls follow the mode shown, not the one chosen before.
     if (d.incrementTimeDimmed)
-        FitRecorderControlsToMode();
+        FitRecorderControlsToMode(w);
     if (d.videoGraphShown) {
         tk::SetCtrlVisible(main, MAINPANEL_GRAPHVideo, *d.videoGraphShown);
         tk::SetCtrlVisible(main, MAINPANEL_GRAPHRaw, !*d.videoGraphShown);

@@ -2,5 +2,7 @@
 #pragma once
 #include "core/control_rules.h"
 
+struct Window;
+
 // Dims, enables, shows and hides the controls as the rules decided; controls without a decision stay.
-void ApplyDependentControls(const rules::DependentControls& decision);
+void ApplyDependentControls(Window& w, const rules::DependentControls& decision);

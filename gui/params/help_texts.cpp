@@ -1,6 +1,6 @@
 #include "gui/params/help_texts.h"
+#include "gui/shell/window.h"
 
-#include "gui/profiles/profile_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
@@ -156,33 +156,33 @@ const HelpEntry* Find(const std::string& callback) {
     return nullptr;
 }
 
-bool IsPage(int panel) {
-    return panel == gShell.paraPanel1 || panel == gShell.paraPanel2 || panel == gShell.recorderPanel ||
-           panel == gShell.calibPanel;
+bool IsPage(Window& w, int panel) {
+    return panel == w.shell.paraPanel1 || panel == w.shell.paraPanel2 || panel == w.shell.recorderPanel ||
+           panel == w.shell.calibPanel;
 }
 
 } // namespace
 
-std::string HelpTextFor(const std::string& callback) {
-    if (callback == "CC_DROPtrigmode" && gProfile.modelCode == 20020)
+std::string HelpTextFor(Window& w, const std::string& callback) {
+    if (callback == "CC_DROPtrigmode" && w.sensor.profile.modelCode == 20020)
         return kTrigModeLowActive;
     const HelpEntry* e = Find(callback);
     return e ? e->text : std::string();
 }
 
-bool RequestHelp(int panel, int control) {
+bool RequestHelp(Window& w, int panel, int control) {
     const HelpEntry* e = Find(tk::GetCtrlCallbackName(panel, control));
     if (!e)
         return false;
     int pl = 0, pt = 0;
-    if (IsPage(panel)) {
+    if (IsPage(w, panel)) {
         const tk::Rect page = tk::GetPanelRect(panel);
         pl = page.left;
         pt = page.top;
     }
     tk::Rect r = tk::GetCtrlRect(panel, control);
     if (e->anchor == Anchor::RollGraph)
-        r = tk::GetCtrlRect(gShell.mainPanel, MAINPANEL_GRAPHRaw);
+        r = tk::GetCtrlRect(w.shell.mainPanel, MAINPANEL_GRAPHRaw);
     int left = pl + e->dx;
     switch (e->anchor) {
     case Anchor::RightEdge:
@@ -200,19 +200,19 @@ bool RequestHelp(int panel, int control) {
         break;
     }
     const int top = pt + r.top + e->dy;
-    const int boxPanel = e->box == 3 ? gShell.connectPanel : gShell.mainPanel;
+    const int boxPanel = e->box == 3 ? w.shell.connectPanel : w.shell.mainPanel;
     const int box = e->box == 1   ? MAINPANEL_HelpText1
                     : e->box == 2 ? MAINPANEL_HelpText2
                                   : CONNECTPANEL_HelpText3;
     // A box that shows another control's help moves to this one and stays; only a second right click on
     // the same control hides it.
-    ShellState::HelpOwner& owner = gShell.helpOwner[e->box - 1];
+    ShellState::HelpOwner& owner = w.shell.helpOwner[e->box - 1];
     const bool sameControl = owner.panel == panel && owner.control == control;
     const bool show = !tk::IsCtrlVisible(boxPanel, box) || !sameControl;
     owner = {panel, control};
     tk::SetCtrlPos(boxPanel, box, left, top);
     tk::SetCtrlVisible(boxPanel, box, show);
-    tk::SetCtrlString(boxPanel, box, HelpTextFor(e->callback));
+    tk::SetCtrlString(boxPanel, box, HelpTextFor(w, e->callback));
     return true;
 }
 
@@ -236,9 +236,10 @@ int CC_HelpText3(int panel, int control, int event, void*, int, int) {
     return HideBox(panel, control, event);
 }
 
-int HelpOnlyCallback(int panel, int control, int event, void*, int, int) {
+int HelpOnlyCallback(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_RIGHT_CLICK)
-        RequestHelp(panel, control);
+        RequestHelp(w, panel, control);
     return 0;
 }
 

@@ -2,10 +2,12 @@
 #pragma once
 #include <string>
 
+struct Window;
+
 // Places, toggles and fills the help box of `control`; false when the control has no help text.
-bool RequestHelp(int panel, int control);
+bool RequestHelp(Window& w, int panel, int control);
 // The help text of a control, by its callback name ("" when it has none).
-std::string HelpTextFor(const std::string& callback);
+std::string HelpTextFor(Window& w, const std::string& callback);
 
 int CC_HelpText1(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int CC_HelpText2(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -1,4 +1,5 @@
 #include "gui/params/memory_target.h"
+#include "gui/shell/window.h"
 
 #include "core/memory_target.h"
 #include "gui/params/param_state.h"
@@ -6,9 +7,9 @@
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
 
-void SelectMemoryTarget(int target) {
-    gParams.memoryTarget = target;
-    const int main = gShell.mainPanel;
+void SelectMemoryTarget(Window& w, int target) {
+    w.params.memoryTarget = target;
+    const int main = w.shell.mainPanel;
     tk::SetCtrlInt(main, MAINPANEL_RBTRam, target == MEMORY_RAM);
     tk::SetCtrlInt(main, MAINPANEL_RBTEeprom, target == MEMORY_EEPROM);
     tk::SetCtrlInt(main, MAINPANEL_RBTFile, target == MEMORY_FILE);

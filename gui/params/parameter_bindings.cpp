@@ -1,4 +1,5 @@
 #include "gui/params/parameter_bindings.h"
+#include "gui/shell/window.h"
 
 #include "gui/shell/shell_state.h"
 #include "ui/panel_ids.h"
@@ -45,18 +46,18 @@ std::span<const FieldBinding> ParameterBindings() {
     return kBindings;
 }
 
-int PanelHandle(PanelRef panel) {
+int PanelHandle(Window& w, PanelRef panel) {
     switch (panel) {
     case PanelRef::Main:
-        return gShell.mainPanel;
+        return w.shell.mainPanel;
     case PanelRef::Para1:
-        return gShell.paraPanel1;
+        return w.shell.paraPanel1;
     case PanelRef::Para2:
-        return gShell.paraPanel2;
+        return w.shell.paraPanel2;
     case PanelRef::Calib:
-        return gShell.calibPanel;
+        return w.shell.calibPanel;
     case PanelRef::Recorder:
-        return gShell.recorderPanel;
+        return w.shell.recorderPanel;
     }
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+struct Window;
+
 enum class PanelRef { Main, Para1, Para2, Calib, Recorder };
 
 enum class Conversion {
@@ -26,4 +28,4 @@ struct FieldBinding {
 // In the order in which ApplyParameterSet writes the controls.
 std::span<const FieldBinding> ParameterBindings();
 // The handle of a panel of the tool.
-int PanelHandle(PanelRef panel);
+int PanelHandle(Window& w, PanelRef panel);

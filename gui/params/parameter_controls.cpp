@@ -1,4 +1,5 @@
 #include "gui/params/parameter_controls.h"
+#include "gui/shell/window.h"
 
 #include "core/display_math.h"
 #include "core/parameter_bounds.h"
@@ -10,14 +11,12 @@
 #include "gui/params/memory_target.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_transfer.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/shell/sensor_controls.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/shell/user_paths.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
 #include "ui/panel_ids.h"
 
 #include <QFileInfo>
@@ -25,113 +24,124 @@
 namespace {
 
 // Applies what the rules decide for the user's choice of `mode` in a selector.
-void ApplyChoice(rules::Trigger trigger, std::uint16_t rules::Modes::*mode, std::uint16_t value) {
+void ApplyChoice(Window& w, rules::Trigger trigger, std::uint16_t rules::Modes::*mode, std::uint16_t value) {
     rules::Modes modes;
     modes.*mode = value;
-    ApplyDependentControls(rules::DecideDependentControls(trigger, modes, gProfile.firmwareVersion));
+    ApplyDependentControls(w,
+                           rules::DecideDependentControls(trigger, modes, w.sensor.profile.firmwareVersion));
 }
 
-void ShowToleranceMm(int lengthDisplay, std::uint16_t tolerance) {
-    tk::SetCtrlDouble(gShell.mainPanel, lengthDisplay, display::ToleranceLength(gParams.set, tolerance));
+void ShowToleranceMm(Window& w, int lengthDisplay, std::uint16_t tolerance) {
+    tk::SetCtrlDouble(w.shell.mainPanel, lengthDisplay, display::ToleranceLength(w.sensor.params, tolerance));
 }
 
 } // namespace
 
 // ---- selectors ----------------------------------------------------------------------------------------
 
-int CC_DROPtolerancemode(int panel, int control, int event, void*, int, int) {
+int CC_DROPtolerancemode(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_RIGHT_CLICK) {
-        RequestHelp(panel, control);
+        RequestHelp(w, panel, control);
     } else if (event == tk::EVENT_COMMIT) {
         const std::uint16_t v = tk::GetCtrlU16(panel, control);
-        ApplyChoice(rules::Trigger::ToleranceModeChosen, &rules::Modes::toleranceMode, v);
+        ApplyChoice(w, rules::Trigger::ToleranceModeChosen, &rules::Modes::toleranceMode, v);
         if (v == 0) {
-            tk::SetCtrlInt(panel, PARAPANEL1_NEDITToleranceUP, gParams.set.para0.upperTolerance);
-            tk::SetCtrlInt(panel, PARAPANEL1_NEDITToleranceLO, gParams.set.para0.lowerTolerance);
+            tk::SetCtrlInt(panel, PARAPANEL1_NEDITToleranceUP, w.sensor.params.para0.upperTolerance);
+            tk::SetCtrlInt(panel, PARAPANEL1_NEDITToleranceLO, w.sensor.params.para0.lowerTolerance);
         }
     }
     return 0;
 }
 
-int CC_DROPhardware(int panel, int control, int event, void*, int, int) {
+int CC_DROPhardware(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_RIGHT_CLICK)
-        RequestHelp(panel, control);
+        RequestHelp(w, panel, control);
     else if (event == tk::EVENT_COMMIT)
-        ApplyChoice(rules::Trigger::HardwareModeChosen, &rules::Modes::hardwareMode,
+        ApplyChoice(w, rules::Trigger::HardwareModeChosen, &rules::Modes::hardwareMode,
                     tk::GetCtrlU16(panel, control));
     return 0;
 }
 
-int CC_DROPintrgMode(int panel, int control, int event, void*, int, int) {
+int CC_DROPintrgMode(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_RIGHT_CLICK)
-        RequestHelp(panel, control);
+        RequestHelp(w, panel, control);
     else if (event == tk::EVENT_VAL_CHANGED)
-        ApplyChoice(rules::Trigger::IntTriggerChosen, &rules::Modes::intTriggerMode,
+        ApplyChoice(w, rules::Trigger::IntTriggerChosen, &rules::Modes::intTriggerMode,
                     tk::GetCtrlU16(panel, control));
     return 0;
 }
 
-int CC_DROP_PowerMode(int panel, int control, int event, void*, int, int) {
+int CC_DROP_PowerMode(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_RIGHT_CLICK)
-        RequestHelp(panel, control);
+        RequestHelp(w, panel, control);
     else if (event == tk::EVENT_VAL_CHANGED)
-        ApplyChoice(rules::Trigger::PowerModeChosen, &rules::Modes::powerMode,
+        ApplyChoice(w, rules::Trigger::PowerModeChosen, &rules::Modes::powerMode,
                     tk::GetCtrlU16(panel, control));
     return 0;
 }
 
-int CC_DROPanaMode(int panel, int control, int event, void*, int, int) {
+int CC_DROPanaMode(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_RIGHT_CLICK)
-        RequestHelp(panel, control);
+        RequestHelp(w, panel, control);
     else if (event == tk::EVENT_COMMIT)
-        ApplyChoice(rules::Trigger::AnalogModeChosen, &rules::Modes::analogOutMode,
+        ApplyChoice(w, rules::Trigger::AnalogModeChosen, &rules::Modes::analogOutMode,
                     tk::GetCtrlU16(panel, control));
     return 0;
 }
 
 // ---- numeric inputs -----------------------------------------------------------------------------------
 
-int CC_NEDITToleranceUP(int panel, int control, int event, void*, int, int) {
+int CC_NEDITToleranceUP(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_RIGHT_CLICK) {
-        RequestHelp(panel, control);
+        RequestHelp(w, panel, control);
     } else if (event == tk::EVENT_VAL_CHANGED) {
-        const std::uint16_t v = params::BoundUpperTolerance(tk::GetCtrlU16(panel, control),
-                                                            gParams.set.para0.teachValue, gProfile.maxPixel);
+        const std::uint16_t v = params::BoundUpperTolerance(
+            tk::GetCtrlU16(panel, control), w.sensor.params.para0.teachValue, w.sensor.profile.maxPixel);
         tk::SetCtrlInt(panel, control, v);
-        ShowToleranceMm(MAINPANEL_UpperToleranceMm, v);
+        ShowToleranceMm(w, MAINPANEL_UpperToleranceMm, v);
     }
     return 0;
 }
 
-int CC_NEDITToleranceLO(int panel, int control, int event, void*, int, int) {
+int CC_NEDITToleranceLO(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_RIGHT_CLICK) {
-        RequestHelp(panel, control);
+        RequestHelp(w, panel, control);
     } else if (event == tk::EVENT_VAL_CHANGED) {
         const std::uint16_t v =
-            params::BoundLowerTolerance(tk::GetCtrlU16(panel, control), gParams.set.para0.teachValue);
+            params::BoundLowerTolerance(tk::GetCtrlU16(panel, control), w.sensor.params.para0.teachValue);
         tk::SetCtrlInt(panel, control, v);
-        ShowToleranceMm(MAINPANEL_LowerToleranceMm, v);
+        ShowToleranceMm(w, MAINPANEL_LowerToleranceMm, v);
     }
     return 0;
 }
 
-int CC_NEDITTeach(int panel, int control, int event, void*, int, int) {
+int CC_NEDITTeach(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_RIGHT_CLICK)
-        RequestHelp(panel, control);
+        RequestHelp(w, panel, control);
     else if (event == tk::EVENT_COMMIT)
         tk::SetCtrlInt(panel, control,
-                       params::BoundTeachValue(tk::GetCtrlU16(panel, control), gProfile.maxPixel));
+                       params::BoundTeachValue(tk::GetCtrlU16(panel, control), w.sensor.profile.maxPixel));
     return 0;
 }
 
-int CC_NEDITEdgeLeft(int panel, int control, int event, void*, int, int) {
+int CC_NEDITEdgeLeft(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_RIGHT_CLICK) {
-        RequestHelp(panel, control);
+        RequestHelp(w, panel, control);
     } else if (event == tk::EVENT_COMMIT) {
         std::uint16_t v = tk::GetCtrlU16(panel, control);
-        if (auto bounded = params::BoundEvalBegin(v, gProfile.evalWindowMin, gProfile.evalWindowMax)) {
+        if (auto bounded =
+                params::BoundEvalBegin(v, w.sensor.profile.evalWindowMin, w.sensor.profile.evalWindowMax)) {
             v = *bounded;
-            gParams.set.para0.evalBegin = v;
+            w.sensor.params.para0.evalBegin = v;
         }
         tk::SetCtrlInt(panel, control, v);
         tk::SetGraphCursor(panel, MAINPANEL_EvaluationGraph, 2, v, 1.0);
@@ -139,14 +149,16 @@ int CC_NEDITEdgeLeft(int panel, int control, int event, void*, int, int) {
     return 0;
 }
 
-int CC_NEDITEdgeRight(int panel, int control, int event, void*, int, int) {
+int CC_NEDITEdgeRight(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_RIGHT_CLICK) {
-        RequestHelp(panel, control);
+        RequestHelp(w, panel, control);
     } else if (event == tk::EVENT_COMMIT) {
         std::uint16_t v = tk::GetCtrlU16(panel, control);
-        if (auto bounded = params::BoundEvalEnd(v, gProfile.evalWindowMin, gProfile.evalWindowMax)) {
+        if (auto bounded =
+                params::BoundEvalEnd(v, w.sensor.profile.evalWindowMin, w.sensor.profile.evalWindowMax)) {
             v = *bounded;
-            gParams.set.para0.evalEnd = v;
+            w.sensor.params.para0.evalEnd = v;
         }
         tk::SetCtrlInt(panel, control, v);
         tk::SetGraphCursor(panel, MAINPANEL_EvaluationGraph, 3, v, 1.0);
@@ -160,22 +172,25 @@ namespace {
 
 // The three radio buttons act as one choice. A click on the choice already selected keeps it: falling back
 // to RAM there would send a SEND meant for a file to the sensor.
-int MemoryRadio(int event, int target) {
+int MemoryRadio(Window& w, int event, int target) {
     if (event == tk::EVENT_VAL_CHANGED)
-        SelectMemoryTarget(target);
+        SelectMemoryTarget(w, target);
     return 0;
 }
 
 } // namespace
 
-int CC_RBTRam(int, int, int event, void*, int, int) {
-    return MemoryRadio(event, MEMORY_RAM);
+int CC_RBTRam(int, int, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
+    return MemoryRadio(w, event, MEMORY_RAM);
 }
-int CC_RBTEeprom(int, int, int event, void*, int, int) {
-    return MemoryRadio(event, MEMORY_EEPROM);
+int CC_RBTEeprom(int, int, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
+    return MemoryRadio(w, event, MEMORY_EEPROM);
 }
-int CC_RBTFile(int, int, int event, void*, int, int) {
-    return MemoryRadio(event, MEMORY_FILE);
+int CC_RBTFile(int, int, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
+    return MemoryRadio(w, event, MEMORY_FILE);
 }
 
 // ---- SEND and GET -------------------------------------------------------------------------------------
@@ -183,22 +198,22 @@ int CC_RBTFile(int, int, int event, void*, int, int) {
 namespace {
 
 // Parameter-file dialogs open in the folder of the file last chosen, at first in the default data folder.
-bool ChooseParameterFile(const std::string& title, bool save, std::string* path) {
+bool ChooseParameterFile(Window& w, const std::string& title, bool save, std::string* path) {
     const std::string folder =
-        gParams.parameterFileFolder.empty() ? DefaultDataDirectory() : gParams.parameterFileFolder;
+        w.params.parameterFileFolder.empty() ? DefaultDataDirectory(w) : w.params.parameterFileFolder;
     if (!tk::FileSelectPopup(folder, "KORVA-PARA.ini", "*.ini", title, save, path))
         return false;
-    gParams.parameterFileFolder = QFileInfo(QString::fromStdString(*path)).absolutePath().toStdString();
+    w.params.parameterFileFolder = QFileInfo(QString::fromStdString(*path)).absolutePath().toStdString();
     return true;
 }
 
 // `shownBefore` is the StatusLine's text before SEND: a cancelled dialog puts it back and reports nothing.
-void SendToFile(const std::string& shownBefore) {
-    if (!CollectParameters())
+void SendToFile(Window& w, const std::string& shownBefore) {
+    if (!CollectParameters(w))
         return;
     std::string path;
-    if (!ChooseParameterFile(Text(Msg::ParameterFileSaveTitle), true, &path)) {
-        ShowStatusLine(shownBefore);
+    if (!ChooseParameterFile(w, Text(Msg::ParameterFileSaveTitle), true, &path)) {
+        ShowStatusLine(w, shownBefore);
         return;
     }
     // A name typed without an extension gets the parameter files' one.
@@ -206,40 +221,40 @@ void SendToFile(const std::string& shownBefore) {
         path += ".ini";
     if (QFileInfo::exists(QString::fromStdString(path)) &&
         !tk::ConfirmPopup(Text(Msg::AttentionCapsTitle), Text(Msg::ParameterFileExists))) {
-        ShowStatusLine(Text(Msg::ParametersNotSavedToFile));
+        ShowStatusLine(w, Text(Msg::ParametersNotSavedToFile));
         return;
     }
     // A file that cannot be written is reported as such, and a new file says that it was saved.
-    ShowStatusLine(params::SaveParameterFile(gParams.set, path) ? Text(Msg::ParametersSavedToFile)
-                                                                : Text(Msg::ParametersFileSaveFailed));
+    ShowStatusLine(w, params::SaveParameterFile(w.sensor.params, path) ? Text(Msg::ParametersSavedToFile)
+                                                                       : Text(Msg::ParametersFileSaveFailed));
 }
 
 constexpr double kPauseBetweenFrames = 0.1; // seconds between the two frames of SEND and GET
 
 // SEND: both frames, the second after a pause, with no run request between them.
-QCoro::Task<> SendBothFrames(int target) {
-    LineSequence::Hold hold = co_await WindowLineSequence().take();
-    co_await SendParameterFrameToSensor(target, 0);
-    co_await PauseFor(kPauseBetweenFrames);
-    co_await SendParameterFrameToSensor(target, 1);
+QCoro::Task<> SendBothFrames(Window& w, int target) {
+    LineSequence::Hold hold = co_await w.lineSequence.take();
+    co_await SendParameterFrameToSensor(w, target, 0);
+    co_await PauseFor(w, kPauseBetweenFrames);
+    co_await SendParameterFrameToSensor(w, target, 1);
 }
 
 // GET's press: the dummy frame ends whatever the sensor was doing, a short pause before the reads.
-QCoro::Task<> GetPress() {
-    LineSequence::Hold hold = co_await WindowLineSequence().take();
-    co_await SendDummyFrameOnLine();
-    co_await PauseFor(0.05);
+QCoro::Task<> GetPress(Window& w) {
+    LineSequence::Hold hold = co_await w.lineSequence.take();
+    co_await SendDummyFrameOnLine(w);
+    co_await PauseFor(w, 0.05);
 }
 
 // GET: both frames into the set (from the file already read: only shown), then the list of what a file
 // read in part did not take.
-QCoro::Task<> GetBothFrames(int target, std::string partialList) {
+QCoro::Task<> GetBothFrames(Window& w, int target, std::string partialList) {
     {
-        LineSequence::Hold hold = co_await WindowLineSequence().take();
-        co_await FetchParameterFrameFromSensor(target, 0);
-        co_await PauseFor(kPauseBetweenFrames);
-        co_await FetchParameterFrameFromSensor(target, 1);
-        co_await PauseFor(kPauseBetweenFrames);
+        LineSequence::Hold hold = co_await w.lineSequence.take();
+        co_await FetchParameterFrameFromSensor(w, target, 0);
+        co_await PauseFor(w, kPauseBetweenFrames);
+        co_await FetchParameterFrameFromSensor(w, target, 1);
+        co_await PauseFor(w, kPauseBetweenFrames);
     }
     if (!partialList.empty())
         tk::MessagePopup(Text(Msg::ParameterFileReadInPartTitle), partialList);
@@ -247,68 +262,70 @@ QCoro::Task<> GetBothFrames(int target, std::string partialList) {
 
 } // namespace
 
-int CC_BTNSend(int panel, int control, int event, void*, int, int) {
+int CC_BTNSend(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_RIGHT_CLICK) {
-        RequestHelp(panel, control);
+        RequestHelp(w, panel, control);
         return 0;
     }
     if (event != tk::EVENT_COMMIT)
         return 0;
-    const std::string shownBefore = StatusLineText();
-    ShowStatusLine(Text(Msg::Transmit));
-    const int target = gParams.memoryTarget;
+    const std::string shownBefore = StatusLineText(w);
+    ShowStatusLine(w, Text(Msg::Transmit));
+    const int target = w.params.memoryTarget;
     if (target == MEMORY_FILE) {
-        SendToFile(shownBefore);
+        SendToFile(w, shownBefore);
         return 0;
     }
-    if (!SensorLineUp()) {
-        ShowStatusLine(kNoSensorText);
+    if (!SensorLineUp(w)) {
+        ShowStatusLine(w, kNoSensorText);
         return 0;
     }
-    if (!CollectParameters())
+    if (!CollectParameters(w))
         return 0;
-    StartOperation(SendBothFrames(target));
+    StartOperation(w, SendBothFrames(w, target));
     return 0;
 }
 
-int CC_BTNGet(int panel, int control, int event, void*, int, int) {
-    const int target = gParams.memoryTarget;
+int CC_BTNGet(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
+    const int target = w.params.memoryTarget;
     switch (event) {
     case tk::EVENT_RIGHT_CLICK:
-        RequestHelp(panel, control);
+        RequestHelp(w, panel, control);
         break;
     case tk::EVENT_LEFT_CLICK:
-        gLink.stopRequest = 1;
+        w.sensor.liveModeStopped = true;
         if (target != MEMORY_FILE)
-            StartOperation(GetPress());
+            StartOperation(w, GetPress(w));
         break;
     case tk::EVENT_COMMIT: {
         params::PartialReadTexts partial;
         if (target == MEMORY_FILE) {
             std::string path;
-            if (!ChooseParameterFile(Text(Msg::ParameterFileOpenTitle), false, &path)) {
-                ShowStatusLine(Text(Msg::ParametersNotReadFromFile));
+            if (!ChooseParameterFile(w, Text(Msg::ParameterFileOpenTitle), false, &path)) {
+                ShowStatusLine(w, Text(Msg::ParametersNotReadFromFile));
                 break;
             }
             // An unreadable file is reported and leaves the parameters as they are.
-            const auto report = params::LoadParameterFile(gParams.set, path, gProfile.maxPixel);
+            const auto report = params::LoadParameterFile(w.sensor.params, path, w.sensor.profile.maxPixel);
             if (!report) {
-                ShowStatusLine(Text(Msg::ParametersNotReadFromFile));
+                ShowStatusLine(w, Text(Msg::ParametersNotReadFromFile));
                 break;
             }
             // A file read in part says what it did not take, so that a set mixed from the file and the
             // values held before is not mistaken for the file's.
             if (report->Complete()) {
-                ShowStatusLine(Text(Msg::ParametersReadFromFile));
+                ShowStatusLine(w, Text(Msg::ParametersReadFromFile));
             } else {
                 partial = params::DescribePartialRead(*report, kStatusTextSize);
-                ShowStatusLine(partial.status);
+                ShowStatusLine(w, partial.status);
             }
-        } else if (!SensorLineUp()) {
-            ShowStatusLine(kNoSensorText);
+        } else if (!SensorLineUp(w)) {
+            ShowStatusLine(w, kNoSensorText);
             break;
         }
-        StartOperation(GetBothFrames(target, partial.list));
+        StartOperation(w, GetBothFrames(w, target, partial.list));
         break;
     }
     default:

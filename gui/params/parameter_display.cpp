@@ -1,22 +1,21 @@
 #include "gui/params/parameter_display.h"
+#include "gui/shell/window.h"
 
 #include "core/control_rules.h"
 #include "core/display_math.h"
 #include "core/slope_units.h"
-#include "gui/display/measurement_state.h"
 #include "gui/display/video_mode.h"
 #include "gui/display/video_state.h"
 #include "gui/params/dependent_controls.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_bindings.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
 
-rules::Modes ModesOfSet() {
-    const auto& p0 = gParams.set.para0;
-    const auto& p1 = gParams.set.para1;
+rules::Modes ModesOfSet(Window& w) {
+    const auto& p0 = w.sensor.params.para0;
+    const auto& p1 = w.sensor.params.para1;
     return {.toleranceMode = p1.toleranceMode,
             .hardwareMode = p0.hardwareMode,
             .intTriggerMode = p1.intTriggerMode,
@@ -26,17 +25,17 @@ rules::Modes ModesOfSet() {
             .rs232Mode = p1.rs232Mode};
 }
 
-void ApplyParameterSet() {
-    ValidateParameterSet();
-    auto& p0 = gParams.set.para0;
-    auto& p1 = gParams.set.para1;
-    const int main = gShell.mainPanel;
-    const int pp1 = gShell.paraPanel1;
-    const int pp2 = gShell.paraPanel2;
+void ApplyParameterSet(Window& w) {
+    params::Validate(w.sensor.params, w.sensor.profile.maxPixel);
+    auto& p0 = w.sensor.params.para0;
+    auto& p1 = w.sensor.params.para1;
+    const int main = w.shell.mainPanel;
+    const int pp1 = w.shell.paraPanel1;
+    const int pp2 = w.shell.paraPanel2;
 
     for (const FieldBinding& b : ParameterBindings()) {
-        const int panel = PanelHandle(b.panel);
-        const std::uint32_t value = params::ReadField(gParams.set, b.field);
+        const int panel = PanelHandle(w, b.panel);
+        const std::uint32_t value = params::ReadField(w.sensor.params, b.field);
         if (b.conversion == Conversion::Slope) {
             tk::SetCtrlDouble(panel, b.control, SlopeToMicrometres(value));
         } else {
@@ -44,20 +43,20 @@ void ApplyParameterSet() {
         }
     }
 
-    const rules::DependentControls rules =
-        rules::DecideDependentControls(rules::Trigger::ShowSet, ModesOfSet(), gProfile.firmwareVersion);
+    const rules::DependentControls rules = rules::DecideDependentControls(
+        rules::Trigger::ShowSet, ModesOfSet(w), w.sensor.profile.firmwareVersion);
 
     // Video threshold.
     if (p0.videoThdMode == 0) {
         tk::SetCtrlInt(pp2, PARAPANEL2_SLIDEVideoThreshold, p1.videoThdFix);
-        params::FillThresholdLine(gVideo.videoThresholdLine, gProfile.videoPointCount,
-                                  gProfile.videoFullScale, p1.videoThdFix);
-        PlotProfile(gVideo.videoProfile, gVideo.videoThresholdLine, gVideo.videoPointPositions,
-                    gProfile.videoPointCount);
+        params::FillThresholdLine(w.video.videoThresholdLine, w.sensor.profile.videoPointCount,
+                                  w.sensor.profile.videoFullScale, p1.videoThdFix);
+        PlotProfile(w, w.video.videoProfile, w.video.videoThresholdLine, w.video.videoPointPositions,
+                    w.sensor.profile.videoPointCount);
     } else {
         tk::SetCtrlInt(pp2, PARAPANEL2_SLIDEVideoThreshold, p1.videoThdAuto);
-        PlotProfile(gVideo.videoProfile, gVideo.sensorThresholdCurve, gVideo.videoPointPositions,
-                    gProfile.videoPointCount);
+        PlotProfile(w, w.video.videoProfile, w.video.sensorThresholdCurve, w.video.videoPointPositions,
+                    w.sensor.profile.videoPointCount);
     }
 
     if (rules.showOldFirmwareValues) {
@@ -67,27 +66,27 @@ void ApplyParameterSet() {
         tk::SetCtrlInt(pp2, PARAPANEL2_DROP_PowerMode, 0);
     }
 
-    ApplyDependentControls(rules);
+    ApplyDependentControls(w, rules);
 
     // With a tolerance mode the inputs show the tolerance the sensor reports.
     const bool reported = p1.toleranceMode > 0;
     tk::SetCtrlInt(pp1, PARAPANEL1_NEDITToleranceUP,
-                   reported ? gMeasurement.reportedTolerance : p0.upperTolerance);
+                   reported ? w.sensor.measurement.reportedTolerance : p0.upperTolerance);
     tk::SetCtrlInt(pp1, PARAPANEL1_NEDITToleranceLO,
-                   reported ? gMeasurement.reportedTolerance : p0.lowerTolerance);
+                   reported ? w.sensor.measurement.reportedTolerance : p0.lowerTolerance);
 
-    params::FillThresholdLine(gVideo.videoThresholdLine, gProfile.videoPointCount, gProfile.videoFullScale,
-                              p1.videoThdFix);
+    params::FillThresholdLine(w.video.videoThresholdLine, w.sensor.profile.videoPointCount,
+                              w.sensor.profile.videoFullScale, p1.videoThdFix);
 
-    tk::SetAxisRange(main, MAINPANEL_EvaluationGraph, tk::AXIS_X, true, 1.0, gProfile.maxPixel);
+    tk::SetAxisRange(main, MAINPANEL_EvaluationGraph, tk::AXIS_X, true, 1.0, w.sensor.profile.maxPixel);
     tk::SetCtrlDouble(main, MAINPANEL_UpperToleranceMm,
-                      display::ToleranceLength(gParams.set, p0.upperTolerance));
+                      display::ToleranceLength(w.sensor.params, p0.upperTolerance));
     tk::SetCtrlDouble(main, MAINPANEL_LowerToleranceMm,
-                      display::ToleranceLength(gParams.set, p0.lowerTolerance));
+                      display::ToleranceLength(w.sensor.params, p0.lowerTolerance));
     tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 2, p0.evalBegin, 0.75);
     tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 3, p0.evalEnd, 0.75);
     // The grey pixel line lies beneath the shadow bar and bands of the last measurement, and replaces the
     // one drawn before instead of piling up.
-    tk::PlotBackdropRectangle(main, MAINPANEL_EvaluationGraph, 0.0, 0.0, gProfile.maxPixel, 1.0, 0xA0A0A0,
-                              0xA0A0A0);
+    tk::PlotBackdropRectangle(main, MAINPANEL_EvaluationGraph, 0.0, 0.0, w.sensor.profile.maxPixel, 1.0,
+                              0xA0A0A0, 0xA0A0A0);
 }

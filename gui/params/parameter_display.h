@@ -2,7 +2,9 @@
 #pragma once
 #include "core/control_rules.h"
 
-void ApplyParameterSet();
+struct Window;
+
+void ApplyParameterSet(Window& w);
 
 // The mode values of the ParameterSet, as the rules look at them.
-rules::Modes ModesOfSet();
+rules::Modes ModesOfSet(Window& w);

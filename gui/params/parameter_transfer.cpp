@@ -1,4 +1,5 @@
 #include "gui/params/parameter_transfer.h"
+#include "gui/shell/window.h"
 
 #include "core/memory_target.h"
 #include "core/slope_units.h"
@@ -9,23 +10,21 @@
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_bindings.h"
 #include "gui/params/parameter_display.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
 #include "link/sensor_link.h"
 #include "ui/panel_ids.h"
 
 #include <algorithm>
 #include <optional>
 
-bool CollectParameters() {
-    params::ParameterSet next = gParams.set;
+bool CollectParameters(Window& w) {
+    params::ParameterSet next = w.sensor.params;
     std::optional<std::uint16_t> threshold;
     for (const FieldBinding& b : ParameterBindings()) {
-        const int panel = PanelHandle(b.panel);
+        const int panel = PanelHandle(w, b.panel);
         switch (b.conversion) {
         case Conversion::Plain:
             params::WriteField(next, b.field, tk::GetCtrlU16(panel, b.control));
@@ -40,7 +39,7 @@ bool CollectParameters() {
         case Conversion::Slope: {
             const auto slope = SlopeFromMicrometres(tk::GetCtrlDouble(panel, b.control));
             if (!slope) {
-                ShowStatusLine(Text(Msg::SlopeOutOfRange));
+                ShowStatusLine(w, Text(Msg::SlopeOutOfRange));
                 return false;
             }
             params::WriteField(next, b.field, *slope);
@@ -55,9 +54,9 @@ bool CollectParameters() {
         else
             next.para1.videoThdAuto = *threshold;
     }
-    gParams.set = next;
-    params::FillThresholdLine(gVideo.videoThresholdLine, gProfile.videoPointCount, gProfile.videoFullScale,
-                              next.para1.videoThdFix);
+    w.sensor.params = next;
+    params::FillThresholdLine(w.video.videoThresholdLine, w.sensor.profile.videoPointCount,
+                              w.sensor.profile.videoFullScale, next.para1.videoThdFix);
     return true;
 }
 
@@ -70,50 +69,50 @@ sensorlink::Memory MemoryOf(int target) {
 } // namespace
 
 // Shows the set just read in the controls, with the video graph where the set asks for it.
-QCoro::Task<> ShowParameterSetRead() {
-    const rules::DependentControls graphs =
-        rules::DecideDependentControls(rules::Trigger::SetRead, ModesOfSet(), gProfile.firmwareVersion);
+QCoro::Task<> ShowParameterSetRead(Window& w) {
+    const rules::DependentControls graphs = rules::DecideDependentControls(
+        rules::Trigger::SetRead, ModesOfSet(w), w.sensor.profile.firmwareVersion);
     if (graphs.videoGraphShown) {
-        ApplyDependentControls(graphs);
-        co_await RefreshVideoProfile();
+        ApplyDependentControls(w, graphs);
+        co_await RefreshVideoProfile(w);
     }
-    ApplyParameterSet();
+    ApplyParameterSet(w);
 }
 
-QCoro::Task<> FetchParameterFrameFromSensor(int target, std::uint16_t frame) {
+QCoro::Task<> FetchParameterFrameFromSensor(Window& w, int target, std::uint16_t frame) {
     if (target != MEMORY_FILE) {
-        sensorlink::SensorLink* link = SensorLinkInUse();
+        sensorlink::SensorLink* link = w.sensor.port.openLink();
         sensorlink::Outcome<sensorlink::DataWords> reply{sensorlink::Status::PortLost, {}};
         if (link) {
             const auto command = static_cast<std::uint16_t>(target == MEMORY_EEPROM ? frame::CMD_READ_EEPROM
                                                                                     : frame::CMD_READ_RAM);
-            const OnRequestWritten waiting(link, command, Text(Msg::WaitingForParameterFrame));
-            reply = co_await link->readParameterFrame(MemoryOf(target), frame, gParams.set);
+            const OnRequestWritten waiting(w, link, command, Text(Msg::WaitingForParameterFrame));
+            reply = co_await link->readParameterFrame(MemoryOf(target), frame, w.sensor.params);
         }
         // A reply is taken into the set; without one the set stays as it was.
         if (reply.ok())
-            params::UnpackFrame(gParams.set, frame, reply.value.data());
-        SetStatusText(reply.ok() ? Text(Msg::ParameterFrameReceived) : Text(Msg::ReplyTimeout));
+            params::UnpackFrame(w.sensor.params, frame, reply.value.data());
+        SetStatusText(w, reply.ok() ? Text(Msg::ParameterFrameReceived) : Text(Msg::ReplyTimeout));
         if (frame != 1 || !reply.ok()) {
-            ShowStatusText();
+            ShowStatusText(w);
             co_return;
         }
     }
-    co_await ShowParameterSetRead();
+    co_await ShowParameterSetRead(w);
     if (target != MEMORY_FILE)
-        ShowStatusText();
+        ShowStatusText(w);
 }
 
-QCoro::Task<> SendParameterFrameToSensor(int target, std::uint16_t frame) {
-    sensorlink::SensorLink* link = SensorLinkInUse();
+QCoro::Task<> SendParameterFrameToSensor(Window& w, int target, std::uint16_t frame) {
+    sensorlink::SensorLink* link = w.sensor.port.openLink();
     bool sent = false;
     if (link) {
         const auto command = static_cast<std::uint16_t>(target == MEMORY_EEPROM ? frame::CMD_WRITE_EEPROM
                                                                                 : frame::CMD_WRITE_RAM);
         const OnRequestWritten transmitting(
-            link, command, frame == 0 ? Text(Msg::TransmitFrame0) : Text(Msg::TransmitFrame1));
-        sent = (co_await link->writeParameterFrame(MemoryOf(target), frame, gParams.set)).ok();
+            w, link, command, frame == 0 ? Text(Msg::TransmitFrame0) : Text(Msg::TransmitFrame1));
+        sent = (co_await link->writeParameterFrame(MemoryOf(target), frame, w.sensor.params)).ok();
     }
-    SetStatusText(sent ? Text(Msg::TransmissionOk) : Text(Msg::ReplyTimeout));
-    ShowStatusText();
+    SetStatusText(w, sent ? Text(Msg::TransmissionOk) : Text(Msg::ReplyTimeout));
+    ShowStatusText(w);
 }

@@ -1,14 +1,13 @@
 #include "gui/procedures/objective_type.h"
+#include "gui/shell/window.h"
 
 #include "core/procedure_math.h"
 #include "core/status_texts.h"
 #include "gui/procedures/procedure_state.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
 #include "link/sensor_link.h"
 #include "ui/panel_ids.h"
 
@@ -16,54 +15,58 @@ namespace {
 
 constexpr std::uint16_t kCameraResolutionCode = 4; // the camera-type profiles
 
-void ToggleObjectiveControls() {
-    if (gProfile.lengthResolutionCode != kCameraResolutionCode)
+void ToggleObjectiveControls(Window& w) {
+    if (w.sensor.profile.lengthResolutionCode != kCameraResolutionCode)
         return;
-    const bool show = gProcedures.objectiveToggle == 0;
-    tk::SetCtrlVisible(gShell.calibPanel, CALPANEL_ObjectiveType, show);
-    tk::SetCtrlVisible(gShell.calibPanel, CALPANEL_WriteXFLASH, show);
-    gProcedures.objectiveToggle = show ? 1 : 0;
+    const bool show = w.procedures.objectiveToggle == 0;
+    tk::SetCtrlVisible(w.shell.calibPanel, CALPANEL_ObjectiveType, show);
+    tk::SetCtrlVisible(w.shell.calibPanel, CALPANEL_WriteXFLASH, show);
+    w.procedures.objectiveToggle = show ? 1 : 0;
 }
 
 // Without a confirmation a running live mode ends.
-QCoro::Task<> ChangeObjectiveType() {
-    const std::uint16_t type = tk::GetCtrlU16(gShell.calibPanel, CALPANEL_ObjectiveType);
-    sensorlink::SensorLink* link = SensorLinkInUse();
+QCoro::Task<> ChangeObjectiveType(Window& w) {
+    const std::uint16_t type = tk::GetCtrlU16(w.shell.calibPanel, CALPANEL_ObjectiveType);
+    sensorlink::SensorLink* link = w.sensor.port.openLink();
     if (link && (co_await link->changeObjective(type)).ok()) {
-        ShowStatusLine(Text(Msg::ObjectiveTypeChanged));
+        ShowStatusLine(w, Text(Msg::ObjectiveTypeChanged));
         co_return;
     }
-    ShowStatusLine(Text(Msg::ReplyTimeout));
-    gLink.stopRequest = 1;
-    if (sensorlink::SensorLink* current = SensorLinkInUse())
+    ShowStatusLine(w, Text(Msg::ReplyTimeout));
+    w.sensor.liveModeStopped = true;
+    if (sensorlink::SensorLink* current = w.sensor.port.openLink())
         co_await current->stop(sensorlink::StopSends::Nothing);
 }
 
-void ResetEvaluationGraph() {
-    const procedures::AxisRange range = procedures::GraphResetRange(gProfile.rangeWord, gProfile.maxPixel);
-    tk::SetAxisRange(gShell.mainPanel, MAINPANEL_EvaluationGraph, tk::AXIS_X, true, range.minimum,
+void ResetEvaluationGraph(Window& w) {
+    const procedures::AxisRange range =
+        procedures::GraphResetRange(w.sensor.profile.rangeWord, w.sensor.profile.maxPixel);
+    tk::SetAxisRange(w.shell.mainPanel, MAINPANEL_EvaluationGraph, tk::AXIS_X, true, range.minimum,
                      range.maximum);
-    tk::DeleteGraphPlot(gShell.mainPanel, MAINPANEL_EvaluationGraph, -1);
+    tk::DeleteGraphPlot(w.shell.mainPanel, MAINPANEL_EvaluationGraph, -1);
 }
 
 } // namespace
 
-int CC_TBOXShowHideCalib(int, int, int event, void*, int, int) {
+int CC_TBOXShowHideCalib(int, int, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_RIGHT_DOUBLE_CLICK)
-        ToggleObjectiveControls();
+        ToggleObjectiveControls(w);
     return 0;
 }
 
-int CC_WriteXFLASH(int, int, int event, void*, int, int) {
+int CC_WriteXFLASH(int, int, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_LEFT_CLICK)
-        ShowStatusLine(Text(Msg::ObjectiveTypeChanging));
+        ShowStatusLine(w, Text(Msg::ObjectiveTypeChanging));
     else if (event == tk::EVENT_COMMIT)
-        StartOperation(ChangeObjectiveType());
+        StartOperation(w, ChangeObjectiveType(w));
     return 0;
 }
 
-int CC_ReadXFLASH(int, int, int event, void*, int, int) {
+int CC_ReadXFLASH(int, int, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_COMMIT)
-        ResetEvaluationGraph();
+        ResetEvaluationGraph(w);
     return 0;
 }

@@ -1,5 +1,5 @@
 // State of the sensor procedures: the width calibration between its steps and the objective controls'
-// show/hide toggle. One instance for the whole run.
+// show/hide toggle, one per window.
 #pragma once
 #include <cstdint>
 
@@ -11,6 +11,3 @@ struct ProcedureState {
     std::uint16_t objectiveToggle = 0; // 0: the next right double-click shows the objective controls
     double pressPauseEnds = 0.0;       // tk::Timer() time until which a calibration press waits
 };
-
-extern ProcedureState gProcedures;
-void ResetProcedureState();

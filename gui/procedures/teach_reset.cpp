@@ -1,17 +1,16 @@
 #include "gui/procedures/teach_reset.h"
+#include "gui/shell/window.h"
 
 #include "core/frame_codec.h"
 #include "core/procedure_math.h"
 #include "core/status_texts.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_transfer.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/shell/control_events.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
 #include "link/sensor_link.h"
 #include "ui/panel_ids.h"
 
@@ -21,70 +20,73 @@ constexpr double kPauseBetweenFrames = 0.1; // seconds between reading frame 0 a
 constexpr double kCursorHeight = 0.75;
 
 // An exchange that failed ends run mode, which sees it before its next request.
-void EndRunMode() {
-    gLink.stopRequest = 1;
+void EndRunMode(Window& w) {
+    w.sensor.liveModeStopped = true;
 }
 
 // TEACH: the set point is taught from PARA0 and both frames read back from RAM, with no run request
 // between them; run mode goes on afterwards.
-QCoro::Task<> TeachOnLine(sensorlink::DataWords para0) {
+QCoro::Task<> TeachOnLine(Window& w, sensorlink::DataWords para0) {
     {
-        LineSequence::Hold hold = co_await WindowLineSequence().take();
-        sensorlink::SensorLink* link = SensorLinkInUse();
+        LineSequence::Hold hold = co_await w.lineSequence.take();
+        sensorlink::SensorLink* link = w.sensor.port.openLink();
         bool taught = false;
         if (link) {
-            const OnRequestWritten written(link, frame::CMD_TEACH, Text(Msg::SetpointTaught));
+            const OnRequestWritten written(w, link, frame::CMD_TEACH, Text(Msg::SetpointTaught));
             taught = (co_await link->teach(para0)).ok();
         }
         if (taught) {
-            co_await FetchParameterFrameFromSensor(MEMORY_RAM, 0);
-            co_await PauseFor(kPauseBetweenFrames);
-            co_await FetchParameterFrameFromSensor(MEMORY_RAM, 1);
+            co_await FetchParameterFrameFromSensor(w, MEMORY_RAM, 0);
+            co_await PauseFor(w, kPauseBetweenFrames);
+            co_await FetchParameterFrameFromSensor(w, MEMORY_RAM, 1);
         } else {
-            ShowStatusLine(Text(Msg::LineTimeout));
-            EndRunMode();
+            ShowStatusLine(w, Text(Msg::LineTimeout));
+            EndRunMode(w);
         }
     }
-    const std::uint16_t x = procedures::TeachCursorX(gParams.set.para0.teachValue, gProfile.maxPixel);
-    tk::SetGraphCursor(gShell.mainPanel, MAINPANEL_EvaluationGraph, 1, x, kCursorHeight);
+    const std::uint16_t x =
+        procedures::TeachCursorX(w.sensor.params.para0.teachValue, w.sensor.profile.maxPixel);
+    tk::SetGraphCursor(w.shell.mainPanel, MAINPANEL_EvaluationGraph, 1, x, kCursorHeight);
 }
 
-QCoro::Task<> ResetExtremesOnLine() {
-    LineSequence::Hold hold = co_await WindowLineSequence().take();
-    sensorlink::SensorLink* link = SensorLinkInUse();
+QCoro::Task<> ResetExtremesOnLine(Window& w) {
+    LineSequence::Hold hold = co_await w.lineSequence.take();
+    sensorlink::SensorLink* link = w.sensor.port.openLink();
     bool reset = false;
     if (link) {
-        const OnRequestWritten written(link, frame::CMD_RESET_MAXMIN, Text(Msg::ResettingExtremes));
+        const OnRequestWritten written(w, link, frame::CMD_RESET_MAXMIN, Text(Msg::ResettingExtremes));
         reset = (co_await link->resetExtremes()).ok();
     }
     if (reset) {
-        ShowStatusLine(Text(Msg::ExtremesReset));
+        ShowStatusLine(w, Text(Msg::ExtremesReset));
     } else {
-        ShowStatusLine(Text(Msg::ReplyTimeout));
-        EndRunMode();
+        ShowStatusLine(w, Text(Msg::ReplyTimeout));
+        EndRunMode(w);
     }
 }
 
 } // namespace
 
-void TeachSetPoint() {
+void TeachSetPoint(Window& w) {
     // Controls that do not fit the parameter set send nothing (the reason is on the StatusLine), and a
     // running run mode goes on untouched.
-    if (!CollectParameters())
+    if (!CollectParameters(w))
         return;
     sensorlink::DataWords para0{};
-    params::PackFrame(gParams.set, 0, para0.data());
-    StartOperation(TeachOnLine(para0));
+    params::PackFrame(w.sensor.params, 0, para0.data());
+    StartOperation(w, TeachOnLine(w, para0));
 }
 
-void ResetExtremes() {
-    StartOperation(ResetExtremesOnLine());
+void ResetExtremes(Window& w) {
+    StartOperation(w, ResetExtremesOnLine(w));
 }
 
-int CC_ButtonTeach(int panel, int control, int event, void*, int, int) {
-    return HandleControlEvent(panel, control, event, {.commit = &TeachSetPoint});
+int CC_ButtonTeach(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
+    return HandleControlEvent(w, panel, control, event, {.commit = &TeachSetPoint});
 }
 
-int CC_ButtonReset(int panel, int control, int event, void*, int, int) {
-    return HandleControlEvent(panel, control, event, {.commit = &ResetExtremes});
+int CC_ButtonReset(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
+    return HandleControlEvent(w, panel, control, event, {.commit = &ResetExtremes});
 }

@@ -3,8 +3,10 @@
 // hand it the next turn when they are done.
 #pragma once
 
+struct Window;
+
 int CC_ButtonTeach(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int CC_ButtonReset(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
-void TeachSetPoint();
-void ResetExtremes();
+void TeachSetPoint(Window& w);
+void ResetExtremes(Window& w);

@@ -1,9 +1,9 @@
 #include "gui/procedures/width_calibration.h"
+#include "gui/shell/window.h"
 
 #include "core/procedure_math.h"
 #include "core/slope_units.h"
 #include "core/status_texts.h"
-#include "gui/display/measurement_state.h"
 #include "gui/display/run_mode.h"
 #include "gui/params/param_state.h"
 #include "gui/procedures/procedure_state.h"
@@ -12,7 +12,6 @@
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
 #include "link/sensor_link.h"
 #include "ui/panel_ids.h"
 
@@ -29,71 +28,72 @@ namespace {
 constexpr double kStopPause = 0.2; // seconds a press waits for a running loop to end
 constexpr std::uint16_t kWidthEvalMode = 2;
 
-int Cal() {
-    return gShell.calibPanel;
+int Cal(Window& w) {
+    return w.shell.calibPanel;
 }
 
-void ApplyStep(procedures::CalibrationStep step) {
+void ApplyStep(Window& w, procedures::CalibrationStep step) {
     const procedures::CalibrationControls c = procedures::ControlsFor(step);
-    tk::SetCtrlDimmed(Cal(), CALPANEL_CheckStep1, !c.boxEnabled);
-    tk::SetCtrlInt(Cal(), CALPANEL_CheckStep1, c.boxOn ? 1 : 0);
-    tk::SetCtrlDimmed(Cal(), CALPANEL_ButtonAcceptObject1, !c.acceptEnabled);
-    tk::SetCtrlDimmed(Cal(), CALPANEL_ButtonSaveCalValues, !c.saveEnabled);
+    tk::SetCtrlDimmed(Cal(w), CALPANEL_CheckStep1, !c.boxEnabled);
+    tk::SetCtrlInt(Cal(w), CALPANEL_CheckStep1, c.boxOn ? 1 : 0);
+    tk::SetCtrlDimmed(Cal(w), CALPANEL_ButtonAcceptObject1, !c.acceptEnabled);
+    tk::SetCtrlDimmed(Cal(w), CALPANEL_ButtonSaveCalValues, !c.saveEnabled);
 }
 
 // The slopes the sensor now holds go into the parameter set and both slope fields.
-void TakeSlopes(const CalibrationSlopes& slopes) {
-    gParams.set.para1.umSlope = slopes.slope;
-    gParams.set.para1.umSlopeWidth = slopes.widthSlope;
-    tk::SetCtrlDouble(Cal(), CALPANEL_Slope, SlopeToMicrometres(slopes.slope));
-    tk::SetCtrlDouble(Cal(), CALPANEL_WidthSlope, SlopeToMicrometres(slopes.widthSlope));
+void TakeSlopes(Window& w, const CalibrationSlopes& slopes) {
+    w.sensor.params.para1.umSlope = slopes.slope;
+    w.sensor.params.para1.umSlopeWidth = slopes.widthSlope;
+    tk::SetCtrlDouble(Cal(w), CALPANEL_Slope, SlopeToMicrometres(slopes.slope));
+    tk::SetCtrlDouble(Cal(w), CALPANEL_WidthSlope, SlopeToMicrometres(slopes.widthSlope));
 }
 
-void SetEvalModeSelector(std::uint16_t mode) {
-    tk::SetCtrlInt(gShell.paraPanel1, PARAPANEL1_DROPevalmode, mode);
+void SetEvalModeSelector(Window& w, std::uint16_t mode) {
+    tk::SetCtrlInt(w.shell.paraPanel1, PARAPANEL1_DROPevalmode, mode);
 }
 
 // Eval-Mode as it was when the calibration was activated; without an activation there is nothing to
 // restore, and the mode stays as it is.
-void RestoreEvalMode() {
-    if (gProcedures.evalModeSaved)
-        gParams.set.para0.evalMode = gProcedures.savedEvalMode;
+void RestoreEvalMode(Window& w) {
+    if (w.procedures.evalModeSaved)
+        w.sensor.params.para0.evalMode = w.procedures.savedEvalMode;
 }
 
 // A press that needs the line ends a running loop first, and its commit comes after the pause that lets
 // the loop end.
-QCoro::Task<> StopRunningLoop() {
-    gLink.stopRequest = 1;
-    gProcedures.pressPauseEnds = tk::Timer() + kStopPause * gLink.pauseScale;
-    if (sensorlink::SensorLink* link = SensorLinkInUse())
+QCoro::Task<> StopRunningLoop(Window& w) {
+    w.sensor.liveModeStopped = true;
+    w.procedures.pressPauseEnds = tk::Timer() + kStopPause * w.sensor.pauseScale;
+    if (sensorlink::SensorLink* link = w.sensor.port.openLink())
         co_await link->stop(sensorlink::StopSends::Nothing);
-    co_await PauseFor(kStopPause);
+    co_await PauseFor(w, kStopPause);
 }
 
-QCoro::Task<> AfterPressPause() {
-    const double left = gProcedures.pressPauseEnds - tk::Timer();
+QCoro::Task<> AfterPressPause(Window& w) {
+    const double left = w.procedures.pressPauseEnds - tk::Timer();
     if (left > 0.0)
         co_await SleepFor(left);
 }
 
-void StartStopRunningLoop() {
-    StartOperation(StopRunningLoop());
+void StartStopRunningLoop(Window& w) {
+    StartOperation(w, StopRunningLoop(w));
 }
 
 // CMD_CALIBRATION with `step`; `written` appears on the StatusLine once the frame has been written. The
 // slopes the sensor now holds, or none when it did not reply in time.
-QCoro::Task<std::optional<CalibrationSlopes>> SendCalibration(sensorlink::SensorLink::Calibration step,
+QCoro::Task<std::optional<CalibrationSlopes>> SendCalibration(Window& w,
+                                                              sensorlink::SensorLink::Calibration step,
                                                               CalibrationSlopes slopes = {},
                                                               const char* written = nullptr) {
-    sensorlink::SensorLink* link = SensorLinkInUse();
+    sensorlink::SensorLink* link = w.sensor.port.openLink();
     if (!link)
         co_return std::nullopt;
     QMetaObject::Connection shown;
     if (written)
         shown = QObject::connect(link, &sensorlink::SensorLink::requestWritten, link,
-                                 [written](quint16 command, quint16) {
+                                 [&w, written](quint16 command, quint16) {
                                      if (command == frame::CMD_CALIBRATION)
-                                         ShowStatusLine(written);
+                                         ShowStatusLine(w, written);
                                  });
     const sensorlink::Outcome<CalibrationSlopes> reply = co_await link->calibration(step, slopes);
     QObject::disconnect(shown);
@@ -102,133 +102,137 @@ QCoro::Task<std::optional<CalibrationSlopes>> SendCalibration(sensorlink::Sensor
     co_return reply.value;
 }
 
-QCoro::Task<> ActivateCalibration() {
-    const auto slopes = co_await SendCalibration(sensorlink::SensorLink::Calibration::Start, {},
+QCoro::Task<> ActivateCalibration(Window& w) {
+    const auto slopes = co_await SendCalibration(w, sensorlink::SensorLink::Calibration::Start, {},
                                                  Text(Msg::CalibrationStarting));
     if (!slopes) {
-        ShowStatusLine(Text(Msg::ReplyTimeout));
+        ShowStatusLine(w, Text(Msg::ReplyTimeout));
         // Nothing is measured: ACCEPT would take a stale value.
-        ApplyStep(procedures::CalibrationStep::Idle);
+        ApplyStep(w, procedures::CalibrationStep::Idle);
         co_return;
     }
-    TakeSlopes(*slopes);
-    ShowStatusLine(Text(Msg::CalibrationActive));
-    gProcedures.savedEvalMode = gParams.set.para0.evalMode;
-    gProcedures.evalModeSaved = true;
-    SetEvalModeSelector(kWidthEvalMode);
-    tk::SetCtrlDimmed(Cal(), CALPANEL_CheckStep1, false);
-    if (gLink.stopRequest == 1)
-        StartOperation(RunMode());
+    TakeSlopes(w, *slopes);
+    ShowStatusLine(w, Text(Msg::CalibrationActive));
+    w.procedures.savedEvalMode = w.sensor.params.para0.evalMode;
+    w.procedures.evalModeSaved = true;
+    SetEvalModeSelector(w, kWidthEvalMode);
+    tk::SetCtrlDimmed(Cal(w), CALPANEL_CheckStep1, false);
+    if (w.sensor.liveModeStopped)
+        StartOperation(w, RunMode(w));
 }
 
-QCoro::Task<> Step1Changed() {
-    co_await AfterPressPause();
-    const bool on = tk::GetCtrlInt(Cal(), CALPANEL_CheckStep1) == 1;
-    tk::SetCtrlDimmed(Cal(), CALPANEL_ButtonAcceptObject1, !on);
+QCoro::Task<> Step1Changed(Window& w) {
+    co_await AfterPressPause(w);
+    const bool on = tk::GetCtrlInt(Cal(w), CALPANEL_CheckStep1) == 1;
+    tk::SetCtrlDimmed(Cal(w), CALPANEL_ButtonAcceptObject1, !on);
     if (on)
-        gProcedures.calibrationStarted = 0;
+        w.procedures.calibrationStarted = 0;
     // Every switching on activates anew; switching off only dims ACCEPT.
-    if (gProcedures.calibrationStarted == 0) {
-        gProcedures.calibrationStarted = 1;
-        co_await ActivateCalibration();
+    if (w.procedures.calibrationStarted == 0) {
+        w.procedures.calibrationStarted = 1;
+        co_await ActivateCalibration(w);
     }
 }
 
-QCoro::Task<> AcceptObject() {
-    co_await AfterPressPause();
-    const std::uint16_t nominal = tk::GetCtrlU16(Cal(), CALPANEL_NominalWidthInput);
-    if (const auto factor = procedures::WidthFactor(nominal, gMeasurement.measValue))
-        gProcedures.widthFactor = *factor;
-    tk::SetCtrlDouble(Cal(), CALPANEL_WidthFactorDisplay, gProcedures.widthFactor);
-    ApplyStep(procedures::CalibrationStep::Accepted);
+QCoro::Task<> AcceptObject(Window& w) {
+    co_await AfterPressPause(w);
+    const std::uint16_t nominal = tk::GetCtrlU16(Cal(w), CALPANEL_NominalWidthInput);
+    if (const auto factor = procedures::WidthFactor(nominal, w.sensor.measurement.measValue))
+        w.procedures.widthFactor = *factor;
+    tk::SetCtrlDouble(Cal(w), CALPANEL_WidthFactorDisplay, w.procedures.widthFactor);
+    ApplyStep(w, procedures::CalibrationStep::Accepted);
 }
 
-QCoro::Task<> SaveCalibrationValues() {
+QCoro::Task<> SaveCalibrationValues(Window& w) {
     // Without an accepted width the width slope would be 0 and wipe the sensor's calibration.
-    if (!(gProcedures.widthFactor > 0.0)) {
-        ShowStatusLine(Text(Msg::NoWidthAccepted));
+    if (!(w.procedures.widthFactor > 0.0)) {
+        ShowStatusLine(w, Text(Msg::NoWidthAccepted));
         co_return;
     }
-    const auto slope = SlopeFromMicrometres(tk::GetCtrlDouble(Cal(), CALPANEL_Slope));
-    const auto widthSlope = procedures::SlopeFromFactor(gProcedures.widthFactor);
+    const auto slope = SlopeFromMicrometres(tk::GetCtrlDouble(Cal(w), CALPANEL_Slope));
+    const auto widthSlope = procedures::SlopeFromFactor(w.procedures.widthFactor);
     if (!slope || !widthSlope) {
-        ShowStatusLine(Text(Msg::SlopeOutOfRange));
+        ShowStatusLine(w, Text(Msg::SlopeOutOfRange));
         co_return;
     }
-    gParams.set.para1.umSlope = *slope;
-    gParams.set.para1.umSlopeWidth = *widthSlope;
-    const auto stored = co_await SendCalibration(sensorlink::SensorLink::Calibration::Save,
+    w.sensor.params.para1.umSlope = *slope;
+    w.sensor.params.para1.umSlopeWidth = *widthSlope;
+    const auto stored = co_await SendCalibration(w, sensorlink::SensorLink::Calibration::Save,
                                                  {*slope, *widthSlope}, Text(Msg::CalibrationSaving));
     if (stored) {
-        TakeSlopes(*stored);
-        ShowStatusLine(Text(Msg::CalibrationInRam));
-        RestoreEvalMode();
-        SetEvalModeSelector(kWidthEvalMode);
-        ApplyStep(procedures::CalibrationStep::Saved);
+        TakeSlopes(w, *stored);
+        ShowStatusLine(w, Text(Msg::CalibrationInRam));
+        RestoreEvalMode(w);
+        SetEvalModeSelector(w, kWidthEvalMode);
+        ApplyStep(w, procedures::CalibrationStep::Saved);
     } else {
-        ShowStatusLine(Text(Msg::ReplyTimeout));
-        ApplyStep(procedures::CalibrationStep::SaveFailed);
+        ShowStatusLine(w, Text(Msg::ReplyTimeout));
+        ApplyStep(w, procedures::CalibrationStep::SaveFailed);
     }
 }
 
-void ShowFirstParameterPage() {
-    const int main = gShell.mainPanel;
+void ShowFirstParameterPage(Window& w) {
+    const int main = w.shell.mainPanel;
     tk::CallCtrlCallback(main, MAINPANEL_TOGGBTN_Para1, tk::EVENT_LEFT_CLICK);
     tk::CallCtrlCallback(main, MAINPANEL_TOGGBTN_Para1, tk::EVENT_COMMIT);
 }
 
 // Ends a running loop before the exit goes out.
-QCoro::Task<> DiscardCalibration() {
-    gLink.stopRequest = 1;
-    if (sensorlink::SensorLink* link = SensorLinkInUse())
+QCoro::Task<> DiscardCalibration(Window& w) {
+    w.sensor.liveModeStopped = true;
+    if (sensorlink::SensorLink* link = w.sensor.port.openLink())
         co_await link->stop(sensorlink::StopSends::Nothing);
-    if (const auto slopes = co_await SendCalibration(sensorlink::SensorLink::Calibration::Exit)) {
-        TakeSlopes(*slopes);
-        ShowStatusLine(Text(Msg::CalibrationStopped));
-        if (gProcedures.evalModeSaved) {
-            RestoreEvalMode();
-            SetEvalModeSelector(gParams.set.para0.evalMode);
+    if (const auto slopes = co_await SendCalibration(w, sensorlink::SensorLink::Calibration::Exit)) {
+        TakeSlopes(w, *slopes);
+        ShowStatusLine(w, Text(Msg::CalibrationStopped));
+        if (w.procedures.evalModeSaved) {
+            RestoreEvalMode(w);
+            SetEvalModeSelector(w, w.sensor.params.para0.evalMode);
         }
     } else {
-        ShowStatusLine(Text(Msg::ReplyTimeout));
+        ShowStatusLine(w, Text(Msg::ReplyTimeout));
     }
-    ApplyStep(procedures::CalibrationStep::Idle);
-    gProcedures.calibrationStarted = 0;
-    gProcedures.evalModeSaved = false;
-    tk::SetCtrlDouble(Cal(), CALPANEL_WidthFactorDisplay, 0.0);
-    ShowFirstParameterPage();
+    ApplyStep(w, procedures::CalibrationStep::Idle);
+    w.procedures.calibrationStarted = 0;
+    w.procedures.evalModeSaved = false;
+    tk::SetCtrlDouble(Cal(w), CALPANEL_WidthFactorDisplay, 0.0);
+    ShowFirstParameterPage(w);
 }
 
-void StartStep1Changed() {
-    StartOperation(Step1Changed());
+void StartStep1Changed(Window& w) {
+    StartOperation(w, Step1Changed(w));
 }
 
-void StartAcceptObject() {
-    StartOperation(AcceptObject());
+void StartAcceptObject(Window& w) {
+    StartOperation(w, AcceptObject(w));
 }
 
-void StartDiscardCalibration() {
-    StartOperation(DiscardCalibration());
+void StartDiscardCalibration(Window& w) {
+    StartOperation(w, DiscardCalibration(w));
 }
 
 } // namespace
 
-int CC_CheckStep1(int panel, int control, int event, void*, int, int) {
-    return HandleControlEvent(panel, control, event,
+int CC_CheckStep1(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
+    return HandleControlEvent(w, panel, control, event,
                               {.commit = &StartStep1Changed, .leftClick = &StartStopRunningLoop});
 }
 
-int CC_ButtonAcceptObject1(int panel, int control, int event, void*, int, int) {
-    return HandleControlEvent(panel, control, event,
+int CC_ButtonAcceptObject1(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
+    return HandleControlEvent(w, panel, control, event,
                               {.commit = &StartAcceptObject, .leftClick = &StartStopRunningLoop});
 }
 
-int CC_ButtonSaveCalValues(int, int, int event, void*, int, int) {
+int CC_ButtonSaveCalValues(int, int, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_COMMIT)
-        StartOperation(SaveCalibrationValues());
+        StartOperation(w, SaveCalibrationValues(w));
     return 0;
 }
 
-int CC_DiscardCalibration(int panel, int control, int event, void*, int, int) {
-    return HandleControlEvent(panel, control, event, {.commit = &StartDiscardCalibration});
+int CC_DiscardCalibration(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
+    return HandleControlEvent(w, panel, control, event, {.commit = &StartDiscardCalibration});
 }

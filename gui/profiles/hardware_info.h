@@ -3,6 +3,8 @@
 #include "core/profile_table.h"
 #include "link/sensor_link.h"
 
+struct Window;
+
 // Takes the outcome of the hardware-information request into the profile state: 1 when the reply was valid
 // and its profile was applied to the panels, else 0 (a time-out sets the time-out status text).
-int TakeHardwareInfo(sensorlink::Status status, const profiles::HardwareInfo& info);
+int TakeHardwareInfo(Window& w, sensorlink::Status status, const profiles::HardwareInfo& info);

@@ -1,12 +1,11 @@
 #include "gui/recorder/data_recorder.h"
+#include "gui/shell/window.h"
 
 #include "core/record_file_writer.h"
 #include "core/recorder_file.h"
 #include "core/status_texts.h"
 #include "gui/display/measurement_graphs.h"
-#include "gui/display/measurement_state.h"
 #include "gui/params/param_state.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/recorder/recorder_state.h"
 #include "gui/shell/control_events.h"
 #include "gui/shell/sensor_controls.h"
@@ -15,9 +14,7 @@
 #include "gui/shell/user_paths.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
 #include "link/sensor_link.h"
-#include "link/serial_port.h"
 #include "ui/panel_ids.h"
 
 #include <QDateTime>
@@ -30,12 +27,6 @@
 #include <csignal>
 #include <string>
 
-RecorderState gRecorder;
-
-void ResetRecorderState() {
-    gRecorder = RecorderState{};
-}
-
 namespace {
 
 constexpr std::uint32_t kBoxGreen = 0x008000;
@@ -44,48 +35,48 @@ constexpr std::uint32_t kBoxRed = 0xFF0000;
 constexpr std::uint32_t kTextWhite = 0xFFFFFF;
 constexpr std::uint32_t kTextBlue = 0x0000FF;
 
-int RecPanel() {
-    return gShell.recorderPanel;
+int RecPanel(Window& w) {
+    return w.shell.recorderPanel;
 }
 
-void ShowBox(const std::string& text) {
-    tk::SetCtrlString(RecPanel(), RECPANEL_RecorderStatusBox, text);
+void ShowBox(Window& w, const std::string& text) {
+    tk::SetCtrlString(RecPanel(w), RECPANEL_RecorderStatusBox, text);
 }
 
-void PaintBox(std::uint32_t background, std::uint32_t text, bool bold) {
-    tk::SetCtrlColor(RecPanel(), RECPANEL_RecorderStatusBox, background);
-    tk::SetCtrlTextColor(RecPanel(), RECPANEL_RecorderStatusBox, text);
-    tk::SetCtrlBold(RecPanel(), RECPANEL_RecorderStatusBox, bold);
+void PaintBox(Window& w, std::uint32_t background, std::uint32_t text, bool bold) {
+    tk::SetCtrlColor(RecPanel(w), RECPANEL_RecorderStatusBox, background);
+    tk::SetCtrlTextColor(RecPanel(w), RECPANEL_RecorderStatusBox, text);
+    tk::SetCtrlBold(RecPanel(w), RECPANEL_RecorderStatusBox, bold);
 }
 
-void ShowFileError(const recorder::FileError& error) {
-    PaintBox(kBoxRed, kTextWhite, true);
-    ShowBox(recorder::FileErrorBoxText(error));
-    ShowStatusLine(recorder::FileErrorStatusText(error));
+void ShowFileError(Window& w, const recorder::FileError& error) {
+    PaintBox(w, kBoxRed, kTextWhite, true);
+    ShowBox(w, recorder::FileErrorBoxText(error));
+    ShowStatusLine(w, recorder::FileErrorStatusText(error));
 }
 
 // The buttons that would start another use of the line; the file choice, which must not delete or replace
 // the file being written; the transfer-mode selector, whose rules would enable START and the file choice
 // again (the recording keeps the mode it started with).
-void DimDuringRecording() {
-    ApplySensorControls(rules::Activity::Recording);
+void DimDuringRecording(Window& w) {
+    ApplySensorControls(w, rules::Activity::Recording);
     for (int ctrl : {RECPANEL_CBTNStartRecord, RECPANEL_PICBTNrecfile, RECPANEL_DROPrs232mode})
-        tk::SetCtrlDimmed(RecPanel(), ctrl, true);
+        tk::SetCtrlDimmed(RecPanel(w), ctrl, true);
 }
 
 // RUN, VIDEO and TEACH as the connection allows, START enabled again; the file choice and the mode selector
 // as they were.
-void EnableAfterRecording(bool fileChoiceDimmed, bool modeDimmed) {
-    ApplySensorControls();
-    tk::SetCtrlDimmed(RecPanel(), RECPANEL_CBTNStartRecord, false);
-    tk::SetCtrlDimmed(RecPanel(), RECPANEL_PICBTNrecfile, fileChoiceDimmed);
-    tk::SetCtrlDimmed(RecPanel(), RECPANEL_DROPrs232mode, modeDimmed);
+void EnableAfterRecording(Window& w, bool fileChoiceDimmed, bool modeDimmed) {
+    ApplySensorControls(w);
+    tk::SetCtrlDimmed(RecPanel(w), RECPANEL_CBTNStartRecord, false);
+    tk::SetCtrlDimmed(RecPanel(w), RECPANEL_PICBTNrecfile, fileChoiceDimmed);
+    tk::SetCtrlDimmed(RecPanel(w), RECPANEL_DROPrs232mode, modeDimmed);
 }
 
-void EnableRecordingFields() {
+void EnableRecordingFields(Window& w) {
     for (int ctrl : {RECPANEL_Date, RECPANEL_Time, RECPANEL_SampleCounter, RECPANEL_DurationDays,
                      RECPANEL_DurationHours, RECPANEL_DurationMinutes, RECPANEL_DurationSeconds})
-        tk::SetCtrlDimmed(RecPanel(), ctrl, false);
+        tk::SetCtrlDimmed(RecPanel(w), ctrl, false);
 }
 
 struct Recording {
@@ -100,20 +91,20 @@ struct Recording {
 
 // Until its first sample a recording shows what it waits for, never the last recording's outcome: a
 // triggered one waits for the trigger, the others clear the line.
-void ShowStatusAtStart(std::uint16_t mode) {
-    ShowStatusLine(mode == 1 ? Text(Msg::WaitingForTrigger) : "");
+void ShowStatusAtStart(Window& w, std::uint16_t mode) {
+    ShowStatusLine(w, mode == 1 ? Text(Msg::WaitingForTrigger) : "");
 }
 
-void ShowSlotText(std::uint16_t mode) {
+void ShowSlotText(Window& w, std::uint16_t mode) {
     switch (mode) {
     case 0:
-        ShowBox(Text(Msg::RecorderLineBusyBox));
+        ShowBox(w, Text(Msg::RecorderLineBusyBox));
         break;
     case 1:
-        ShowBox(Text(Msg::WaitingForTrigger));
+        ShowBox(w, Text(Msg::WaitingForTrigger));
         break;
     case 2:
-        ShowBox(Text(Msg::RecordingNotPossibleBox));
+        ShowBox(w, Text(Msg::RecordingNotPossibleBox));
         break;
     default:
         break;
@@ -128,40 +119,40 @@ constexpr double kStopFrameLookSeconds = 0.005;
 
 // A sample becomes the current measurement and one line of the file. The line reaches the system in one
 // write before the counter shows it, so whatever the counter shows is in the file.
-void TakeSample(Recording& r, const recorder::RecordSample& s) {
-    gMeasurement.measValue = s.measValue;
-    gMeasurement.leftEdge = s.leftEdge;
-    gMeasurement.rightEdge = s.rightEdge;
-    gMeasurement.measLength = s.measLength;
-    gMeasurement.edgeCount = s.edgeCount;
-    ShowMeasurement();
-    ShowBox(Text(Msg::AppendingBox));
+void TakeSample(Window& w, Recording& r, const recorder::RecordSample& s) {
+    w.sensor.measurement.measValue = s.measValue;
+    w.sensor.measurement.leftEdge = s.leftEdge;
+    w.sensor.measurement.rightEdge = s.rightEdge;
+    w.sensor.measurement.measLength = s.measLength;
+    w.sensor.measurement.edgeCount = s.edgeCount;
+    ShowMeasurement(w);
+    ShowBox(w, Text(Msg::AppendingBox));
     if (!r.file.Append(recorder::SampleLine(s, r.widthLine))) {
         r.fileError = r.file.LastError();
-        gRecorder.outcome = OUTCOME_FILE_ERROR;
+        w.recorder.outcome = OUTCOME_FILE_ERROR;
         return;
     }
-    ++gRecorder.samplesTaken;
-    tk::SetCtrlInt(RecPanel(), RECPANEL_SampleCounter, gRecorder.samplesTaken);
-    ShowStatusLine(RecorderActiveText(gRecorder.samplesTaken));
+    ++w.recorder.samplesTaken;
+    tk::SetCtrlInt(RecPanel(w), RECPANEL_SampleCounter, w.recorder.samplesTaken);
+    ShowStatusLine(w, RecorderActiveText(w.recorder.samplesTaken));
 }
 
 // The static mode's slot: one CMD_RECORD. A record reply is a sample, any other reply none; a stop that
 // ended the wait is no time-out.
-QCoro::Task<> RequestSample(Recording& r) {
-    sensorlink::SensorLink* link = SensorLinkInUse();
+QCoro::Task<> RequestSample(Window& w, Recording& r) {
+    sensorlink::SensorLink* link = w.sensor.port.openLink();
     const sensorlink::Outcome<sensorlink::ReplyWords> reply =
-        link ? co_await link->recordRequest(gParams.set)
+        link ? co_await link->recordRequest(w.sensor.params)
              : sensorlink::Outcome<sensorlink::ReplyWords>{sensorlink::Status::PortLost, {}};
     switch (reply.status) {
     case sensorlink::Status::Ok:
-        TakeSample(r, recorder::DecodeRecordWords(reply.value.data()));
+        TakeSample(w, r, recorder::DecodeRecordWords(reply.value.data()));
         break;
     case sensorlink::Status::TimedOut:
     case sensorlink::Status::PortLost:
-        if (gLink.stopRequest == 0) {
-            ShowStatusLine(Text(Msg::LineTimeout));
-            gRecorder.outcome = OUTCOME_TIMEOUT;
+        if (!w.sensor.liveModeStopped) {
+            ShowStatusLine(w, Text(Msg::LineTimeout));
+            w.recorder.outcome = OUTCOME_TIMEOUT;
         }
         break;
     case sensorlink::Status::WrongReply:
@@ -172,14 +163,14 @@ QCoro::Task<> RequestSample(Recording& r) {
 
 // The triggered and 3-byte modes' slot: the record frame the sensor sent by itself, if one came since
 // the last slot (the last one decoded).
-QCoro::Task<> TakeSentSample(Recording& r) {
-    sensorlink::SensorLink* link = SensorLinkInUse();
+QCoro::Task<> TakeSentSample(Window& w, Recording& r) {
+    sensorlink::SensorLink* link = w.sensor.port.openLink();
     if (!link)
         co_return;
     // After a stop request the output may hold the stop button's dummy frame: it is left to go out.
-    const auto taken = co_await link->takeSentRecord(gLink.stopRequest == 0);
+    const auto taken = co_await link->takeSentRecord(!w.sensor.liveModeStopped);
     if (taken.ok() && taken.value)
-        TakeSample(r, recorder::DecodeRecordWords(taken.value->data()));
+        TakeSample(w, r, recorder::DecodeRecordWords(taken.value->data()));
 }
 
 // Waits until the next sample slot or the next whole second of the elapsed time, whichever comes first,
@@ -195,51 +186,51 @@ QCoro::Task<> WaitForNextPass(const Recording& r) {
 
 // Runs until the recording has an outcome: the count reached, a stop (the shared flag, set by the
 // recorder's STOP or any other operation that ends the live modes), a time-out or a file failure.
-QCoro::Task<> RecordingLoop(Recording& r) {
+QCoro::Task<> RecordingLoop(Window& w, Recording& r) {
     for (;;) {
-        if (gRecorder.outcome == 0 && gLink.stopRequest != 0)
-            gRecorder.outcome = OUTCOME_STOPPED;
-        if (gRecorder.outcome != 0)
+        if (w.recorder.outcome == 0 && w.sensor.liveModeStopped)
+            w.recorder.outcome = OUTCOME_STOPPED;
+        if (w.recorder.outcome != 0)
             co_return;
         if (tk::Timer() - r.tLast >= r.plan.increment) {
             r.tLast = tk::Timer();
-            ShowSlotText(r.mode);
+            ShowSlotText(w, r.mode);
             if (r.mode == 0)
-                co_await RequestSample(r);
+                co_await RequestSample(w, r);
             else
-                co_await TakeSentSample(r);
+                co_await TakeSentSample(w, r);
         }
-        ShowDuration(static_cast<std::int32_t>(tk::Timer() - r.t0));
+        ShowDuration(w, static_cast<std::int32_t>(tk::Timer() - r.t0));
         // The count reached completes the recording, also when a stop came with the last sample; a time-out
         // or a file failure keeps its outcome.
-        if (gRecorder.samplesTaken >= r.plan.sampleCount && gRecorder.outcome == 0)
-            gRecorder.outcome = OUTCOME_COMPLETED;
-        if (gRecorder.outcome == 0 && gLink.stopRequest == 0)
+        if (w.recorder.samplesTaken >= r.plan.sampleCount && w.recorder.outcome == 0)
+            w.recorder.outcome = OUTCOME_COMPLETED;
+        if (w.recorder.outcome == 0 && !w.sensor.liveModeStopped)
             co_await WaitForNextPass(r);
     }
 }
 
-void ShowOutcome(int outcome, const recorder::FileError& fileError) {
+void ShowOutcome(Window& w, int outcome, const recorder::FileError& fileError) {
     switch (outcome) {
     case OUTCOME_COMPLETED:
-        PaintBox(kBoxGrey, kTextBlue, false);
-        ShowBox(Text(Msg::RecorderCompletedBox));
-        ShowStatusLine(Text(Msg::RecorderCompleted));
+        PaintBox(w, kBoxGrey, kTextBlue, false);
+        ShowBox(w, Text(Msg::RecorderCompletedBox));
+        ShowStatusLine(w, Text(Msg::RecorderCompleted));
         break;
     case OUTCOME_TIMEOUT:
-        PaintBox(kBoxRed, kTextWhite, true);
-        ShowBox(Text(Msg::RecorderTimeoutBox));
-        ShowStatusLine(Text(Msg::RecorderTimeout));
+        PaintBox(w, kBoxRed, kTextWhite, true);
+        ShowBox(w, Text(Msg::RecorderTimeoutBox));
+        ShowStatusLine(w, Text(Msg::RecorderTimeout));
         break;
     case OUTCOME_STOPPED:
-        PaintBox(kBoxRed, kTextWhite, true);
-        ShowBox(Text(Msg::RecorderStoppedBox));
+        PaintBox(w, kBoxRed, kTextWhite, true);
+        ShowBox(w, Text(Msg::RecorderStoppedBox));
         // A lost port has said so on the status line; that text stays.
-        if (serial::IsOpen(gLink.portNumber))
-            ShowStatusLine(Text(Msg::RecorderStopped));
+        if (w.sensor.portOpen())
+            ShowStatusLine(w, Text(Msg::RecorderStopped));
         break;
     case OUTCOME_FILE_ERROR:
-        ShowFileError(fileError);
+        ShowFileError(w, fileError);
         break;
     default:
         break;
@@ -256,43 +247,43 @@ std::string CurrentTime(const QDateTime& t) {
 
 } // namespace
 
-void ShowDuration(std::int32_t seconds) {
+void ShowDuration(Window& w, std::int32_t seconds) {
     const recorder::Duration d = recorder::SplitDuration(seconds);
-    tk::SetCtrlInt(RecPanel(), RECPANEL_DurationDays, d.days);
-    tk::SetCtrlInt(RecPanel(), RECPANEL_DurationHours, d.hours);
-    tk::SetCtrlInt(RecPanel(), RECPANEL_DurationMinutes, d.minutes);
-    tk::SetCtrlInt(RecPanel(), RECPANEL_DurationSeconds, d.seconds);
+    tk::SetCtrlInt(RecPanel(w), RECPANEL_DurationDays, d.days);
+    tk::SetCtrlInt(RecPanel(w), RECPANEL_DurationHours, d.hours);
+    tk::SetCtrlInt(RecPanel(w), RECPANEL_DurationMinutes, d.minutes);
+    tk::SetCtrlInt(RecPanel(w), RECPANEL_DurationSeconds, d.seconds);
 }
 
-QCoro::Task<> RecordData() {
-    if (gRecorder.recording)
+QCoro::Task<> RecordData(Window& w) {
+    if (w.recorder.recording)
         co_return;
     // Inside a raw block read no request of a recording would see its reply.
-    if (sensorlink::SensorLink* link = SensorLinkInUse(); link && link->readingRaw()) {
-        ShowStatusLine(Text(Msg::RecorderLineBusy));
+    if (sensorlink::SensorLink* link = w.sensor.port.openLink(); link && link->readingRaw()) {
+        ShowStatusLine(w, Text(Msg::RecorderLineBusy));
         co_return;
     }
     // Without a sensor the recording would only leave a header in place of the old file.
-    if (!SensorLineUp()) {
-        ShowStatusLine(kNoSensorText);
+    if (!SensorLineUp(w)) {
+        ShowStatusLine(w, kNoSensorText);
         co_return;
     }
-    const std::string path = gShell.recorderFilePath;
+    const std::string path = w.shell.recorderFilePath;
     if (recorder::FileExists(path)) {
         // A Yes given when this file was chosen stands for this start: the question is not asked twice.
-        const bool confirmed = gRecorder.overwriteConfirmedPath == path;
+        const bool confirmed = w.recorder.overwriteConfirmedPath == path;
         if (!confirmed &&
             !tk::ConfirmPopup(Text(Msg::AttentionCapsSpacedTitle), Text(Msg::RecorderFileExists)))
             co_return;
         recorder::FileError error;
         if (!recorder::DeleteFile(path, &error)) {
-            ShowFileError(error);
+            ShowFileError(w, error);
             co_return;
         }
     }
 
     Recording r;
-    const int rec = RecPanel();
+    const int rec = RecPanel(w);
     r.mode = tk::GetCtrlU16(rec, RECPANEL_DROPrs232mode);
     const double increment = tk::GetCtrlDouble(rec, RECPANEL_NUMinctime);
     const std::uint16_t sampleCount = tk::GetCtrlU16(rec, RECPANEL_NUMsample);
@@ -302,89 +293,89 @@ QCoro::Task<> RecordData() {
                                       r.mode,
                                       increment,
                                       sampleCount,
-                                      gParams.set.para1.umSlope,
-                                      gParams.set.para1.umSlopeWidth};
+                                      w.sensor.params.para1.umSlope,
+                                      w.sensor.params.para1.umSlopeWidth};
     // Beyond a file-size limit a write is to fail and be reported, not to end the tool.
     std::signal(SIGXFSZ, SIG_IGN);
     // A file that cannot be made or take its header refuses the recording before anything is dimmed.
     if (!r.file.Create(path) || !r.file.Append(recorder::HeaderText(header))) {
-        ShowFileError(r.file.LastError());
+        ShowFileError(w, r.file.LastError());
         co_return;
     }
 
-    gRecorder.recording = true;
-    gRecorder.samplesTaken = 0;
-    gRecorder.outcome = 0;
-    gRecorder.overwriteConfirmedPath.clear(); // the file now holds this recording
+    w.recorder.recording = true;
+    w.recorder.samplesTaken = 0;
+    w.recorder.outcome = 0;
+    w.recorder.overwriteConfirmedPath.clear(); // the file now holds this recording
     const bool fileChoiceDimmed = tk::IsCtrlDimmed(rec, RECPANEL_PICBTNrecfile);
     const bool modeDimmed = tk::IsCtrlDimmed(rec, RECPANEL_DROPrs232mode);
-    DimDuringRecording();
-    PaintBox(kBoxGreen, kTextWhite, true);
-    EnableRecordingFields();
+    DimDuringRecording(w);
+    PaintBox(w, kBoxGreen, kTextWhite, true);
+    EnableRecordingFields(w);
     tk::SetCtrlString(rec, RECPANEL_Date, header.date);
     tk::SetCtrlString(rec, RECPANEL_Time, header.time);
     tk::SetCtrlInt(rec, RECPANEL_SampleCounter, 0);
     // Of the frames the sensor sends by itself none that came before the start counts. In the static mode
     // every request flushes the line itself.
     if (r.mode != 0)
-        if (sensorlink::SensorLink* link = SensorLinkInUse())
+        if (sensorlink::SensorLink* link = w.sensor.port.openLink())
             co_await link->forgetSentRecords();
     r.plan = recorder::PlanFor(r.mode, increment, sampleCount);
-    r.widthLine = recorder::IsWidthLine(gProfile.modelCode);
+    r.widthLine = recorder::IsWidthLine(w.sensor.profile.modelCode);
     r.t0 = r.tLast = tk::Timer();
-    gLink.stopRequest = 0;
-    ShowStatusAtStart(r.mode);
+    w.sensor.liveModeStopped = false;
+    ShowStatusAtStart(w, r.mode);
 
-    co_await RecordingLoop(r);
+    co_await RecordingLoop(w, r);
 
-    if (!r.file.Close() && gRecorder.outcome != OUTCOME_FILE_ERROR) {
-        gRecorder.outcome = OUTCOME_FILE_ERROR;
+    if (!r.file.Close() && w.recorder.outcome != OUTCOME_FILE_ERROR) {
+        w.recorder.outcome = OUTCOME_FILE_ERROR;
         r.fileError = r.file.LastError();
     }
     // The stop's dummy frame goes out, and says so, before the outcome is shown.
-    while (gRecorder.stopFramesPending > 0)
+    while (w.recorder.stopFramesPending > 0)
         co_await SleepFor(kStopFrameLookSeconds);
-    gLink.stopRequest = 1; // no live mode runs
-    EnableAfterRecording(fileChoiceDimmed, modeDimmed);
-    ShowOutcome(gRecorder.outcome, r.fileError);
-    gRecorder.recording = false;
+    w.sensor.liveModeStopped = true; // no live mode runs
+    EnableAfterRecording(w, fileChoiceDimmed, modeDimmed);
+    ShowOutcome(w, w.recorder.outcome, r.fileError);
+    w.recorder.recording = false;
 }
 
 namespace {
 
-void StartRecording() {
-    StartOperation(RecordData());
+void StartRecording(Window& w) {
+    StartOperation(w, RecordData(w));
 }
 
 // The dummy frame of STOP. A sample request still waiting keeps the line until its reply or its time-out,
 // so that an answered sample still reaches the file; the frame goes out right after it.
-QCoro::Task<> SendStopFrame() {
-    ++gRecorder.stopFramesPending;
-    sensorlink::SensorLink* link = SensorLinkInUse();
+QCoro::Task<> SendStopFrame(Window& w) {
+    ++w.recorder.stopFramesPending;
+    sensorlink::SensorLink* link = w.sensor.port.openLink();
     const bool written = link && (co_await link->sendDummyFrame()).ok();
-    ShowLinkNotice(Notice::Text, Text(written ? Msg::DummyByteWritten : Msg::DummyByteNotWritten));
-    --gRecorder.stopFramesPending;
+    ShowLinkNotice(w, Notice::Text, Text(written ? Msg::DummyByteWritten : Msg::DummyByteNotWritten));
+    --w.recorder.stopFramesPending;
 }
 
-void StopOnPress() {
-    gLink.stopRequest = 1;
-    StartOperation(SendStopFrame());
+void StopOnPress(Window& w) {
+    w.sensor.liveModeStopped = true;
+    StartOperation(w, SendStopFrame(w));
 }
 
-void StopOnRelease() {
-    gLink.stopRequest = 1;
-    ApplySensorControls();
+void StopOnRelease(Window& w) {
+    w.sensor.liveModeStopped = true;
+    ApplySensorControls(w);
     // While a recording still ends (a reply it waits for), START stays dimmed: that recording re-enables it.
-    if (!gRecorder.recording)
-        tk::SetCtrlDimmed(RecPanel(), RECPANEL_CBTNStartRecord, false);
+    if (!w.recorder.recording)
+        tk::SetCtrlDimmed(RecPanel(w), RECPANEL_CBTNStartRecord, false);
 }
 
 // "No" keeps the former path, so that the box always names the file the next recording writes.
-void ChooseRecorderFile() {
-    if (gRecorder.recording)
+void ChooseRecorderFile(Window& w) {
+    if (w.recorder.recording)
         return;
     std::string chosen;
-    if (!tk::FileSelectPopup(DefaultDataDirectory(), "RECORD.DAT", "*.dat", Text(Msg::RecorderFileTitle),
+    if (!tk::FileSelectPopup(DefaultDataDirectory(w), "RECORD.DAT", "*.dat", Text(Msg::RecorderFileTitle),
                              true, &chosen))
         return;
     const std::string path = recorder::WithRecorderExtension(chosen);
@@ -393,26 +384,26 @@ void ChooseRecorderFile() {
     const bool exists = recorder::FileExists(path);
     if (exists && !tk::ConfirmPopup(Text(Msg::AttentionCapsTitle), Text(Msg::OutputFileExists)))
         return;
-    gRecorder.overwriteConfirmedPath = exists ? path : std::string();
-    gShell.recorderFilePath = path;
-    tk::SetCtrlString(RecPanel(), RECPANEL_FileName, path);
-    tk::SetCtrlTooltip(RecPanel(), RECPANEL_FileName, path); // a long path shows whole here
+    w.recorder.overwriteConfirmedPath = exists ? path : std::string();
+    w.shell.recorderFilePath = path;
+    tk::SetCtrlString(RecPanel(w), RECPANEL_FileName, path);
+    tk::SetCtrlTooltip(RecPanel(w), RECPANEL_FileName, path); // a long path shows whole here
 }
 
-void PreviewAfterCountChange() {
-    const int rec = RecPanel();
+void PreviewAfterCountChange(Window& w) {
+    const int rec = RecPanel(w);
     if (auto s = recorder::PreviewAfterCountChange(tk::GetCtrlU16(rec, RECPANEL_NUMsample),
                                                    tk::GetCtrlDouble(rec, RECPANEL_NUMinctime)))
-        ShowDuration(*s);
+        ShowDuration(w, *s);
 }
 
-void PreviewAfterIncrementChange() {
-    const int rec = RecPanel();
+void PreviewAfterIncrementChange(Window& w) {
+    const int rec = RecPanel(w);
     const double increment = tk::GetCtrlDouble(rec, RECPANEL_NUMinctime);
     if (auto s = recorder::PreviewAfterIncrementChange(tk::GetCtrlU16(rec, RECPANEL_NUMsample), increment))
-        ShowDuration(*s);
-    if (increment == static_cast<double>(gRecorder.serviceCode)) {
-        const int calib = gShell.calibPanel;
+        ShowDuration(w, *s);
+    if (increment == static_cast<double>(w.recorder.serviceCode)) {
+        const int calib = w.shell.calibPanel;
         tk::SetCtrlVisible(calib, CALPANEL_WriteXFLASH, true);
         tk::SetCtrlDimmed(calib, CALPANEL_WriteXFLASH, false);
         tk::SetCtrlDimmed(calib, CALPANEL_Slope, false);
@@ -421,24 +412,30 @@ void PreviewAfterIncrementChange() {
 
 } // namespace
 
-int CC_CBTNStartRecord(int panel, int control, int event, void*, int, int) {
-    return HandleControlEvent(panel, control, event, {.commit = &StartRecording});
+int CC_CBTNStartRecord(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
+    return HandleControlEvent(w, panel, control, event, {.commit = &StartRecording});
 }
 
-int CC_PICBTNStopRecord(int panel, int control, int event, void*, int, int) {
-    return HandleControlEvent(panel, control, event, {.commit = &StopOnRelease, .leftClick = &StopOnPress});
+int CC_PICBTNStopRecord(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
+    return HandleControlEvent(w, panel, control, event,
+                              {.commit = &StopOnRelease, .leftClick = &StopOnPress});
 }
 
-int CC_PICBTNrecfile(int panel, int control, int event, void*, int, int) {
-    return HandleControlEvent(panel, control, event, {.commit = &ChooseRecorderFile});
+int CC_PICBTNrecfile(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
+    return HandleControlEvent(w, panel, control, event, {.commit = &ChooseRecorderFile});
 }
 
-int CC_NUMsample(int panel, int control, int event, void*, int, int) {
-    return HandleControlEvent(panel, control, event, {.valueChanged = &PreviewAfterCountChange});
+int CC_NUMsample(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
+    return HandleControlEvent(w, panel, control, event, {.valueChanged = &PreviewAfterCountChange});
 }
 
-int CC_NUMinctime(int panel, int control, int event, void*, int, int) {
-    return HandleControlEvent(panel, control, event, {.valueChanged = &PreviewAfterIncrementChange});
+int CC_NUMinctime(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
+    return HandleControlEvent(w, panel, control, event, {.valueChanged = &PreviewAfterIncrementChange});
 }
 
 void RegisterRecorderCallbacks() {

@@ -5,6 +5,8 @@
 
 #include <qcoro/qcorotask.h>
 
+struct Window;
+
 int CC_CBTNStartRecord(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int CC_PICBTNStopRecord(int panel, int control, int event, void* callbackData, int eventData1,
                         int eventData2);
@@ -15,9 +17,9 @@ int CC_NUMinctime(int panel, int control, int event, void* callbackData, int eve
 void RegisterRecorderCallbacks();
 
 // The body of the start commit: one whole recording, run as an operation of the window.
-QCoro::Task<> RecordData();
+QCoro::Task<> RecordData(Window& w);
 // Fills the four duration fields from a whole number of seconds.
-void ShowDuration(std::int32_t seconds);
+void ShowDuration(Window& w, std::int32_t seconds);
 
 // How a recording ended (RecorderState::outcome; 0 while it runs).
 enum RecordingOutcome : int {

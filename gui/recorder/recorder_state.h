@@ -18,6 +18,3 @@ struct RecorderState {
     std::string overwriteConfirmedPath;
     std::uint16_t serviceCode = kDefaultServiceCode;
 };
-
-extern RecorderState gRecorder;
-void ResetRecorderState();

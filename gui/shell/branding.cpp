@@ -1,4 +1,5 @@
 #include "gui/shell/branding.h"
+#include "gui/shell/window.h"
 
 #include "gui/shell/shell_state.h"
 #include "gui/shell/user_paths.h"
@@ -14,24 +15,24 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr int kVersionGap = 8;            // pixels between the program name and the version
 constexpr const char* kFont = "NIDialog"; // the toolkit falls back to the default face where it is missing
 
-int AddHeaderLabel(std::uint32_t background, std::uint32_t textColor, const std::string& text, int left,
-                   int top, int pointSize) {
-    return tk::NewTextLabel(gShell.mainPanel, text, left, top, pointSize, textColor, background, kFont);
+int AddHeaderLabel(Window& w, std::uint32_t background, std::uint32_t textColor, const std::string& text,
+                   int left, int top, int pointSize) {
+    return tk::NewTextLabel(w.shell.mainPanel, text, left, top, pointSize, textColor, background, kFont);
 }
 
 } // namespace
 
-void ShowBranding() {
-    const int main = gShell.mainPanel;
+void ShowBranding(Window& w) {
+    const int main = w.shell.mainPanel;
     tk::SetCtrlColor(main, MAINPANEL_Banner, kBanner);
     tk::SetCtrlPos(main, MAINPANEL_Logo, 300, 10);
-    tk::DisplayImageFile(main, MAINPANEL_Logo, JoinPath(gShell.programDir, "korva-logo.png"));
-    AddHeaderLabel(kBanner, kWhite, "KORVA Sensor Systems", 15, 10, 11);
-    AddHeaderLabel(kBanner, kWhite, "Phone +49 (0)000 000 00-0", 15, 25, 11);
-    AddHeaderLabel(kBanner, kWhite, "www.korva-sensors.example", 15, 40, 11);
-    const int name = AddHeaderLabel(kBanner, kWhite, gShell.programName, 300, 35, 18);
+    tk::DisplayImageFile(main, MAINPANEL_Logo, JoinPath(w.shell.programDir, "korva-logo.png"));
+    AddHeaderLabel(w, kBanner, kWhite, "KORVA Sensor Systems", 15, 10, 11);
+    AddHeaderLabel(w, kBanner, kWhite, "Phone +49 (0)000 000 00-0", 15, 25, 11);
+    AddHeaderLabel(w, kBanner, kWhite, "www.korva-sensors.example", 15, 40, 11);
+    const int name = AddHeaderLabel(w, kBanner, kWhite, w.shell.programName, 300, 35, 18);
     // The version stands at 450 unless the program name, in the face this system has, reaches that far.
     const tk::Rect nameRect = tk::GetCtrlRect(main, name);
     const int versionLeft = std::max(450, nameRect.left + nameRect.width + kVersionGap);
-    gShell.versionLabel = AddHeaderLabel(kBanner, kWhite, gShell.versionText, versionLeft, 42, 11);
+    w.shell.versionLabel = AddHeaderLabel(w, kBanner, kWhite, w.shell.versionText, versionLeft, 42, 11);
 }

@@ -1,4 +1,5 @@
 #include "gui/shell/connection_dialog.h"
+#include "gui/shell/window.h"
 
 #include "core/port_address.h"
 #include "core/port_texts.h"
@@ -12,9 +13,7 @@
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
 #include "link/sensor_link.h"
-#include "link/serial_port.h"
 #include "ui/panel_ids.h"
 
 #include <functional>
@@ -24,21 +23,21 @@ namespace {
 
 constexpr std::uint16_t kHighestBaudIndex = 4; // 115200
 
-int Dialog() {
-    return gShell.connectPanel;
+int Dialog(Window& w) {
+    return w.shell.connectPanel;
 }
 
-void ShowStatusBoth(const std::string& text) {
-    SetStatusText(text);
-    ShowStatusTextBoth();
+void ShowStatusBoth(Window& w, const std::string& text) {
+    SetStatusText(w, text);
+    ShowStatusTextBoth(w);
 }
 
 // Type 0 shows the serial fields, type 1 the fields of a serial server; the baud rate belongs to both, as
 // an RFC 2217 server sets its line's rate.
-void SetFieldVisibility(int type) {
+void SetFieldVisibility(Window& w, int type) {
     if (type != 0 && type != 1)
         return;
-    const int dlg = Dialog();
+    const int dlg = Dialog(w);
     const bool serialType = type == 0;
     for (int ctrl : {CONNECTPANEL_NUMrs232comport, CONNECTPANEL_DeviceLabel, CONNECTPANEL_SerialDevice,
                      CONNECTPANEL_RefreshDevices})
@@ -47,200 +46,200 @@ void SetFieldVisibility(int type) {
                      CONNECTPANEL_DROPNetProtocol})
         tk::SetCtrlVisible(dlg, ctrl, !serialType);
     tk::SetComboDropDownVisible(dlg, CONNECTPANEL_NetAddress, !serialType);
-    UpdateBaudRateChange();
+    UpdateBaudRateChange(w);
 }
 
-void CloseDialog() {
-    const int dlg = Dialog();
+void CloseDialog(Window& w) {
+    const int dlg = Dialog(w);
     tk::SetCtrlVisible(dlg, CONNECTPANEL_HelpText3, false);
-    tk::SetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTNConnect, 0);
+    tk::SetCtrlInt(w.shell.mainPanel, MAINPANEL_TOGGBTNConnect, 0);
     tk::HidePanel(dlg);
 }
 
-void OpenDialog() {
-    const int dlg = Dialog();
-    ShowServerOfPortInUse();
-    TakeSavedValuesFromControls();
-    RememberFormerConnection();
-    SetFieldVisibility(gLink.savedCommType);
-    SetAcceptDimmed(true);
+void OpenDialog(Window& w) {
+    const int dlg = Dialog(w);
+    ShowServerOfPortInUse(w);
+    TakeSavedValuesFromControls(w);
+    RememberFormerConnection(w);
+    SetFieldVisibility(w, w.dialog.savedCommType);
+    SetAcceptDimmed(w, true);
     // While a connection operation holds the buttons they stay dimmed until it ends.
-    if (!DialogButtonsHeld())
+    if (!DialogButtonsHeld(w))
         tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNDiscardComSetting, false);
     tk::DisplayPanel(dlg);
 }
 
 // After attempts on other ports or rates, the former port is opened again at its former rate and its
 // sensor identified again when it had been. Without a former open port the attempt's port is closed.
-QCoro::Task<> RestoreFormerConnection(int portInUse) {
-    if (!gConnectDialog.attempted)
+QCoro::Task<> RestoreFormerConnection(Window& w, int portInUse) {
+    if (!w.dialog.attempted)
         co_return;
-    gConnectDialog.attempted = false;
-    co_await OtherOperationsEnded();
-    serial::CloseCom(portInUse);
-    serial::SetPortMap(gConnectDialog.formerPortMap);
-    if (!gConnectDialog.formerOpen) {
-        SetSensorControlsDimmed(1);
+    w.dialog.attempted = false;
+    co_await OtherOperationsEnded(w);
+    w.sensor.closePort(portInUse);
+    w.sensor.port.setPortMap(w.dialog.formerPortMap);
+    if (!w.dialog.formerOpen) {
+        SetSensorControlsDimmed(w, 1);
         co_return;
     }
     // Awaited into a variable: GCC 12 mishandles a co_await inside an if's comparison.
-    const int opened = co_await ConnectSensorPort(gLink.portNumber, gLink.baudIndex);
+    const int opened = co_await ConnectSensorPort(w, w.sensor.portNumber, w.sensor.baudIndex);
     if (opened < 0) {
-        SetSensorControlsDimmed(1);
+        SetSensorControlsDimmed(w, 1);
         co_return;
     }
-    if (gConnectDialog.formerIdentified)
-        co_await IdentifySensor();
+    if (w.dialog.formerIdentified)
+        co_await IdentifySensor(w);
     else
-        SetSensorControlsDimmed(1);
+        SetSensorControlsDimmed(w, 1);
 }
 
 // The rate index the port in use really runs at: after a baud-rate change without an answer, BaudIndex
 // names the rate asked for while the port kept its former one.
-std::uint16_t BaudIndexInUse() {
-    if (serial::IsOpen(gLink.portNumber)) {
-        const int baud = serial::CurrentLineSettings().baud;
+std::uint16_t BaudIndexInUse(Window& w) {
+    if (w.sensor.portOpen() && w.sensor.port.openLink()->serialPort()) {
+        const int baud = w.sensor.port.openLink()->baudRate();
         for (std::uint16_t index = 0; index <= kHighestBaudIndex; ++index)
             if (BaudRateForIndex(index) == baud)
                 return index;
     }
-    return gLink.baudIndex;
+    return w.sensor.baudIndex;
 }
 
-QCoro::Task<> TryToConnect() {
-    const HoldDialogButtons held;
-    const int dlg = Dialog();
+QCoro::Task<> TryToConnect(Window& w) {
+    const HoldDialogButtons held(w);
+    const int dlg = Dialog(w);
     const bool toServer = tk::GetCtrlInt(dlg, CONNECTPANEL_DROPCommType) == 1;
-    const std::string server = toServer ? ServerOfFields() : std::string();
+    const std::string server = toServer ? ServerOfFields(w) : std::string();
     // Fields that name no server leave the connection in use as it is.
     if (toServer && !ParsePortAddress(server).valid) {
-        SetAcceptDimmed(true);
-        ShowHint(Text(Msg::ServerFieldsInvalid));
+        SetAcceptDimmed(w, true);
+        ShowHint(w, Text(Msg::ServerFieldsInvalid));
         co_return;
     }
-    EndLiveMode();
-    co_await OtherOperationsEnded();
+    EndLiveMode(w);
+    co_await OtherOperationsEnded(w);
     // The first attempt remembers the connection in use; later attempts keep it, so that DISCARD
     // returns to the connection the dialog was opened on.
-    if (!gConnectDialog.attempted) {
-        gLink.savedPortNumber = gLink.portNumber;
-        gLink.savedBaudIndex = BaudIndexInUse();
-        gConnectDialog.attempted = true;
+    if (!w.dialog.attempted) {
+        w.dialog.savedPortNumber = w.sensor.portNumber;
+        w.dialog.savedBaudIndex = BaudIndexInUse(w);
+        w.dialog.attempted = true;
     }
-    serial::CloseCom(gLink.portNumber);
+    w.sensor.closePort(w.sensor.portNumber);
     // A serial server is the device of a port number of its own, which ACCEPT keeps in the settings.
     if (toServer)
-        tk::SetCtrlInt(dlg, CONNECTPANEL_NUMrs232comport, UseServer(server));
-    gLink.portNumber = tk::GetCtrlU16(dlg, CONNECTPANEL_NUMrs232comport);
-    gLink.baudIndex = tk::GetCtrlU16(dlg, CONNECTPANEL_DROPBaudRate);
+        tk::SetCtrlInt(dlg, CONNECTPANEL_NUMrs232comport, UseServer(w, server));
+    w.sensor.portNumber = tk::GetCtrlU16(dlg, CONNECTPANEL_NUMrs232comport);
+    w.sensor.baudIndex = tk::GetCtrlU16(dlg, CONNECTPANEL_DROPBaudRate);
     if (!toServer)
-        UseChosenDevice(gLink.portNumber);
-    ShowHint({});
-    ShowStatusBoth(Text(Msg::InitPort));
-    const int opened = co_await ConnectSensorPort(gLink.portNumber, gLink.baudIndex);
+        UseChosenDevice(w, w.sensor.portNumber);
+    ShowHint(w, {});
+    ShowStatusBoth(w, Text(Msg::InitPort));
+    const int opened = co_await ConnectSensorPort(w, w.sensor.portNumber, w.sensor.baudIndex);
     if (opened < 0) {
-        SetAcceptDimmed(true);
-        ShowHint(OpenFailureHint(serial::LastOpenFailure()));
+        SetAcceptDimmed(w, true);
+        ShowHint(w, OpenFailureHint(w.sensor.port.lastFailure()));
         co_return;
     }
-    UpdateBaudRateChange();
+    UpdateBaudRateChange(w);
     // Awaited into a variable: GCC 12 mishandles a co_await inside an if's comparison.
-    const int identified = co_await IdentifySensor();
+    const int identified = co_await IdentifySensor(w);
     if (identified == 1) {
-        SetAcceptDimmed(false);
-        RefreshDependentControls();
+        SetAcceptDimmed(w, false);
+        RefreshDependentControls(w);
     }
 }
 
-void AcceptSettings() {
-    DialogFields f = ReadDialogFields();
-    gLink.commType = f.commType;
-    gLink.portNumber = f.portNumber;
-    gLink.baudIndex = f.baudIndex;
-    gLink.netText1 = std::move(f.netText1);
-    gLink.netText2 = std::move(f.netText2);
-    gLink.savedCommType = gLink.commType;
-    gLink.savedPortNumber = gLink.portNumber;
-    gLink.savedNetText1 = gLink.netText1;
-    gLink.savedNetText2 = gLink.netText2;
-    gConnectDialog.attempted = false;
-    SaveSettings(gShell.settingsPath);
-    CloseDialog();
+void AcceptSettings(Window& w) {
+    DialogFields f = ReadDialogFields(w);
+    w.sensor.commType = f.commType;
+    w.sensor.portNumber = f.portNumber;
+    w.sensor.baudIndex = f.baudIndex;
+    w.sensor.netText1 = std::move(f.netText1);
+    w.sensor.netText2 = std::move(f.netText2);
+    w.dialog.savedCommType = w.sensor.commType;
+    w.dialog.savedPortNumber = w.sensor.portNumber;
+    w.dialog.savedNetText1 = w.sensor.netText1;
+    w.dialog.savedNetText2 = w.sensor.netText2;
+    w.dialog.attempted = false;
+    SaveSettings(w, w.shell.settingsPath);
+    CloseDialog(w);
 }
 
-QCoro::Task<> DiscardSettings() {
-    const HoldDialogButtons held;
-    const int dlg = Dialog();
-    const int portInUse = gLink.portNumber;
-    gLink.commType = gLink.savedCommType;
-    gLink.portNumber = gLink.savedPortNumber;
-    gLink.baudIndex = gLink.savedBaudIndex;
-    gLink.netText1 = gLink.savedNetText1;
-    gLink.netText2 = gLink.savedNetText2;
-    tk::SetCtrlInt(dlg, CONNECTPANEL_DROPCommType, gLink.commType);
-    tk::SetCtrlInt(dlg, CONNECTPANEL_NUMrs232comport, gLink.portNumber);
-    tk::SetCtrlInt(dlg, CONNECTPANEL_DROPBaudRate, gLink.baudIndex);
-    tk::SetCtrlInt(dlg, CONNECTPANEL_DROPNetProtocol, gConnectDialog.savedProtocol);
-    tk::SetCtrlString(dlg, CONNECTPANEL_NetAddress, gLink.netText1);
-    tk::SetCtrlString(dlg, CONNECTPANEL_EDITIpAdress, gLink.netText2);
-    SetAcceptDimmed(true);
-    CloseDialog();
+QCoro::Task<> DiscardSettings(Window& w) {
+    const HoldDialogButtons held(w);
+    const int dlg = Dialog(w);
+    const int portInUse = w.sensor.portNumber;
+    w.sensor.commType = w.dialog.savedCommType;
+    w.sensor.portNumber = w.dialog.savedPortNumber;
+    w.sensor.baudIndex = w.dialog.savedBaudIndex;
+    w.sensor.netText1 = w.dialog.savedNetText1;
+    w.sensor.netText2 = w.dialog.savedNetText2;
+    tk::SetCtrlInt(dlg, CONNECTPANEL_DROPCommType, w.sensor.commType);
+    tk::SetCtrlInt(dlg, CONNECTPANEL_NUMrs232comport, w.sensor.portNumber);
+    tk::SetCtrlInt(dlg, CONNECTPANEL_DROPBaudRate, w.sensor.baudIndex);
+    tk::SetCtrlInt(dlg, CONNECTPANEL_DROPNetProtocol, w.dialog.savedProtocol);
+    tk::SetCtrlString(dlg, CONNECTPANEL_NetAddress, w.sensor.netText1);
+    tk::SetCtrlString(dlg, CONNECTPANEL_EDITIpAdress, w.sensor.netText2);
+    SetAcceptDimmed(w, true);
+    CloseDialog(w);
     // Last, so that a former sensor that no longer answers opens the dialog again.
-    co_await RestoreFormerConnection(portInUse);
+    co_await RestoreFormerConnection(w, portInUse);
 }
 
 // CHANGE BAUDRATE pressed: a live mode ends and the dummy frame goes out, shown on the StatusLine.
-QCoro::Task<> PrepareBaudRateChange() {
-    const bool liveModeRuns = gLink.stopRequest == 0;
-    gLink.stopRequest = 1;
-    sensorlink::SensorLink* link = SensorLinkInUse();
+QCoro::Task<> PrepareBaudRateChange(Window& w) {
+    const bool liveModeRuns = !w.sensor.liveModeStopped;
+    w.sensor.liveModeStopped = true;
+    sensorlink::SensorLink* link = w.sensor.port.openLink();
     if (!liveModeRuns || !link) {
-        co_await SendDummyFrameShown();
+        co_await SendDummyFrameShown(w);
         co_return;
     }
     const sensorlink::Outcome<> sent = co_await link->stop(sensorlink::StopSends::DummyFrame);
-    SetStatusText(sent.ok() ? Text(Msg::DummyByteWritten) : Text(Msg::DummyByteNotWritten));
-    ShowStatusText();
+    SetStatusText(w, sent.ok() ? Text(Msg::DummyByteWritten) : Text(Msg::DummyByteNotWritten));
+    ShowStatusText(w);
 }
 
 // The sensor is told the new rate at the old one; once it confirms, the port is opened again at the new
 // rate. Without an answer the port keeps its former rate.
-QCoro::Task<> ChangeBaudRate() {
-    const HoldDialogButtons held;
-    const int dlg = Dialog();
-    gLink.baudIndex = tk::GetCtrlU16(dlg, CONNECTPANEL_DROPBaudRate);
-    gLink.portNumber = tk::GetCtrlU16(dlg, CONNECTPANEL_NUMrs232comport);
-    ShowStatusBoth(Text(Msg::TryBaudRateChange));
+QCoro::Task<> ChangeBaudRate(Window& w) {
+    const HoldDialogButtons held(w);
+    const int dlg = Dialog(w);
+    w.sensor.baudIndex = tk::GetCtrlU16(dlg, CONNECTPANEL_DROPBaudRate);
+    w.sensor.portNumber = tk::GetCtrlU16(dlg, CONNECTPANEL_NUMrs232comport);
+    ShowStatusBoth(w, Text(Msg::TryBaudRateChange));
     sensorlink::Outcome<int> changed{sensorlink::Status::TimedOut, 0};
-    if (sensorlink::SensorLink* link = SensorLinkInUse())
-        changed = co_await link->changeBaudRate(gLink.baudIndex);
+    if (sensorlink::SensorLink* link = w.sensor.port.openLink())
+        changed = co_await link->changeBaudRate(w.sensor.baudIndex);
     if (changed.ok()) {
-        SetStatusText(Text(Msg::BaudRateChanged));
+        SetStatusText(w, Text(Msg::BaudRateChanged));
         tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNTryToConnect, false);
         // The sensor no longer listens at the former rate: DISCARD keeps the new one for this port.
-        if (gLink.portNumber == gLink.savedPortNumber)
-            gLink.savedBaudIndex = gLink.baudIndex;
+        if (w.sensor.portNumber == w.dialog.savedPortNumber)
+            w.dialog.savedBaudIndex = w.sensor.baudIndex;
     } else if (changed.status == sensorlink::Status::PortLost && changed.value < 0) {
-        SetStatusText(OpenResultText(changed.value)); // confirmed, but the port did not open again
+        SetStatusText(w, OpenResultText(changed.value)); // confirmed, but the port did not open again
     } else {
-        SetStatusText(Text(Msg::BaudRateChangeTimeout));
+        SetStatusText(w, Text(Msg::BaudRateChangeTimeout));
     }
-    ShowStatusTextBoth();
+    ShowStatusTextBoth(w);
 }
 
 // The port, rate or type shown are no longer those of the last successful attempt.
-void SettingsEdited() {
-    SetAcceptDimmed(true);
+void SettingsEdited(Window& w) {
+    SetAcceptDimmed(w, true);
 }
 
 // Buttons that use the line end a running live mode first; a right click shows the help text.
-int LineButton(int panel, int control, int event, const std::function<void()>& commit) {
+int LineButton(Window& w, int panel, int control, int event, const std::function<void()>& commit) {
     switch (event) {
     case tk::EVENT_LEFT_CLICK:
-        EndLiveMode();
+        EndLiveMode(w);
         break;
     case tk::EVENT_RIGHT_CLICK:
-        RequestHelp(panel, control);
+        RequestHelp(w, panel, control);
         break;
     case tk::EVENT_COMMIT:
         commit();
@@ -252,81 +251,93 @@ int LineButton(int panel, int control, int event, const std::function<void()>& c
 }
 
 // A selector the user changes marks the dialog's settings as edited.
-int SelectorEdited(int event) {
+int SelectorEdited(Window& w, int event) {
     if (event == tk::EVENT_VAL_CHANGED)
-        SettingsEdited();
+        SettingsEdited(w);
     return 0;
 }
 
 } // namespace
 
-int CC_TOGGBTNConnect(int panel, int control, int event, void*, int, int) {
-    return LineButton(panel, control, event, [panel, control] {
+int CC_TOGGBTNConnect(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
+    return LineButton(w, panel, control, event, [&w, panel, control] {
         const int value = tk::GetCtrlInt(panel, control);
         tk::SetCtrlInt(panel, control, 1);
         if (value != 0)
-            OpenDialog();
+            OpenDialog(w);
     });
 }
 
-int CC_DROPCommType(int panel, int control, int event, void*, int, int) {
+int CC_DROPCommType(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_COMMIT) {
-        gLink.commType = tk::GetCtrlInt(panel, control);
-        SetFieldVisibility(gLink.commType);
+        w.sensor.commType = tk::GetCtrlInt(panel, control);
+        SetFieldVisibility(w, w.sensor.commType);
     }
     return 0;
 }
 
-int CC_CBTNTryToConnect(int panel, int control, int event, void*, int, int) {
-    return LineButton(panel, control, event, [] { StartOperation(TryToConnect()); });
+int CC_CBTNTryToConnect(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
+    return LineButton(w, panel, control, event, [&w] { StartOperation(w, TryToConnect(w)); });
 }
 
-int CC_CBTNAcceptComSetting(int panel, int control, int event, void*, int, int) {
-    return LineButton(panel, control, event, &AcceptSettings);
+int CC_CBTNAcceptComSetting(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
+    return LineButton(w, panel, control, event, [&w] { AcceptSettings(w); });
 }
 
-int CC_CBTNDiscardComSetting(int panel, int control, int event, void*, int, int) {
-    return LineButton(panel, control, event, [] { StartOperation(DiscardSettings()); });
+int CC_CBTNDiscardComSetting(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
+    return LineButton(w, panel, control, event, [&w] { StartOperation(w, DiscardSettings(w)); });
 }
 
-int CC_CBTNChangeBaudRate(int, int, int event, void*, int, int) {
+int CC_CBTNChangeBaudRate(int, int, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_LEFT_CLICK)
-        StartOperation(PrepareBaudRateChange());
+        StartOperation(w, PrepareBaudRateChange(w));
     else if (event == tk::EVENT_COMMIT)
-        StartOperation(ChangeBaudRate());
+        StartOperation(w, ChangeBaudRate(w));
     return 0;
 }
 
-int CC_NUMrs232comport(int, int, int event, void*, int, int) {
+int CC_NUMrs232comport(int, int, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_VAL_CHANGED) {
-        SettingsEdited();
-        ShowDeviceOfPort();
+        SettingsEdited(w);
+        ShowDeviceOfPort(w);
     }
     return 0;
 }
 
-int CC_DROPSerialDevice(int, int, int event, void*, int, int) {
-    return SelectorEdited(event);
+int CC_DROPSerialDevice(int, int, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
+    return SelectorEdited(w, event);
 }
 
-int CC_CBTNRefreshDevices(int, int, int event, void*, int, int) {
+int CC_CBTNRefreshDevices(int, int, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_COMMIT)
-        FillDeviceList();
+        FillDeviceList(w);
     return 0;
 }
 
-int CC_DROPBaudRate(int, int, int event, void*, int, int) {
-    return SelectorEdited(event);
+int CC_DROPBaudRate(int, int, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
+    return SelectorEdited(w, event);
 }
 
-int CC_EDITIpAdress(int, int, int event, void*, int, int) {
-    return SelectorEdited(event);
+int CC_EDITIpAdress(int, int, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
+    return SelectorEdited(w, event);
 }
 
-int CC_DROPNetProtocol(int, int, int event, void*, int, int) {
+int CC_DROPNetProtocol(int, int, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_VAL_CHANGED || event == tk::EVENT_COMMIT)
-        UpdateBaudRateChange();
-    return SelectorEdited(event);
+        UpdateBaudRateChange(w);
+    return SelectorEdited(w, event);
 }
 
 void RegisterConnectionDialogCallbacks() {

@@ -1,43 +1,36 @@
 #include "gui/shell/connection_panel.h"
+#include "gui/shell/window.h"
 
 #include "core/port_address.h"
 #include "core/status_texts.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
 #include "link/sensor_link.h"
 #include "link/serial_devices.h"
-#include "link/serial_port.h"
 #include "ui/panel_ids.h"
 
 #include <utility>
 
-ConnectionDialogState gConnectDialog;
-
-void ResetConnectionDialogState() {
-    gConnectDialog = ConnectionDialogState{};
-}
-
 namespace {
 
-int Dialog() {
-    return gShell.connectPanel;
+int Dialog(Window& w) {
+    return w.shell.connectPanel;
 }
 
 bool ValidPort(int port) {
     return port >= 1 && port <= 255;
 }
 
-bool SensorControlsEnabled() {
-    return !tk::IsCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNRun);
+bool SensorControlsEnabled(Window& w) {
+    return !tk::IsCtrlDimmed(w.shell.mainPanel, MAINPANEL_BTNRun);
 }
 
 } // namespace
 
 // ---- devices ----
 
-void FillDeviceList() {
-    const int dlg = Dialog();
+void FillDeviceList(Window& w) {
+    const int dlg = Dialog(w);
     const std::string shown = tk::GetCtrlString(dlg, CONNECTPANEL_SerialDevice);
     tk::ClearListCtrl(dlg, CONNECTPANEL_SerialDevice);
     int index = 0;
@@ -48,27 +41,27 @@ void FillDeviceList() {
     tk::SetCtrlString(dlg, CONNECTPANEL_SerialDevice, shown);
 }
 
-void ShowDeviceOfPort() {
-    const int port = tk::GetCtrlInt(Dialog(), CONNECTPANEL_NUMrs232comport);
-    tk::SetCtrlString(Dialog(), CONNECTPANEL_SerialDevice,
-                      ValidPort(port) ? serial::DevicePathForPort(port) : "");
+void ShowDeviceOfPort(Window& w) {
+    const int port = tk::GetCtrlInt(Dialog(w), CONNECTPANEL_NUMrs232comport);
+    tk::SetCtrlString(Dialog(w), CONNECTPANEL_SerialDevice,
+                      ValidPort(port) ? w.sensor.port.devicePathFor(port) : "");
 }
 
-void UseChosenDevice(int port) {
-    std::string device = tk::GetCtrlString(Dialog(), CONNECTPANEL_SerialDevice);
+void UseChosenDevice(Window& w, int port) {
+    std::string device = tk::GetCtrlString(Dialog(w), CONNECTPANEL_SerialDevice);
     const auto first = device.find_first_not_of(" \t");
     device =
         first == std::string::npos ? "" : device.substr(first, device.find_last_not_of(" \t") - first + 1);
-    if (!ValidPort(port) || device.empty() || device == serial::DevicePathForPort(port))
+    if (!ValidPort(port) || device.empty() || device == w.sensor.port.devicePathFor(port))
         return;
-    std::map<int, std::string> map = serial::PortMap();
+    std::map<int, std::string> map = w.sensor.port.portMap();
     map[port] = device;
-    serial::SetPortMap(map);
+    w.sensor.port.setPortMap(map);
 }
 
 // What the user can do about a port that did not open; empty when there is nothing to add. The device
 // field shows which device it was.
-std::string OpenFailureHint(const serial::OpenFailure& failure) {
+std::string OpenFailureHint(const sensorlink::OpenFailure& failure) {
     if (failure.result >= 0 || failure.device.empty())
         return {};
     if (failure.permission) {
@@ -82,87 +75,87 @@ std::string OpenFailureHint(const serial::OpenFailure& failure) {
     return {};
 }
 
-void ShowHint(const std::string& text) {
-    tk::SetCtrlString(Dialog(), CONNECTPANEL_DeviceHint, text);
+void ShowHint(Window& w, const std::string& text) {
+    tk::SetCtrlString(Dialog(w), CONNECTPANEL_DeviceHint, text);
 }
 
 // ---- buttons held while a connection operation runs ----
 
 namespace {
 
-void ApplyHeldButtons() {
-    const int dlg = Dialog();
-    const bool held = gConnectDialog.buttonsHeld > 0;
+void ApplyHeldButtons(Window& w) {
+    const int dlg = Dialog(w);
+    const bool held = w.dialog.buttonsHeld > 0;
     for (int ctrl : {CONNECTPANEL_CBTNTryToConnect, CONNECTPANEL_CBTNDiscardComSetting})
         tk::SetCtrlDimmed(dlg, ctrl, held);
-    tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNAcceptComSetting, held || gConnectDialog.acceptDimmed);
-    UpdateBaudRateChange();
+    tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNAcceptComSetting, held || w.dialog.acceptDimmed);
+    UpdateBaudRateChange(w);
 }
 
 constexpr int kRfc2217 = 0;
 constexpr int kRawTcp = 1;
 
 // The server's line settings are fixed: raw TCP is chosen, or the server in use refused the option.
-bool FixedLineSettings() {
-    const int dlg = Dialog();
+bool FixedLineSettings(Window& w) {
+    const int dlg = Dialog(w);
     if (tk::GetCtrlInt(dlg, CONNECTPANEL_DROPCommType) != 1)
         return false;
     if (tk::GetCtrlInt(dlg, CONNECTPANEL_DROPNetProtocol) == kRawTcp)
         return true;
-    const sensorlink::SensorLink* link = serial::OpenLink();
+    const sensorlink::SensorLink* link = w.sensor.port.openLink();
     return link && link->isNetworkPort() && !link->canChangeBaudRate() &&
-           link->devicePath().toStdString() == ServerOfFields();
+           link->devicePath().toStdString() == ServerOfFields(w);
 }
 
 } // namespace
 
-void UpdateBaudRateChange() {
-    const int dlg = Dialog();
-    const bool fixed = FixedLineSettings();
-    tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNChangeBaudRate, gConnectDialog.buttonsHeld > 0 || fixed);
+void UpdateBaudRateChange(Window& w) {
+    const int dlg = Dialog(w);
+    const bool fixed = FixedLineSettings(w);
+    tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNChangeBaudRate, w.dialog.buttonsHeld > 0 || fixed);
     const std::string reason = Text(Msg::FixedLineSettings);
     const std::string shown = tk::GetCtrlString(dlg, CONNECTPANEL_DeviceHint);
     if (fixed && shown.empty())
-        ShowHint(reason);
+        ShowHint(w, reason);
     else if (!fixed && shown == reason)
-        ShowHint({});
+        ShowHint(w, {});
 }
 
-std::string ServerOfFields() {
-    const int dlg = Dialog();
+std::string ServerOfFields(Window& w) {
+    const int dlg = Dialog(w);
     const PortKind kind =
         tk::GetCtrlInt(dlg, CONNECTPANEL_DROPNetProtocol) == kRawTcp ? PortKind::RawTcp : PortKind::Rfc2217;
     return NetworkPortName(kind, tk::GetCtrlString(dlg, CONNECTPANEL_NetAddress),
                            tk::GetCtrlString(dlg, CONNECTPANEL_EDITIpAdress));
 }
 
-int UseServer(const std::string& server) {
-    std::map<int, std::string> map = serial::PortMap();
+int UseServer(Window& w, const std::string& server) {
+    std::map<int, std::string> map = w.sensor.port.portMap();
     int port = 0;
     for (const auto& [number, device] : map)
         if (device == server)
             port = number;
-    const auto inUse = map.find(gLink.portNumber);
+    const auto inUse = map.find(w.sensor.portNumber);
     if (port == 0 && inUse != map.end() && ParsePortAddress(inUse->second).kind != PortKind::Serial)
-        port = gLink.portNumber;
+        port = w.sensor.portNumber;
     for (int number = 255; port == 0 && number >= 1; --number)
         if (!map.contains(number))
             port = number;
     if (port == 0)
         port = 255; // every number has a device: the last one is given up
     map[port] = server;
-    serial::SetPortMap(map);
+    w.sensor.port.setPortMap(map);
     return port;
 }
 
-void ShowServerOfPortInUse() {
-    const int dlg = Dialog();
-    const PortAddress server = ParsePortAddress(serial::DevicePathForPort(gLink.portNumber));
+void ShowServerOfPortInUse(Window& w) {
+    const int dlg = Dialog(w);
+    const PortAddress server = ParsePortAddress(w.sensor.port.devicePathFor(w.sensor.portNumber));
     if (server.kind == PortKind::Serial)
         return;
     tk::SetCtrlInt(dlg, CONNECTPANEL_DROPCommType, 1);
-    gLink.commType = 1;
-    tk::SetCtrlInt(dlg, CONNECTPANEL_NUMrs232comport, gLink.portNumber);
+    w.sensor.commType = 1;
+    tk::SetCtrlInt(dlg, CONNECTPANEL_NUMrs232comport, w.sensor.portNumber);
     if (!server.valid)
         return;
     tk::SetCtrlInt(dlg, CONNECTPANEL_DROPNetProtocol, server.kind == PortKind::RawTcp ? kRawTcp : kRfc2217);
@@ -170,68 +163,69 @@ void ShowServerOfPortInUse() {
     tk::SetCtrlString(dlg, CONNECTPANEL_EDITIpAdress, std::to_string(server.port));
 }
 
-void SetAcceptDimmed(bool dimmed) {
-    gConnectDialog.acceptDimmed = dimmed;
-    if (!DialogButtonsHeld())
-        tk::SetCtrlDimmed(Dialog(), CONNECTPANEL_CBTNAcceptComSetting, dimmed);
+void SetAcceptDimmed(Window& w, bool dimmed) {
+    w.dialog.acceptDimmed = dimmed;
+    if (!DialogButtonsHeld(w))
+        tk::SetCtrlDimmed(Dialog(w), CONNECTPANEL_CBTNAcceptComSetting, dimmed);
 }
 
-bool DialogButtonsHeld() {
-    return gConnectDialog.buttonsHeld > 0;
+bool DialogButtonsHeld(Window& w) {
+    return w.dialog.buttonsHeld > 0;
 }
 
-HoldDialogButtons::HoldDialogButtons() {
-    if (gConnectDialog.buttonsHeld++ == 0) {
-        gConnectDialog.acceptDimmed = tk::IsCtrlDimmed(Dialog(), CONNECTPANEL_CBTNAcceptComSetting);
-        ApplyHeldButtons();
+HoldDialogButtons::HoldDialogButtons(Window& w) : window_(w) {
+    if (w.dialog.buttonsHeld++ == 0) {
+        w.dialog.acceptDimmed = tk::IsCtrlDimmed(Dialog(w), CONNECTPANEL_CBTNAcceptComSetting);
+        ApplyHeldButtons(w);
     }
 }
 
 HoldDialogButtons::~HoldDialogButtons() {
+    Window& w = window_;
     // A reset of the dialog's state in between has released them already.
-    if (gConnectDialog.buttonsHeld > 0 && --gConnectDialog.buttonsHeld == 0)
-        ApplyHeldButtons();
+    if (w.dialog.buttonsHeld > 0 && --w.dialog.buttonsHeld == 0)
+        ApplyHeldButtons(w);
 }
 
 // ---- the connection in use ----
 
-void RememberFormerConnection() {
-    gConnectDialog.formerPortMap = serial::PortMap();
-    FillDeviceList();
-    ShowDeviceOfPort();
-    ShowHint(serial::IsOpen(gLink.portNumber) ? std::string() : OpenFailureHint(serial::LastOpenFailure()));
-    gConnectDialog.attempted = false;
-    gConnectDialog.formerOpen = serial::IsOpen(gLink.portNumber);
-    gConnectDialog.formerIdentified = gConnectDialog.formerOpen && SensorControlsEnabled();
+void RememberFormerConnection(Window& w) {
+    w.dialog.formerPortMap = w.sensor.port.portMap();
+    FillDeviceList(w);
+    ShowDeviceOfPort(w);
+    ShowHint(w, w.sensor.portOpen() ? std::string() : OpenFailureHint(w.sensor.port.lastFailure()));
+    w.dialog.attempted = false;
+    w.dialog.formerOpen = w.sensor.portOpen();
+    w.dialog.formerIdentified = w.dialog.formerOpen && SensorControlsEnabled(w);
 }
 
-DialogFields ReadDialogFields() {
-    const int dlg = Dialog();
+DialogFields ReadDialogFields(Window& w) {
+    const int dlg = Dialog(w);
     return {tk::GetCtrlInt(dlg, CONNECTPANEL_DROPCommType), tk::GetCtrlU16(dlg, CONNECTPANEL_NUMrs232comport),
             tk::GetCtrlU16(dlg, CONNECTPANEL_DROPBaudRate), tk::GetCtrlString(dlg, CONNECTPANEL_NetAddress),
             tk::GetCtrlString(dlg, CONNECTPANEL_EDITIpAdress)};
 }
 
-void TakeSavedValuesFromControls() {
-    DialogFields f = ReadDialogFields();
-    gLink.savedCommType = f.commType;
-    gLink.savedPortNumber = f.portNumber;
-    gLink.savedBaudIndex = f.baudIndex;
-    gLink.savedNetText1 = std::move(f.netText1);
-    gLink.savedNetText2 = std::move(f.netText2);
-    gConnectDialog.savedProtocol = tk::GetCtrlInt(Dialog(), CONNECTPANEL_DROPNetProtocol);
+void TakeSavedValuesFromControls(Window& w) {
+    DialogFields f = ReadDialogFields(w);
+    w.dialog.savedCommType = f.commType;
+    w.dialog.savedPortNumber = f.portNumber;
+    w.dialog.savedBaudIndex = f.baudIndex;
+    w.dialog.savedNetText1 = std::move(f.netText1);
+    w.dialog.savedNetText2 = std::move(f.netText2);
+    w.dialog.savedProtocol = tk::GetCtrlInt(Dialog(w), CONNECTPANEL_DROPNetProtocol);
 }
 
-void ShowConnectDialogAfterFailedEcho() {
-    const int dlg = Dialog();
+void ShowConnectDialogAfterFailedEcho(Window& w) {
+    const int dlg = Dialog(w);
     const bool wasOpen = tk::IsPanelVisible(dlg);
-    tk::SetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTNConnect, 1);
-    SetAcceptDimmed(true);
+    tk::SetCtrlInt(w.shell.mainPanel, MAINPANEL_TOGGBTNConnect, 1);
+    SetAcceptDimmed(w, true);
     if (!wasOpen) {
-        ShowServerOfPortInUse();
-        TakeSavedValuesFromControls();
-        RememberFormerConnection();
-        gConnectDialog.formerIdentified = false; // the echo has just failed on it
+        ShowServerOfPortInUse(w);
+        TakeSavedValuesFromControls(w);
+        RememberFormerConnection(w);
+        w.dialog.formerIdentified = false; // the echo has just failed on it
     }
     tk::DisplayPanel(dlg);
 }

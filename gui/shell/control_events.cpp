@@ -1,10 +1,11 @@
 #include "gui/shell/control_events.h"
+#include "gui/shell/window.h"
 
 #include "gui/params/help_texts.h"
 #include "gui/toolkit/toolkit.h"
 
-int HandleControlEvent(int panel, int control, int event, const ControlActions& actions) {
-    void (*action)() = nullptr;
+int HandleControlEvent(Window& w, int panel, int control, int event, const ControlActions& actions) {
+    void (*action)(Window&) = nullptr;
     switch (event) {
     case tk::EVENT_COMMIT:
         action = actions.commit;
@@ -20,12 +21,12 @@ int HandleControlEvent(int panel, int control, int event, const ControlActions& 
         action = actions.leftClick;
         break;
     case tk::EVENT_RIGHT_CLICK:
-        RequestHelp(panel, control);
+        RequestHelp(w, panel, control);
         break;
     default:
         break;
     }
     if (action)
-        action();
+        action(w);
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "gui/shell/control_refresh.h"
+#include "gui/shell/window.h"
 
 #include "core/control_rules.h"
 #include "core/display_math.h"
@@ -6,12 +7,10 @@
 #include "gui/display/video_state.h"
 #include "gui/params/dependent_controls.h"
 #include "gui/params/param_state.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
 #include "ui/panel_ids.h"
 
 #include <algorithm>
@@ -19,35 +18,35 @@
 
 namespace {
 
-QCoro::Task<> RefreshProfileAndShowFirmware() {
-    co_await RefreshVideoProfile();
-    ShowStatusLine(gLink.firmwareInfo);
+QCoro::Task<> RefreshProfileAndShowFirmware(Window& w) {
+    co_await RefreshVideoProfile(w);
+    ShowStatusLine(w, w.sensor.firmwareInfo);
 }
 
 } // namespace
 
-void RefreshDependentControls() {
-    const int main = gShell.mainPanel;
-    const int p1 = gShell.paraPanel1;
-    const int p2 = gShell.paraPanel2;
-    const std::uint16_t firmware = gProfile.firmwareVersion;
+void RefreshDependentControls(Window& w) {
+    const int main = w.shell.mainPanel;
+    const int p1 = w.shell.paraPanel1;
+    const int p2 = w.shell.paraPanel2;
+    const std::uint16_t firmware = w.sensor.profile.firmwareVersion;
 
-    tk::SetCtrlTooltip(main, gShell.versionLabel, gShell.buildDateText); // 1
+    tk::SetCtrlTooltip(main, w.shell.versionLabel, w.shell.buildDateText); // 1
     const rules::Modes modes{.toleranceMode = tk::GetCtrlU16(p1, PARAPANEL1_DROPtolerancemode),
                              .intTriggerMode = tk::GetCtrlU16(p1, PARAPANEL1_DROPintrgMode),
                              .powerMode = tk::GetCtrlU16(p2, PARAPANEL2_DROP_PowerMode),
                              .analogOutMode = tk::GetCtrlU16(p1, PARAPANEL1_DROPanaMode),
                              .videoThdMode = tk::GetCtrlU16(p2, PARAPANEL2_DROPvthdmode),
-                             .rs232Mode = tk::GetCtrlU16(gShell.recorderPanel, RECPANEL_DROPrs232mode)};
-    ApplyDependentControls(rules::DecideDependentControls(rules::Trigger::StartUp, modes, firmware));
+                             .rs232Mode = tk::GetCtrlU16(w.shell.recorderPanel, RECPANEL_DROPrs232mode)};
+    ApplyDependentControls(w, rules::DecideDependentControls(rules::Trigger::StartUp, modes, firmware));
     if (modes.videoThdMode != 0) // the AUTO threshold's profile, then the sensor's firmware text
-        StartOperation(RefreshProfileAndShowFirmware());
+        StartOperation(w, RefreshProfileAndShowFirmware(w));
 
-    const auto& p0 = gParams.set.para0; // 10
+    const auto& p0 = w.sensor.params.para0; // 10
     tk::SetCtrlDouble(main, MAINPANEL_UpperToleranceMm,
-                      display::ToleranceLength(gParams.set, p0.upperTolerance));
+                      display::ToleranceLength(w.sensor.params, p0.upperTolerance));
     tk::SetCtrlDouble(main, MAINPANEL_LowerToleranceMm,
-                      display::ToleranceLength(gParams.set, p0.lowerTolerance));
+                      display::ToleranceLength(w.sensor.params, p0.lowerTolerance));
 
     struct {
         int panel, ctrl;
@@ -55,7 +54,7 @@ void RefreshDependentControls() {
         bool place;
     } const boxes[] = {{main, MAINPANEL_HelpText1, "HELPTEXT1", true},
                        {main, MAINPANEL_HelpText2, "HELPTEXT2", true},
-                       {gShell.connectPanel, CONNECTPANEL_HelpText3, "HELPTEXT3", false}};
+                       {w.shell.connectPanel, CONNECTPANEL_HelpText3, "HELPTEXT3", false}};
     for (const auto& box : boxes) { // 11
         if (box.place)
             tk::SetCtrlPos(box.panel, box.ctrl, 10, 110);
@@ -63,6 +62,6 @@ void RefreshDependentControls() {
         tk::SetCtrlString(box.panel, box.ctrl, box.text);
     }
 
-    tk::MakeComboBox(gShell.connectPanel, CONNECTPANEL_NetAddress, 0xE0E0E0); // 12
-    tk::SetComboDropDownVisible(gShell.connectPanel, CONNECTPANEL_NetAddress, false);
+    tk::MakeComboBox(w.shell.connectPanel, CONNECTPANEL_NetAddress, 0xE0E0E0); // 12
+    tk::SetComboDropDownVisible(w.shell.connectPanel, CONNECTPANEL_NetAddress, false);
 }

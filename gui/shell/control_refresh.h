@@ -2,6 +2,8 @@
 // connection attempt has identified a sensor.
 #pragma once
 
+struct Window;
+
 // Dims and shows the dependent controls by the selectors and the firmware, reads the AUTO threshold curve
 // when it is in use, shows the tolerances in millimetres and sets up the help boxes and the address list.
-void RefreshDependentControls();
+void RefreshDependentControls(Window& w);

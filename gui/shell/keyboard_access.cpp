@@ -1,4 +1,5 @@
 #include "gui/shell/keyboard_access.h"
+#include "gui/shell/window.h"
 
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
@@ -238,25 +239,25 @@ void InstallAccessibleNames() {
     (void)installed;
 }
 
-void ArrangeKeyboardAccess() {
-    for (int panel : {gShell.mainPanel, gShell.paraPanel1, gShell.paraPanel2, gShell.recorderPanel,
-                      gShell.calibPanel, gShell.connectPanel}) {
+void ArrangeKeyboardAccess(Window& w) {
+    for (int panel : {w.shell.mainPanel, w.shell.paraPanel1, w.shell.paraPanel2, w.shell.recorderPanel,
+                      w.shell.calibPanel, w.shell.connectPanel}) {
         if (tk::PanelWidget(panel)) {
             NameControls(panel);
             SetFocusPolicies(panel);
         }
     }
-    if (!tk::PanelWidget(gShell.mainPanel))
+    if (!tk::PanelWidget(w.shell.mainPanel))
         return;
     // The connection dialog follows the CONNECT button that opens it.
-    const int dialog = tk::PanelWidget(gShell.connectPanel) ? gShell.connectPanel : 0;
+    const int dialog = tk::PanelWidget(w.shell.connectPanel) ? w.shell.connectPanel : 0;
     std::vector<QWidget*> chain;
-    AppendReadingOrder(gShell.mainPanel, chain, dialog);
+    AppendReadingOrder(w.shell.mainPanel, chain, dialog);
     if (dialog) {
         std::vector<QWidget*> dialogChain;
         AppendReadingOrder(dialog, dialogChain);
-        auto at =
-            std::find(chain.begin(), chain.end(), tk::CtrlWidget(gShell.mainPanel, MAINPANEL_TOGGBTNConnect));
+        auto at = std::find(chain.begin(), chain.end(),
+                            tk::CtrlWidget(w.shell.mainPanel, MAINPANEL_TOGGBTNConnect));
         chain.insert(at == chain.end() ? at : at + 1, dialogChain.begin(), dialogChain.end());
     }
     for (std::size_t i = 1; i < chain.size(); ++i)

@@ -1,37 +1,36 @@
 #include "gui/shell/sensor_controls.h"
+#include "gui/shell/window.h"
 
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
-#include "link/serial_port.h"
 #include "ui/panel_ids.h"
 
-bool SensorLineUp() {
-    return serial::IsOpen(gLink.portNumber) && !gLink.portLost;
+bool SensorLineUp(Window& w) {
+    return w.sensor.portOpen() && !w.sensor.portLost;
 }
 
-void SetSensorControlsDimmed(int flag) {
-    gShell.sensorControlsDimmed = flag >= 1;
-    ApplySensorControls();
+void SetSensorControlsDimmed(Window& w, int flag) {
+    w.shell.sensorControlsDimmed = flag >= 1;
+    ApplySensorControls(w);
 }
 
-void ApplySensorControls(rules::Activity activity) {
+void ApplySensorControls(Window& w, rules::Activity activity) {
     // A line that is gone counts as no line, whatever the identification said before or while it went:
     // SEND and GET stay for parameter files.
-    const rules::Connection connection = !SensorLineUp()               ? rules::Connection::NoLine
-                                         : gShell.sensorControlsDimmed ? rules::Connection::Refused
-                                                                       : rules::Connection::Identified;
+    const rules::Connection connection = !SensorLineUp(w)               ? rules::Connection::NoLine
+                                         : w.shell.sensorControlsDimmed ? rules::Connection::Refused
+                                                                        : rules::Connection::Identified;
     const rules::SensorControls dim = rules::DecideSensorControls(connection, activity);
-    const int main = gShell.mainPanel;
+    const int main = w.shell.mainPanel;
     tk::SetCtrlDimmed(main, MAINPANEL_BTNRun, dim.run);
     tk::SetCtrlDimmed(main, MAINPANEL_BTNVideo, dim.video);
     tk::SetCtrlDimmed(main, MAINPANEL_ButtonReset, dim.reset);
-    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach, dim.teach);
+    tk::SetCtrlDimmed(w.shell.paraPanel2, PARAPANEL2_ButtonTeach, dim.teach);
     tk::SetCtrlDimmed(main, MAINPANEL_BTNSend, dim.send);
     tk::SetCtrlDimmed(main, MAINPANEL_BTNGet, dim.get);
 }
 
-void OnSensorLineLost() {
-    gShell.lossAction = tk::UserActionCount();
-    ApplySensorControls();
+void OnSensorLineLost(Window& w) {
+    w.shell.lossAction = tk::UserActionCount();
+    ApplySensorControls(w);
 }

@@ -1,15 +1,13 @@
 #include "gui/shell/settings.h"
+#include "gui/shell/window.h"
 
 #include "core/ini.h"
 #include "core/settings_values.h"
 #include "core/status_texts.h"
 #include "gui/params/parameter_display.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/recorder/recorder_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
-#include "link/serial_port.h"
 #include "ui/panel_ids.h"
 
 #include <QDir>
@@ -20,29 +18,29 @@
 #include <algorithm>
 #include <vector>
 
-void LoadSettings(const std::string& path) {
-    const int connect = gShell.connectPanel;
+void LoadSettings(Window& w, const std::string& path) {
+    const int connect = w.shell.connectPanel;
     if (!QFileInfo::exists(QString::fromStdString(path)))
         tk::SetCtrlInt(connect, CONNECTPANEL_NUMrs232comport, 1);
     ini::Document doc;
     if (!doc.ReadFile(path)) {
-        serial::SetPortMap({});
+        w.sensor.port.setPortMap({});
         tk::SetCtrlInt(connect, CONNECTPANEL_NUMrs232comport, 1);
         return;
     }
     const settings::SettingsValues values = settings::ReadSettingsValues(doc);
-    serial::SetPortMap(values.portMap);
+    w.sensor.port.setPortMap(values.portMap);
     if (values.serviceCode)
-        gRecorder.serviceCode = static_cast<std::uint16_t>(*values.serviceCode);
+        w.recorder.serviceCode = static_cast<std::uint16_t>(*values.serviceCode);
     if (values.comPort) {
         tk::SetCtrlInt(connect, CONNECTPANEL_NUMrs232comport, *values.comPort);
-        gLink.portNumber = static_cast<std::uint16_t>(*values.comPort);
+        w.sensor.portNumber = static_cast<std::uint16_t>(*values.comPort);
     }
     if (values.baudIndex) {
         tk::SetCtrlInt(connect, CONNECTPANEL_DROPBaudRate, *values.baudIndex);
-        gLink.baudIndex = static_cast<std::uint16_t>(*values.baudIndex);
+        w.sensor.baudIndex = static_cast<std::uint16_t>(*values.baudIndex);
     }
-    const int main = gShell.mainPanel;
+    const int main = w.shell.mainPanel;
     if (values.maximize)
         tk::MaximizePanel(main);
     if (values.position || values.size) {
@@ -68,35 +66,35 @@ void LoadSettings(const std::string& path) {
         tk::SetPanelPos(main, fit.top, fit.left);
         tk::SetPanelSize(main, fit.height, fit.width);
     }
-    ApplyParameterSet();
+    ApplyParameterSet(w);
 }
 
-void SaveSettings(const std::string& path) {
+void SaveSettings(Window& w, const std::string& path) {
     ini::Document doc;
-    doc.PutInt("CONNECTION", "COM Port", tk::GetCtrlU16(gShell.connectPanel, CONNECTPANEL_NUMrs232comport));
-    doc.PutInt("CONNECTION", "BAUDRATE", tk::GetCtrlU16(gShell.connectPanel, CONNECTPANEL_DROPBaudRate));
-    const int main = gShell.mainPanel;
+    doc.PutInt("CONNECTION", "COM Port", tk::GetCtrlU16(w.shell.connectPanel, CONNECTPANEL_NUMrs232comport));
+    doc.PutInt("CONNECTION", "BAUDRATE", tk::GetCtrlU16(w.shell.connectPanel, CONNECTPANEL_DROPBaudRate));
+    const int main = w.shell.mainPanel;
     const tk::Rect r = tk::GetPanelRect(main);
     doc.PutInt("APPLICATION", "Panel max", tk::IsPanelMaximized(main) ? 1 : 0);
     doc.PutInt("APPLICATION", "Panel pos. x", r.left);
     doc.PutInt("APPLICATION", "Panel pos. y", r.top);
     doc.PutInt("APPLICATION", "Panel width ", r.width);
     doc.PutInt("APPLICATION", "Panel height", r.height);
-    doc.PutInt("HARDWAREINFO", "Hardware-Type", gProfile.modelCode);
+    doc.PutInt("HARDWAREINFO", "Hardware-Type", w.sensor.profile.modelCode);
     // A user's device map survives the rewrite; devices chosen in the connection dialog join it.
     ini::Document old;
     if (old.ReadFile(path)) {
         doc.CopySection(old, "PORTS");
         doc.CopySection(old, "SERVICE");
     }
-    for (const auto& [number, device] : serial::PortMap())
+    for (const auto& [number, device] : w.sensor.port.portMap())
         doc.PutString("PORTS", "COM" + std::to_string(number), device);
     // The user's configuration folder may not exist yet.
     const bool saved =
         QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath()) && doc.WriteFile(path);
     // Changes that are not kept are told once a run, at the first save that fails.
-    if (!saved && !gShell.settingsSaveFailureShown) {
-        gShell.settingsSaveFailureShown = true;
+    if (!saved && !w.shell.settingsSaveFailureShown) {
+        w.shell.settingsSaveFailureShown = true;
         tk::MessagePopup(Text(Msg::AttentionTitle), SettingsNotWrittenText(path));
     }
 }

@@ -4,9 +4,11 @@
 #pragma once
 #include <string>
 
+struct Window;
+
 // Reads the settings file at `path` into the connection dialog, the link state and the main window's place;
 // a missing file leaves port 1. Shows the parameter set afterwards.
-void LoadSettings(const std::string& path);
+void LoadSettings(Window& w, const std::string& path);
 // Writes the settings file at `path`; the user's [PORTS] and [SERVICE] sections are kept. A file that cannot
 // be written is reported in a message, the first time in a run.
-void SaveSettings(const std::string& path);
+void SaveSettings(Window& w, const std::string& path);

@@ -1,7 +1,7 @@
 #include "gui/shell/shell.h"
+#include "gui/shell/window.h"
 
 #include "gui/display/display_callbacks.h"
-#include "gui/display/measurement_state.h"
 #include "gui/display/video_mode.h"
 #include "gui/display/video_state.h"
 #include "gui/params/control_limits.h"
@@ -11,7 +11,6 @@
 #include "gui/params/parameter_display.h"
 #include "gui/procedures/procedure_callbacks.h"
 #include "gui/procedures/procedure_state.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/recorder/data_recorder.h"
 #include "gui/recorder/recorder_state.h"
 #include "gui/shell/branding.h"
@@ -28,92 +27,63 @@
 #include "gui/shell/user_paths.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
-#include "link/serial_port.h"
 #include "ui/panel_ids.h"
 
 #include <QDate>
 
 #include <algorithm>
 
-void ResetSubsystemState() {
-    ResetShellState();
-    ResetLinkState();
-    ResetParamState();
-    ResetProfileState();
-    ResetVideoState();
-    ResetMeasurementState();
-    ResetConnectionDialogState();
-    ResetProcedureState();
-    ResetRecorderState();
-}
-
-void ResetAllState() {
-    ResetSubsystemState();
-    serial::ResetPortState();
-    tk::ResetToolkitState();
-}
-
 // ---- start-up -----------------------------------------------------------------------------------------
 
-int LoadPanels() {
+int LoadPanels(Window& w) {
     InstallAccessibleNames();
     struct {
         int* handle;
         int parent; // 0: top level, else child of the main panel
         int resource;
     } const panels[] = {
-        {&gShell.mainPanel, 0, PANEL_MAIN},   {&gShell.paraPanel1, 1, PANEL_PARA1},
-        {&gShell.paraPanel2, 1, PANEL_PARA2}, {&gShell.recorderPanel, 1, PANEL_RECORDER},
-        {&gShell.calibPanel, 1, PANEL_CALIB}, {&gShell.connectPanel, 1, PANEL_CONNECT},
+        {&w.shell.mainPanel, 0, PANEL_MAIN},   {&w.shell.paraPanel1, 1, PANEL_PARA1},
+        {&w.shell.paraPanel2, 1, PANEL_PARA2}, {&w.shell.recorderPanel, 1, PANEL_RECORDER},
+        {&w.shell.calibPanel, 1, PANEL_CALIB}, {&w.shell.connectPanel, 1, PANEL_CONNECT},
     };
     for (const auto& p : panels) {
-        *p.handle = tk::LoadPanel(p.parent ? gShell.mainPanel : 0, p.resource);
+        *p.handle = tk::LoadPanel(p.parent ? w.shell.mainPanel : 0, p.resource);
+        if (*p.handle > 0)
+            tk::SetPanelCallbackData(*p.handle, &w);
         if (*p.handle < 0) {
             *p.handle = 0;
-            if (gShell.mainPanel > 0)
-                tk::DiscardPanel(gShell.mainPanel);
-            gShell.mainPanel = gShell.paraPanel1 = gShell.paraPanel2 = 0;
-            gShell.recorderPanel = gShell.calibPanel = gShell.connectPanel = 0;
+            if (w.shell.mainPanel > 0)
+                tk::DiscardPanel(w.shell.mainPanel);
+            w.shell.mainPanel = w.shell.paraPanel1 = w.shell.paraPanel2 = 0;
+            w.shell.recorderPanel = w.shell.calibPanel = w.shell.connectPanel = 0;
             return -1;
         }
     }
-    tk::InstallPanelCallback(gShell.mainPanel, &CC_PANEL);
+    tk::InstallPanelCallback(w.shell.mainPanel, &CC_PANEL, &w);
     return 0;
 }
 
-void InitApplication() {
-    // Start-up state: every subsystem to its start values; the panel handles and a program folder set
-    // beforehand stay.
-    const ShellState panels = gShell;
-    ResetSubsystemState();
-    gShell.programDirOverride = panels.programDirOverride;
-    gShell.mainPanel = panels.mainPanel;
-    gShell.paraPanel1 = panels.paraPanel1;
-    gShell.paraPanel2 = panels.paraPanel2;
-    gShell.recorderPanel = panels.recorderPanel;
-    gShell.calibPanel = panels.calibPanel;
-    gShell.connectPanel = panels.connectPanel;
-    gShell.programDir = ProgramDirectory();
+void InitApplication(Window& w) {
+    if (w.shell.programDir.empty())
+        w.shell.programDir = ProgramDirectory();
     // The controls take their ranges from the limits table before any value is written into them.
-    ApplyParameterLimits();
-    gLink.noticeSink = &ShowLinkNotice;
-    gLink.portLostSink = &OnSensorLineLost;
+    ApplyParameterLimits(w);
+    WatchForPortLoss(w);
 
-    ShowBranding();
+    ShowBranding(w);
 
-    gShell.settingsPath = SettingsFilePath(gShell.programDir);
-    LoadSettings(gShell.settingsPath);
+    w.shell.settingsPath = SettingsFilePath(w.shell.programDir);
+    LoadSettings(w, w.shell.settingsPath);
 
-    gShell.recorderFilePath = DefaultDataPath("RECORD.DAT");
-    tk::SetCtrlString(gShell.recorderPanel, RECPANEL_FileName, gShell.recorderFilePath);
-    tk::SetCtrlTooltip(gShell.recorderPanel, RECPANEL_FileName, gShell.recorderFilePath);
-    tk::SetCtrlString(gShell.recorderPanel, RECPANEL_Date,
+    w.shell.recorderFilePath = DefaultDataPath(w, "RECORD.DAT");
+    tk::SetCtrlString(w.shell.recorderPanel, RECPANEL_FileName, w.shell.recorderFilePath);
+    tk::SetCtrlTooltip(w.shell.recorderPanel, RECPANEL_FileName, w.shell.recorderFilePath);
+    tk::SetCtrlString(w.shell.recorderPanel, RECPANEL_Date,
                       QDate::currentDate().toString("MM-dd-yyyy").toStdString());
 
     // Evaluation graph: the three cursors and the tolerance rectangle of the set point.
-    const auto& p0 = gParams.set.para0;
-    const int main = gShell.mainPanel;
+    const auto& p0 = w.sensor.params.para0;
+    const int main = w.shell.mainPanel;
     tk::DeleteGraphPlot(main, MAINPANEL_EvaluationGraph, -1);
     tk::SetAxisRange(main, MAINPANEL_EvaluationGraph, tk::AXIS_Y, true, 0.0, 1.0);
     // Its few pixels of height have room for the labels 0 and 1 only.
@@ -126,83 +96,84 @@ void InitApplication() {
 
     // Display arrays.
     for (int i = 0; i < VideoState::kPoints; ++i)
-        gVideo.videoPointPositions[i] = i;
-    params::FillThresholdLine(gVideo.videoThresholdLine, VideoState::kPoints, gProfile.videoFullScale,
-                              gParams.set.para1.videoThdFix);
-    std::copy(std::begin(gVideo.videoThresholdLine), std::end(gVideo.videoThresholdLine),
-              std::begin(gVideo.sensorThresholdCurve));
+        w.video.videoPointPositions[i] = i;
+    params::FillThresholdLine(w.video.videoThresholdLine, VideoState::kPoints,
+                              w.sensor.profile.videoFullScale, w.sensor.params.para1.videoThdFix);
+    std::copy(std::begin(w.video.videoThresholdLine), std::end(w.video.videoThresholdLine),
+              std::begin(w.video.sensorThresholdCurve));
 }
 
 namespace {
 
-QCoro::Task<> ConnectAtStartup() {
-    const HoldDialogButtons held;
-    if (gLink.commType == 0) {
-        const int opened = co_await ConnectSensorPort(gLink.portNumber, gLink.baudIndex);
+QCoro::Task<> ConnectAtStartup(Window& w) {
+    const HoldDialogButtons held(w);
+    if (w.sensor.commType == 0) {
+        const int opened = co_await ConnectSensorPort(w, w.sensor.portNumber, w.sensor.baudIndex);
         if (opened == 0)
-            co_await IdentifySensor();
+            co_await IdentifySensor(w);
         else
-            ShowConnectDialogAfterFailedEcho(); // with the reason on its status and hint lines
+            ShowConnectDialogAfterFailedEcho(w); // with the reason on its status and hint lines
     }
-    RefreshDependentControls();
+    RefreshDependentControls(w);
 }
 
 // The window closes once running loops had a moment to end on the stop request.
-QCoro::Task<> CloseWindow() {
+QCoro::Task<> CloseWindow(Window& w) {
     constexpr double kLoopsEnd = 0.2;
-    EndLiveMode();
+    EndLiveMode(w);
     co_await SleepFor(kLoopsEnd);
-    serial::CloseCom(gLink.portNumber);
+    w.sensor.closePort(w.sensor.portNumber);
     tk::QuitUserInterface(0);
 }
 
 } // namespace
 
-void ConnectSensorAtStartup() {
-    StartOperation(ConnectAtStartup());
+void ConnectSensorAtStartup(Window& w) {
+    StartOperation(w, ConnectAtStartup(w));
 }
 
-void PlaceAndShowPanels() {
-    for (int panel : {gShell.paraPanel1, gShell.paraPanel2, gShell.recorderPanel, gShell.calibPanel})
+void PlaceAndShowPanels(Window& w) {
+    for (int panel : {w.shell.paraPanel1, w.shell.paraPanel2, w.shell.recorderPanel, w.shell.calibPanel})
         tk::SetPanelPos(panel, 105, 8);
-    tk::SetPanelPos(gShell.connectPanel, 278, 336);
-    tk::DisplayPanel(gShell.mainPanel);
-    tk::DisplayPanel(gShell.paraPanel1);
-    ArrangeKeyboardAccess();
-    tk::SetActivePanel(gShell.mainPanel);
-    tk::SetActiveCtrl(gShell.mainPanel, MAINPANEL_BTNStop);
+    tk::SetPanelPos(w.shell.connectPanel, 278, 336);
+    tk::DisplayPanel(w.shell.mainPanel);
+    tk::DisplayPanel(w.shell.paraPanel1);
+    ArrangeKeyboardAccess(w);
+    tk::SetActivePanel(w.shell.mainPanel);
+    tk::SetActiveCtrl(w.shell.mainPanel, MAINPANEL_BTNStop);
 }
 
-void ShutdownApplication() {
-    tk::DiscardComboBox(gShell.connectPanel, CONNECTPANEL_NetAddress);
-    serial::CloseCom(gLink.portNumber);
-    for (int* panel : {&gShell.paraPanel1, &gShell.paraPanel2, &gShell.calibPanel, &gShell.recorderPanel,
-                       &gShell.connectPanel, &gShell.mainPanel}) {
+void ShutdownApplication(Window& w) {
+    tk::DiscardComboBox(w.shell.connectPanel, CONNECTPANEL_NetAddress);
+    w.sensor.closePort(w.sensor.portNumber);
+    for (int* panel : {&w.shell.paraPanel1, &w.shell.paraPanel2, &w.shell.calibPanel, &w.shell.recorderPanel,
+                       &w.shell.connectPanel, &w.shell.mainPanel}) {
         tk::DiscardPanel(*panel);
         *panel = 0;
     }
 }
 
-int RunApplication() {
+int RunApplication(Window& w) {
     RegisterAllCallbacks();
-    if (LoadPanels() < 0)
+    if (LoadPanels(w) < 0)
         return -1;
-    InitApplication();
+    InitApplication(w);
     // The window is shown first: it repaints while the sensor is connected and identified.
-    PlaceAndShowPanels();
-    ConnectSensorAtStartup();
+    PlaceAndShowPanels(w);
+    ConnectSensorAtStartup(w);
     tk::RunUserInterface();
-    ShutdownApplication();
+    ShutdownApplication(w);
     return 0;
 }
 
 // ---- main panel ---------------------------------------------------------------------------------------
 
-int CC_PANEL(int panel, int event, void* /*callbackData*/, int /*eventData1*/, int /*eventData2*/) {
+int CC_PANEL(int panel, int event, void* callbackData, int /*eventData1*/, int /*eventData2*/) {
+    Window& w = WindowOf(callbackData);
     switch (event) {
     case tk::EVENT_CLOSE:
-        SaveSettings(gShell.settingsPath);
-        StartOperation(CloseWindow());
+        SaveSettings(w, w.shell.settingsPath);
+        StartOperation(w, CloseWindow(w));
         break;
     case tk::EVENT_PANEL_SIZE: {
         const std::uint32_t colors[] = {0x008000, 0x008000, 0x000000, 0xFF0000, 0xFF0000, 0xFF0000};
@@ -229,15 +200,15 @@ namespace {
 
 struct Page {
     int button;
-    int* panel;
+    int ShellState::*panel;
 };
 
-const Page kPages[] = {{MAINPANEL_TOGGBTN_Para1, &gShell.paraPanel1},
-                       {MAINPANEL_TOGGBTN_Para2, &gShell.paraPanel2},
-                       {MAINPANEL_TOGGBTN_Recorder, &gShell.recorderPanel},
-                       {MAINPANEL_TOGGBTN_Calib, &gShell.calibPanel}};
+const Page kPages[] = {{MAINPANEL_TOGGBTN_Para1, &ShellState::paraPanel1},
+                       {MAINPANEL_TOGGBTN_Para2, &ShellState::paraPanel2},
+                       {MAINPANEL_TOGGBTN_Recorder, &ShellState::recorderPanel},
+                       {MAINPANEL_TOGGBTN_Calib, &ShellState::calibPanel}};
 
-int TogglePage(int panel, int control, int event) {
+int TogglePage(const Window& w, int panel, int control, int event) {
     if (event == tk::EVENT_LEFT_CLICK) {
         for (const Page& page : kPages)
             if (page.button != control)
@@ -246,27 +217,27 @@ int TogglePage(int panel, int control, int event) {
         tk::SetCtrlInt(panel, control, 1);
         for (const Page& page : kPages)
             if (page.button != control)
-                tk::HidePanel(*page.panel);
+                tk::HidePanel(w.shell.*page.panel);
         for (const Page& page : kPages)
             if (page.button == control)
-                tk::DisplayPanel(*page.panel);
+                tk::DisplayPanel(w.shell.*page.panel);
     }
     return 0;
 }
 
 } // namespace
 
-int CC_TOGGBTN_Para1(int panel, int control, int event, void*, int, int) {
-    return TogglePage(panel, control, event);
+int CC_TOGGBTN_Para1(int panel, int control, int event, void* callbackData, int, int) {
+    return TogglePage(WindowOf(callbackData), panel, control, event);
 }
-int CC_TOGGBTN_Para2(int panel, int control, int event, void*, int, int) {
-    return TogglePage(panel, control, event);
+int CC_TOGGBTN_Para2(int panel, int control, int event, void* callbackData, int, int) {
+    return TogglePage(WindowOf(callbackData), panel, control, event);
 }
-int CC_TOGGBTN_Recorder(int panel, int control, int event, void*, int, int) {
-    return TogglePage(panel, control, event);
+int CC_TOGGBTN_Recorder(int panel, int control, int event, void* callbackData, int, int) {
+    return TogglePage(WindowOf(callbackData), panel, control, event);
 }
-int CC_TOGGBTN_Calib(int panel, int control, int event, void*, int, int) {
-    return TogglePage(panel, control, event);
+int CC_TOGGBTN_Calib(int panel, int control, int event, void* callbackData, int, int) {
+    return TogglePage(WindowOf(callbackData), panel, control, event);
 }
 
 void RegisterAllCallbacks() {

@@ -1,4 +1,4 @@
-// State of the application shell: panel handles, texts and paths, one instance for the whole run.
+// State of the window's shell: panel handles, texts and paths.
 #pragma once
 #include "gui/shell/version.h"
 
@@ -28,12 +28,10 @@ struct ShellState {
         int control = 0;
     };
     HelpOwner helpOwner[3];
-    std::string programDir;         // directory of the executable
-    std::string programDirOverride; // set by tests before start-up to keep their settings files apart
+    // Folder of the settings file and the data files of a portable program: the executable's unless the
+    // creator of the window (a test) chose another before start-up.
+    std::string programDir;
     std::string settingsPath;
     bool settingsSaveFailureShown = false; // a settings file that cannot be written is reported once a run
     std::string recorderFilePath;
 };
-
-extern ShellState gShell;
-void ResetShellState();

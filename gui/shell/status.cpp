@@ -1,4 +1,5 @@
 #include "gui/shell/status.h"
+#include "gui/shell/window.h"
 
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
@@ -8,53 +9,53 @@ namespace {
 
 // Once the device has gone, the loss stays on the StatusLine while the action that was running ends: its
 // time-outs and write errors would otherwise replace it in a burst of texts. Later actions show their own.
-bool HeldBackAfterLoss() {
-    return gLink.portLost && gShell.lossAction == tk::UserActionCount();
+bool HeldBackAfterLoss(Window& w) {
+    return w.sensor.portLost && w.shell.lossAction == tk::UserActionCount();
 }
 
 } // namespace
 
-void ShowStatusLine(const std::string& text) {
-    if (HeldBackAfterLoss())
+void ShowStatusLine(Window& w, const std::string& text) {
+    if (HeldBackAfterLoss(w))
         return;
-    tk::SetCtrlString(gShell.mainPanel, MAINPANEL_StatusLine, text);
+    tk::SetCtrlString(w.shell.mainPanel, MAINPANEL_StatusLine, text);
 }
 
-std::string StatusLineText() {
-    return tk::GetCtrlString(gShell.mainPanel, MAINPANEL_StatusLine);
+std::string StatusLineText(Window& w) {
+    return tk::GetCtrlString(w.shell.mainPanel, MAINPANEL_StatusLine);
 }
 
-void SetStatusText(const std::string& text) {
-    gShell.statusText = text.substr(0, kStatusTextSize);
+void SetStatusText(Window& w, const std::string& text) {
+    w.shell.statusText = text.substr(0, kStatusTextSize);
 }
 
-const std::string& StatusText() {
-    return gShell.statusText;
+const std::string& StatusText(Window& w) {
+    return w.shell.statusText;
 }
 
-void ShowStatusText() {
-    ShowStatusLine(gShell.statusText);
+void ShowStatusText(Window& w) {
+    ShowStatusLine(w, w.shell.statusText);
 }
 
-void ShowStatusTextBoth() {
-    if (HeldBackAfterLoss())
+void ShowStatusTextBoth(Window& w) {
+    if (HeldBackAfterLoss(w))
         return;
-    ShowStatusLine(gShell.statusText);
-    tk::SetCtrlString(gShell.connectPanel, CONNECTPANEL_StatusLine, gShell.statusText);
+    ShowStatusLine(w, w.shell.statusText);
+    tk::SetCtrlString(w.shell.connectPanel, CONNECTPANEL_StatusLine, w.shell.statusText);
 }
 
-void ShowLinkNotice(Notice where, const std::string& text) {
+void ShowLinkNotice(Window& w, Notice where, const std::string& text) {
     switch (where) {
     case Notice::Line:
-        ShowStatusLine(text);
+        ShowStatusLine(w, text);
         break;
     case Notice::Text:
-        SetStatusText(text);
-        ShowStatusText();
+        SetStatusText(w, text);
+        ShowStatusText(w);
         break;
     case Notice::TextBoth:
-        SetStatusText(text);
-        ShowStatusTextBoth();
+        SetStatusText(w, text);
+        ShowStatusTextBoth(w);
         break;
     }
 }

@@ -1,9 +1,9 @@
 #include "gui/shell/transfer_mode.h"
+#include "gui/shell/window.h"
 
 #include "core/firmware_versions.h"
 #include "gui/params/help_texts.h"
 #include "gui/params/param_state.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/recorder/recorder_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
@@ -27,12 +27,12 @@ std::optional<TransferModeRule> TransferModeRuleFor(std::uint16_t firmwareVersio
     }
 }
 
-std::optional<TransferModeRule> FitRecorderControlsToMode() {
-    const int rec = gShell.recorderPanel;
+std::optional<TransferModeRule> FitRecorderControlsToMode(Window& w) {
+    const int rec = w.shell.recorderPanel;
     const auto rule =
-        TransferModeRuleFor(gProfile.firmwareVersion, tk::GetCtrlU16(rec, RECPANEL_DROPrs232mode));
+        TransferModeRuleFor(w.sensor.profile.firmwareVersion, tk::GetCtrlU16(rec, RECPANEL_DROPrs232mode));
     // A running recording keeps its controls dimmed; it sets them again when it ends.
-    if (!rule || gRecorder.recording)
+    if (!rule || w.recorder.recording)
         return rule;
     for (int ctrl : {RECPANEL_NUMinctime, RECPANEL_NUMsample})
         tk::SetCtrlDimmed(rec, ctrl, rule->timingDimmed);
@@ -45,21 +45,22 @@ std::optional<TransferModeRule> FitRecorderControlsToMode() {
 namespace {
 
 // The value reaches the parameter set when the parameters are next collected from the controls.
-void ApplyTransferMode() {
-    const auto rule = FitRecorderControlsToMode();
+void ApplyTransferMode(Window& w) {
+    const auto rule = FitRecorderControlsToMode(w);
     if (!rule)
         return;
-    tk::SetCtrlInt(gShell.paraPanel2, PARAPANEL2_DROPtrigmode,
-                   rule->in0Trigger ? 1 : gParams.set.para0.extInputMode);
+    tk::SetCtrlInt(w.shell.paraPanel2, PARAPANEL2_DROPtrigmode,
+                   rule->in0Trigger ? 1 : w.sensor.params.para0.extInputMode);
 }
 
 } // namespace
 
-int CC_DROPrs232mode(int panel, int control, int event, void*, int, int) {
+int CC_DROPrs232mode(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_VAL_CHANGED)
-        ApplyTransferMode();
+        ApplyTransferMode(w);
     else if (event == tk::EVENT_RIGHT_CLICK)
-        RequestHelp(panel, control);
+        RequestHelp(w, panel, control);
     return 0;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+struct Window;
+
 // What a user's choice of transfer mode does, by firmware version.
 struct TransferModeRule {
     bool timingDimmed = false;   // increment time and sample count
@@ -17,7 +19,7 @@ std::optional<TransferModeRule> TransferModeRuleFor(std::uint16_t firmwareVersio
 
 // Dims or enables the recorder controls for the mode the selector shows (the IN0 function stays as it is);
 // called wherever the mode shown changes. Returns the mode's rule, nothing for a mode without one.
-std::optional<TransferModeRule> FitRecorderControlsToMode();
+std::optional<TransferModeRule> FitRecorderControlsToMode(Window& w);
 
 int CC_DROPrs232mode(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 void RegisterTransferModeCallbacks();

@@ -1,4 +1,5 @@
 #include "gui/shell/user_paths.h"
+#include "gui/shell/window.h"
 
 #include "gui/shell/shell_state.h"
 
@@ -36,24 +37,18 @@ std::string SettingsFilePath(const std::string& programDir) {
     return JoinPath(UserConfigDirectory(), kSettingsFile);
 }
 
-std::string DefaultDataDirectory() {
-    const std::string programDir = ProgramDirectory();
+std::string DefaultDataDirectory(Window& w) {
+    const std::string& programDir = w.shell.programDir;
     if (IsPortableProgram(programDir))
         return programDir;
     return UserDocumentsDirectory();
 }
 
-std::string DefaultDataPath(const std::string& fileName) {
-    return JoinPath(DefaultDataDirectory(), fileName);
-}
-
-void SetProgramDirectoryOverride(const std::string& directory) {
-    gShell.programDirOverride = directory;
+std::string DefaultDataPath(Window& w, const std::string& fileName) {
+    return JoinPath(DefaultDataDirectory(w), fileName);
 }
 
 std::string ProgramDirectory() {
-    if (!gShell.programDirOverride.empty())
-        return gShell.programDirOverride;
     if (!QCoreApplication::instance())
         return ".";
     return QCoreApplication::applicationDirPath().toStdString();

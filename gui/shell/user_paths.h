@@ -5,10 +5,10 @@
 #pragma once
 #include <string>
 
+struct Window;
+
 // Directory of the executable; "" joins to the current directory.
 std::string ProgramDirectory();
-// Makes ProgramDirectory() return `directory` (tests keep their settings files apart); "" restores it.
-void SetProgramDirectoryOverride(const std::string& directory);
 std::string JoinPath(const std::string& directory, const std::string& file);
 
 // Name of the marker file that makes the program in its folder a portable one.
@@ -28,6 +28,6 @@ std::string UserDocumentsDirectory();
 std::string SettingsFilePath(const std::string& programDir);
 // Folder where the tool's files (recorder files, parameter files) go by default: the program's folder for a
 // portable program, else the user's documents folder.
-std::string DefaultDataDirectory();
-// Default path of a data file the tool writes (the recorder file) in DefaultDataDirectory().
-std::string DefaultDataPath(const std::string& fileName);
+std::string DefaultDataDirectory(Window& w);
+// Default path of a data file the tool writes (the recorder file) in DefaultDataDirectory(w).
+std::string DefaultDataPath(Window& w, const std::string& fileName);

@@ -1,10 +1,9 @@
 #include "gui/shell/window_operations.h"
+#include "gui/shell/window.h"
 
 #include "gui/shell/status.h"
 #include "link/line_wakeup.h"
-#include "link/link_state.h"
 #include "link/sensor_link.h"
-#include "link/serial_port.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -15,23 +14,9 @@
 #include <cmath>
 #include <memory>
 
-namespace {
-
-int gOperationsRunning = 0;
-
-} // namespace
-
-void StartOperation(QCoro::Task<> operation) {
-    ++gOperationsRunning;
-    QCoro::connect(std::move(operation), QCoreApplication::instance(), [] { --gOperationsRunning; });
-}
-
-int OperationsRunning() {
-    return gOperationsRunning;
-}
-
-sensorlink::SensorLink* SensorLinkInUse() {
-    return serial::OpenLink();
+void StartOperation(Window& w, QCoro::Task<> operation) {
+    ++w.operationsRunning;
+    QCoro::connect(std::move(operation), QCoreApplication::instance(), [&w] { --w.operationsRunning; });
 }
 
 QCoro::Task<> SleepFor(double seconds) {
@@ -47,9 +32,9 @@ QCoro::Task<> SleepFor(double seconds) {
     co_await qCoro(&wake, &sensorlink::LineWakeup::fired);
 }
 
-QCoro::Task<> PauseFor(double seconds) {
-    if (seconds * gLink.pauseScale > 0.0)
-        co_await SleepFor(seconds * gLink.pauseScale);
+QCoro::Task<> PauseFor(Window& w, double seconds) {
+    if (seconds * w.sensor.pauseScale > 0.0)
+        co_await SleepFor(seconds * w.sensor.pauseScale);
 }
 
 namespace {
@@ -60,40 +45,9 @@ QCoro::Task<> StopLink(sensorlink::SensorLink* link) {
 
 } // namespace
 
-void StopLinkOperations() {
-    if (sensorlink::SensorLink* link = SensorLinkInUse())
-        StartOperation(StopLink(link));
-}
-
-QCoro::Task<LineSequence::Hold> LineSequence::take() {
-    if (held_) {
-        sensorlink::LineWakeup wake;
-        waiting_.push_back(&wake);
-        // A waiter that goes away unserved (its operation destroyed) leaves the queue with it.
-        struct Leave {
-            std::deque<sensorlink::LineWakeup*>& queue;
-            sensorlink::LineWakeup* wake;
-            ~Leave() { std::erase(queue, wake); }
-        } leave{waiting_, &wake};
-        co_await qCoro(&wake, &sensorlink::LineWakeup::fired);
-    }
-    held_ = true;
-    co_return Hold(this);
-}
-
-void LineSequence::release() {
-    if (waiting_.empty()) {
-        held_ = false;
-        return;
-    }
-    sensorlink::LineWakeup* next = waiting_.front();
-    waiting_.pop_front();
-    next->fire(); // stays held: the next in line takes it over
-}
-
-LineSequence& WindowLineSequence() {
-    static LineSequence sequence;
-    return sequence;
+void StopLinkOperations(Window& w) {
+    if (sensorlink::SensorLink* link = w.sensor.port.openLink())
+        StartOperation(w, StopLink(link));
 }
 
 OnRequestWritten::OnRequestWritten(sensorlink::SensorLink* link, std::uint16_t command,
@@ -107,8 +61,9 @@ OnRequestWritten::OnRequestWritten(sensorlink::SensorLink* link, std::uint16_t c
                                    });
 }
 
-OnRequestWritten::OnRequestWritten(sensorlink::SensorLink* link, std::uint16_t command, const char* text)
-    : OnRequestWritten(link, command, [text](std::uint16_t) { ShowStatusLine(text); }) {}
+OnRequestWritten::OnRequestWritten(Window& w, sensorlink::SensorLink* link, std::uint16_t command,
+                                   const char* text)
+    : OnRequestWritten(link, command, [&w, text](std::uint16_t) { ShowStatusLine(w, text); }) {}
 
 OnRequestWritten::~OnRequestWritten() {
     QObject::disconnect(connection_);

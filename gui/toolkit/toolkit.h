@@ -43,6 +43,8 @@ void RegisterCallback(const std::string& name, CtrlCallback cb);
 // Registers `cb` only when no callback has that name yet.
 void RegisterCallbackIfAbsent(const std::string& name, CtrlCallback cb);
 void InstallPanelCallback(int panel, PanelCallback cb, void* callbackData = nullptr);
+// The data every control callback of `panel` (and its panel callback) is given.
+void SetPanelCallbackData(int panel, void* callbackData);
 // Calls the control's callback as the toolkit would for a user event; returns its result (0 if none).
 int CallCtrlCallback(int panel, int control, int event, int eventData1 = 0, int eventData2 = 0);
 int CallPanelCallback(int panel, int event, int eventData1 = 0, int eventData2 = 0);

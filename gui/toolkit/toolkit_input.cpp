@@ -66,9 +66,9 @@ int Dispatch(int panel, int control, int event, int d1, int d2) {
         return 0;
     const CallbackScope scope;
     if (event != EVENT_LEFT_CLICK)
-        return cb->second(panel, control, event, nullptr, d1, d2);
+        return cb->second(panel, control, event, rec->callbackData, d1, d2);
     gLeftClicks.push_back({panel, control, false, {}, {}});
-    const int result = cb->second(panel, control, event, nullptr, d1, d2);
+    const int result = cb->second(panel, control, event, rec->callbackData, d1, d2);
     PendingClick done;
     for (auto i = gLeftClicks.size(); i-- > 0;) {
         if (gLeftClicks[i].panel == panel && gLeftClicks[i].control == control) {

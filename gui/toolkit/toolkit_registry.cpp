@@ -63,6 +63,11 @@ void InstallPanelCallback(int panel, PanelCallback cb, void* callbackData) {
     }
 }
 
+void SetPanelCallbackData(int panel, void* callbackData) {
+    if (PanelRec* rec = Panel(panel))
+        rec->callbackData = callbackData;
+}
+
 std::string GetCtrlCallbackName(int panel, int control) {
     QWidget* w = Ctrl(panel, control);
     return w ? w->objectName().toStdString() : std::string();

@@ -6,7 +6,7 @@
 #include "gui/params/param_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
+#include "support/reference_link/link_state.h"
 #include "ui/panel_ids.h"
 
 #include <QTest>
@@ -85,22 +85,22 @@ class BadParameterFile : public ToolFixture, public testing::WithParamInterface<
 TEST_P(BadParameterFile, IsReadByTheRulesOrReportedWithNothingChanged) {
     const ParameterFileCase& c = GetParam();
     StartTool({}, false);
-    QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_RBTFile), Qt::LeftButton);
-    gParams.set.para0.average = 1;
-    const params::ParameterSet before = gParams.set;
+    QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_RBTFile), Qt::LeftButton);
+    W().sensor.params.para0.average = 1;
+    const params::ParameterSet before = W().sensor.params;
     chosenFile_ = c.make(ProgramDir());
-    ClickAndWait(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNGet));
+    ClickAndWait(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNGet));
     if (!c.read) {
         EXPECT_EQ(Status(), "Parameter not read from file!");
-        EXPECT_EQ(std::memcmp(&gParams.set.para0, &before.para0, sizeof before.para0), 0);
-        EXPECT_EQ(std::memcmp(&gParams.set.para1, &before.para1, sizeof before.para1), 0);
+        EXPECT_EQ(std::memcmp(&W().sensor.params.para0, &before.para0, sizeof before.para0), 0);
+        EXPECT_EQ(std::memcmp(&W().sensor.params.para1, &before.para1, sizeof before.para1), 0);
         return;
     }
     EXPECT_EQ(Status().rfind("Parameter file read in part: ", 0), 0u) << Status();
-    EXPECT_EQ(gParams.set.para0.power, c.power);
-    EXPECT_EQ(gParams.set.para0.average, c.average);
-    EXPECT_EQ(gParams.set.para1.umSlope, c.slope);
-    EXPECT_EQ(gParams.set.para0.teachValue, before.para0.teachValue) << "a key the file lacks stays";
+    EXPECT_EQ(W().sensor.params.para0.power, c.power);
+    EXPECT_EQ(W().sensor.params.para0.average, c.average);
+    EXPECT_EQ(W().sensor.params.para1.umSlope, c.slope);
+    EXPECT_EQ(W().sensor.params.para0.teachValue, before.para0.teachValue) << "a key the file lacks stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadParameterFile, testing::ValuesIn(kParameterFiles),
@@ -141,10 +141,10 @@ TEST_P(BadSettingsFile, StartsWithTheValuesInRangeAndDefaultsForTheRest) {
     for (int n = 1; n <= 9; ++n)
         ports += "COM" + std::to_string(n) + " = /dev/korva-test-no-device\r\n";
     StartTool({}, false, ports + c.text, " ");
-    EXPECT_EQ(gLink.portNumber, c.port);
-    EXPECT_EQ(gLink.baudIndex, c.baudIndex);
-    EXPECT_EQ(tk::GetCtrlInt(gShell.connectPanel, CONNECTPANEL_NUMrs232comport), c.port);
-    EXPECT_TRUE(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNRun)->window()->isVisible());
+    EXPECT_EQ(W().sensor.portNumber, c.port);
+    EXPECT_EQ(W().sensor.baudIndex, c.baudIndex);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.connectPanel, CONNECTPANEL_NUMrs232comport), c.port);
+    EXPECT_TRUE(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNRun)->window()->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadSettingsFile, testing::ValuesIn(kSettingsFiles),
@@ -160,8 +160,8 @@ TEST_F(ToolFixture, SettingsPathThatIsAFolderOrAFifoStartsWithDefaults) {
         else
             ASSERT_EQ(mkfifo(SettingsPath().c_str(), 0600), 0);
         LoadOnly(); // reads the settings; writes nothing there
-        EXPECT_EQ(gLink.portNumber, 1);
-        EXPECT_EQ(tk::GetCtrlInt(gShell.connectPanel, CONNECTPANEL_NUMrs232comport), 1);
+        EXPECT_EQ(W().sensor.portNumber, 1);
+        EXPECT_EQ(tk::GetCtrlInt(W().shell.connectPanel, CONNECTPANEL_NUMrs232comport), 1);
         TearDown();
     }
 }

@@ -8,10 +8,10 @@
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
 #include "link/serial_devices.h"
-#include "link/serial_port.h"
 #include "support/reference_link/identification.h"
+#include "support/reference_link/link_state.h"
+#include "support/reference_link/serial_port.h"
 #include "ui/panel_ids.h"
 
 #include <QComboBox>
@@ -33,7 +33,7 @@ using Bytes = SimProcess::Bytes;
 class ConnectionDialog : public ToolFixture {
   protected:
     ConnectionDialog() { replyTimeout_ = kShortTimeout; } // attempts without an answer end sooner
-    static int Dlg() { return gShell.connectPanel; }
+    static int Dlg() { return W().shell.connectPanel; }
     static QWidget* Widget(int panel, int control) { return tk::CtrlWidget(panel, control); }
     static void Click(int panel, int control) { QTest::mouseClick(Widget(panel, control), Qt::LeftButton); }
     // A click on one of the dialog's buttons, and what it started run to its end.
@@ -42,7 +42,7 @@ class ConnectionDialog : public ToolFixture {
         EXPECT_TRUE(WaitForOperations());
     }
     static void ClickConnect() {
-        Click(gShell.mainPanel, MAINPANEL_TOGGBTNConnect);
+        Click(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect);
         EXPECT_TRUE(WaitForOperations());
     }
     // The user sets the port number (arrows or typing, then leaving the field).
@@ -56,7 +56,7 @@ class ConnectionDialog : public ToolFixture {
     static std::string DialogStatus() { return tk::GetCtrlString(Dlg(), CONNECTPANEL_StatusLine); }
     static bool AcceptDimmed() { return tk::IsCtrlDimmed(Dlg(), CONNECTPANEL_CBTNAcceptComSetting); }
     static bool DialogOpen() { return tk::IsPanelVisible(Dlg()); }
-    static bool SensorControlsDimmed() { return tk::IsCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNRun); }
+    static bool SensorControlsDimmed() { return tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_BTNRun); }
     static std::vector<std::uint8_t> Commands(const std::vector<Bytes>& frames) {
         std::vector<std::uint8_t> out;
         for (const Bytes& f : frames)
@@ -94,7 +94,7 @@ TEST_P(BadPort, AttemptShowsThePortErrorAndKeepsAcceptDimmed) {
     EXPECT_EQ(Status(), GetParam().text);
     EXPECT_TRUE(AcceptDimmed());
     EXPECT_TRUE(DialogOpen());
-    EXPECT_EQ(gLink.portNumber, GetParam().port) << "PortNumber holds the attempted port";
+    EXPECT_EQ(W().sensor.portNumber, GetParam().port) << "PortNumber holds the attempted port";
     EXPECT_FALSE(serial::IsOpen(1)) << "the former port was closed for the attempt";
 }
 
@@ -108,7 +108,7 @@ TEST_F(ConnectionDialog, SensorAtAnotherRateTimesOutThenItsRateConnectsAndAccept
     // Settings at 19200, sensor at 115200: the start-up echo gets no answer and the dialog opens.
     StartTool({"--baud", "115200"}, true, "[CONNECTION]\r\nCOM Port = 1\r\nBaudrate = 1\r\n");
     ASSERT_TRUE(DialogOpen());
-    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTNConnect), 1);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), 1);
 
     // Another attempt at the same rate: echo time-out again, the dialog stays.
     ClickDialog(CONNECTPANEL_CBTNTryToConnect);
@@ -126,8 +126,8 @@ TEST_F(ConnectionDialog, SensorAtAnotherRateTimesOutThenItsRateConnectsAndAccept
 
     ClickDialog(CONNECTPANEL_CBTNAcceptComSetting);
     EXPECT_FALSE(DialogOpen());
-    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTNConnect), 0);
-    EXPECT_EQ(gLink.baudIndex, 4);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), 0);
+    EXPECT_EQ(W().sensor.baudIndex, 4);
     const std::string text = ReadAll(SettingsPath());
     EXPECT_EQ(text.rfind("[CONNECTION]\r\nCOM Port = 1\r\nBAUDRATE = 4\r\n", 0), 0u) << text;
 }
@@ -157,11 +157,11 @@ TEST_F(ConnectionDialog, ToolStartedWithoutSensorConnectsOnceTheSimulatorAppears
     EXPECT_EQ(DialogStatus(), "No serial port found");
     EXPECT_EQ(tk::GetCtrlString(Dlg(), CONNECTPANEL_DeviceHint),
               "The device does not exist: pick one found on this computer or type its path.");
-    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTNConnect), 1);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), 1);
     EXPECT_TRUE(AcceptDimmed());
     EXPECT_TRUE(SensorControlsDimmed());
-    EXPECT_TRUE(tk::IsCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNVideo));
-    EXPECT_FALSE(tk::IsCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNGet)) << "parameter files still load";
+    EXPECT_TRUE(tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_BTNVideo));
+    EXPECT_FALSE(tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_BTNGet)) << "parameter files still load";
 
     EnterPort(2);
     ClickDialog(CONNECTPANEL_CBTNTryToConnect);
@@ -173,7 +173,7 @@ TEST_F(ConnectionDialog, ToolStartedWithoutSensorConnectsOnceTheSimulatorAppears
     EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_FALSE(AcceptDimmed());
     EXPECT_FALSE(SensorControlsDimmed());
-    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_PortNumber), 2);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_PortNumber), 2);
 }
 
 TEST_F(ConnectionDialog, SettingsChangedAfterASuccessfulAttemptMustBeTriedAgain) {
@@ -232,8 +232,8 @@ TEST_F(ConnectionDialog, DiscardAfterASuccessfulAttemptOnAnotherPortReopensTheFo
     sim_->markLog();
     ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
     EXPECT_FALSE(DialogOpen());
-    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTNConnect), 0);
-    EXPECT_EQ(gLink.portNumber, 1);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), 0);
+    EXPECT_EQ(W().sensor.portNumber, 1);
     EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_NUMrs232comport), 1);
     EXPECT_EQ(serial::CurrentLineSettings().device, formerDevice);
     EXPECT_EQ(serial::CurrentLineSettings().baud, 19200);
@@ -243,7 +243,7 @@ TEST_F(ConnectionDialog, DiscardAfterASuccessfulAttemptOnAnotherPortReopensTheFo
     // The line works: the next exchange reaches the former sensor, not the other one.
     other.markLog();
     sim_->markLog();
-    EXPECT_EQ(EchoCheck(gParams.set).echo, 1);
+    EXPECT_EQ(EchoCheck(W().sensor.params).echo, 1);
     EXPECT_EQ(sim_->receivedFrames().size(), 1u);
     EXPECT_TRUE(other.receivedFrames().empty());
 }
@@ -260,7 +260,7 @@ TEST_F(ConnectionDialog, DiscardAfterFailedAttemptsRestoresTheFormerPortAndRate)
 
     ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
     EXPECT_FALSE(DialogOpen());
-    EXPECT_EQ(gLink.baudIndex, 1);
+    EXPECT_EQ(W().sensor.baudIndex, 1);
     EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPBaudRate), 1);
     EXPECT_EQ(serial::CurrentLineSettings().baud, 19200);
     EXPECT_FALSE(SensorControlsDimmed());
@@ -280,7 +280,7 @@ TEST_F(ConnectionDialog, DiscardAfterAnUnconfirmedBaudRateChangeAndAnAttemptReop
     ASSERT_EQ(DialogStatus(), "Timeout-RS-232...");
 
     ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
-    EXPECT_EQ(gLink.baudIndex, 1);
+    EXPECT_EQ(W().sensor.baudIndex, 1);
     EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPBaudRate), 1);
     EXPECT_EQ(serial::CurrentLineSettings().baud, 19200);
     EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
@@ -308,9 +308,9 @@ TEST_F(ConnectionDialog, ConnectClickedWhileTheDialogIsOpenStaysOnAndKeepsTheSav
     ASSERT_TRUE(DialogOpen());
     EnterPort(4);
     ClickConnect();
-    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTNConnect), 1);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), 1);
     EXPECT_TRUE(DialogOpen());
-    EXPECT_EQ(gLink.savedPortNumber, 1);
+    EXPECT_EQ(W().dialog.savedPortNumber, 1);
     ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
     EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_NUMrs232comport), 1);
 }
@@ -322,7 +322,7 @@ TEST_F(ConnectionDialog, NetworkTypeShowsTheServerFieldsInsteadOfThePort) {
     ClickConnect();
     const int dlg = Dlg();
     Choose(dlg, CONNECTPANEL_DROPCommType, 1);
-    EXPECT_EQ(gLink.commType, 1);
+    EXPECT_EQ(W().sensor.commType, 1);
     struct {
         int control;
         bool forNetwork;
@@ -348,8 +348,8 @@ TEST_F(ConnectDuringRun, ConnectAndTheDialogButtonsEndRunModeBeforeTheyUseTheLin
     StartTool();
     // Full pauses from here on (the start-up does not need them): the identification's pause after its
     // dummy frame lets the run reply still on its way come in first.
-    gLink.pauseScale = 1.0;
-    const int dlg = gShell.connectPanel;
+    W().sensor.pauseScale = 1.0;
+    const int dlg = W().shell.connectPanel;
     // CONNECT opens the dialog; a second run is then ended by TRY TO CONNECT, which connects again. Each
     // click comes right after a run request has gone out, so that its reply is on its way.
     const auto secondRequestOut = [this] { return FramesWithCommand(frame::CMD_RUN).size() >= 2; };
@@ -381,9 +381,9 @@ TEST_F(ConnectDuringRun, ConnectAndTheDialogButtonsEndRunModeBeforeTheyUseTheLin
 TEST_F(ConnectDuringRun, DialogStaysAboveTheGraphsAndPagesShownAfterIt) {
     StartTool();
     QTest::mouseClick(Widget(MAINPANEL_TOGGBTNConnect), Qt::LeftButton);
-    const int dlg = gShell.connectPanel;
+    const int dlg = W().shell.connectPanel;
     ASSERT_TRUE(tk::IsPanelVisible(dlg));
-    QWidget* main = tk::PanelWidget(gShell.mainPanel);
+    QWidget* main = tk::PanelWidget(W().shell.mainPanel);
     QWidget* dialog = tk::PanelWidget(dlg);
     const auto uncovered = [main, dlg](int control) {
         QWidget* w = tk::CtrlWidget(dlg, control);
@@ -403,7 +403,7 @@ TEST_F(ConnectDuringRun, DialogStaysAboveTheGraphsAndPagesShownAfterIt) {
         SCOPED_TRACE(c.name);
         c.show();
         if (c.graph != 0) {
-            ASSERT_TRUE(tk::IsCtrlVisible(gShell.mainPanel, c.graph));
+            ASSERT_TRUE(tk::IsCtrlVisible(W().shell.mainPanel, c.graph));
             ASSERT_TRUE(Widget(c.graph)->geometry().intersects(dialog->geometry()));
         }
         EXPECT_TRUE(uncovered(CONNECTPANEL_CBTNTryToConnect));
@@ -424,7 +424,7 @@ TEST_F(ConnectionDialog, BaudRateChangeWithoutSensorTimesOutAndKeepsTheRate) {
     EXPECT_EQ(Status(), "Timeout: changing RS-232-baudrate...");
     EXPECT_EQ(DialogStatus(), "Timeout: changing RS-232-baudrate...");
     EXPECT_EQ(serial::CurrentLineSettings().baud, 19200) << "the port is not reopened";
-    EXPECT_EQ(gLink.baudIndex, 2);
+    EXPECT_EQ(W().sensor.baudIndex, 2);
     const auto frames = sim_->receivedFrames();
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(Commands(frames), (std::vector<std::uint8_t>{0x00, 0xBE}));
@@ -466,7 +466,7 @@ TEST_F(ConnectionDialog, DiscardAfterAConfirmedBaudRateChangeKeepsTheNewRate) {
     ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
     EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPBaudRate), 4);
     EXPECT_EQ(serial::CurrentLineSettings().baud, 115200);
-    EXPECT_EQ(EchoCheck(gParams.set).echo, 1);
+    EXPECT_EQ(EchoCheck(W().sensor.params).echo, 1);
 }
 
 } // namespace
@@ -538,7 +538,7 @@ TEST_F(Devices, DeviceWithoutAccessKeepsTheStatusTextAndTheDialogNamesTheGroup) 
     EnterPort(2);
     TypeDevice(device);
     // The attempt closes the port in use first; its lock file belongs to root, so that happens here.
-    serial::CloseCom(gLink.portNumber);
+    serial::CloseCom(W().sensor.portNumber);
     {
         // Root opens anything: the attempt runs with another user's rights on a device nobody may open.
         struct Locked {

@@ -4,7 +4,6 @@
 #include "gui/display/video_state.h"
 #include "gui/params/help_texts.h"
 #include "gui/params/param_state.h"
-#include "gui/profiles/profile_state.h"
 
 #include <QAbstractButton>
 
@@ -17,8 +16,8 @@ class GraphView : public LiveModeFixture {
     static void RightClick(int panel, int control) {
         QTest::mouseClick(tk::CtrlWidget(panel, control), Qt::RightButton);
     }
-    static bool HelpVisible(int box) { return tk::IsCtrlVisible(gShell.mainPanel, box); }
-    static std::string HelpText(int box) { return tk::GetCtrlString(gShell.mainPanel, box); }
+    static bool HelpVisible(int box) { return tk::IsCtrlVisible(W().shell.mainPanel, box); }
+    static std::string HelpText(int box) { return tk::GetCtrlString(W().shell.mainPanel, box); }
 };
 
 struct RawCase {
@@ -35,28 +34,28 @@ class RawToggle : public GraphView, public testing::WithParamInterface<RawCase> 
 TEST_P(RawToggle, TurningItOnFlattensTheFirst256EntriesOfBothLinesAndOffLeavesThem) {
     const RawCase& c = GetParam();
     StartTool(c.simArgs);
-    ASSERT_EQ(gProfile.videoFullScale, 256);
-    ASSERT_EQ(gProfile.videoPointCount, c.points);
-    gParams.set.para1.videoThdAuto = 30;
-    gParams.set.para1.videoThdFix = 40;
-    std::fill(std::begin(gVideo.thresholdPreview), std::end(gVideo.thresholdPreview), 5);
-    std::fill(std::begin(gVideo.videoThresholdLine), std::end(gVideo.videoThresholdLine), 5);
-    const auto plotsBefore = tk::GraphPlots(gShell.mainPanel, MAINPANEL_GRAPHVideo);
+    ASSERT_EQ(W().sensor.profile.videoFullScale, 256);
+    ASSERT_EQ(W().sensor.profile.videoPointCount, c.points);
+    W().sensor.params.para1.videoThdAuto = 30;
+    W().sensor.params.para1.videoThdFix = 40;
+    std::fill(std::begin(W().video.thresholdPreview), std::end(W().video.thresholdPreview), 5);
+    std::fill(std::begin(W().video.videoThresholdLine), std::end(W().video.videoThresholdLine), 5);
+    const auto plotsBefore = tk::GraphPlots(W().shell.mainPanel, MAINPANEL_GRAPHVideo);
     auto* raw = qobject_cast<QAbstractButton*>(Widget(MAINPANEL_TOGGButtonRaw));
-    tk::SetCtrlVisible(gShell.mainPanel, MAINPANEL_TOGGButtonRaw, true); // as video mode shows it
+    tk::SetCtrlVisible(W().shell.mainPanel, MAINPANEL_TOGGButtonRaw, true); // as video mode shows it
     raw->click();
     ASSERT_EQ(Display(MAINPANEL_TOGGButtonRaw), 1);
     for (int i = 0; i < 256; ++i) {
-        ASSERT_EQ(gVideo.thresholdPreview[i], 76) << i; // 256 x 30 / 100
-        ASSERT_EQ(gVideo.videoThresholdLine[i], 102) << i;
+        ASSERT_EQ(W().video.thresholdPreview[i], 76) << i; // 256 x 30 / 100
+        ASSERT_EQ(W().video.videoThresholdLine[i], 102) << i;
     }
-    EXPECT_EQ(gVideo.thresholdPreview[256], 5) << "entries beyond 256 keep their values";
-    EXPECT_EQ(gVideo.videoThresholdLine[511], 5);
-    EXPECT_EQ(tk::GraphPlots(gShell.mainPanel, MAINPANEL_GRAPHVideo).size(), plotsBefore.size())
+    EXPECT_EQ(W().video.thresholdPreview[256], 5) << "entries beyond 256 keep their values";
+    EXPECT_EQ(W().video.videoThresholdLine[511], 5);
+    EXPECT_EQ(tk::GraphPlots(W().shell.mainPanel, MAINPANEL_GRAPHVideo).size(), plotsBefore.size())
         << "nothing is redrawn until the next drawing";
     raw->click();
     ASSERT_EQ(Display(MAINPANEL_TOGGButtonRaw), 0);
-    EXPECT_EQ(gVideo.thresholdPreview[0], 76) << "turning RAW off leaves the lines";
+    EXPECT_EQ(W().video.thresholdPreview[0], 76) << "turning RAW off leaves the lines";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RawToggle,
@@ -82,18 +81,18 @@ TEST_F(GraphView, GraphsToggleTheSecondHelpBoxBesideTheRollGraph) {
         {MAINPANEL_GRAPHVideo, video},
         {MAINPANEL_GRAPHData, video},
     };
-    const tk::Rect roll = tk::GetCtrlRect(gShell.mainPanel, MAINPANEL_GRAPHRaw);
+    const tk::Rect roll = tk::GetCtrlRect(W().shell.mainPanel, MAINPANEL_GRAPHRaw);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.graph);
         for (int g : {MAINPANEL_GRAPHRaw, MAINPANEL_GRAPHVideo, MAINPANEL_GRAPHData})
-            tk::SetCtrlVisible(gShell.mainPanel, g, g == c.graph);
-        RightClick(gShell.mainPanel, c.graph);
+            tk::SetCtrlVisible(W().shell.mainPanel, g, g == c.graph);
+        RightClick(W().shell.mainPanel, c.graph);
         ASSERT_TRUE(HelpVisible(MAINPANEL_HelpText2));
         EXPECT_EQ(HelpText(MAINPANEL_HelpText2), c.text);
-        const tk::Rect box = tk::GetCtrlRect(gShell.mainPanel, MAINPANEL_HelpText2);
+        const tk::Rect box = tk::GetCtrlRect(W().shell.mainPanel, MAINPANEL_HelpText2);
         EXPECT_EQ(box.left, roll.left + 80);
         EXPECT_EQ(box.top, roll.top + 40);
-        RightClick(gShell.mainPanel, c.graph);
+        RightClick(W().shell.mainPanel, c.graph);
         EXPECT_FALSE(HelpVisible(MAINPANEL_HelpText2)) << "a second right click hides the box";
     }
 }
@@ -105,27 +104,27 @@ TEST_F(GraphView, LiveDisplayControlsShowTheirHelpOnARightClick) {
         int control;
         const char* callback;
     } cases[] = {
-        {gShell.mainPanel, MAINPANEL_BTNRun, "CC_BTNRun"},
-        {gShell.mainPanel, MAINPANEL_BTNStop, "CC_BTNStop"},
-        {gShell.mainPanel, MAINPANEL_BTNVideo, "CC_BTNVideo"},
-        {gShell.mainPanel, MAINPANEL_TOGGButtonZoom, "CC_TOGGButtonZoom"},
-        {gShell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold, "CC_SLIDEVideoThreshold"},
-        {gShell.paraPanel2, PARAPANEL2_DROPvthdmode, "CC_DROPvthdmode"},
-        {gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold, "CC_CBTNSaveThreshold"},
+        {W().shell.mainPanel, MAINPANEL_BTNRun, "CC_BTNRun"},
+        {W().shell.mainPanel, MAINPANEL_BTNStop, "CC_BTNStop"},
+        {W().shell.mainPanel, MAINPANEL_BTNVideo, "CC_BTNVideo"},
+        {W().shell.mainPanel, MAINPANEL_TOGGButtonZoom, "CC_TOGGButtonZoom"},
+        {W().shell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold, "CC_SLIDEVideoThreshold"},
+        {W().shell.paraPanel2, PARAPANEL2_DROPvthdmode, "CC_DROPvthdmode"},
+        {W().shell.paraPanel2, PARAPANEL2_CBTNSaveThreshold, "CC_CBTNSaveThreshold"},
     };
-    tk::DisplayPanel(gShell.paraPanel2);
+    tk::DisplayPanel(W().shell.paraPanel2);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.callback);
         RightClick(c.panel, c.control);
         ASSERT_TRUE(HelpVisible(MAINPANEL_HelpText1));
-        EXPECT_EQ(HelpText(MAINPANEL_HelpText1), HelpTextFor(c.callback));
+        EXPECT_EQ(HelpText(MAINPANEL_HelpText1), HelpTextFor(W(), c.callback));
         RightClick(c.panel, c.control);
         EXPECT_FALSE(HelpVisible(MAINPANEL_HelpText1));
     }
-    EXPECT_EQ(HelpTextFor("CC_BTNRun"),
+    EXPECT_EQ(HelpTextFor(W(), "CC_BTNRun"),
               "RUN-BUTTON:\nStart the continuosly serial RS232-data-\ntransfer between PC and "
               "KORVA sensor...\nA frame of 16 meas.-values is transferred!");
-    EXPECT_EQ(HelpTextFor("CC_TOGGButtonZoom"),
+    EXPECT_EQ(HelpTextFor(W(), "CC_TOGGButtonZoom"),
               "ZOOM-TOGGLE-BUTTON:\nActivate / Deactivate automatic\nzoom function "
               "for y-axis of \nmeasurement-values. RUN-mode");
 }

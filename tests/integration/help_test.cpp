@@ -2,7 +2,6 @@
 #include "support/tool_fixture.h"
 
 #include "gui/params/help_texts.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
@@ -18,74 +17,74 @@ class Help : public ToolFixture {
     static void RightClick(int panel, int control) {
         QTest::mouseClick(tk::CtrlWidget(panel, control), Qt::RightButton);
     }
-    static tk::Rect Box(int box) { return tk::GetCtrlRect(gShell.mainPanel, box); }
-    static bool Visible(int box) { return tk::IsCtrlVisible(gShell.mainPanel, box); }
+    static tk::Rect Box(int box) { return tk::GetCtrlRect(W().shell.mainPanel, box); }
+    static bool Visible(int box) { return tk::IsCtrlVisible(W().shell.mainPanel, box); }
 };
 
 TEST_F(Help, RightClickShowsTheBoxBesideThePageControlAndASecondHidesIt) {
-    const int p1 = gShell.paraPanel1;
+    const int p1 = W().shell.paraPanel1;
     const tk::Rect page = tk::GetPanelRect(p1);
     const tk::Rect c = tk::GetCtrlRect(p1, PARAPANEL1_DROPevalmode);
     RightClick(p1, PARAPANEL1_DROPevalmode);
     ASSERT_TRUE(Visible(MAINPANEL_HelpText1));
     EXPECT_EQ(Box(MAINPANEL_HelpText1).left, page.left + c.left + c.width + 20);
     EXPECT_EQ(Box(MAINPANEL_HelpText1).top, page.top + c.top - 10);
-    EXPECT_EQ(tk::GetCtrlString(gShell.mainPanel, MAINPANEL_HelpText1),
+    EXPECT_EQ(tk::GetCtrlString(W().shell.mainPanel, MAINPANEL_HelpText1),
               "EVALUATION-MODE:\nDrop-down element to select an\nevaluation mode at the KORVA-sensor.");
     RightClick(p1, PARAPANEL1_DROPevalmode);
     EXPECT_FALSE(Visible(MAINPANEL_HelpText1));
 }
 
 TEST_F(Help, RightClickOnAnotherControlMovesTheVisibleBoxToIt) {
-    const int p1 = gShell.paraPanel1;
+    const int p1 = W().shell.paraPanel1;
     RightClick(p1, PARAPANEL1_DROPevalmode);
     RightClick(p1, PARAPANEL1_DROPpolarity);
     ASSERT_TRUE(Visible(MAINPANEL_HelpText1));
     const tk::Rect c = tk::GetCtrlRect(p1, PARAPANEL1_DROPpolarity);
     EXPECT_EQ(Box(MAINPANEL_HelpText1).top, tk::GetPanelRect(p1).top + c.top - 10);
-    EXPECT_EQ(tk::GetCtrlString(gShell.mainPanel, MAINPANEL_HelpText1).rfind("POLARITY:", 0), 0u);
+    EXPECT_EQ(tk::GetCtrlString(W().shell.mainPanel, MAINPANEL_HelpText1).rfind("POLARITY:", 0), 0u);
     RightClick(p1, PARAPANEL1_DROPpolarity);
     EXPECT_FALSE(Visible(MAINPANEL_HelpText1));
     // A box hidden by a click on it shows again on the next right click on the same control.
     RightClick(p1, PARAPANEL1_DROPpolarity);
-    QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_HelpText1), Qt::LeftButton);
+    QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_HelpText1), Qt::LeftButton);
     RightClick(p1, PARAPANEL1_DROPpolarity);
     EXPECT_TRUE(Visible(MAINPANEL_HelpText1));
 }
 
 TEST_F(Help, AverageUsesTheSecondBoxWhileTheFirstStays) {
-    RightClick(gShell.paraPanel1, PARAPANEL1_DROPevalmode);
-    RightClick(gShell.paraPanel1, PARAPANEL1_DROPaverage);
+    RightClick(W().shell.paraPanel1, PARAPANEL1_DROPevalmode);
+    RightClick(W().shell.paraPanel1, PARAPANEL1_DROPaverage);
     EXPECT_TRUE(Visible(MAINPANEL_HelpText1));
     EXPECT_TRUE(Visible(MAINPANEL_HelpText2));
-    EXPECT_EQ(tk::GetCtrlString(gShell.mainPanel, MAINPANEL_HelpText2).substr(0, 8), "AVERAGE:");
+    EXPECT_EQ(tk::GetCtrlString(W().shell.mainPanel, MAINPANEL_HelpText2).substr(0, 8), "AVERAGE:");
 }
 
 TEST_F(Help, ClickOnAVisibleBoxHidesIt) {
-    RightClick(gShell.paraPanel1, PARAPANEL1_DROPevalmode);
+    RightClick(W().shell.paraPanel1, PARAPANEL1_DROPevalmode);
     ASSERT_TRUE(Visible(MAINPANEL_HelpText1));
-    QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_HelpText1), Qt::LeftButton, {},
+    QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_HelpText1), Qt::LeftButton, {},
                       QPoint(3, 3));
     EXPECT_FALSE(Visible(MAINPANEL_HelpText1));
 }
 
 TEST_F(Help, EvaluationEndPlacesItsBoxToTheLeft) {
-    const tk::Rect c = tk::GetCtrlRect(gShell.mainPanel, MAINPANEL_NEDITEdgeRight);
-    RightClick(gShell.mainPanel, MAINPANEL_NEDITEdgeRight);
+    const tk::Rect c = tk::GetCtrlRect(W().shell.mainPanel, MAINPANEL_NEDITEdgeRight);
+    RightClick(W().shell.mainPanel, MAINPANEL_NEDITEdgeRight);
     EXPECT_EQ(Box(MAINPANEL_HelpText1).left, c.left - c.width - 100);
     EXPECT_EQ(Box(MAINPANEL_HelpText1).top, c.top - 20);
 }
 
 TEST_F(Help, SpecialPlacements) {
-    const int p2 = gShell.paraPanel2;
+    const int p2 = W().shell.paraPanel2;
     const tk::Rect page = tk::GetPanelRect(p2);
-    tk::HidePanel(gShell.paraPanel1);
+    tk::HidePanel(W().shell.paraPanel1);
     tk::DisplayPanel(p2);
     const tk::Rect teach = tk::GetCtrlRect(p2, PARAPANEL2_ButtonTeach);
     RightClick(p2, PARAPANEL2_ButtonTeach);
     EXPECT_EQ(Box(MAINPANEL_HelpText1).left, page.left + teach.left + 100) << "teach adds 100, not its width";
 
-    const int rec = gShell.recorderPanel;
+    const int rec = W().shell.recorderPanel;
     tk::DisplayPanel(rec);
     const tk::Rect mode = tk::GetCtrlRect(rec, RECPANEL_DROPrs232mode);
     RightClick(rec, RECPANEL_DROPrs232mode);
@@ -95,11 +94,11 @@ TEST_F(Help, SpecialPlacements) {
 }
 
 TEST_F(Help, AllThreeGraphsPlaceTheirBoxByTheRollGraph) {
-    const tk::Rect roll = tk::GetCtrlRect(gShell.mainPanel, MAINPANEL_GRAPHRaw);
+    const tk::Rect roll = tk::GetCtrlRect(W().shell.mainPanel, MAINPANEL_GRAPHRaw);
     for (int graph : {MAINPANEL_GRAPHRaw, MAINPANEL_GRAPHVideo, MAINPANEL_GRAPHData}) {
-        tk::SetCtrlVisible(gShell.mainPanel, graph, true);
-        tk::SetCtrlVisible(gShell.mainPanel, MAINPANEL_HelpText2, false);
-        RightClick(gShell.mainPanel, graph);
+        tk::SetCtrlVisible(W().shell.mainPanel, graph, true);
+        tk::SetCtrlVisible(W().shell.mainPanel, MAINPANEL_HelpText2, false);
+        RightClick(W().shell.mainPanel, graph);
         EXPECT_TRUE(Visible(MAINPANEL_HelpText2)) << graph;
         EXPECT_EQ(Box(MAINPANEL_HelpText2).left, roll.left + 80);
         EXPECT_EQ(Box(MAINPANEL_HelpText2).top, roll.top + 40);
@@ -107,7 +106,7 @@ TEST_F(Help, AllThreeGraphsPlaceTheirBoxByTheRollGraph) {
 }
 
 TEST_F(Help, ConnectionDialogButtonsUseTheThirdBox) {
-    const int dlg = gShell.connectPanel;
+    const int dlg = W().shell.connectPanel;
     tk::DisplayPanel(dlg);
     const tk::Rect b = tk::GetCtrlRect(dlg, CONNECTPANEL_CBTNDiscardComSetting);
     RightClick(dlg, CONNECTPANEL_CBTNDiscardComSetting);
@@ -118,18 +117,18 @@ TEST_F(Help, ConnectionDialogButtonsUseTheThirdBox) {
 }
 
 TEST_F(Help, TriggerModeTextDependsOnTheModel) {
-    EXPECT_NE(HelpTextFor("CC_DROPtrigmode").find("Input is HIGH-active! +Ub at <pin3/green>."),
+    EXPECT_NE(HelpTextFor(W(), "CC_DROPtrigmode").find("Input is HIGH-active! +Ub at <pin3/green>."),
               std::string::npos);
-    gProfile.modelCode = 20020;
-    EXPECT_NE(HelpTextFor("CC_DROPtrigmode").find("Input is LOW-active! GND at <pin3/green>."),
+    W().sensor.profile.modelCode = 20020;
+    EXPECT_NE(HelpTextFor(W(), "CC_DROPtrigmode").find("Input is LOW-active! GND at <pin3/green>."),
               std::string::npos);
 }
 
 TEST_F(Help, TextsKeepTheirTrailingBlanks) {
-    EXPECT_EQ(HelpTextFor("CC_DROPzoomMode"),
+    EXPECT_EQ(HelpTextFor(W(), "CC_DROPzoomMode"),
               "ZOOM-MODE:\nDrop-down element to preset the zoom \nmode of the analog output. \n");
     EXPECT_EQ(
-        HelpTextFor("CC_NEDITTeach"),
+        HelpTextFor(W(), "CC_NEDITTeach"),
         "TEACH-VALUE:\nNumerical input for teach-position\npos[\u00b5m] = teach_val x slope[\u00b5m/pixel]");
 }
 

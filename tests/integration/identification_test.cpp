@@ -5,12 +5,11 @@
 #include "core/slope_units.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_transfer.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
 #include "support/reference_link/identification.h"
+#include "support/reference_link/link_state.h"
 #include "ui/panel_ids.h"
 
 #include <QTest>
@@ -22,22 +21,22 @@ using Bytes = std::vector<std::uint8_t>;
 class Identification : public ToolFixture {
   protected:
     bool SensorControlsDimmed() const {
-        const int main = gShell.mainPanel;
+        const int main = W().shell.mainPanel;
         const bool dimmed = tk::IsCtrlDimmed(main, MAINPANEL_BTNRun);
         for (int ctrl : {MAINPANEL_BTNVideo, MAINPANEL_BTNSend, MAINPANEL_BTNGet, MAINPANEL_ButtonReset})
             EXPECT_EQ(tk::IsCtrlDimmed(main, ctrl), dimmed) << "control " << ctrl;
-        EXPECT_EQ(tk::IsCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach), dimmed);
+        EXPECT_EQ(tk::IsCtrlDimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach), dimmed);
         return dimmed;
     }
     // STOP pressed with the mouse and with the keyboard, as at start-up where it has the focus.
     static void PressStop() {
-        QWidget* stop = tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNStop);
+        QWidget* stop = tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNStop);
         QTest::mouseClick(stop, Qt::LeftButton);
         stop->setFocus();
         QTest::keyClick(stop, Qt::Key_Space);
     }
     std::string DialogStatus() const {
-        return tk::GetCtrlString(gShell.connectPanel, CONNECTPANEL_StatusLine);
+        return tk::GetCtrlString(W().shell.connectPanel, CONNECTPANEL_StatusLine);
     }
 };
 
@@ -48,13 +47,13 @@ TEST_F(Identification, QzSensorIsIdentifiedAndItsRamParametersAreShown) {
     EXPECT_FALSE(SensorControlsDimmed());
     EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_EQ(DialogStatus(), Status());
-    EXPECT_EQ(gProfile.firmwareVersion, 315);
-    EXPECT_EQ(gParams.set.para0.teachValue, 700);
-    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_NEDITTeach), 700);
-    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel1, PARAPANEL1_DROPaverage), 8);
-    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), 55);
-    EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(gShell.calibPanel, CALPANEL_Slope), 2.5);
-    EXPECT_FALSE(tk::IsPanelVisible(gShell.connectPanel));
+    EXPECT_EQ(W().sensor.profile.firmwareVersion, 315);
+    EXPECT_EQ(W().sensor.params.para0.teachValue, 700);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_NEDITTeach), 700);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel1, PARAPANEL1_DROPaverage), 8);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), 55);
+    EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(W().shell.calibPanel, CALPANEL_Slope), 2.5);
+    EXPECT_FALSE(tk::IsPanelVisible(W().shell.connectPanel));
 
     // The requests in order: dummy, echo with PARA0, firmware, hardware, PARA0 and PARA1 from RAM.
     const auto frames = sim_->receivedFrames();
@@ -72,12 +71,12 @@ TEST_F(Identification, DuoSensorIsAcceptedLikeAQzSensor) {
                "--max-pixel", "4096"});
     EXPECT_FALSE(SensorControlsDimmed());
     EXPECT_EQ(Status(), "KORVA-DUO-F1-KN-R2 V3.15");
-    EXPECT_EQ(tk::GetTextBoxLine(gShell.calibPanel, CALPANEL_TBOXShowHideCalib, 0),
+    EXPECT_EQ(tk::GetTextBoxLine(W().shell.calibPanel, CALPANEL_TBOXShowHideCalib, 0),
               "-------- KORVA-DUO-F1-KN-R2 --------");
-    EXPECT_EQ(tk::GetCtrlInt(gShell.calibPanel, CALPANEL_ObjectiveType), 2);
-    EXPECT_EQ(gProfile.evalWindowMax, 4096);
-    EXPECT_EQ(gProfile.lengthResolutionCode, 4);
-    EXPECT_EQ(tk::GetListLabel(gShell.recorderPanel, RECPANEL_DROPrs232mode, 3), "CONTINUOUS (3-BYTE)");
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.calibPanel, CALPANEL_ObjectiveType), 2);
+    EXPECT_EQ(W().sensor.profile.evalWindowMax, 4096);
+    EXPECT_EQ(W().sensor.profile.lengthResolutionCode, 4);
+    EXPECT_EQ(tk::GetListLabel(W().shell.recorderPanel, RECPANEL_DROPrs232mode, 3), "CONTINUOUS (3-BYTE)");
 }
 
 struct FirmwareCase {
@@ -151,7 +150,7 @@ TEST_P(OtherSeries, AreRefusedWithTheirMessage) {
     } else {
         EXPECT_TRUE(tk::PopupsShown().empty());
     }
-    EXPECT_EQ(gProfile.firmwareVersion, 0) << "no hardware information is asked for";
+    EXPECT_EQ(W().sensor.profile.firmwareVersion, 0) << "no hardware information is asked for";
     PressStop();
     EXPECT_TRUE(SensorControlsDimmed()) << "after STOP";
 }
@@ -176,22 +175,22 @@ TEST_F(Identification, NoSensorTimesOutAndOpensTheConnectionDialog) {
     EXPECT_GT(tk::Timer() - start, replyTimeout_);
     EXPECT_EQ(Status(), "Timeout-RS-232...");
     EXPECT_EQ(DialogStatus(), "Timeout-RS-232...");
-    EXPECT_TRUE(tk::IsPanelVisible(gShell.connectPanel));
-    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTNConnect), 1);
-    EXPECT_TRUE(tk::IsCtrlDimmed(gShell.connectPanel, CONNECTPANEL_CBTNAcceptComSetting));
+    EXPECT_TRUE(tk::IsPanelVisible(W().shell.connectPanel));
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), 1);
+    EXPECT_TRUE(tk::IsCtrlDimmed(W().shell.connectPanel, CONNECTPANEL_CBTNAcceptComSetting));
     EXPECT_TRUE(SensorControlsDimmed());
 }
 
 TEST_F(Identification, EchoWithTheSyncWordInWordOneOnlyPasses) {
     StartTool({"--echo-sync", "word1"});
     EXPECT_FALSE(SensorControlsDimmed());
-    EXPECT_EQ(gProfile.firmwareVersion, 315);
+    EXPECT_EQ(W().sensor.profile.firmwareVersion, 315);
 }
 
 TEST_F(Identification, EchoWithoutTheSyncWordIsASyncError) {
     StartTool({"--echo-sync", "none"});
     EXPECT_EQ(Status(), "read error - not sync byte 0xAA!");
-    EXPECT_TRUE(tk::IsPanelVisible(gShell.connectPanel));
+    EXPECT_TRUE(tk::IsPanelVisible(W().shell.connectPanel));
     EXPECT_TRUE(SensorControlsDimmed());
 }
 
@@ -199,15 +198,15 @@ TEST_F(Identification, ShortFirmwareTextLeavesTheControlsAsTheyWere) {
     replyTimeout_ = kShortTimeout; // the rest of the text never comes
     StartTool({"--firmware-bytes", "40"});
     EXPECT_EQ(Status(), "Error reading firmware-info!");
-    EXPECT_FALSE(tk::IsPanelVisible(gShell.connectPanel));
-    EXPECT_EQ(gProfile.firmwareVersion, 0);
+    EXPECT_FALSE(tk::IsPanelVisible(W().shell.connectPanel));
+    EXPECT_EQ(W().sensor.profile.firmwareVersion, 0);
 }
 
 TEST_F(Identification, EightyBytesOfFirmwareTextKeepTheFirst72Characters) {
     const std::string text(80, 'Q');
     StartTool({"--firmware-text", "KORVA-QZ" + text.substr(8), "--firmware-bytes", "80"});
-    EXPECT_EQ(gLink.firmwareInfo.size(), 72u);
-    EXPECT_EQ(gLink.firmwareInfo.substr(0, 8), "KORVA-QZ");
+    EXPECT_EQ(W().sensor.firmwareInfo.size(), 72u);
+    EXPECT_EQ(W().sensor.firmwareInfo.substr(0, 8), "KORVA-QZ");
     EXPECT_FALSE(SensorControlsDimmed());
 }
 
@@ -215,7 +214,7 @@ TEST_F(Identification, HardwareReplyWithAnotherCodeIsAnErrorButItsWordsAreKept) 
     StartTool({"--hw-code", "11", "--firmware-version", "312"});
     EXPECT_EQ(Status(), "Error reading HARDWARE-info!");
     EXPECT_FALSE(SensorControlsDimmed());
-    EXPECT_EQ(gProfile.firmwareVersion, 312);
+    EXPECT_EQ(W().sensor.profile.firmwareVersion, 312);
 }
 
 TEST_F(Identification, FrameZeroReadAndFrameOneTimedOutKeepsTheOldFrameOneAndTheControls) {
@@ -223,25 +222,25 @@ TEST_F(Identification, FrameZeroReadAndFrameOneTimedOutKeepsTheOldFrameOneAndThe
     // Answers: echo, firmware text, hardware information, PARA0; then silence.
     StartTool({"--stop-after", "4", "--param", "ram:0:6=700", "--param", "ram:1:0=55"});
     EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
-    EXPECT_EQ(gParams.set.para0.teachValue, 700) << "the new PARA0 is kept";
-    EXPECT_EQ(gParams.set.para1.videoThdFix, 40) << "the old PARA1 stays";
-    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), 40)
+    EXPECT_EQ(W().sensor.params.para0.teachValue, 700) << "the new PARA0 is kept";
+    EXPECT_EQ(W().sensor.params.para1.videoThdFix, 40) << "the old PARA1 stays";
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), 40)
         << "the controls are not refreshed";
-    gLink.replyTimeout = 0.1; // the sensor stays silent now: any time-out serves
-    Await(FetchParameterFrameFromSensor(MEMORY_RAM, 1));
+    W().sensor.replyTimeout = 0.1; // the sensor stays silent now: any time-out serves
+    Await(FetchParameterFrameFromSensor(W(), MEMORY_RAM, 1));
     EXPECT_EQ(Status(), "Timeout-RS-232...");
 }
 
 TEST_F(Identification, RunReplyWhileAFrameIsAwaitedDoesNotCompleteTheRead) {
     replyTimeout_ = 0.3;
     StartTool({"--run-reply-to-read", "--param", "ram:0:6=700"});
-    EXPECT_EQ(gParams.set.para0.teachValue, 512);
-    gLink.replyTimeout = 0.15; // the run reply comes within milliseconds
+    EXPECT_EQ(W().sensor.params.para0.teachValue, 512);
+    W().sensor.replyTimeout = 0.15; // the run reply comes within milliseconds
     const double start = tk::Timer();
-    Await(FetchParameterFrameFromSensor(MEMORY_RAM, 0));
+    Await(FetchParameterFrameFromSensor(W(), MEMORY_RAM, 0));
     EXPECT_GT(tk::Timer() - start, 0.15) << "the run reply did not end the wait";
     EXPECT_EQ(Status(), "Timeout-RS-232...");
-    EXPECT_EQ(gParams.set.para0.teachValue, 512);
+    EXPECT_EQ(W().sensor.params.para0.teachValue, 512);
 }
 
 // A parameter read takes an answer with the sync word in word 0 or word 1 or the command's echo in word 1;
@@ -260,15 +259,15 @@ TEST_F(Identification, ParameterReplyIsTakenBySyncWordInWordZeroOrOneOrByTheEcho
         {"neither sync word nor echo", 0x1234, 7, false},
     };
     StartTool({"--param", "ram:0:6=700"});
-    gLink.replyTimeout = 0.2;
+    W().sensor.replyTimeout = 0.2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(sim_->control("read-reply-word0 " + std::to_string(c.word0)));
         ASSERT_TRUE(sim_->control("read-reply-word1 " + std::to_string(c.word1)));
-        gParams.set.para0.teachValue = 1;
+        W().sensor.params.para0.teachValue = 1;
         const double start = tk::Timer();
-        Await(FetchParameterFrameFromSensor(MEMORY_RAM, 0));
-        EXPECT_EQ(gParams.set.para0.teachValue, c.taken ? 700 : 1);
+        Await(FetchParameterFrameFromSensor(W(), MEMORY_RAM, 0));
+        EXPECT_EQ(W().sensor.params.para0.teachValue, c.taken ? 700 : 1);
         EXPECT_EQ(Status(), c.taken ? "Parameter-frame received! - Line Ok!" : "Timeout-RS-232...");
         if (!c.taken) {
             EXPECT_GT(tk::Timer() - start, 0.2) << "the rejected answer did not end the wait";
@@ -278,25 +277,25 @@ TEST_F(Identification, ParameterReplyIsTakenBySyncWordInWordZeroOrOneOrByTheEcho
 
 TEST_F(Identification, WriteThenReadBackFromEeprom) {
     StartTool();
-    gParams.set.para0.power = 777;
-    gParams.set.para1.umSlope = 0x12345678;
+    W().sensor.params.para0.power = 777;
+    W().sensor.params.para1.umSlope = 0x12345678;
     sim_->markLog();
-    Await(SendParameterFrameToSensor(MEMORY_EEPROM, 0));
+    Await(SendParameterFrameToSensor(W(), MEMORY_EEPROM, 0));
     EXPECT_EQ(Status(), "Transmission successful - Line Ok!");
-    Await(SendParameterFrameToSensor(MEMORY_EEPROM, 1));
+    Await(SendParameterFrameToSensor(W(), MEMORY_EEPROM, 1));
     const auto frames = sim_->receivedFrames();
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(Bytes(frames[1].begin(), frames[1].begin() + 6), (Bytes{0x00, 0x55, 0x00, 0x03, 0x00, 0x01}));
     EXPECT_EQ(Bytes(frames[1].begin() + 28, frames[1].begin() + 32), (Bytes{0x56, 0x78, 0x12, 0x34}))
         << "um-Slope travels low half first";
-    gParams.set.para0.power = 1;
-    gParams.set.para1.umSlope = 1;
-    Await(FetchParameterFrameFromSensor(MEMORY_EEPROM, 0));
-    Await(FetchParameterFrameFromSensor(MEMORY_EEPROM, 1));
+    W().sensor.params.para0.power = 1;
+    W().sensor.params.para1.umSlope = 1;
+    Await(FetchParameterFrameFromSensor(W(), MEMORY_EEPROM, 0));
+    Await(FetchParameterFrameFromSensor(W(), MEMORY_EEPROM, 1));
     EXPECT_EQ(Status(), "Parameter-frame received! - Line Ok!");
-    EXPECT_EQ(gParams.set.para0.power, 777);
-    EXPECT_EQ(gParams.set.para1.umSlope, 0x12345678u);
-    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEpower), 777);
+    EXPECT_EQ(W().sensor.params.para0.power, 777);
+    EXPECT_EQ(W().sensor.params.para1.umSlope, 0x12345678u);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEpower), 777);
 }
 
 TEST_F(Identification, SlopeConversionTruncatesAndRefusesWhatDoesNotFit) {

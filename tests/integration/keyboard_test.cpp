@@ -23,13 +23,13 @@ class Keyboard : public LiveModeFixture {
   protected:
     void StartActive() {
         StartTool();
-        QWidget* window = tk::PanelWidget(gShell.mainPanel);
+        QWidget* window = tk::PanelWidget(W().shell.mainPanel);
         QApplication::setActiveWindow(window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     }
     static std::vector<int> Panels() {
-        return {gShell.mainPanel,     gShell.paraPanel1, gShell.paraPanel2,
-                gShell.recorderPanel, gShell.calibPanel, gShell.connectPanel};
+        return {W().shell.mainPanel,     W().shell.paraPanel1, W().shell.paraPanel2,
+                W().shell.recorderPanel, W().shell.calibPanel, W().shell.connectPanel};
     }
     static std::vector<QWidget*> Controls(int panel) {
         std::vector<QWidget*> out;
@@ -85,7 +85,7 @@ TEST_F(Keyboard, EveryControlHasANameAndTakesTheFocusWhereItTakesInput) {
             EXPECT_TRUE(w->hasFocus() || w->isAncestorOf(QApplication::focusWidget()))
                 << w->objectName().toStdString() << " cannot take the focus";
         }
-        if (panel != gShell.mainPanel)
+        if (panel != W().shell.mainPanel)
             tk::HidePanel(panel);
     }
     EXPECT_GT(inputs, 40);
@@ -100,15 +100,15 @@ struct NameCase {
 TEST_F(Keyboard, ControlsAreNamedByTheCaptionBesideThem) {
     StartActive();
     const NameCase cases[] = {
-        {&gShell.paraPanel1, PARAPANEL1_DROPevalmode, "Evaluation mode"},
-        {&gShell.paraPanel1, PARAPANEL1_NUMtrgPix, "Min. pixels"},
-        {&gShell.paraPanel2, PARAPANEL2_SLIDEpower, "Power"},
-        {&gShell.mainPanel, MAINPANEL_NEDITEdgeLeft, "E-BEG"},
-        {&gShell.mainPanel, MAINPANEL_NEDITEdgeRight, "E-END"}, // caption on the right
-        {&gShell.mainPanel, MAINPANEL_TriggerPixels, "Trig. pix."},
-        {&gShell.mainPanel, MAINPANEL_GRAPHRaw, "Roll graph"},
-        {&gShell.connectPanel, CONNECTPANEL_NUMrs232comport, "COM port / Net address"},
-        {&gShell.recorderPanel, RECPANEL_NUMsample, "Samples"},
+        {&W().shell.paraPanel1, PARAPANEL1_DROPevalmode, "Evaluation mode"},
+        {&W().shell.paraPanel1, PARAPANEL1_NUMtrgPix, "Min. pixels"},
+        {&W().shell.paraPanel2, PARAPANEL2_SLIDEpower, "Power"},
+        {&W().shell.mainPanel, MAINPANEL_NEDITEdgeLeft, "E-BEG"},
+        {&W().shell.mainPanel, MAINPANEL_NEDITEdgeRight, "E-END"}, // caption on the right
+        {&W().shell.mainPanel, MAINPANEL_TriggerPixels, "Trig. pix."},
+        {&W().shell.mainPanel, MAINPANEL_GRAPHRaw, "Roll graph"},
+        {&W().shell.connectPanel, CONNECTPANEL_NUMrs232comport, "COM port / Net address"},
+        {&W().shell.recorderPanel, RECPANEL_NUMsample, "Samples"},
     };
     for (const NameCase& c : cases)
         EXPECT_EQ(tk::CtrlWidget(*c.panel, c.control)->accessibleName().toStdString(), c.name);
@@ -119,10 +119,10 @@ TEST_F(Keyboard, ControlsAreNamedByTheCaptionBesideThem) {
 TEST_F(Keyboard, SelectorsAreAnnouncedByTheirCaption) {
     StartActive();
     const NameCase cases[] = {
-        {&gShell.paraPanel1, PARAPANEL1_DROPevalmode, "Evaluation mode"},
-        {&gShell.paraPanel1, PARAPANEL1_DROPaverage, "Average [scans]"},
-        {&gShell.paraPanel1, PARAPANEL1_DROPtolerancemode, "Tolerance mode"},
-        {&gShell.recorderPanel, RECPANEL_DROPrs232mode, "RS-232 mode"},
+        {&W().shell.paraPanel1, PARAPANEL1_DROPevalmode, "Evaluation mode"},
+        {&W().shell.paraPanel1, PARAPANEL1_DROPaverage, "Average [scans]"},
+        {&W().shell.paraPanel1, PARAPANEL1_DROPtolerancemode, "Tolerance mode"},
+        {&W().shell.recorderPanel, RECPANEL_DROPrs232mode, "RS-232 mode"},
     };
     for (const NameCase& c : cases) {
         QWidget* combo = tk::CtrlWidget(*c.panel, c.control);
@@ -139,7 +139,7 @@ TEST_F(Keyboard, SelectorsAreAnnouncedByTheirCaption) {
 
 TEST_F(Keyboard, TabWalksTheWindowInReadingOrderWithTheShownPageAsOneBlock) {
     StartActive();
-    tk::CtrlWidget(gShell.mainPanel, MAINPANEL_TOGGBTN_Para1)->setFocus(Qt::TabFocusReason);
+    tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_TOGGBTN_Para1)->setFocus(Qt::TabFocusReason);
     std::vector<std::string> visited;
     for (int i = 0; i < 80; ++i) {
         visited.push_back(ControlName(QApplication::focusWidget()));
@@ -164,10 +164,10 @@ TEST_F(Keyboard, TabWalksTheWindowInReadingOrderWithTheShownPageAsOneBlock) {
         EXPECT_EQ(name.find("CC_SLIDE"), std::string::npos) << "a control of a hidden page took the focus";
 
     // The open connection dialog comes right after the CONNECT button.
-    tk::DisplayPanel(gShell.connectPanel);
-    tk::CtrlWidget(gShell.mainPanel, MAINPANEL_TOGGBTNConnect)->setFocus(Qt::TabFocusReason);
+    tk::DisplayPanel(W().shell.connectPanel);
+    tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_TRUE(tk::PanelWidget(gShell.connectPanel)->isAncestorOf(QApplication::focusWidget()))
+    EXPECT_TRUE(tk::PanelWidget(W().shell.connectPanel)->isAncestorOf(QApplication::focusWidget()))
         << ControlName(QApplication::focusWidget());
 }
 
@@ -176,39 +176,40 @@ TEST_F(Keyboard, SpaceAndEnterDriveRunStopGetAndThePages) {
     // RUN with Space, STOP with Enter while run mode goes on.
     bool ran = false;
     QTimer::singleShot(600, TestScope(), [&] {
-        ran = gLink.stopRequest == 0;
-        Key(gShell.mainPanel, MAINPANEL_BTNStop, Qt::Key_Return);
+        ran = !W().sensor.liveModeStopped;
+        Key(W().shell.mainPanel, MAINPANEL_BTNStop, Qt::Key_Return);
     });
-    Key(gShell.mainPanel, MAINPANEL_BTNRun, Qt::Key_Space);
+    Key(W().shell.mainPanel, MAINPANEL_BTNRun, Qt::Key_Space);
     WaitForOperations(); // run mode runs until the STOP above
     EXPECT_TRUE(ran);
-    EXPECT_NE(gLink.stopRequest, 0);
+    EXPECT_TRUE(W().sensor.liveModeStopped);
     EXPECT_GT(FramesWithCommand(frame::CMD_RUN).size(), 2u);
 
     // GET with Enter reads both frames from the sensor's RAM.
     sim_->markLog();
-    Key(gShell.mainPanel, MAINPANEL_BTNGet, Qt::Key_Return);
+    Key(W().shell.mainPanel, MAINPANEL_BTNGet, Qt::Key_Return);
     WaitForOperations();
     EXPECT_EQ(FramesWithCommand(frame::CMD_READ_RAM).size(), 2u);
     EXPECT_EQ(Status(), "Parameter-frame received! - Line Ok!");
 
     // A page button with Space: its page shows, the others' buttons go off.
-    Key(gShell.mainPanel, MAINPANEL_TOGGBTN_Para2, Qt::Key_Space);
-    EXPECT_TRUE(tk::IsPanelVisible(gShell.paraPanel2));
-    EXPECT_FALSE(tk::IsPanelVisible(gShell.paraPanel1));
-    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTN_Para1), 0);
-    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTN_Para2), 1);
+    Key(W().shell.mainPanel, MAINPANEL_TOGGBTN_Para2, Qt::Key_Space);
+    EXPECT_TRUE(tk::IsPanelVisible(W().shell.paraPanel2));
+    EXPECT_FALSE(tk::IsPanelVisible(W().shell.paraPanel1));
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTN_Para1), 0);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTN_Para2), 1);
 }
 
 TEST_F(Keyboard, F1OnTheFocusedControlTogglesItsHelpText) {
     StartActive();
-    QWidget* box = tk::CtrlWidget(gShell.mainPanel, MAINPANEL_HelpText1);
-    Key(gShell.paraPanel1, PARAPANEL1_DROPevalmode, Qt::Key_F1);
+    QWidget* box = tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_HelpText1);
+    Key(W().shell.paraPanel1, PARAPANEL1_DROPevalmode, Qt::Key_F1);
     EXPECT_TRUE(box->isVisible());
-    EXPECT_EQ(tk::GetCtrlString(gShell.mainPanel, MAINPANEL_HelpText1), HelpTextFor("CC_DROPevalmode"));
-    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel1, PARAPANEL1_DROPevalmode),
-              gParams.set.para0.evalMode); // F1 chose nothing
-    Key(gShell.paraPanel1, PARAPANEL1_DROPevalmode, Qt::Key_F1);
+    EXPECT_EQ(tk::GetCtrlString(W().shell.mainPanel, MAINPANEL_HelpText1),
+              HelpTextFor(W(), "CC_DROPevalmode"));
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel1, PARAPANEL1_DROPevalmode),
+              W().sensor.params.para0.evalMode); // F1 chose nothing
+    Key(W().shell.paraPanel1, PARAPANEL1_DROPevalmode, Qt::Key_F1);
     EXPECT_FALSE(box->isVisible());
 }
 

@@ -7,8 +7,8 @@
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
-#include "link/serial_port.h"
+#include "support/reference_link/link_state.h"
+#include "support/reference_link/serial_port.h"
 #include "support/reference_link/transaction.h"
 #include "support/reference_link/wait.h"
 #include "ui/panel_ids.h"
@@ -37,15 +37,15 @@ TEST_F(LinkTest, StartupOpensTheMappedPortAt19200EightNoneOneWithoutHandshake) {
     EXPECT_EQ(line.flowControl, QSerialPort::NoFlowControl);
     EXPECT_EQ(line.readBufferSize, 4096);
     EXPECT_EQ(line.device, sim_->slaveDevice());
-    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_PortNumber), 1);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_PortNumber), 1);
 }
 
 TEST_F(LinkTest, MissingDeviceShowsTheErrorTextAndTheToolKeepsRunning) {
     StartTool({}, false, {}, "[PORTS]\r\nCOM1 = /dev/korva-no-such-device\r\n");
     EXPECT_EQ(Status(), "No serial port found");
-    EXPECT_EQ(tk::GetCtrlString(gShell.connectPanel, CONNECTPANEL_StatusLine), "No serial port found");
+    EXPECT_EQ(tk::GetCtrlString(W().shell.connectPanel, CONNECTPANEL_StatusLine), "No serial port found");
     EXPECT_FALSE(serial::IsOpen(1));
-    EXPECT_TRUE(tk::IsPanelVisible(gShell.mainPanel));
+    EXPECT_TRUE(tk::IsPanelVisible(W().shell.mainPanel));
     EXPECT_EQ(SendDummyFrame(1), 0);
     EXPECT_EQ(Status(), "Error transmit dummy byte!");
 }
@@ -97,7 +97,7 @@ TEST_F(LinkTest, CheckLineAgainstASilentSensorTimesOutAfterMoreThanOneAndAHalfSe
 TEST(LinkTimings, ResetGivesBackTheToolsTimeOutAndFullPauses) {
     gLink.replyTimeout = 0.1;
     gLink.pauseScale = 0.1;
-    ResetAllState();
+    ResetLinkState();
     EXPECT_EQ(gLink.replyTimeout, 1.5);
     EXPECT_EQ(gLink.pauseScale, 1.0);
     const double start = MonotonicSeconds();
@@ -109,7 +109,7 @@ TEST(LinkTimings, ResetGivesBackTheToolsTimeOutAndFullPauses) {
     const double shortPause = MonotonicSeconds() - shortStart;
     EXPECT_GT(shortPause, 0.05);
     EXPECT_LT(shortPause, 0.5);
-    ResetAllState();
+    ResetLinkState();
 }
 
 TEST_F(LinkTest, FortyBytesAtOnceAreOneFrameAndTheRestIsDropped) {
@@ -183,10 +183,10 @@ TEST_F(LinkTest, RunReplyDoesNotCompleteAWaitForAGenericReply) {
 TEST_F(LinkTest, DeviceThatDisappearsClosesThePortOnceAndEndsLoops) {
     StartTool();
     ASSERT_TRUE(serial::IsOpen(1));
-    gLink.stopRequest = 0;
+    W().sensor.liveModeStopped = false;
     sim_.reset(); // the simulator ends and its pseudo-terminal goes with it
     EXPECT_TRUE(PumpUntil([] { return !serial::IsOpen(1); }, 3.0));
-    EXPECT_EQ(gLink.stopRequest, 1);
+    EXPECT_TRUE(W().sensor.liveModeStopped);
     EXPECT_EQ(Status(), "Unknown I/0 error");
     EXPECT_EQ(SendDummyFrame(1), 0);
 }

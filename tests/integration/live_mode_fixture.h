@@ -8,8 +8,8 @@
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
 #include "link/sensor_link.h"
+#include "support/reference_link/link_state.h"
 #include "ui/panel_ids.h"
 
 #include <QComboBox>
@@ -30,9 +30,9 @@ class LiveModeFixture : public ToolFixture {
 
     using Bytes = std::vector<std::uint8_t>;
 
-    static QWidget* Widget(int control) { return tk::CtrlWidget(gShell.mainPanel, control); }
+    static QWidget* Widget(int control) { return tk::CtrlWidget(W().shell.mainPanel, control); }
     static bool Dimmed(int panel, int control) { return tk::IsCtrlDimmed(panel, control); }
-    static int Display(int control) { return tk::GetCtrlInt(gShell.mainPanel, control); }
+    static int Display(int control) { return tk::GetCtrlInt(W().shell.mainPanel, control); }
     static std::uint16_t Command(const Bytes& request) { return frame::WordAt(request.data(), 1); }
 
     // Clicks the start button (RUN or VIDEO) and returns when the live mode has ended. `whileRunning` runs
@@ -44,16 +44,16 @@ class LiveModeFixture : public ToolFixture {
         QTimer::singleShot(static_cast<int>(seconds * 1000), TestScope(), [whileRunning, pressStop] {
             if (whileRunning)
                 whileRunning();
-            if (pressStop && gLink.stopRequest == 0)
+            if (pressStop && !W().sensor.liveModeStopped)
                 QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
         });
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [&] {
             stoppedByGuard = true;
-            gLink.stopRequest = 1;
-            if (auto* link = SensorLinkInUse())
-                StartOperation(StopWithoutFrame(link));
+            W().sensor.liveModeStopped = true;
+            if (auto* link = W().sensor.port.openLink())
+                StartOperation(W(), StopWithoutFrame(link));
         });
         guard.start(10000);
         // The mode runs as an operation of the window: the click returns at once and the test waits for it.
@@ -70,12 +70,12 @@ class LiveModeFixture : public ToolFixture {
                          const std::function<void()>& whileRunning = {}, bool pressStop = true) {
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (gLink.stopRequest != 0 || !ready())
+            if (W().sensor.liveModeStopped || !ready())
                 return;
             watch.stop();
             if (whileRunning)
                 whileRunning();
-            if (pressStop && gLink.stopRequest == 0)
+            if (pressStop && !W().sensor.liveModeStopped)
                 QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
         });
         Live(
@@ -109,7 +109,7 @@ class LiveModeFixture : public ToolFixture {
 
     // The threshold slider as the user moves it: value changes while held, the commit on release.
     static QSlider* ThresholdSlider() {
-        return qobject_cast<QSlider*>(tk::CtrlWidget(gShell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold));
+        return qobject_cast<QSlider*>(tk::CtrlWidget(W().shell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold));
     }
     static void DragThreshold(int value) {
         QSlider* s = ThresholdSlider();
@@ -126,7 +126,7 @@ class LiveModeFixture : public ToolFixture {
     struct StatusSampler {
         StatusSampler() {
             QObject::connect(&timer, &QTimer::timeout, [this] {
-                const std::string s = StatusLineText();
+                const std::string s = StatusLineText(W());
                 if (texts.empty() || texts.back() != s)
                     texts.push_back(s);
             });

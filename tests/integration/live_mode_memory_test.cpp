@@ -13,7 +13,7 @@ struct GraphObjects {
 };
 
 GraphObjects Count(int control) {
-    auto* plot = qobject_cast<QCustomPlot*>(tk::CtrlWidget(gShell.mainPanel, control));
+    auto* plot = qobject_cast<QCustomPlot*>(tk::CtrlWidget(W().shell.mainPanel, control));
     return plot ? GraphObjects{plot->plottableCount(), plot->itemCount()} : GraphObjects{-1, -1};
 }
 
@@ -52,7 +52,7 @@ TEST_P(LiveModeMemory, GraphObjectsStayAsManyAfterManyCycles) {
     EXPECT_EQ(late, early);
     for (const GraphObjects& g : late)
         EXPECT_LE(g.items, 12) << "cursors and a few rectangles";
-    const auto strip = tk::StripTraceData(gShell.mainPanel, MAINPANEL_GRAPHRaw, 1);
+    const auto strip = tk::StripTraceData(W().shell.mainPanel, MAINPANEL_GRAPHRaw, 1);
     EXPECT_LE(strip.size(), 101u);
 }
 

@@ -4,13 +4,11 @@
 #include "live_mode_fixture.h"
 
 #include "core/parameter_set.h"
-#include "gui/display/measurement_state.h"
 #include "gui/params/param_state.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/shell/sensor_connection.h"
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
-#include "link/serial_port.h"
+#include "support/reference_link/serial_port.h"
 #include "support/reference_link/transaction.h"
 
 #include <sys/resource.h>
@@ -40,7 +38,7 @@ void PrintTo(const LostCase& c, std::ostream* os) {
 }
 
 QCoro::Task<> IdentifyOnce() {
-    co_await IdentifySensor();
+    co_await IdentifySensor(W());
 }
 
 // Runs `body`, with `kill` called from the event loop `after` seconds into it.
@@ -53,24 +51,26 @@ const LostCase kLostCases[] = {
     {"Idle", nullptr, 0.0, [](const std::function<void()>& kill) { kill(); }},
     {"Identification", "late-ms 150", 0.25,
      [](const std::function<void()>& kill) {
-         WithKillAfter(0.25, kill, [] { StartOperation(IdentifyOnce()); });
+         WithKillAfter(0.25, kill, [] { StartOperation(W(), IdentifyOnce()); });
      }},
     {"ParameterTransfer", "late-ms 150", 0.1,
      [](const std::function<void()>& kill) {
-         WithKillAfter(0.1, kill,
-                       [] { ToolFixture::ClickAndWait(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNGet)); });
+         WithKillAfter(0.1, kill, [] {
+             ToolFixture::ClickAndWait(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNGet));
+         });
      }},
     {"RunMode", nullptr, 0.2,
      [](const std::function<void()>& kill) {
-         WithKillAfter(0.2, kill,
-                       [] { ToolFixture::ClickAndWait(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNRun)); });
+         WithKillAfter(0.2, kill, [] {
+             ToolFixture::ClickAndWait(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNRun));
+         });
      }},
     {"VideoMode", nullptr, 0.2,
      [](const std::function<void()>& kill) {
          WithKillAfter(0.2, kill, [] {
              // Video mode runs as an operation of the window: the click returns at once.
-             QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNVideo), Qt::LeftButton);
-             EXPECT_TRUE(QTest::qWaitFor([] { return OperationsRunning() == 0; }, 10000));
+             QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNVideo), Qt::LeftButton);
+             EXPECT_TRUE(QTest::qWaitFor([] { return W().operationsRunning == 0; }, 10000));
          });
      }},
 };
@@ -80,7 +80,7 @@ class LostDevice : public LiveModeFixture, public testing::WithParamInterface<Lo
 TEST_P(LostDevice, IsReportedOnceEndsEverythingAndConnectsAgainWhenBack) {
     const LostCase& c = GetParam();
     StartTool();
-    ASSERT_TRUE(serial::IsOpen(gLink.portNumber));
+    ASSERT_TRUE(serial::IsOpen(W().sensor.portNumber));
     if (c.simControl) {
         ASSERT_TRUE(sim_->control(c.simControl));
     }
@@ -98,8 +98,9 @@ TEST_P(LostDevice, IsReportedOnceEndsEverythingAndConnectsAgainWhenBack) {
     ASSERT_GE(killedAt, 0.0) << "the sensor went away while the operation ran";
     EXPECT_LT(ended - killedAt, 1.5) << "the operation ended soon after the loss";
 
-    ASSERT_TRUE(PumpUntil([] { return !serial::IsOpen(gLink.portNumber); }, 1.5)) << "the port is closed";
-    EXPECT_NE(gLink.stopRequest, 0);
+    ASSERT_TRUE(PumpUntil([] { return !serial::IsOpen(W().sensor.portNumber); }, 1.5))
+        << "the port is closed";
+    EXPECT_TRUE(W().sensor.liveModeStopped);
 
     // Idle afterwards: no spinning on a dead device (at most half of one core over the window), and the
     // loss is the one text shown from now on.
@@ -115,18 +116,18 @@ TEST_P(LostDevice, IsReportedOnceEndsEverythingAndConnectsAgainWhenBack) {
     EXPECT_EQ(after.back(), kLostText) << "nothing replaced it";
     // What needs the sensor is dimmed; SEND and GET stay for parameter files.
     for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_ButtonReset})
-        EXPECT_TRUE(Dimmed(gShell.mainPanel, ctrl)) << ctrl;
-    EXPECT_TRUE(Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach));
-    EXPECT_FALSE(Dimmed(gShell.mainPanel, MAINPANEL_BTNGet));
-    EXPECT_FALSE(Dimmed(gShell.mainPanel, MAINPANEL_BTNSend));
-    EXPECT_EQ(SendDummyFrame(gLink.portNumber), 0);
+        EXPECT_TRUE(Dimmed(W().shell.mainPanel, ctrl)) << ctrl;
+    EXPECT_TRUE(Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach));
+    EXPECT_FALSE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNGet));
+    EXPECT_FALSE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNSend));
+    EXPECT_EQ(SendDummyFrame(W().sensor.portNumber), 0);
 
     // The sensor comes back on the same path: TRY TO CONNECT finds it without a restart of the tool.
     ASSERT_TRUE(sim_->restart()) << sim_->error();
-    tk::CallCtrlCallback(gShell.connectPanel, CONNECTPANEL_CBTNTryToConnect, tk::EVENT_COMMIT);
+    tk::CallCtrlCallback(W().shell.connectPanel, CONNECTPANEL_CBTNTryToConnect, tk::EVENT_COMMIT);
     ASSERT_TRUE(WaitForOperations());
-    EXPECT_TRUE(serial::IsOpen(gLink.portNumber));
-    EXPECT_FALSE(tk::IsCtrlDimmed(gShell.connectPanel, CONNECTPANEL_CBTNAcceptComSetting))
+    EXPECT_TRUE(serial::IsOpen(W().sensor.portNumber));
+    EXPECT_FALSE(tk::IsCtrlDimmed(W().shell.connectPanel, CONNECTPANEL_CBTNAcceptComSetting))
         << "identified: " << Status();
     EXPECT_EQ(CheckLine(), frame::REPLY_RUN);
     RunWhen([this] { return FramesWithCommand(frame::CMD_RUN).size() > 3; });
@@ -152,8 +153,8 @@ TEST_F(AfterLoss, FileOperationsShowTheirOwnTextsAndTheSensorsMemorySaysNoneIsCo
     Click(MAINPANEL_RBTRam);
 
     QTimer::singleShot(200, TestScope(), [this] { sim_->kill(); });
-    QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNRun), Qt::LeftButton);
-    ASSERT_TRUE(PumpUntil([] { return !serial::IsOpen(gLink.portNumber); }, 1.5));
+    QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNRun), Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([] { return !serial::IsOpen(W().sensor.portNumber); }, 1.5));
     EXPECT_EQ(Status(), kLostText);
 
     Click(MAINPANEL_RBTFile);
@@ -294,9 +295,9 @@ TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
     // and then exactly what that frame carries (validated once both frames came); nothing from any other
     // frame.
     if (c.readUnderNoise) {
-        gParams.set.para0.power = 1;
-        gParams.set.para0.evalBegin = 999;
-        params::ParameterSet expected = gParams.set;
+        W().sensor.params.para0.power = 1;
+        W().sensor.params.para0.evalBegin = 999;
+        params::ParameterSet expected = W().sensor.params;
         sim_->markLog();
         ClickAndWait(Widget(MAINPANEL_BTNGet));
         AwaitLastAnswer(args, 0.3); // the simulator has logged what it sent
@@ -322,10 +323,10 @@ TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
             complete = f == 1;
         }
         if (complete)
-            params::Validate(expected, gProfile.maxPixel);
+            params::Validate(expected, W().sensor.profile.maxPixel);
         for (std::uint16_t f = 0; f < 2; ++f) {
             std::uint16_t got[frame::kFrameWords] = {}, want[frame::kFrameWords] = {};
-            params::PackFrame(gParams.set, f, got);
+            params::PackFrame(W().sensor.params, f, got);
             params::PackFrame(expected, f, want);
             EXPECT_TRUE(std::equal(std::begin(got), std::end(got), std::begin(want)))
                 << "frame " << f << " holds what the framing gives";
@@ -342,12 +343,12 @@ TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
     }
     AwaitLastAnswer(args, lateSeconds + 0.3); // late answers of the noise phase arrive and are dropped
     EXPECT_EQ(CheckLine(), frame::REPLY_RUN);
-    gParams.set.para0.power = 1;
-    gParams.set.para0.evalBegin = 999;
+    W().sensor.params.para0.power = 1;
+    W().sensor.params.para0.evalBegin = 999;
     ClickAndWait(Widget(MAINPANEL_BTNGet));
     EXPECT_EQ(Status(), "Parameter-frame received! - Line Ok!");
-    EXPECT_EQ(gParams.set.para0.power, 500) << "the sensor's RAM value";
-    EXPECT_EQ(gParams.set.para0.evalBegin, 1);
+    EXPECT_EQ(W().sensor.params.para0.power, 500) << "the sensor's RAM value";
+    EXPECT_EQ(W().sensor.params.para0.evalBegin, 1);
 }
 
 const NoiseCase kNoiseCases[] = {

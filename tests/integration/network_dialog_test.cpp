@@ -8,8 +8,8 @@
 #include "core/status_texts.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
-#include "link/serial_port.h"
+#include "support/reference_link/link_state.h"
+#include "support/reference_link/serial_port.h"
 #include "ui/panel_ids.h"
 
 #include <QSpinBox>
@@ -48,7 +48,7 @@ class NetworkDialog : public LiveModeFixture {
         ser2net_ = std::make_unique<Ser2netProcess>(remote_->slaveDevice());
         ASSERT_TRUE(ser2net_->started()) << ser2net_->error();
     }
-    static int Dlg() { return gShell.connectPanel; }
+    static int Dlg() { return W().shell.connectPanel; }
     static void ClickDialog(int control) {
         QTest::mouseClick(tk::CtrlWidget(Dlg(), control), Qt::LeftButton);
         EXPECT_TRUE(WaitForOperations());
@@ -89,7 +89,7 @@ TEST_F(NetworkDialog, ServerIsConnectedKeptRunChangedInRateLostAndConnectedAgain
     EXPECT_TRUE(sim_->receivedFrames().empty()) << "the local sensor is left alone";
 
     ClickDialog(CONNECTPANEL_CBTNAcceptComSetting);
-    const int port = gLink.portNumber;
+    const int port = W().sensor.portNumber;
     const std::string settings = ReadAll(SettingsPath());
     EXPECT_NE(settings.find("COM Port = " + std::to_string(port) + "\r\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("COM" + std::to_string(port) + " = " + ser2net_->rfc2217Url() + "\r\n"),
@@ -105,7 +105,7 @@ TEST_F(NetworkDialog, ServerIsConnectedKeptRunChangedInRateLostAndConnectedAgain
     EXPECT_GT(FramesWith(*remote_, frame::CMD_VIDEO_BLOCK), 4u) << "video mode through the server";
 
     // A recording through the server: each requested sample is a line of the file.
-    const int rec = gShell.recorderPanel;
+    const int rec = W().shell.recorderPanel;
     tk::DisplayPanel(rec);
     tk::SetCtrlDouble(rec, RECPANEL_NUMinctime, 0.0);
     tk::SetCtrlInt(rec, RECPANEL_NUMsample, 5);
@@ -114,7 +114,7 @@ TEST_F(NetworkDialog, ServerIsConnectedKeptRunChangedInRateLostAndConnectedAgain
     EXPECT_EQ(Status(), "Data-Recorder completed successfully!");
     EXPECT_EQ(tk::GetCtrlInt(rec, RECPANEL_SampleCounter), 5);
     EXPECT_EQ(FramesWith(*remote_, frame::CMD_RECORD), 5u);
-    const std::string recorded = ReadAll(gShell.recorderFilePath);
+    const std::string recorded = ReadAll(W().shell.recorderFilePath);
     EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 7 + 5) << "header and five samples";
     tk::HidePanel(rec);
 
@@ -134,13 +134,13 @@ TEST_F(NetworkDialog, ServerIsConnectedKeptRunChangedInRateLostAndConnectedAgain
     // Switched off: one clear message, the sensor controls dimmed.
     ser2net_->kill();
     EXPECT_TRUE(PumpUntil([] { return Status() == Text(Msg::ServerClosed); }, 5.0)) << Status();
-    EXPECT_TRUE(tk::IsCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNRun));
+    EXPECT_TRUE(tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_BTNRun));
 
     // On again: TRY TO CONNECT works without a restart (the sensor listens at 57600 now).
     ASSERT_TRUE(ser2net_->restart());
     ClickDialog(CONNECTPANEL_CBTNTryToConnect);
     EXPECT_EQ(Status(), kSensorText);
-    EXPECT_FALSE(tk::IsCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNRun));
+    EXPECT_FALSE(tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_BTNRun));
 }
 
 // Over raw TCP the server keeps its own line settings: CHANGE BAUDRATE is dimmed and says why; the sensor
@@ -207,11 +207,11 @@ TEST_F(NetworkDialog, ServerOfTheSettingsIsConnectedAtStartUpAndDiscardBringsItB
     local.markLog();
     ClickDialog(CONNECTPANEL_CBTNTryToConnect);
     EXPECT_EQ(Status(), kSensorText);
-    EXPECT_EQ(gLink.portNumber, 1);
+    EXPECT_EQ(W().sensor.portNumber, 1);
     EXPECT_FALSE(local.receivedFrames().empty());
     remote_->markLog();
     ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
-    EXPECT_EQ(gLink.portNumber, 9);
+    EXPECT_EQ(W().sensor.portNumber, 9);
     EXPECT_EQ(Status(), kSensorText);
     EXPECT_FALSE(remote_->receivedFrames().empty()) << "the server's sensor is identified again";
 }

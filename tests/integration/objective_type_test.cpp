@@ -2,8 +2,6 @@
 // with its texts and time-out, and the evaluation graph's range reset.
 #include "live_mode_fixture.h"
 
-#include "gui/profiles/profile_state.h"
-
 #include <QPlainTextEdit>
 
 #include <string>
@@ -19,10 +17,11 @@ class ObjectiveType : public LiveModeFixture {
                                                       "--max-pixel",     "4096"};
         return args;
     }
-    static QWidget* Cal(int control) { return tk::CtrlWidget(gShell.calibPanel, control); }
+    static QWidget* Cal(int control) { return tk::CtrlWidget(W().shell.calibPanel, control); }
     static bool ObjectiveControlsVisible() {
-        const bool selector = tk::IsCtrlVisible(gShell.calibPanel, CALPANEL_ObjectiveType);
-        EXPECT_EQ(tk::IsCtrlVisible(gShell.calibPanel, CALPANEL_WriteXFLASH), selector) << "they go together";
+        const bool selector = tk::IsCtrlVisible(W().shell.calibPanel, CALPANEL_ObjectiveType);
+        EXPECT_EQ(tk::IsCtrlVisible(W().shell.calibPanel, CALPANEL_WriteXFLASH), selector)
+            << "they go together";
         return selector;
     }
     static void RightDoubleClickInfoBox() {
@@ -46,7 +45,7 @@ class ObjectiveToggle : public ObjectiveType, public testing::WithParamInterface
 TEST_P(ObjectiveToggle, RightDoubleClicksShowHideAndShowOnlyWithACameraProfile) {
     StartTool(GetParam().camera ? CameraSensor() : std::vector<std::string>{});
     QTest::mouseClick(Widget(MAINPANEL_TOGGBTN_Calib), Qt::LeftButton);
-    ASSERT_EQ(gProfile.lengthResolutionCode, GetParam().camera ? 4 : 1);
+    ASSERT_EQ(W().sensor.profile.lengthResolutionCode, GetParam().camera ? 4 : 1);
     ASSERT_FALSE(ObjectiveControlsVisible());
     std::vector<bool> seen;
     for (int i = 0; i < 3; ++i) {
@@ -66,7 +65,7 @@ TEST_F(ObjectiveType, ChangeSendsTheChosenTypeWithItsTexts) {
     StartTool(CameraSensor());
     QTest::mouseClick(Widget(MAINPANEL_TOGGBTN_Calib), Qt::LeftButton);
     RightDoubleClickInfoBox();
-    Choose(gShell.calibPanel, CALPANEL_ObjectiveType, 6);
+    Choose(W().shell.calibPanel, CALPANEL_ObjectiveType, 6);
     sim_->markLog();
     QTest::mousePress(Cal(CALPANEL_WriteXFLASH), Qt::LeftButton);
     EXPECT_EQ(Status(), "Change macro-objective-type...");
@@ -77,7 +76,7 @@ TEST_F(ObjectiveType, ChangeSendsTheChosenTypeWithItsTexts) {
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frame::WordAt(frames[0].data(), 2), 6);
     EXPECT_EQ(Status(), "Macro-objective-type change successful!");
-    EXPECT_EQ(tk::GetTextBoxLine(gShell.calibPanel, CALPANEL_TBOXShowHideCalib, 0),
+    EXPECT_EQ(tk::GetTextBoxLine(W().shell.calibPanel, CALPANEL_TBOXShowHideCalib, 0),
               "-------- KORVA-DUO-F1-KN-R2 --------")
         << "the profile of the identified model stays";
 }
@@ -92,8 +91,8 @@ TEST_F(ObjectiveType, UnansweredChangeEndsRunMode) {
     Run(
         0.3, [&] { QTest::mouseClick(Cal(CALPANEL_WriteXFLASH), Qt::LeftButton); }, false);
     EXPECT_EQ(Status(), "Timeout-RS-232...");
-    EXPECT_EQ(gLink.stopRequest, 1);
-    EXPECT_FALSE(Dimmed(gShell.mainPanel, MAINPANEL_BTNRun)) << "run mode has ended";
+    EXPECT_TRUE(W().sensor.liveModeStopped);
+    EXPECT_FALSE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun)) << "run mode has ended";
 }
 
 struct RangeCase {
@@ -112,7 +111,7 @@ TEST_P(GraphReset, SetsTheEvaluationAxisAndEmptiesTheGraph) {
         StartTool({"--range-word", "2048", "--max-pixel", "4096"});
     else
         StartTool({}, false); // no hardware information: RangeWord 0, MaxPixel 4096
-    const int main = gShell.mainPanel;
+    const int main = W().shell.mainPanel;
     ASSERT_FALSE(tk::GraphRectangles(main, MAINPANEL_EvaluationGraph).empty()) << "the start-up band";
     QTest::mouseClick(Widget(MAINPANEL_TOGGBTN_Calib), Qt::LeftButton);
     if (sim_)

@@ -8,12 +8,11 @@
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_display.h"
 #include "gui/params/parameter_transfer.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
+#include "support/reference_link/link_state.h"
 #include "ui/panel_ids.h"
 
 #include <QAbstractSpinBox>
@@ -42,14 +41,14 @@ class ParameterControls : public ToolFixture {
         QTest::keyClick(spin, Qt::Key_Return);
     }
     static void Click(int panel, int control) { ClickAndWait(tk::CtrlWidget(panel, control)); }
-    static void Send() { Click(gShell.mainPanel, MAINPANEL_BTNSend); }
-    static void Get() { Click(gShell.mainPanel, MAINPANEL_BTNGet); }
+    static void Send() { Click(W().shell.mainPanel, MAINPANEL_BTNSend); }
+    static void Get() { Click(W().shell.mainPanel, MAINPANEL_BTNGet); }
     std::string FilePath(const char* name) const { return ProgramDir() + "/" + name; }
     // Both parameter frames of the ParameterSet as the sensor would receive them.
     static std::array<std::uint16_t, 32> BothFrames() {
         std::array<std::uint16_t, 32> words{};
-        params::PackFrame(gParams.set, 0, words.data());
-        params::PackFrame(gParams.set, 1, words.data() + 16);
+        params::PackFrame(W().sensor.params, 0, words.data());
+        params::PackFrame(W().sensor.params, 1, words.data() + 16);
         return words;
     }
 };
@@ -71,11 +70,13 @@ class InputBound : public ParameterControls, public testing::WithParamInterface<
 TEST_P(InputBound, CorrectsWhatIsTyped) {
     const BoundCase& c = GetParam();
     StartTool({}, false);
-    gProfile.maxPixel = 1024;
-    gProfile.evalWindowMin = 1;
-    gProfile.evalWindowMax = 1024;
-    gParams.set.para0.teachValue = static_cast<std::uint16_t>(c.teach);
-    const int panel = c.panel == 1 ? gShell.paraPanel1 : c.panel == 2 ? gShell.paraPanel2 : gShell.mainPanel;
+    W().sensor.profile.maxPixel = 1024;
+    W().sensor.profile.evalWindowMin = 1;
+    W().sensor.profile.evalWindowMax = 1024;
+    W().sensor.params.para0.teachValue = static_cast<std::uint16_t>(c.teach);
+    const int panel = c.panel == 1   ? W().shell.paraPanel1
+                      : c.panel == 2 ? W().shell.paraPanel2
+                                     : W().shell.mainPanel;
     tk::DisplayPanel(panel);
     Type(panel, c.control, c.typed);
     EXPECT_EQ(tk::GetCtrlInt(panel, c.control), c.shown);
@@ -100,33 +101,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ParameterControls, EvaluationWindowEditsMoveTheCursorAndWriteOnlyCorrections) {
     StartTool({}, false);
-    gProfile.evalWindowMax = 1024;
-    Type(gShell.mainPanel, MAINPANEL_NEDITEdgeRight, 1000);
+    W().sensor.profile.evalWindowMax = 1024;
+    Type(W().shell.mainPanel, MAINPANEL_NEDITEdgeRight, 1000);
     double x = 0, y = 0;
-    ASSERT_TRUE(tk::GetGraphCursor(gShell.mainPanel, MAINPANEL_EvaluationGraph, 3, &x, &y));
+    ASSERT_TRUE(tk::GetGraphCursor(W().shell.mainPanel, MAINPANEL_EvaluationGraph, 3, &x, &y));
     EXPECT_EQ(x, 1000);
     EXPECT_EQ(y, 1.0);
-    EXPECT_EQ(gParams.set.para0.evalEnd, 1024) << "a value in range waits for the next collection";
-    Type(gShell.mainPanel, MAINPANEL_NEDITEdgeLeft, 0);
-    EXPECT_EQ(gParams.set.para0.evalBegin, 1);
-    ASSERT_TRUE(tk::GetGraphCursor(gShell.mainPanel, MAINPANEL_EvaluationGraph, 2, &x, &y));
+    EXPECT_EQ(W().sensor.params.para0.evalEnd, 1024) << "a value in range waits for the next collection";
+    Type(W().shell.mainPanel, MAINPANEL_NEDITEdgeLeft, 0);
+    EXPECT_EQ(W().sensor.params.para0.evalBegin, 1);
+    ASSERT_TRUE(tk::GetGraphCursor(W().shell.mainPanel, MAINPANEL_EvaluationGraph, 2, &x, &y));
     EXPECT_EQ(x, 1);
 }
 
 TEST_F(ParameterControls, UpperToleranceShowsItsLengthInMillimetres) {
     StartTool({}, false);
-    gParams.set.para1.umSlope = 10240;
-    tk::SetCtrlInt(gShell.paraPanel1, PARAPANEL1_NEDITToleranceUP, 50);
-    Type(gShell.paraPanel1, PARAPANEL1_NEDITToleranceUP, 100);
-    EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(gShell.mainPanel, MAINPANEL_UpperToleranceMm), 1.0);
+    W().sensor.params.para1.umSlope = 10240;
+    tk::SetCtrlInt(W().shell.paraPanel1, PARAPANEL1_NEDITToleranceUP, 50);
+    Type(W().shell.paraPanel1, PARAPANEL1_NEDITToleranceUP, 100);
+    EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(W().shell.mainPanel, MAINPANEL_UpperToleranceMm), 1.0);
 }
 
 // In width mode the tolerance length displays show the width slope's millimetres, and the same numbers
 // whichever path wrote them last: showing the set, the start-up refresh, a measurement, the inputs.
 TEST_F(ParameterControls, ToleranceLengthsAreTheSameWhicheverPathWritesThem) {
     StartTool({}, false);
-    gProfile.firmwareVersion = 318;
-    auto& set = gParams.set;
+    W().sensor.profile.firmwareVersion = 318;
+    auto& set = W().sensor.params;
     set.para0.evalMode = 2;
     set.para0.hardwareMode = 0;
     set.para0.upperTolerance = 100;
@@ -135,45 +136,45 @@ TEST_F(ParameterControls, ToleranceLengthsAreTheSameWhicheverPathWritesThem) {
     set.para1.umSlope = 1024;
     set.para1.umSlopeWidth = 3072; // 3 um per pixel
     const std::pair<const char*, std::function<void()>> paths[] = {
-        {"ApplyParameterSet", [] { ApplyParameterSet(); }},
-        {"RefreshDependentControls", [] { RefreshDependentControls(); }},
-        {"ShowMeasurement", [] { ShowMeasurement(); }},
+        {"ApplyParameterSet", [] { ApplyParameterSet(W()); }},
+        {"RefreshDependentControls", [] { RefreshDependentControls(W()); }},
+        {"ShowMeasurement", [] { ShowMeasurement(W()); }},
         {"tolerance inputs",
          [] {
              // The inputs react to a change of their value.
-             tk::SetCtrlInt(gShell.paraPanel1, PARAPANEL1_NEDITToleranceUP, 1);
-             tk::SetCtrlInt(gShell.paraPanel1, PARAPANEL1_NEDITToleranceLO, 1);
-             Type(gShell.paraPanel1, PARAPANEL1_NEDITToleranceUP, 100);
-             Type(gShell.paraPanel1, PARAPANEL1_NEDITToleranceLO, 50);
+             tk::SetCtrlInt(W().shell.paraPanel1, PARAPANEL1_NEDITToleranceUP, 1);
+             tk::SetCtrlInt(W().shell.paraPanel1, PARAPANEL1_NEDITToleranceLO, 1);
+             Type(W().shell.paraPanel1, PARAPANEL1_NEDITToleranceUP, 100);
+             Type(W().shell.paraPanel1, PARAPANEL1_NEDITToleranceLO, 50);
          }},
     };
     for (const auto& [name, write] : paths) {
-        tk::SetCtrlDouble(gShell.mainPanel, MAINPANEL_UpperToleranceMm, -1.0);
-        tk::SetCtrlDouble(gShell.mainPanel, MAINPANEL_LowerToleranceMm, -1.0);
+        tk::SetCtrlDouble(W().shell.mainPanel, MAINPANEL_UpperToleranceMm, -1.0);
+        tk::SetCtrlDouble(W().shell.mainPanel, MAINPANEL_LowerToleranceMm, -1.0);
         write();
-        EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(gShell.mainPanel, MAINPANEL_UpperToleranceMm), 0.3) << name;
-        EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(gShell.mainPanel, MAINPANEL_LowerToleranceMm), 0.15) << name;
+        EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(W().shell.mainPanel, MAINPANEL_UpperToleranceMm), 0.3) << name;
+        EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(W().shell.mainPanel, MAINPANEL_LowerToleranceMm), 0.15) << name;
     }
 }
 
 TEST_F(ParameterControls, SelectorsDimAndShowTheirDependents) {
     StartTool({}, false);
-    const int p1 = gShell.paraPanel1;
-    const int p2 = gShell.paraPanel2;
+    const int p1 = W().shell.paraPanel1;
+    const int p2 = W().shell.paraPanel2;
     tk::DisplayPanel(p2);
     Choose(p2, PARAPANEL2_DROPhardware, 3);
     EXPECT_TRUE(tk::IsCtrlDimmed(p1, PARAPANEL1_NEDITToleranceUP));
-    gParams.set.para0.upperTolerance = 77;
+    W().sensor.params.para0.upperTolerance = 77;
     Choose(p1, PARAPANEL1_DROPtolerancemode, 0);
     EXPECT_FALSE(tk::IsCtrlDimmed(p1, PARAPANEL1_NEDITToleranceLO));
     EXPECT_EQ(tk::GetCtrlInt(p1, PARAPANEL1_NEDITToleranceUP), 77) << "refilled from the parameter set";
     Choose(p1, PARAPANEL1_DROPtolerancemode, 5);
     EXPECT_TRUE(tk::IsCtrlDimmed(p1, PARAPANEL1_NEDITToleranceUP));
 
-    gProfile.firmwareVersion = 313;
+    W().sensor.profile.firmwareVersion = 313;
     Choose(p2, PARAPANEL2_DROP_PowerMode, 1);
     EXPECT_FALSE(tk::IsCtrlDimmed(p2, PARAPANEL2_SLIDEpower));
-    gProfile.firmwareVersion = 314;
+    W().sensor.profile.firmwareVersion = 314;
     Choose(p2, PARAPANEL2_DROP_PowerMode, 1);
     EXPECT_TRUE(tk::IsCtrlDimmed(p2, PARAPANEL2_SLIDEpower));
 
@@ -182,29 +183,29 @@ TEST_F(ParameterControls, SelectorsDimAndShowTheirDependents) {
     EXPECT_TRUE(tk::IsCtrlDimmed(p1, PARAPANEL1_NUMtrgPix));
     Choose(p1, PARAPANEL1_DROPintrgMode, 1);
     EXPECT_FALSE(tk::IsCtrlDimmed(p1, PARAPANEL1_NUMtrgPix));
-    EXPECT_FALSE(tk::IsCtrlDimmed(gShell.mainPanel, MAINPANEL_TriggerPixels));
+    EXPECT_FALSE(tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_TriggerPixels));
 
     Choose(p1, PARAPANEL1_DROPanaMode, 2);
-    EXPECT_TRUE(tk::IsCtrlVisible(gShell.mainPanel, MAINPANEL_ButtonReset));
+    EXPECT_TRUE(tk::IsCtrlVisible(W().shell.mainPanel, MAINPANEL_ButtonReset));
     Choose(p1, PARAPANEL1_DROPanaMode, 0);
-    EXPECT_FALSE(tk::IsCtrlVisible(gShell.mainPanel, MAINPANEL_AnalogOut));
+    EXPECT_FALSE(tk::IsCtrlVisible(W().shell.mainPanel, MAINPANEL_AnalogOut));
 }
 
 TEST_F(ParameterControls, RadioButtonsActAsOneChoiceAndASecondClickKeepsTheChoice) {
     StartTool({}, false);
-    const int main = gShell.mainPanel;
+    const int main = W().shell.mainPanel;
     Click(main, MAINPANEL_RBTFile);
-    EXPECT_EQ(gParams.memoryTarget, MEMORY_FILE);
+    EXPECT_EQ(W().params.memoryTarget, MEMORY_FILE);
     EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTRam), 0);
     EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTFile), 1);
     Click(main, MAINPANEL_RBTFile); // a second click does not switch FILE off
-    EXPECT_EQ(gParams.memoryTarget, MEMORY_FILE);
+    EXPECT_EQ(W().params.memoryTarget, MEMORY_FILE);
     EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTRam), 0);
     EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTFile), 1);
     Click(main, MAINPANEL_RBTEeprom);
-    EXPECT_EQ(gParams.memoryTarget, MEMORY_EEPROM);
+    EXPECT_EQ(W().params.memoryTarget, MEMORY_EEPROM);
     Click(main, MAINPANEL_RBTRam);
-    EXPECT_EQ(gParams.memoryTarget, MEMORY_RAM);
+    EXPECT_EQ(W().params.memoryTarget, MEMORY_RAM);
     EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTEeprom), 0);
     Click(main, MAINPANEL_RBTRam); // RAM cannot be switched off
     EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTRam), 1);
@@ -212,7 +213,7 @@ TEST_F(ParameterControls, RadioButtonsActAsOneChoiceAndASecondClickKeepsTheChoic
 
 TEST_F(ParameterControls, SaveToANewFileSaysSoAndWritesTheFormat) {
     StartTool({}, false);
-    Click(gShell.mainPanel, MAINPANEL_RBTFile);
+    Click(W().shell.mainPanel, MAINPANEL_RBTFile);
     chosenFile_ = FilePath("new.ini");
     Send();
     EXPECT_EQ(Status(), "Parameter saved to file!");
@@ -230,7 +231,7 @@ TEST_F(ParameterControls, SaveToANewFileSaysSoAndWritesTheFormat) {
 
 TEST_F(ParameterControls, SaveAddsTheExtensionOnlyWhenNoneWasTyped) {
     StartTool({}, false);
-    Click(gShell.mainPanel, MAINPANEL_RBTFile);
+    Click(W().shell.mainPanel, MAINPANEL_RBTFile);
     const std::pair<const char*, const char*> cases[] = {
         {"typed", "typed.ini"}, {"typed.ini", "typed.ini"}, {"other.par", "other.par"}};
     for (auto [typed, written] : cases) {
@@ -248,7 +249,7 @@ TEST_F(ParameterControls, SaveAddsTheExtensionOnlyWhenNoneWasTyped) {
 
 TEST_F(ParameterControls, GetFromAFileWithoutParametersChangesNothing) {
     StartTool({}, false);
-    Click(gShell.mainPanel, MAINPANEL_RBTFile);
+    Click(W().shell.mainPanel, MAINPANEL_RBTFile);
     const std::pair<const char*, std::string> cases[] = {
         {"nul.ini", std::string(256, '\0')},
         {"cut.ini", "[PAR"},
@@ -257,18 +258,18 @@ TEST_F(ParameterControls, GetFromAFileWithoutParametersChangesNothing) {
     for (const auto& [name, text] : cases) {
         chosenFile_ = FilePath(name);
         std::ofstream(chosenFile_, std::ios::binary) << text;
-        tk::SetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEpower, 321);
+        tk::SetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEpower, 321);
         const auto before = BothFrames();
         Get();
         EXPECT_EQ(Status(), "Parameter not read from file!") << name;
         EXPECT_EQ(BothFrames(), before) << name;
-        EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEpower), 321) << name;
+        EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEpower), 321) << name;
     }
 }
 
 TEST_F(ParameterControls, SaveOverAnExistingFileAnsweredNoLeavesItUntouched) {
     StartTool({}, false);
-    Click(gShell.mainPanel, MAINPANEL_RBTFile);
+    Click(W().shell.mainPanel, MAINPANEL_RBTFile);
     chosenFile_ = FilePath("old.ini");
     std::ofstream(chosenFile_) << "keep me";
     popupAnswer_ = 0;
@@ -287,8 +288,8 @@ TEST_F(ParameterControls, SaveOverAnExistingFileAnsweredNoLeavesItUntouched) {
 
 TEST_F(ParameterControls, SaveFailuresAreReported) {
     StartTool({}, false);
-    Click(gShell.mainPanel, MAINPANEL_RBTFile);
-    ShowStatusLine("before");
+    Click(W().shell.mainPanel, MAINPANEL_RBTFile);
+    ShowStatusLine(W(), "before");
     Send(); // cancelled: nothing to report
     EXPECT_EQ(Status(), "before");
     chosenFile_ = FilePath("no-such-dir/p.ini");
@@ -298,19 +299,19 @@ TEST_F(ParameterControls, SaveFailuresAreReported) {
 
 TEST_F(ParameterControls, LoadingAFileValidatesAndShowsIt) {
     StartTool({}, false);
-    Click(gShell.mainPanel, MAINPANEL_RBTFile);
+    Click(W().shell.mainPanel, MAINPANEL_RBTFile);
     chosenFile_ = FilePath("in.ini");
     std::ofstream(chosenFile_, std::ios::binary) << "[PARA1]\r\nVideo-Thd-Fix = 55\r\n\r\n[PARA0]\r\n power "
                                                     "= 700\r\nEval-End = 0\r\nAverage = 300\r\n";
     Get();
     EXPECT_EQ(Status().rfind("Parameter file read in part: ", 0), 0u) << Status();
-    EXPECT_EQ(gParams.set.para0.power, 700);
-    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEpower), 700);
-    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_NEDITEdgeRight), 256);
-    EXPECT_EQ(gParams.set.para0.average, 256);
-    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel1, PARAPANEL1_DROPaverage), 256);
-    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), 55);
-    EXPECT_EQ(gParams.set.para0.teachValue, 512) << "a missing key leaves its field";
+    EXPECT_EQ(W().sensor.params.para0.power, 700);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEpower), 700);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_NEDITEdgeRight), 256);
+    EXPECT_EQ(W().sensor.params.para0.average, 256);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel1, PARAPANEL1_DROPaverage), 256);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), 55);
+    EXPECT_EQ(W().sensor.params.para0.teachValue, 512) << "a missing key leaves its field";
     const auto& popups = tk::PopupsShown();
     const auto dialog = std::find_if(popups.begin(), popups.end(), [](const tk::PopupRequest& p) {
         return p.kind == tk::POPUP_FILE_SELECT;
@@ -359,8 +360,8 @@ TEST_F(ParameterControls, AFileReadInPartSaysWhatItDidNotTake) {
          "Values out of range (changed as shown):\n  [PARA0] Power = 1001 -> 500\n"},
     };
     StartTool({}, false);
-    gProfile.maxPixel = 1024;
-    Click(gShell.mainPanel, MAINPANEL_RBTFile);
+    W().sensor.profile.maxPixel = 1024;
+    Click(W().shell.mainPanel, MAINPANEL_RBTFile);
     chosenFile_ = FilePath("part.ini");
     const std::string defaults = params::ParameterDocument(params::ParameterSet{}).Serialize();
     for (const Case& c : cases) {
@@ -372,8 +373,8 @@ TEST_F(ParameterControls, AFileReadInPartSaysWhatItDidNotTake) {
             text.replace(at, line.size() + 2, by.empty() ? "" : by + "\r\n");
         }
         std::ofstream(chosenFile_, std::ios::binary) << text;
-        gParams.set.para0.upperTolerance = 200;
-        gParams.set.para0.teachValue = 600;
+        W().sensor.params.para0.upperTolerance = 200;
+        W().sensor.params.para0.teachValue = 600;
         tk::ClearPopupsShown();
         Get();
         EXPECT_EQ(Status(), c.status);
@@ -386,33 +387,33 @@ TEST_F(ParameterControls, AFileReadInPartSaysWhatItDidNotTake) {
             EXPECT_EQ(popups.back().text, c.list);
         }
     }
-    EXPECT_EQ(gParams.set.para0.upperTolerance, 200) << "-5 was not taken: the field kept its value";
-    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel1, PARAPANEL1_NEDITToleranceUP), 200);
-    EXPECT_EQ(gParams.set.para0.teachValue, 600) << "a missing key leaves its field";
+    EXPECT_EQ(W().sensor.params.para0.upperTolerance, 200) << "-5 was not taken: the field kept its value";
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel1, PARAPANEL1_NEDITToleranceUP), 200);
+    EXPECT_EQ(W().sensor.params.para0.teachValue, 600) << "a missing key leaves its field";
 }
 
 TEST_F(ParameterControls, AFileWrittenByTheToolReadsBack) {
     StartTool({}, false);
-    Click(gShell.mainPanel, MAINPANEL_RBTFile);
+    Click(W().shell.mainPanel, MAINPANEL_RBTFile);
     chosenFile_ = FilePath("round.ini");
-    gParams.set.para1.umSlope = 3000000000u;
-    tk::SetCtrlDouble(gShell.calibPanel, CALPANEL_Slope, 2.5);
-    tk::SetCtrlInt(gShell.paraPanel2, PARAPANEL2_NEDITTeach, 600);
+    W().sensor.params.para1.umSlope = 3000000000u;
+    tk::SetCtrlDouble(W().shell.calibPanel, CALPANEL_Slope, 2.5);
+    tk::SetCtrlInt(W().shell.paraPanel2, PARAPANEL2_NEDITTeach, 600);
     Send();
-    gParams.set.para0.teachValue = 1;
+    W().sensor.params.para0.teachValue = 1;
     Get();
-    EXPECT_EQ(gParams.set.para0.teachValue, 600);
-    EXPECT_EQ(gParams.set.para1.umSlope, 2560u);
+    EXPECT_EQ(W().sensor.params.para0.teachValue, 600);
+    EXPECT_EQ(W().sensor.params.para1.umSlope, 2560u);
 }
 
 TEST_F(ParameterControls, UnreadableFileIsReportedAndChangesNothing) {
     StartTool({}, false);
-    Click(gShell.mainPanel, MAINPANEL_RBTFile);
+    Click(W().shell.mainPanel, MAINPANEL_RBTFile);
     chosenFile_ = FilePath("missing.ini");
-    gParams.set.para0.power = 321;
+    W().sensor.params.para0.power = 321;
     Get();
     EXPECT_EQ(Status(), "Parameter not read from file!");
-    EXPECT_EQ(gParams.set.para0.power, 321);
+    EXPECT_EQ(W().sensor.params.para0.power, 321);
     chosenFile_.clear();
     Get();
     EXPECT_EQ(Status(), "Parameter not read from file!");
@@ -420,10 +421,10 @@ TEST_F(ParameterControls, UnreadableFileIsReportedAndChangesNothing) {
 
 TEST_F(ParameterControls, SendAndGetThroughTheSensorsMemories) {
     StartTool({"--param", "both:0:1=0"}); // Power-Mode 0: the power slider is the user's input
-    ASSERT_FALSE(tk::IsCtrlDimmed(gShell.paraPanel2, PARAPANEL2_SLIDEpower));
-    const int p2 = gShell.paraPanel2;
+    ASSERT_FALSE(tk::IsCtrlDimmed(W().shell.paraPanel2, PARAPANEL2_SLIDEpower));
+    const int p2 = W().shell.paraPanel2;
     tk::SetCtrlInt(p2, PARAPANEL2_SLIDEpower, 800);
-    Click(gShell.mainPanel, MAINPANEL_RBTEeprom);
+    Click(W().shell.mainPanel, MAINPANEL_RBTEeprom);
     sim_->markLog();
     Send();
     EXPECT_EQ(Status(), "Transmission successful - Line Ok!");
@@ -434,7 +435,7 @@ TEST_F(ParameterControls, SendAndGetThroughTheSensorsMemories) {
     EXPECT_EQ(frames[0][6] * 256 + frames[0][7], 800);
 
     tk::SetCtrlInt(p2, PARAPANEL2_SLIDEpower, 100);
-    gParams.set.para0.power = 100;
+    W().sensor.params.para0.power = 100;
     sim_->markLog();
     Get();
     EXPECT_EQ(Status(), "Parameter-frame received! - Line Ok!");
@@ -449,14 +450,14 @@ TEST_F(ParameterControls, SendAndGetThroughTheSensorsMemories) {
 TEST_F(ParameterControls, GetOnALineWithStrayBytesTakesNothing) {
     StartTool({"--param", "ram:0:6=700"});
     const auto before = BothFrames();
-    const int teachShown = tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_NEDITTeach);
+    const int teachShown = tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_NEDITTeach);
     // A stray byte in front of every answer shifts each reply by half a word: neither the sync word nor the
     // command's echo stands where a reply carries them.
     ASSERT_TRUE(sim_->control("garbage 1"));
     Get();
     EXPECT_EQ(Status(), "Timeout-RS-232...");
     EXPECT_EQ(BothFrames(), before);
-    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_NEDITTeach), teachShown);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_NEDITTeach), teachShown);
 
     ASSERT_TRUE(sim_->control("garbage 0"));
     Get();
@@ -465,9 +466,9 @@ TEST_F(ParameterControls, GetOnALineWithStrayBytesTakesNothing) {
 
 TEST_F(ParameterControls, SlopeFieldCannotHoldASlopeBeyond32Bits) {
     StartTool({}, false);
-    tk::SetCtrlDouble(gShell.calibPanel, CALPANEL_Slope, 5000000.0);
-    ASSERT_TRUE(CollectParameters());
-    EXPECT_EQ(gParams.set.para1.umSlope, 0xFFFFFFFFu) << "the field holds the whole 32-bit range";
+    tk::SetCtrlDouble(W().shell.calibPanel, CALPANEL_Slope, 5000000.0);
+    ASSERT_TRUE(CollectParameters(W()));
+    EXPECT_EQ(W().sensor.params.para1.umSlope, 0xFFFFFFFFu) << "the field holds the whole 32-bit range";
 }
 
 } // namespace

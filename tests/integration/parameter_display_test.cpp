@@ -2,10 +2,8 @@
 // the evaluation graph.
 #include "support/tool_fixture.h"
 
-#include "gui/display/measurement_state.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_display.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
@@ -28,14 +26,16 @@ class ApplyParameters : public ToolFixture, public testing::WithParamInterface<D
 
 TEST_P(ApplyParameters, ShowsTheSetWithItsRules) {
     LoadOnly();
-    gProfile.firmwareVersion = GetParam().firmware;
-    GetParam().set(gParams.set);
-    ApplyParameterSet();
+    W().sensor.profile.firmwareVersion = GetParam().firmware;
+    GetParam().set(W().sensor.params);
+    ApplyParameterSet(W());
     GetParam().check();
 }
 
 bool Dimmed(int which, int control) {
-    const int panel = which == 1 ? gShell.paraPanel1 : which == 2 ? gShell.paraPanel2 : gShell.mainPanel;
+    const int panel = which == 1   ? W().shell.paraPanel1
+                      : which == 2 ? W().shell.paraPanel2
+                                   : W().shell.mainPanel;
     return tk::IsCtrlDimmed(panel, control);
 }
 
@@ -50,13 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
                         s.para0.hardwareMode = 0;
                     },
                     [] {
-                        EXPECT_EQ(gParams.set.para1.toleranceMode, 0);
-                        EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel1, PARAPANEL1_DROPtolerancemode), 0);
+                        EXPECT_EQ(W().sensor.params.para1.toleranceMode, 0);
+                        EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel1, PARAPANEL1_DROPtolerancemode), 0);
                         EXPECT_FALSE(Dimmed(1, PARAPANEL1_NEDITToleranceUP));
-                        EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel1, PARAPANEL1_NEDITToleranceUP), 33);
-                        EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEIntegraionTime), 2);
-                        EXPECT_EQ(gParams.set.para1.integrationTime, 9);
-                        EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_DROP_PowerMode), 0);
+                        EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel1, PARAPANEL1_NEDITToleranceUP), 33);
+                        EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEIntegraionTime), 2);
+                        EXPECT_EQ(W().sensor.params.para1.integrationTime, 9);
+                        EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_DROP_PowerMode), 0);
                     }},
         DisplayCase{"firmware315DimsInternalTrigger", 315,
                     [](params::ParameterSet& s) { s.para1.intTriggerMode = 1; },
@@ -83,25 +83,27 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"toleranceModeShowsTheReportedTolerance", 318,
                     [](params::ParameterSet& s) {
                         s.para1.toleranceMode = 10;
-                        gMeasurement.reportedTolerance = 42;
+                        W().sensor.measurement.reportedTolerance = 42;
                     },
                     [] {
                         EXPECT_TRUE(Dimmed(1, PARAPANEL1_NEDITToleranceUP));
-                        EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel1, PARAPANEL1_NEDITToleranceUP), 42);
-                        EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel1, PARAPANEL1_NEDITToleranceLO), 42);
+                        EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel1, PARAPANEL1_NEDITToleranceUP), 42);
+                        EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel1, PARAPANEL1_NEDITToleranceLO), 42);
                         EXPECT_FALSE(Dimmed(1, PARAPANEL1_DROPtolerancemode));
                     }},
         DisplayCase{"powerMode1With313", 313, [](params::ParameterSet& s) { s.para0.powerMode = 1; },
                     [] { EXPECT_FALSE(Dimmed(2, PARAPANEL2_SLIDEpower)); }},
         DisplayCase{"powerMode1With314", 314, [](params::ParameterSet& s) { s.para0.powerMode = 1; },
                     [] { EXPECT_TRUE(Dimmed(2, PARAPANEL2_SLIDEpower)); }},
-        DisplayCase{
-            "hundredPixelsAtTenMicrometres", 318,
-            [](params::ParameterSet& s) {
-                s.para0.upperTolerance = 100;
-                s.para1.umSlope = 10240;
-            },
-            [] { EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(gShell.mainPanel, MAINPANEL_UpperToleranceMm), 1.0); }},
+        DisplayCase{"hundredPixelsAtTenMicrometres", 318,
+                    [](params::ParameterSet& s) {
+                        s.para0.upperTolerance = 100;
+                        s.para1.umSlope = 10240;
+                    },
+                    [] {
+                        EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(W().shell.mainPanel, MAINPANEL_UpperToleranceMm),
+                                         1.0);
+                    }},
         DisplayCase{"autoThresholdAt310KeepsTheCurveSwitch", 310,
                     [](params::ParameterSet& s) {
                         s.para0.videoThdMode = 1;
@@ -110,35 +112,37 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         EXPECT_FALSE(Dimmed(2, PARAPANEL2_CBTNSaveThreshold));
                         EXPECT_TRUE(Dimmed(2, PARAPANEL2_CurveSwitch)) << "it starts dimmed and stays so";
-                        EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), 66);
+                        EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), 66);
                     }},
         DisplayCase{"analogOutShowsItsGroup", 318, [](params::ParameterSet& s) { s.para0.analogOutMode = 2; },
                     [] {
                         for (int c : {MAINPANEL_AnalogOut, MAINPANEL_AnalogMax, MAINPANEL_AnalogMin,
                                       MAINPANEL_ButtonReset, MAINPANEL_AnalogExtra})
-                            EXPECT_TRUE(tk::IsCtrlVisible(gShell.mainPanel, c)) << c;
+                            EXPECT_TRUE(tk::IsCtrlVisible(W().shell.mainPanel, c)) << c;
                     }},
         DisplayCase{"triggeredTransferDimsTheIncrement", 318,
                     [](params::ParameterSet& s) { s.para1.rs232Mode = 1; },
-                    [] { EXPECT_TRUE(tk::IsCtrlDimmed(gShell.recorderPanel, RECPANEL_NUMinctime)); }},
+                    [] { EXPECT_TRUE(tk::IsCtrlDimmed(W().shell.recorderPanel, RECPANEL_NUMinctime)); }},
         DisplayCase{"evalEndZeroShows256AndTheGraphFollows", 318,
                     [](params::ParameterSet& s) {
                         s.para0.evalEnd = 0;
                         s.para0.evalBegin = 3000;
-                        gProfile.maxPixel = 2048;
+                        W().sensor.profile.maxPixel = 2048;
                     },
                     [] {
-                        EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_NEDITEdgeRight), 256);
-                        EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_NEDITEdgeLeft), 1);
+                        EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_NEDITEdgeRight), 256);
+                        EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_NEDITEdgeLeft), 1);
                         double x = 0, y = 0;
-                        tk::GetGraphCursor(gShell.mainPanel, MAINPANEL_EvaluationGraph, 3, &x, &y);
+                        tk::GetGraphCursor(W().shell.mainPanel, MAINPANEL_EvaluationGraph, 3, &x, &y);
                         EXPECT_EQ(x, 256);
                         EXPECT_EQ(y, 0.75);
                         double lo = 0, hi = 0;
-                        tk::GetAxisRange(gShell.mainPanel, MAINPANEL_EvaluationGraph, tk::AXIS_X, &lo, &hi);
+                        tk::GetAxisRange(W().shell.mainPanel, MAINPANEL_EvaluationGraph, tk::AXIS_X, &lo,
+                                         &hi);
                         EXPECT_EQ(lo, 1.0);
                         EXPECT_EQ(hi, 2048.0);
-                        const auto rects = tk::GraphRectangles(gShell.mainPanel, MAINPANEL_EvaluationGraph);
+                        const auto rects =
+                            tk::GraphRectangles(W().shell.mainPanel, MAINPANEL_EvaluationGraph);
                         ASSERT_FALSE(rects.empty());
                         EXPECT_EQ(rects.front().x2, 2048.0);
                         EXPECT_EQ(rects.front().fillColor, 0xA0A0A0u);

@@ -3,7 +3,6 @@
 
 #include "core/parameter_limits.h"
 #include "gui/params/parameter_bindings.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
@@ -56,9 +55,9 @@ class ControlLimits : public ToolFixture, public testing::WithParamInterface<Lim
 TEST_P(ControlLimits, EveryParameterControlOffersItsFieldsRange) {
     const LimitsCase& c = GetParam();
     StartTool(c.simArgs, c.withSim);
-    const int main = gShell.mainPanel;
-    const int pp1 = gShell.paraPanel1;
-    const int pp2 = gShell.paraPanel2;
+    const int main = W().shell.mainPanel;
+    const int pp1 = W().shell.paraPanel1;
+    const int pp2 = W().shell.paraPanel2;
 
     // The sensor-dependent limits, and a few fixed ones, as numbers.
     EXPECT_EQ(RangeOfControl(pp1, PARAPANEL1_NUMtrgPix), (Range{0, c.evalEndMax}));
@@ -84,16 +83,16 @@ TEST_P(ControlLimits, EveryParameterControlOffersItsFieldsRange) {
     EXPECT_EQ(RangeOfControl(pp2, PARAPANEL2_SLIDEpower), (Range{0, 1000}));
     EXPECT_EQ(RangeOfControl(pp2, PARAPANEL2_SLIDEVideoThreshold), (Range{10, 950}));
     EXPECT_EQ(RangeOfControl(pp2, PARAPANEL2_NEDITTeach), (Range{0, 65535}));
-    EXPECT_EQ(RangeOfControl(gShell.calibPanel, CALPANEL_Slope), (Range{0, 4294967295.0 / 1024}));
+    EXPECT_EQ(RangeOfControl(W().shell.calibPanel, CALPANEL_Slope), (Range{0, 4294967295.0 / 1024}));
 
     // And every numeric control of a field against the table for the sensor identified.
     for (const FieldBinding& b : ParameterBindings()) {
-        const Range shown = RangeOfControl(PanelHandle(b.panel), b.control);
+        const Range shown = RangeOfControl(PanelHandle(W(), b.panel), b.control);
         const auto* limits = params::LimitsOf(b.field);
         ASSERT_NE(limits, nullptr);
         if (shown == Range{} || b.conversion == Conversion::Slope)
             continue; // selectors and the switch have no range; the slopes are shown in micrometres
-        const auto range = params::RangeOf(*limits, gProfile);
+        const auto range = params::RangeOf(*limits, W().sensor.profile);
         if (shown == Range{0, 65535} && range.maximum != 65535)
             continue; // an input that corrects on Enter, checked above
         EXPECT_EQ(shown, (Range{double(range.minimum), double(range.maximum)})) << limits->key;

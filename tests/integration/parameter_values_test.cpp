@@ -5,7 +5,6 @@
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_display.h"
 #include "gui/params/parameter_transfer.h"
-#include "gui/profiles/profile_state.h"
 
 #include <QAbstractSpinBox>
 
@@ -43,9 +42,9 @@ TEST_P(SlopeRoundTrip, AnUntouchedSlopeReachesSensorAndFileWordForWord) {
     const std::uint32_t widthSlope = ~slope; // a second awkward value, in the other field
     StartTool({"--param", Preset(11, slope & 0xFFFF), "--param", Preset(12, slope >> 16), "--param",
                Preset(13, widthSlope & 0xFFFF), "--param", Preset(14, widthSlope >> 16)});
-    ASSERT_EQ(gParams.set.para1.umSlope, slope);
-    EXPECT_EQ(tk::GetCtrlDouble(gShell.calibPanel, CALPANEL_Slope), slope / 1024.0) << "shown exactly";
-    EXPECT_EQ(tk::GetCtrlDouble(gShell.calibPanel, CALPANEL_WidthSlope), widthSlope / 1024.0);
+    ASSERT_EQ(W().sensor.params.para1.umSlope, slope);
+    EXPECT_EQ(tk::GetCtrlDouble(W().shell.calibPanel, CALPANEL_Slope), slope / 1024.0) << "shown exactly";
+    EXPECT_EQ(tk::GetCtrlDouble(W().shell.calibPanel, CALPANEL_WidthSlope), widthSlope / 1024.0);
 
     // SEND to EEPROM, then GET it back.
     Click(MAINPANEL_RBTEeprom);
@@ -55,10 +54,10 @@ TEST_P(SlopeRoundTrip, AnUntouchedSlopeReachesSensorAndFileWordForWord) {
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(Wide(sent, 11), slope);
     EXPECT_EQ(Wide(sent, 13), widthSlope);
-    gParams.set.para1.umSlope = gParams.set.para1.umSlopeWidth = 1;
+    W().sensor.params.para1.umSlope = W().sensor.params.para1.umSlopeWidth = 1;
     Click(MAINPANEL_BTNGet);
-    EXPECT_EQ(gParams.set.para1.umSlope, slope);
-    EXPECT_EQ(gParams.set.para1.umSlopeWidth, widthSlope);
+    EXPECT_EQ(W().sensor.params.para1.umSlope, slope);
+    EXPECT_EQ(W().sensor.params.para1.umSlopeWidth, widthSlope);
 
     // Save to a file, load it, and SEND what was loaded to RAM.
     Click(MAINPANEL_RBTFile);
@@ -68,10 +67,10 @@ TEST_P(SlopeRoundTrip, AnUntouchedSlopeReachesSensorAndFileWordForWord) {
     EXPECT_NE(file.find("um-Slope = " + std::to_string(static_cast<std::int32_t>(slope)) + "\r\n"),
               std::string::npos)
         << file;
-    gParams.set.para1.umSlope = gParams.set.para1.umSlopeWidth = 1;
+    W().sensor.params.para1.umSlope = W().sensor.params.para1.umSlopeWidth = 1;
     Click(MAINPANEL_BTNGet);
-    EXPECT_EQ(gParams.set.para1.umSlope, slope);
-    EXPECT_EQ(gParams.set.para1.umSlopeWidth, widthSlope);
+    EXPECT_EQ(W().sensor.params.para1.umSlope, slope);
+    EXPECT_EQ(W().sensor.params.para1.umSlopeWidth, widthSlope);
     Click(MAINPANEL_RBTRam);
     sim_->markLog();
     Click(MAINPANEL_BTNSend);
@@ -86,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(AwkwardSlopes, SlopeRoundTrip,
 
 TEST_F(ParameterValues, ATypedSlopeKeepsAllItsBinaryPlaces) {
     StartTool({}, false);
-    const int calib = gShell.calibPanel;
+    const int calib = W().shell.calibPanel;
     tk::SetCtrlDimmed(calib, CALPANEL_Slope, false); // enabled for service work
     auto* field = qobject_cast<QAbstractSpinBox*>(tk::CtrlWidget(calib, CALPANEL_Slope));
     ASSERT_NE(field, nullptr);
@@ -97,16 +96,16 @@ TEST_F(ParameterValues, ATypedSlopeKeepsAllItsBinaryPlaces) {
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(field, typed);
         QTest::keyClick(field, Qt::Key_Return);
-        ASSERT_TRUE(CollectParameters());
-        EXPECT_EQ(gParams.set.para1.umSlope, slope) << typed;
+        ASSERT_TRUE(CollectParameters(W()));
+        EXPECT_EQ(W().sensor.params.para1.umSlope, slope) << typed;
     }
 }
 
 // Every field that has a control comes back from it as it was shown: one table binds both directions.
 TEST_F(ParameterValues, EveryFieldComesBackFromItsControl) {
     StartTool({}, false);
-    gProfile.firmwareVersion = 316; // no firmware rule rewrites a control
-    gProfile.maxPixel = 1024;
+    W().sensor.profile.firmwareVersion = 316; // no firmware rule rewrites a control
+    W().sensor.profile.maxPixel = 1024;
     params::ParameterSet shown;
     auto& p0 = shown.para0;
     auto& p1 = shown.para1;
@@ -124,17 +123,17 @@ TEST_F(ParameterValues, EveryFieldComesBackFromItsControl) {
     p1.digitalOutMode = 9;
     p1.umSlope = 1023;
     p1.umSlopeWidth = 0xFFFFFFFF;
-    gParams.set = shown;
-    ApplyParameterSet();
-    gParams.set = params::ParameterSet{};
-    gParams.set.para1.rs232Baudrate = 3; // no control: kept as it is
-    gParams.set.para1.digitalOutMode = 9;
-    gParams.set.para1.videoThdAuto = 66; // FIXED mode: the slider edits Video-Thd-Fix only
-    ASSERT_TRUE(CollectParameters());
+    W().sensor.params = shown;
+    ApplyParameterSet(W());
+    W().sensor.params = params::ParameterSet{};
+    W().sensor.params.para1.rs232Baudrate = 3; // no control: kept as it is
+    W().sensor.params.para1.digitalOutMode = 9;
+    W().sensor.params.para1.videoThdAuto = 66; // FIXED mode: the slider edits Video-Thd-Fix only
+    ASSERT_TRUE(CollectParameters(W()));
     std::uint16_t want[15], got[15];
     for (std::uint16_t frame : std::initializer_list<std::uint16_t>{0, 1}) {
         params::PackFrame(shown, frame, want);
-        params::PackFrame(gParams.set, frame, got);
+        params::PackFrame(W().sensor.params, frame, got);
         for (int k = 0; k < 15; ++k)
             EXPECT_EQ(got[k], want[k]) << "frame " << frame << " word " << k;
     }
@@ -160,8 +159,8 @@ TEST_P(PowerSent, FromTheSetWhileTheSliderShowsTheLiveLevel) {
     const PowerCase& c = GetParam();
     StartTool({"--param", "both:0:1=" + std::to_string(c.powerMode), "--firmware-version",
                std::to_string(c.firmware)});
-    ASSERT_EQ(gParams.set.para0.power, 500);
-    const int p2 = gShell.paraPanel2;
+    ASSERT_EQ(W().sensor.params.para0.power, 500);
+    const int p2 = W().shell.paraPanel2;
     if (c.liveMode)
         Run(0.3);
     if (c.sliderSet >= 0)

@@ -4,14 +4,13 @@
 
 #include "core/record_file_writer.h"
 #include "core/recorder_file.h"
-#include "gui/display/measurement_state.h"
 #include "gui/params/param_state.h"
 #include "gui/recorder/data_recorder.h"
 #include "gui/recorder/recorder_state.h"
 #include "gui/shell/settings.h"
 #include "gui/shell/status.h"
 #include "link/sensor_link.h"
-#include "link/serial_port.h"
+#include "support/reference_link/serial_port.h"
 
 #include <QDoubleSpinBox>
 #include <QSerialPort>
@@ -57,7 +56,7 @@ class WithoutDacOverride {
 
 class Recorder : public LiveModeFixture {
   protected:
-    static int Rec() { return gShell.recorderPanel; }
+    static int Rec() { return W().shell.recorderPanel; }
     static QWidget* RecWidget(int control) { return tk::CtrlWidget(Rec(), control); }
     static std::string Box() { return tk::GetCtrlString(Rec(), RECPANEL_RecorderStatusBox); }
     static int Counter() { return tk::GetCtrlInt(Rec(), RECPANEL_SampleCounter); }
@@ -71,7 +70,7 @@ class Recorder : public LiveModeFixture {
         tk::SetCtrlDouble(Rec(), RECPANEL_NUMinctime, increment);
         tk::SetCtrlInt(Rec(), RECPANEL_NUMsample, samples);
     }
-    std::string FilePath() const { return gShell.recorderFilePath; }
+    std::string FilePath() const { return W().shell.recorderFilePath; }
 
     // Clicks START and returns when the recording has ended. `whileRecording` runs inside it after
     // `seconds`; then STOP is clicked unless `pressStop` is false. A recording that does not end within
@@ -84,7 +83,7 @@ class Recorder : public LiveModeFixture {
         QObject::connect(&inside, &QTimer::timeout, [whileRecording, pressStop] {
             if (whileRecording)
                 whileRecording();
-            if (pressStop && gLink.stopRequest == 0)
+            if (pressStop && !W().sensor.liveModeStopped)
                 QTest::mouseClick(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
         });
         if (seconds >= 0.0)
@@ -93,7 +92,7 @@ class Recorder : public LiveModeFixture {
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [&] {
             stoppedByGuard = true;
-            gLink.stopRequest = 1;
+            W().sensor.liveModeStopped = true;
         });
         guard.start(20000);
         // The recording runs as an operation of the window: the click returns at once.
@@ -107,7 +106,7 @@ class Recorder : public LiveModeFixture {
     static void RecordUntil(const std::function<bool()>& done, const std::function<void()>& beforeStop = {}) {
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (gLink.stopRequest != 0 || !done())
+            if (W().sensor.liveModeStopped || !done())
                 return;
             if (beforeStop)
                 beforeStop();
@@ -154,13 +153,16 @@ class Recorder : public LiveModeFixture {
         EXPECT_EQ(tk::IsCtrlBold(Rec(), RECPANEL_RecorderStatusBox), bold);
     }
     static bool RecordingButtonsDimmed() {
-        return Dimmed(gShell.mainPanel, MAINPANEL_BTNRun) && Dimmed(gShell.mainPanel, MAINPANEL_BTNVideo) &&
-               Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach) && Dimmed(Rec(), RECPANEL_CBTNStartRecord) &&
-               Dimmed(Rec(), RECPANEL_PICBTNrecfile) && Dimmed(Rec(), RECPANEL_DROPrs232mode);
+        return Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun) &&
+               Dimmed(W().shell.mainPanel, MAINPANEL_BTNVideo) &&
+               Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach) &&
+               Dimmed(Rec(), RECPANEL_CBTNStartRecord) && Dimmed(Rec(), RECPANEL_PICBTNrecfile) &&
+               Dimmed(Rec(), RECPANEL_DROPrs232mode);
     }
     static bool RecordingButtonsEnabled() {
-        return !Dimmed(gShell.mainPanel, MAINPANEL_BTNRun) && !Dimmed(gShell.mainPanel, MAINPANEL_BTNVideo) &&
-               !Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach) &&
+        return !Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun) &&
+               !Dimmed(W().shell.mainPanel, MAINPANEL_BTNVideo) &&
+               !Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach) &&
                !Dimmed(Rec(), RECPANEL_CBTNStartRecord) && !Dimmed(Rec(), RECPANEL_PICBTNrecfile) &&
                !Dimmed(Rec(), RECPANEL_DROPrs232mode);
     }
@@ -178,7 +180,7 @@ TEST_F(Recorder, StaticModeTakesTheRequestedSamplesIntoTheFile) {
     bool looked = false;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (looked || gLink.stopRequest != 0 || Counter() < 1)
+        if (looked || W().sensor.liveModeStopped || Counter() < 1)
             return;
         looked = true;
         probe.stop();
@@ -195,8 +197,8 @@ TEST_F(Recorder, StaticModeTakesTheRequestedSamplesIntoTheFile) {
     EXPECT_EQ(Status(), "Data-Recorder completed successfully!");
     EXPECT_EQ(Box(), "DATA-RECORDER COMPLETED!");
     ExpectBox(0xE0E0E0, 0x0000FF, false);
-    EXPECT_EQ(gRecorder.outcome, OUTCOME_COMPLETED);
-    EXPECT_NE(gLink.stopRequest, 0) << "no live mode runs";
+    EXPECT_EQ(W().recorder.outcome, OUTCOME_COMPLETED);
+    EXPECT_TRUE(W().sensor.liveModeStopped) << "no live mode runs";
     EXPECT_EQ(Counter(), 100);
     EXPECT_TRUE(RecordingButtonsEnabled());
     EXPECT_TRUE(dimmedWhileRecording);
@@ -217,7 +219,7 @@ TEST_F(Recorder, StaticModeTakesTheRequestedSamplesIntoTheFile) {
 
     // Each request is CMD_RECORD with PARA0 as its data words.
     std::uint16_t para0[16] = {};
-    params::PackFrame(gParams.set, 0, para0);
+    params::PackFrame(W().sensor.params, 0, para0);
     const auto requests = FramesWithCommand(frame::CMD_RECORD);
     EXPECT_EQ(requests.size(), 100u);
     for (const Bytes& r : requests) {
@@ -260,9 +262,9 @@ TEST_P(RecorderEnds, LeaveTheSensorControlsAsTheConnectionAllows) {
     StartRecorderTool({"--no-line-time", "--firmware-version", std::to_string(firmware)});
     const bool refused = firmware == 309;
     const auto expectSensorControls = [refused](const char* after) {
-        EXPECT_EQ(Dimmed(gShell.mainPanel, MAINPANEL_BTNRun), refused) << after;
-        EXPECT_EQ(Dimmed(gShell.mainPanel, MAINPANEL_BTNVideo), refused) << after;
-        EXPECT_EQ(Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach), refused) << after;
+        EXPECT_EQ(Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun), refused) << after;
+        EXPECT_EQ(Dimmed(W().shell.mainPanel, MAINPANEL_BTNVideo), refused) << after;
+        EXPECT_EQ(Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach), refused) << after;
     };
     expectSensorControls("start-up");
     Plan(0.0, 1);
@@ -285,8 +287,8 @@ TEST_F(Recorder, SilentSensorEndsWithTheTimeoutOutcome) {
     EXPECT_EQ(Status(), "Data-Recorder error - rs232 timeout!");
     EXPECT_EQ(Box(), "DATA-REC. ERROR - TIMEOUT!");
     ExpectBox(0xFF0000, 0xFFFFFF, true);
-    EXPECT_EQ(gRecorder.outcome, OUTCOME_TIMEOUT);
-    EXPECT_NE(gLink.stopRequest, 0) << "no live mode runs";
+    EXPECT_EQ(W().recorder.outcome, OUTCOME_TIMEOUT);
+    EXPECT_TRUE(W().sensor.liveModeStopped) << "no live mode runs";
     const std::string text = ReadAll(FilePath());
     EXPECT_EQ(FileLines().size(), 7u);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
@@ -303,7 +305,7 @@ TEST_F(Recorder, StopButtonEndsAsStoppedAndItsDummyFrameReachesTheSensor) {
     std::string statusWhileRecording;
     std::string boxWhileRecording;
     int counterWhileRecording = 0;
-    SetStatusText(""); // the start-up's own dummy frame said the same
+    SetStatusText(W(), ""); // the start-up's own dummy frame said the same
     Record(0.6, [&] {
         statusWhileRecording = Status();
         boxWhileRecording = Box();
@@ -319,12 +321,12 @@ TEST_F(Recorder, StopButtonEndsAsStoppedAndItsDummyFrameReachesTheSensor) {
         << boxWhileRecording;
     // The press's text was shown once its dummy frame was written (it waits for the reply to the request on
     // its way); the outcome came after it.
-    EXPECT_EQ(StatusText(), "Writing RS-232 dummy byte ok!");
+    EXPECT_EQ(StatusText(W()), "Writing RS-232 dummy byte ok!");
     EXPECT_EQ(Status(), "Data-Recorder stopped!");
     EXPECT_EQ(Box(), "DATA-RECORDER STOPPED!");
     ExpectBox(0xFF0000, 0xFFFFFF, true);
-    EXPECT_EQ(gRecorder.outcome, OUTCOME_STOPPED);
-    EXPECT_NE(gLink.stopRequest, 0) << "no live mode runs";
+    EXPECT_EQ(W().recorder.outcome, OUTCOME_STOPPED);
+    EXPECT_TRUE(W().sensor.liveModeStopped) << "no live mode runs";
     EXPECT_TRUE(RecordingButtonsEnabled());
 
     ASSERT_TRUE(PumpUntil([&] { return !FramesWithCommand(frame::CMD_DUMMY).empty(); }, 2.0))
@@ -494,7 +496,7 @@ TEST_F(Recorder, UnwritableFolderRefusesTheRecording) {
     sim_->markLog();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        gShell.recorderFilePath = c.path;
+        W().shell.recorderFilePath = c.path;
         tk::SetCtrlString(Rec(), RECPANEL_RecorderStatusBox, "DATA-RECORDER");
         QTest::mouseClick(RecWidget(RECPANEL_CBTNStartRecord), Qt::LeftButton);
         EXPECT_EQ(Status(), c.status);
@@ -542,13 +544,13 @@ TEST_F(Recorder, LostPortEndsTheRecordingWithEveryCountedSampleInTheFile) {
     Plan(0.0, 30000);
     Record(
         0.5, [&] { sim_->stop(); }, false);
-    EXPECT_NE(gLink.stopRequest, 0);
+    EXPECT_TRUE(W().sensor.liveModeStopped);
     EXPECT_NE(Status(), "Data-Recorder completed successfully!");
     // The recorder's own controls are back; what needs the sensor stays dimmed until it is connected again.
     for (int ctrl : {RECPANEL_CBTNStartRecord, RECPANEL_PICBTNrecfile, RECPANEL_DROPrs232mode})
         EXPECT_FALSE(Dimmed(Rec(), ctrl)) << ctrl;
-    EXPECT_TRUE(Dimmed(gShell.mainPanel, MAINPANEL_BTNRun));
-    EXPECT_TRUE(Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach));
+    EXPECT_TRUE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun));
+    EXPECT_TRUE(Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach));
     const std::string text = ReadAll(FilePath());
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     EXPECT_GT(SampleLines().size(), 2u);
@@ -578,7 +580,7 @@ TEST_F(Recorder, NoRecordingStartsInsideAVideoBlockRead) {
     ASSERT_TRUE(clickedInsideBlockRead);
     EXPECT_FALSE(recorder::FileExists(FilePath()));
     EXPECT_TRUE(FramesWithCommand(frame::CMD_RECORD).empty());
-    EXPECT_FALSE(gRecorder.recording);
+    EXPECT_FALSE(W().recorder.recording);
 }
 
 // The file button: the ".dat" type forced, "No" keeps the former path, "Yes" takes the path and leaves the
@@ -667,7 +669,7 @@ TEST_F(Recorder, DurationPreviewAndServiceCode) {
     increment->setValue(3599.0);
     EXPECT_EQ(duration(), (std::vector<int>{0, 0, 59, 59}));
 
-    const int calib = gShell.calibPanel;
+    const int calib = W().shell.calibPanel;
     increment->setValue(6385.0);
     EXPECT_FALSE(tk::IsCtrlVisible(calib, CALPANEL_WriteXFLASH))
         << "the default code is replaced by the setting";
@@ -676,16 +678,16 @@ TEST_F(Recorder, DurationPreviewAndServiceCode) {
     EXPECT_FALSE(Dimmed(calib, CALPANEL_WriteXFLASH));
     EXPECT_FALSE(Dimmed(calib, CALPANEL_Slope));
 
-    SaveSettings(SettingsPath());
+    SaveSettings(W(), SettingsPath());
     EXPECT_NE(ReadAll(SettingsPath()).find("[SERVICE]\r\nService Code = 4242\r\n"), std::string::npos);
 }
 
 TEST_F(Recorder, ServiceCodeDefaultRevealsTheObjectiveButton) {
     StartRecorderTool({"--no-line-time"});
-    EXPECT_EQ(gRecorder.serviceCode, 6385);
-    EXPECT_FALSE(tk::IsCtrlVisible(gShell.calibPanel, CALPANEL_WriteXFLASH));
+    EXPECT_EQ(W().recorder.serviceCode, 6385);
+    EXPECT_FALSE(tk::IsCtrlVisible(W().shell.calibPanel, CALPANEL_WriteXFLASH));
     qobject_cast<QDoubleSpinBox*>(RecWidget(RECPANEL_NUMinctime))->setValue(6385.0);
-    EXPECT_TRUE(tk::IsCtrlVisible(gShell.calibPanel, CALPANEL_WriteXFLASH));
+    EXPECT_TRUE(tk::IsCtrlVisible(W().shell.calibPanel, CALPANEL_WriteXFLASH));
 }
 
 } // namespace

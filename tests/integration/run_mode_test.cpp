@@ -3,11 +3,9 @@
 #include "live_mode_fixture.h"
 
 #include "core/display_math.h"
-#include "gui/display/measurement_state.h"
 #include "gui/params/param_state.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/shell/status.h"
-#include "link/serial_port.h"
+#include "support/reference_link/serial_port.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -38,10 +36,10 @@ TEST_F(RunMode, RunSendsTheDummyFrameOnThePressThenShowsLineOkAndLiveValues) {
     sampler.start(50);
     QTimer::singleShot(700, TestScope(), [&] {
         statusWhileRunning = Status();
-        runDimmedWhileRunning = Dimmed(gShell.mainPanel, MAINPANEL_BTNRun) &&
-                                Dimmed(gShell.mainPanel, MAINPANEL_BTNVideo) &&
-                                Dimmed(gShell.mainPanel, MAINPANEL_BTNGet) &&
-                                Dimmed(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold);
+        runDimmedWhileRunning = Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun) &&
+                                Dimmed(W().shell.mainPanel, MAINPANEL_BTNVideo) &&
+                                Dimmed(W().shell.mainPanel, MAINPANEL_BTNGet) &&
+                                Dimmed(W().shell.paraPanel2, PARAPANEL2_CBTNSaveThreshold);
         QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
     });
     QTest::mouseRelease(Widget(MAINPANEL_BTNRun), Qt::LeftButton);
@@ -50,8 +48,8 @@ TEST_F(RunMode, RunSendsTheDummyFrameOnThePressThenShowsLineOkAndLiveValues) {
 
     EXPECT_EQ(statusWhileRunning, "Line Ok!");
     EXPECT_TRUE(runDimmedWhileRunning);
-    EXPECT_FALSE(Dimmed(gShell.mainPanel, MAINPANEL_BTNRun));
-    EXPECT_EQ(gLink.stopRequest, 1);
+    EXPECT_FALSE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun));
+    EXPECT_TRUE(W().sensor.liveModeStopped);
 
     const auto frames = sim_->receivedFrames();
     ASSERT_GE(frames.size(), 6u) << "the first request goes out with the release and the rest follow";
@@ -63,7 +61,7 @@ TEST_F(RunMode, RunSendsTheDummyFrameOnThePressThenShowsLineOkAndLiveValues) {
         << "the measured value moves while run mode runs";
 
     // The displays show the last decoded answer: find it in the simulator's log by its sequence word.
-    const MeasurementValues& m = gMeasurement;
+    const MeasurementValues& m = W().sensor.measurement;
     const auto answers = sim_->sentAnswers();
     const auto last = std::find_if(answers.begin(), answers.end(), [&](const Bytes& a) {
         return a.size() == 36 && frame::WordAt(a.data(), 1) == 8 &&
@@ -74,7 +72,7 @@ TEST_F(RunMode, RunSendsTheDummyFrameOnThePressThenShowsLineOkAndLiveValues) {
     EXPECT_EQ(Display(MAINPANEL_LeftEdgeDisplay), frame::WordAt(a.data(), 2));
     EXPECT_EQ(Display(MAINPANEL_RightEdgeDisplay), frame::WordAt(a.data(), 3));
     EXPECT_EQ(Display(MAINPANEL_MeasValueDisplay), frame::WordAt(a.data(), 4));
-    EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(gShell.mainPanel, MAINPANEL_LengthDisplay),
+    EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(W().shell.mainPanel, MAINPANEL_LengthDisplay),
                      (frame::WordAt(a.data(), 5) + 65536.0 * frame::WordAt(a.data(), 6)) / 1000.0);
     EXPECT_EQ(Display(MAINPANEL_AnalogMax), frame::WordAt(a.data(), 13));
     EXPECT_EQ(Display(MAINPANEL_AnalogMin), frame::WordAt(a.data(), 14));
@@ -100,9 +98,9 @@ class RunTimeout : public RunMode, public testing::WithParamInterface<TimeoutCas
 
 TEST_P(RunTimeout, SensorThatStopsAnsweringEndsRunModeAfterTheTimeOutWithTheButtonsEnabled) {
     StartTool();
-    const int main = gShell.mainPanel;
+    const int main = W().shell.mainPanel;
     tk::SetCtrlDimmed(main, MAINPANEL_ButtonReset, true);
-    tk::SetCtrlDimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach, true);
+    tk::SetCtrlDimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach, true);
     ASSERT_TRUE(sim_->control(GetParam().control));
     sim_->markLog();
     double lastRequest = 0.0;
@@ -119,8 +117,8 @@ TEST_P(RunTimeout, SensorThatStopsAnsweringEndsRunModeAfterTheTimeOutWithTheButt
     });
     watch.start(5);
     double lastRunWritten = -1.0; // when the link handed the last run request to the port
-    ASSERT_NE(SensorLinkInUse(), nullptr);
-    QObject::connect(SensorLinkInUse(), &sensorlink::SensorLink::requestWritten, &watch,
+    ASSERT_NE(W().sensor.port.openLink(), nullptr);
+    QObject::connect(W().sensor.port.openLink(), &sensorlink::SensorLink::requestWritten, &watch,
                      [&](quint16 command, quint16) {
                          if (command == frame::CMD_RUN)
                              lastRunWritten = tk::Timer();
@@ -129,7 +127,7 @@ TEST_P(RunTimeout, SensorThatStopsAnsweringEndsRunModeAfterTheTimeOutWithTheButt
     const double end = tk::Timer();
     watch.stop();
     EXPECT_EQ(Status(), "Timeout RS232-Line!");
-    EXPECT_EQ(gLink.stopRequest, 1);
+    EXPECT_TRUE(W().sensor.liveModeStopped);
     const double timeout = GetParam().timeout;
     // The lower bound from the moment the tool sent its last request: the simulator's log shows a request
     // late on a loaded machine, which would shorten the span seen.
@@ -139,7 +137,7 @@ TEST_P(RunTimeout, SensorThatStopsAnsweringEndsRunModeAfterTheTimeOutWithTheButt
     EXPECT_GT(end - start, timeout);
     for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_BTNGet, MAINPANEL_ButtonReset})
         EXPECT_FALSE(Dimmed(main, ctrl)) << "control " << ctrl;
-    EXPECT_FALSE(Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach));
+    EXPECT_FALSE(Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunTimeout,
@@ -151,11 +149,12 @@ TEST_F(RunMode, EveryAnswerRedrawsTheEvaluationGraphAndFeedsTheRollGraph) {
     lineTime_ = true; // fewer than 100 samples
     StartTool();
     Run(0.6);
-    const int main = gShell.mainPanel;
-    const MeasurementValues& m = gMeasurement;
+    const int main = W().shell.mainPanel;
+    const MeasurementValues& m = W().sensor.measurement;
     ASSERT_EQ(m.edgeCount, 2) << "the simulator reports two edges";
-    const auto& p0 = gParams.set.para0;
-    const display::MeasurementView v = display::DeriveMeasurementView(m, gParams.set, gProfile);
+    const auto& p0 = W().sensor.params.para0;
+    const display::MeasurementView v =
+        display::DeriveMeasurementView(m, W().sensor.params, W().sensor.profile);
 
     double x = 0, y = 0;
     ASSERT_TRUE(tk::GetGraphCursor(main, MAINPANEL_EvaluationGraph, 1, &x, &y));
@@ -170,7 +169,7 @@ TEST_F(RunMode, EveryAnswerRedrawsTheEvaluationGraphAndFeedsTheRollGraph) {
     double lo = 0, hi = 0;
     tk::GetAxisRange(main, MAINPANEL_EvaluationGraph, tk::AXIS_X, &lo, &hi);
     EXPECT_EQ(lo, 1.0);
-    EXPECT_EQ(hi, gProfile.maxPixel);
+    EXPECT_EQ(hi, W().sensor.profile.maxPixel);
 
     // The shadow bar from edge to edge and one band: Hardware-Mode 1 puts the reported tolerance (100)
     // on both sides of the set point 512.
@@ -202,24 +201,24 @@ TEST_F(RunMode, EveryAnswerRedrawsTheEvaluationGraphAndFeedsTheRollGraph) {
         ASSERT_EQ(data.size(), 100u) << "trace " << trace;
         EXPECT_EQ(data.back(), newest[trace - 1]) << "trace " << trace;
         for (std::size_t i = 0; i < data.size(); ++i)
-            ASSERT_EQ(data[i], gRollHistory.values[6 * i + static_cast<std::size_t>(trace) - 1])
+            ASSERT_EQ(data[i], W().roll.values[6 * i + static_cast<std::size_t>(trace) - 1])
                 << "trace " << trace << " point " << i;
         EXPECT_EQ(tk::GetTraceColor(main, MAINPANEL_GRAPHRaw, trace), display::kRollTraceColors[trace - 1]);
     }
-    EXPECT_EQ(gRollHistory.values[0], 0.0) << "fewer than 100 samples since start-up: zeros on the left";
+    EXPECT_EQ(W().roll.values[0], 0.0) << "fewer than 100 samples since start-up: zeros on the left";
     double ylo = 0, yhi = 0;
     tk::GetAxisRange(main, MAINPANEL_GRAPHRaw, tk::AXIS_Y, &ylo, &yhi);
     EXPECT_EQ(ylo, 0.0);
-    EXPECT_EQ(yhi, gProfile.maxPixel) << "ZOOM off: the whole pixel range";
+    EXPECT_EQ(yhi, W().sensor.profile.maxPixel) << "ZOOM off: the whole pixel range";
 }
 
 TEST_F(RunMode, RollHistoryOfTheLastRunIsStillThereWhenANewRunStarts) {
     lineTime_ = true; // fewer than 100 samples in each run
     StartTool();
     Run(0.5);
-    const RollHistory first = gRollHistory;
+    const RollHistory first = W().roll;
     Run(0.3);
-    const RollHistory& second = gRollHistory;
+    const RollHistory& second = W().roll;
     int shift = 0;
     for (int k = 1; k < 100 && shift == 0; ++k)
         if (std::equal(second.values, second.values + 600 - 6 * k, first.values + 6 * k))
@@ -232,7 +231,7 @@ TEST_F(RunMode, ZoomChangesTheRollGraphOnlyWithTheNextSample) {
     lineTime_ = true; // samples at the line's pace
     StartTool();
     Run(0.3);
-    const int main = gShell.mainPanel;
+    const int main = W().shell.mainPanel;
     EXPECT_TRUE(tk::IsCtrlVisible(main, MAINPANEL_TOGGButtonZoom));
     EXPECT_FALSE(tk::IsCtrlVisible(main, MAINPANEL_TOGGButtonRaw));
     QTest::mouseClick(Widget(MAINPANEL_TOGGButtonZoom), Qt::LeftButton);
@@ -240,13 +239,14 @@ TEST_F(RunMode, ZoomChangesTheRollGraphOnlyWithTheNextSample) {
     double lo = 0, hi = 0;
     tk::GetAxisRange(main, MAINPANEL_GRAPHRaw, tk::AXIS_Y, &lo, &hi);
     EXPECT_EQ(lo, 0.0) << "idle: nothing changes";
-    EXPECT_EQ(hi, gProfile.maxPixel);
+    EXPECT_EQ(hi, W().sensor.profile.maxPixel);
     Run(0.3);
-    const display::ZoomRange z = display::DeriveMeasurementView(gMeasurement, gParams.set, gProfile).zoom;
+    const display::ZoomRange z =
+        display::DeriveMeasurementView(W().sensor.measurement, W().sensor.params, W().sensor.profile).zoom;
     tk::GetAxisRange(main, MAINPANEL_GRAPHRaw, tk::AXIS_Y, &lo, &hi);
     EXPECT_EQ(lo, z.bottom);
     EXPECT_EQ(hi, z.top);
-    EXPECT_LT(hi - lo, gProfile.maxPixel - 1);
+    EXPECT_LT(hi - lo, W().sensor.profile.maxPixel - 1);
 }
 
 TEST_F(RunMode, ReplyThatArrivesAfterStopChangesNothingOnScreen) {
@@ -257,14 +257,14 @@ TEST_F(RunMode, ReplyThatArrivesAfterStopChangesNothingOnScreen) {
     // STOP once the first answer is shown and the next request is out: its answer comes after STOP.
     RunWhen([&] { return FramesWithCommand(frame::CMD_RUN).size() >= 2; },
             [&] { answersAtStop = sim_->sentAnswers().size(); });
-    const int main = gShell.mainPanel;
+    const int main = W().shell.mainPanel;
     const int displays[] = {MAINPANEL_LeftEdgeDisplay, MAINPANEL_RightEdgeDisplay, MAINPANEL_MeasValueDisplay,
                             MAINPANEL_AnalogMax,       MAINPANEL_AnalogMin,        MAINPANEL_TriggerPixels};
     std::vector<int> before;
     for (int d : displays)
         before.push_back(Display(d));
     const double length = tk::GetCtrlDouble(main, MAINPANEL_LengthDisplay);
-    const RollHistory history = gRollHistory;
+    const RollHistory history = W().roll;
     const auto trace = tk::StripTraceData(main, MAINPANEL_GRAPHRaw, 4);
     const auto rects = tk::GraphRectangles(main, MAINPANEL_EvaluationGraph);
 
@@ -274,20 +274,20 @@ TEST_F(RunMode, ReplyThatArrivesAfterStopChangesNothingOnScreen) {
     for (std::size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(Display(displays[i]), before[i]) << "display " << displays[i];
     EXPECT_EQ(tk::GetCtrlDouble(main, MAINPANEL_LengthDisplay), length);
-    EXPECT_TRUE(std::equal(std::begin(history.values), std::end(history.values), gRollHistory.values));
+    EXPECT_TRUE(std::equal(std::begin(history.values), std::end(history.values), W().roll.values));
     EXPECT_EQ(tk::StripTraceData(main, MAINPANEL_GRAPHRaw, 4), trace);
     EXPECT_EQ(tk::GraphRectangles(main, MAINPANEL_EvaluationGraph).size(), rects.size());
-    EXPECT_EQ(serial::GetInQLen(gLink.portNumber), 0);
+    EXPECT_EQ(serial::GetInQLen(W().sensor.portNumber), 0);
 }
 
 TEST_F(RunMode, SensorSetPointReplacesTeachValueAndGoesOutWithTheNextRequest) {
     StartTool(); // the sensor's RAM holds Teach-Value 512
-    gParams.set.para0.teachValue = 123;
-    gParams.set.para0.power = 321;
+    W().sensor.params.para0.teachValue = 123;
+    W().sensor.params.para0.power = 321;
     sim_->markLog();
     Run(0.4);
-    EXPECT_EQ(gParams.set.para0.teachValue, 512);
-    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_NEDITTeach), 512);
+    EXPECT_EQ(W().sensor.params.para0.teachValue, 512);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_NEDITTeach), 512);
     const auto runs = FramesWithCommand(frame::CMD_RUN);
     ASSERT_GE(runs.size(), 3u);
     // Data word k of a request is frame word 3 + k: Power is data word 0, Teach-Value data word 6.
@@ -301,18 +301,18 @@ TEST_F(RunMode, LiveModesSwitchSendAndGetToRam) {
         SCOPED_TRACE(button);
         if (!started_)
             StartTool();
-        const int main = gShell.mainPanel;
+        const int main = W().shell.mainPanel;
         tk::SetCtrlInt(main, MAINPANEL_RBTRam, 0);
         tk::SetCtrlInt(main, MAINPANEL_RBTEeprom, 0);
         tk::SetCtrlInt(main, MAINPANEL_RBTFile, 1);
-        gParams.memoryTarget = MEMORY_FILE;
-        QTimer::singleShot(300, TestScope(), [] { gLink.stopRequest = 1; });
+        W().params.memoryTarget = MEMORY_FILE;
+        QTimer::singleShot(300, TestScope(), [] { W().sensor.liveModeStopped = true; });
         QTest::mouseClick(Widget(button), Qt::LeftButton);
         WaitForOperations();
         EXPECT_EQ(Display(MAINPANEL_RBTRam), 1);
         EXPECT_EQ(Display(MAINPANEL_RBTEeprom), 0);
         EXPECT_EQ(Display(MAINPANEL_RBTFile), 0);
-        EXPECT_EQ(gParams.memoryTarget, MEMORY_RAM);
+        EXPECT_EQ(W().params.memoryTarget, MEMORY_RAM);
     }
 }
 
@@ -335,7 +335,7 @@ TEST_P(StopButton, SendsTheDummyFrameOnlyInTransferMode2AndItReachesTheSensor) {
     Live(
         c.startButton, 0.3,
         [&] {
-            gParams.set.para1.rs232Mode = static_cast<std::uint16_t>(c.rs232Mode);
+            W().sensor.params.para1.rs232Mode = static_cast<std::uint16_t>(c.rs232Mode);
             sim_->markLog();
             if (c.keyPress)
                 QTest::keyClick(Widget(MAINPANEL_BTNStop), Qt::Key_Space);
@@ -343,8 +343,8 @@ TEST_P(StopButton, SendsTheDummyFrameOnlyInTransferMode2AndItReachesTheSensor) {
                 QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
         },
         false);
-    EXPECT_EQ(gLink.stopRequest, 1) << "STOP ends the live mode";
-    EXPECT_FALSE(Dimmed(gShell.mainPanel, MAINPANEL_BTNRun));
+    EXPECT_TRUE(W().sensor.liveModeStopped) << "STOP ends the live mode";
+    EXPECT_FALSE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun));
     Pump(0.2);
     EXPECT_EQ(FramesWithCommand(frame::CMD_DUMMY).size(), c.dummyFrames);
 }
@@ -373,14 +373,14 @@ TEST_F(RunMode, SendDuringRunModeKeepsItRunningAndItsAnswerIsNoMeasurement) {
                 QTest::mouseClick(Widget(MAINPANEL_BTNSend), Qt::LeftButton);
                 QTimer::singleShot(60, TestScope(), [&] {
                     leftAfterSend = Display(MAINPANEL_LeftEdgeDisplay);
-                    teachAfterSend = gParams.set.para0.teachValue;
+                    teachAfterSend = W().sensor.params.para0.teachValue;
                 });
                 auto* watch = new QTimer(TestScope());
                 QObject::connect(watch, &QTimer::timeout, [&, watch] {
-                    if (gLink.stopRequest == 0 && FramesWithCommand(frame::CMD_RUN).size() < 2)
+                    if (!W().sensor.liveModeStopped && FramesWithCommand(frame::CMD_RUN).size() < 2)
                         return;
                     watch->stop();
-                    runningAfterSend = gLink.stopRequest == 0;
+                    runningAfterSend = !W().sensor.liveModeStopped;
                     runsAfterSend = FramesWithCommand(frame::CMD_RUN).size();
                     QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
                 });
@@ -393,7 +393,7 @@ TEST_F(RunMode, SendDuringRunModeKeepsItRunningAndItsAnswerIsNoMeasurement) {
     EXPECT_EQ(Command(frames[1]), frame::CMD_WRITE_RAM);
     EXPECT_TRUE(runningAfterSend);
     EXPECT_GE(runsAfterSend, 2u) << "run requests follow the SEND";
-    EXPECT_NE(leftAfterSend, gParams.set.para1.videoThdFix) << "PARA1 shown as a measurement";
+    EXPECT_NE(leftAfterSend, W().sensor.params.para1.videoThdFix) << "PARA1 shown as a measurement";
     EXPECT_EQ(teachAfterSend, 512) << "a parameter frame's word 5 taken as the set point";
 }
 
@@ -404,7 +404,7 @@ class StopWhileAwaited : public RunMode, public testing::WithParamInterface<int>
 TEST_P(StopWhileAwaited, LeavesTheDummyFrameAsTheLastRequest) {
     StartTool();
     ASSERT_TRUE(sim_->control("late-ms 200")); // after the start-up
-    gParams.set.para1.rs232Mode = 2;
+    W().sensor.params.para1.rs232Mode = 2;
     sim_->markLog();
     Live(
         GetParam(), 0.05,
@@ -475,7 +475,7 @@ class RunModeLastAnswer : public RunMode, public testing::WithParamInterface<Las
 // Busy (no events handled, as on a loaded machine) until the driver holds `bytes` bytes.
 bool HoldUntilReceived(int bytes) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (serial::ReceivedBytes(gLink.portNumber) < bytes) {
+    while (serial::ReceivedBytes(W().sensor.portNumber) < bytes) {
         if (std::chrono::steady_clock::now() >= until)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -517,7 +517,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RunMode, GetAfterRunLaysOneGreyLineBeneathTheLastMeasurement) {
     StartTool();
     Run(0.3);
-    const int main = gShell.mainPanel;
+    const int main = W().shell.mainPanel;
     const auto measured = tk::GraphRectangles(main, MAINPANEL_EvaluationGraph);
     ASSERT_FALSE(measured.empty()) << "shadow bar and band of the last measurement";
     for (int get = 0; get < 2; ++get)
@@ -536,9 +536,9 @@ TEST_F(RunMode, QuickTapWhoseReleaseComesWhileThePressIsHandledStillStartsRunMod
     QWidget* run = Widget(MAINPANEL_BTNRun);
     // A touchpad tap: the release is already there when the press's dummy frame processes events.
     QTimer::singleShot(0, TestScope(), [run] { QTest::mouseRelease(run, Qt::LeftButton); });
-    QTimer::singleShot(500, TestScope(), [] { gLink.stopRequest = 1; });
+    QTimer::singleShot(500, TestScope(), [] { W().sensor.liveModeStopped = true; });
     bool running = false;
-    QTimer::singleShot(400, TestScope(), [&] { running = gLink.stopRequest == 0; });
+    QTimer::singleShot(400, TestScope(), [&] { running = !W().sensor.liveModeStopped; });
     QTest::mousePress(run, Qt::LeftButton);
     Pump(0.8);
     EXPECT_TRUE(running);

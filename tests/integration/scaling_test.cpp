@@ -29,7 +29,7 @@ constexpr int kDesignHeight = 548;
 
 class Scaling : public ToolFixture {
   protected:
-    static QWidget* Window() { return tk::PanelWidget(gShell.mainPanel); }
+    static QWidget* Window() { return tk::PanelWidget(W().shell.mainPanel); }
     static void ResizeWindow(int width, int height) {
         Window()->resize(width, height);
         QCoreApplication::processEvents();
@@ -121,9 +121,11 @@ class Scaling : public ToolFixture {
     // Shows each page in turn (and the connection dialog) and collects what is clipped.
     std::vector<std::string> ClippedOnEveryPage() {
         std::vector<std::string> all;
-        tk::DisplayPanel(gShell.connectPanel);
-        for (int page : {gShell.paraPanel1, gShell.paraPanel2, gShell.recorderPanel, gShell.calibPanel}) {
-            for (int other : {gShell.paraPanel1, gShell.paraPanel2, gShell.recorderPanel, gShell.calibPanel})
+        tk::DisplayPanel(W().shell.connectPanel);
+        for (int page :
+             {W().shell.paraPanel1, W().shell.paraPanel2, W().shell.recorderPanel, W().shell.calibPanel}) {
+            for (int other :
+                 {W().shell.paraPanel1, W().shell.paraPanel2, W().shell.recorderPanel, W().shell.calibPanel})
                 tk::HidePanel(other);
             tk::DisplayPanel(page);
             for (const std::string& c : ClippedTexts())
@@ -155,8 +157,8 @@ TEST_P(ScalingSizes, NoTextIsWiderThanItsBox) {
     StartTool();
     ResizeWindow(GetParam().width, GetParam().height);
     // The help boxes with their longest texts.
-    RequestHelp(gShell.paraPanel1, PARAPANEL1_DROPaverage);
-    RequestHelp(gShell.paraPanel1, PARAPANEL1_DROPevalmode);
+    RequestHelp(W(), W().shell.paraPanel1, PARAPANEL1_DROPaverage);
+    RequestHelp(W(), W().shell.paraPanel1, PARAPANEL1_DROPevalmode);
     const std::vector<std::string> clipped = ClippedOnEveryPage();
     EXPECT_TRUE(clipped.empty()) << testing::PrintToString(clipped);
 }
@@ -170,27 +172,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Scaling, GraphsGrowWithTheWindowWhileTheToolkitKeepsTheDesignRectangles) {
     StartTool();
-    const tk::Rect rollBefore = tk::GetCtrlRect(gShell.mainPanel, MAINPANEL_GRAPHRaw);
-    const tk::Rect evalMode = tk::GetCtrlRect(gShell.paraPanel1, PARAPANEL1_DROPevalmode);
+    const tk::Rect rollBefore = tk::GetCtrlRect(W().shell.mainPanel, MAINPANEL_GRAPHRaw);
+    const tk::Rect evalMode = tk::GetCtrlRect(W().shell.paraPanel1, PARAPANEL1_DROPevalmode);
     ResizeWindow(kDesignWidth * 2, kDesignHeight * 3 / 2);
 
-    QWidget* roll = tk::CtrlWidget(gShell.mainPanel, MAINPANEL_GRAPHRaw);
+    QWidget* roll = tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_GRAPHRaw);
     EXPECT_NEAR(roll->width(), rollBefore.width * 2, 1);
     EXPECT_NEAR(roll->height(), rollBefore.height * 3 / 2, 1);
     EXPECT_NEAR(roll->x(), rollBefore.left * 2, 1);
     EXPECT_GT(roll->font().pointSizeF(), QApplication::font().pointSizeF());
 
-    const tk::Rect rollAfter = tk::GetCtrlRect(gShell.mainPanel, MAINPANEL_GRAPHRaw);
+    const tk::Rect rollAfter = tk::GetCtrlRect(W().shell.mainPanel, MAINPANEL_GRAPHRaw);
     EXPECT_EQ(rollAfter.width, rollBefore.width);
     EXPECT_EQ(rollAfter.left, rollBefore.left);
-    EXPECT_EQ(tk::GetCtrlRect(gShell.paraPanel1, PARAPANEL1_DROPevalmode).top, evalMode.top);
-    EXPECT_EQ(tk::GetPanelRect(gShell.paraPanel1).left, 8);
+    EXPECT_EQ(tk::GetCtrlRect(W().shell.paraPanel1, PARAPANEL1_DROPevalmode).top, evalMode.top);
+    EXPECT_EQ(tk::GetPanelRect(W().shell.paraPanel1).left, 8);
 
     // A help box is placed in design units and lands beside its control on the stretched panel.
-    RequestHelp(gShell.paraPanel1, PARAPANEL1_DROPevalmode);
-    const tk::Rect box = tk::GetCtrlRect(gShell.mainPanel, MAINPANEL_HelpText1);
+    RequestHelp(W(), W().shell.paraPanel1, PARAPANEL1_DROPevalmode);
+    const tk::Rect box = tk::GetCtrlRect(W().shell.mainPanel, MAINPANEL_HelpText1);
     EXPECT_EQ(box.left, 8 + evalMode.left + evalMode.width + 20);
-    QWidget* boxWidget = tk::CtrlWidget(gShell.mainPanel, MAINPANEL_HelpText1);
+    QWidget* boxWidget = tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_HelpText1);
     EXPECT_NEAR(boxWidget->x(), box.left * 2, 1);
     EXPECT_NEAR(boxWidget->y(), box.top * 3 / 2.0, 1);
 
@@ -215,8 +217,8 @@ TEST_F(Scaling, AWindowForcedBelowItsMinimumCutsNoText) {
     ASSERT_EQ(Window()->size(), QSize(400, 300));
     const std::vector<std::string> clipped = ClippedOnEveryPage();
     EXPECT_TRUE(clipped.empty()) << testing::PrintToString(clipped);
-    EXPECT_EQ(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_NEDITEdgeRight)->width(),
-              tk::GetCtrlRect(gShell.mainPanel, MAINPANEL_NEDITEdgeRight).width);
+    EXPECT_EQ(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_NEDITEdgeRight)->width(),
+              tk::GetCtrlRect(W().shell.mainPanel, MAINPANEL_NEDITEdgeRight).width);
     Window()->setMinimumSize(minimum);
 }
 

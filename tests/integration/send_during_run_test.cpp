@@ -19,7 +19,7 @@ TEST_F(SendDuringRun, BothFramesAreSentAndRunModeGoesOn) {
         0.3,
         [&] {
             ClickAndWait(Widget(MAINPANEL_BTNSend));
-            stopAfterSend = gLink.stopRequest;
+            stopAfterSend = static_cast<int>(W().sensor.liveModeStopped);
         },
         false);
     EXPECT_EQ(stopAfterSend, 0);
@@ -34,7 +34,7 @@ TEST_F(SendDuringRun, BothFramesAreSentAndRunModeGoesOn) {
         runsAfter += Command(frames[i]) == frame::CMD_RUN;
     EXPECT_EQ(writes, 2u);
     EXPECT_GT(runsAfter, 3u) << "run requests follow the two writes";
-    EXPECT_EQ(gParams.memoryTarget, MEMORY_RAM);
+    EXPECT_EQ(W().params.memoryTarget, MEMORY_RAM);
 }
 
 } // namespace

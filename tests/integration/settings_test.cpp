@@ -2,13 +2,12 @@
 #include "support/tool_fixture.h"
 
 #include "gui/params/param_state.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/shell/settings.h"
 #include "gui/shell/shell.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
-#include "link/serial_port.h"
+#include "support/reference_link/link_state.h"
+#include "support/reference_link/serial_port.h"
 #include "ui/panel_ids.h"
 
 #include <QGuiApplication>
@@ -23,11 +22,11 @@ class Settings : public ToolFixture {};
 
 TEST_F(Settings, WrittenFileHasTheKeysAsWrittenAndKeepsTheDeviceMap) {
     LoadOnly("[PORTS]\r\nCOM3 = /dev/ttyUSB7\r\n");
-    tk::SetCtrlInt(gShell.connectPanel, CONNECTPANEL_NUMrs232comport, 3);
-    tk::SetCtrlInt(gShell.connectPanel, CONNECTPANEL_DROPBaudRate, 4);
-    tk::SetPanelPos(gShell.mainPanel, 40, 30);
-    gProfile.modelCode = 10522;
-    SaveSettings(SettingsPath());
+    tk::SetCtrlInt(W().shell.connectPanel, CONNECTPANEL_NUMrs232comport, 3);
+    tk::SetCtrlInt(W().shell.connectPanel, CONNECTPANEL_DROPBaudRate, 4);
+    tk::SetPanelPos(W().shell.mainPanel, 40, 30);
+    W().sensor.profile.modelCode = 10522;
+    SaveSettings(W(), SettingsPath());
     const std::string text = ReadAll(SettingsPath());
     EXPECT_EQ(text.rfind(
                   "[CONNECTION]\r\nCOM Port = 3\r\nBAUDRATE = 4\r\n\r\n[APPLICATION]\r\nPanel max = 0\r\n"
@@ -41,19 +40,19 @@ TEST_F(Settings, WrittenFileHasTheKeysAsWrittenAndKeepsTheDeviceMap) {
 
 TEST_F(Settings, AFileWrittenByTheToolIsReadBack) {
     LoadOnly();
-    tk::SetCtrlInt(gShell.connectPanel, CONNECTPANEL_NUMrs232comport, 7);
-    tk::SetCtrlInt(gShell.connectPanel, CONNECTPANEL_DROPBaudRate, 3);
-    tk::SetPanelPos(gShell.mainPanel, 60, 70);
-    tk::SetPanelSize(gShell.mainPanel, 560, 800);
-    SaveSettings(SettingsPath());
-    ShutdownApplication();
+    tk::SetCtrlInt(W().shell.connectPanel, CONNECTPANEL_NUMrs232comport, 7);
+    tk::SetCtrlInt(W().shell.connectPanel, CONNECTPANEL_DROPBaudRate, 3);
+    tk::SetPanelPos(W().shell.mainPanel, 60, 70);
+    tk::SetPanelSize(W().shell.mainPanel, 560, 800);
+    SaveSettings(W(), SettingsPath());
+    ShutdownApplication(W());
     started_ = false;
     LoadOnly();
-    EXPECT_EQ(gLink.portNumber, 7);
-    EXPECT_EQ(gLink.baudIndex, 3);
-    EXPECT_EQ(tk::GetCtrlInt(gShell.connectPanel, CONNECTPANEL_NUMrs232comport), 7);
-    EXPECT_EQ(tk::GetCtrlInt(gShell.connectPanel, CONNECTPANEL_DROPBaudRate), 3);
-    const tk::Rect r = tk::GetPanelRect(gShell.mainPanel);
+    EXPECT_EQ(W().sensor.portNumber, 7);
+    EXPECT_EQ(W().sensor.baudIndex, 3);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.connectPanel, CONNECTPANEL_NUMrs232comport), 7);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.connectPanel, CONNECTPANEL_DROPBaudRate), 3);
+    const tk::Rect r = tk::GetPanelRect(W().shell.mainPanel);
     EXPECT_EQ(r.left, 70);
     EXPECT_EQ(r.top, 60);
     EXPECT_EQ(r.width, 800);
@@ -62,14 +61,14 @@ TEST_F(Settings, AFileWrittenByTheToolIsReadBack) {
 
 TEST_F(Settings, PanelMaxOneMaximisesAndIgnoresThePosition) {
     LoadOnly("[APPLICATION]\r\nPanel max = 1\r\nPanel pos. x = 333\r\nPanel pos. y = 222\r\n");
-    EXPECT_TRUE(tk::IsPanelMaximized(gShell.mainPanel));
-    EXPECT_NE(tk::GetPanelRect(gShell.mainPanel).left, 333);
+    EXPECT_TRUE(tk::IsPanelMaximized(W().shell.mainPanel));
+    EXPECT_NE(tk::GetPanelRect(W().shell.mainPanel).left, 333);
 }
 
 TEST_F(Settings, PositionWithoutPanelMaxIsNotApplied) {
     LoadOnly("[APPLICATION]\r\nPanel pos. x = 333\r\nPanel pos. y = 222\r\nPanel width = 900\r\n"
              "Panel height = 700\r\n");
-    const tk::Rect r = tk::GetPanelRect(gShell.mainPanel);
+    const tk::Rect r = tk::GetPanelRect(W().shell.mainPanel);
     EXPECT_NE(r.left, 333);
     EXPECT_EQ(r.width, 780);
 }
@@ -84,12 +83,12 @@ TEST_F(Settings, DamagedGeometryLeavesTheWindowOnTheScreen) {
     for (const char* text : files) {
         LoadOnly(text);
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        const tk::Rect r = tk::GetPanelRect(gShell.mainPanel);
+        const tk::Rect r = tk::GetPanelRect(W().shell.mainPanel);
         const QRect window(r.left, r.top, r.width, r.height);
         EXPECT_GE(r.width, 400) << text;
         EXPECT_GE(r.height, 300) << text;
         EXPECT_TRUE(screen.contains(window)) << text << " placed at " << r.left << "," << r.top;
-        ShutdownApplication();
+        ShutdownApplication(W());
         started_ = false;
     }
 }
@@ -108,8 +107,8 @@ class SettingsValues : public ToolFixture, public testing::WithParamInterface<Po
 
 TEST_P(SettingsValues, OutOfRangeValuesLeaveTheDefaults) {
     LoadOnly(GetParam().text);
-    EXPECT_EQ(gLink.portNumber, GetParam().port);
-    EXPECT_EQ(gLink.baudIndex, GetParam().baud);
+    EXPECT_EQ(W().sensor.portNumber, GetParam().port);
+    EXPECT_EQ(W().sensor.baudIndex, GetParam().baud);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,22 +124,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Settings, MissingFileLeavesTheDefaultsAndTheControlsUnfilled) {
     LoadOnly();
-    EXPECT_EQ(gLink.portNumber, 1);
-    EXPECT_EQ(tk::GetCtrlInt(gShell.connectPanel, CONNECTPANEL_NUMrs232comport), 1);
+    EXPECT_EQ(W().sensor.portNumber, 1);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.connectPanel, CONNECTPANEL_NUMrs232comport), 1);
     // The parameter set is not shown: the exposure slider keeps its panel value instead of the value 2
     // that showing the set gives it while no sensor with firmware 3.14 or later is known.
-    EXPECT_NE(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEIntegraionTime), 2);
+    EXPECT_NE(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEIntegraionTime), 2);
 }
 
 TEST_F(Settings, WithAFileTheControlsShowTheParameterSet) {
     LoadOnly("[CONNECTION]\r\nCOM Port = 1\r\n");
-    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEIntegraionTime), 2);
-    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_DROP_PowerMode), 0);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEIntegraionTime), 2);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_DROP_PowerMode), 0);
 }
 
 TEST_F(Settings, HardwareTypeInTheFileChangesNothing) {
     LoadOnly("[HARDWAREINFO]\r\nHardware-Type = 20020\r\n");
-    EXPECT_EQ(gProfile.modelCode, 80);
+    EXPECT_EQ(W().sensor.profile.modelCode, 80);
 }
 
 TEST_F(Settings, DeviceMapNamesThePortsDevice) {

@@ -4,7 +4,6 @@
 
 #include "gui/display/video_state.h"
 #include "gui/params/param_state.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/shell.h"
 #include "gui/shell/shell_state.h"
@@ -12,8 +11,8 @@
 #include "gui/shell/user_paths.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
-#include "link/serial_port.h"
+#include "support/reference_link/link_state.h"
+#include "support/reference_link/serial_port.h"
 #include "ui/panel_ids.h"
 
 #include <QAbstractButton>
@@ -33,29 +32,27 @@ namespace {
 class ShellTest : public ToolFixture {};
 
 TEST_F(ShellTest, AnyPanelThatCannotBeLoadedMakesTheEntryReturnMinusOne) {
+    NewWindow();
     for (int resource : {PANEL_MAIN, PANEL_PARA1, PANEL_PARA2, PANEL_RECORDER, PANEL_CALIB, PANEL_CONNECT}) {
         tk::SetPanelLoadFailure(resource);
-        EXPECT_EQ(RunApplication(), -1) << "panel " << resource;
-        EXPECT_EQ(gShell.mainPanel, 0);
+        EXPECT_EQ(RunApplication(W()), -1) << "panel " << resource;
+        EXPECT_EQ(W().shell.mainPanel, 0);
     }
     tk::SetPanelLoadFailure(0);
 }
 
 TEST_F(ShellTest, StartupStateAndTheEvaluationGraphMarks) {
     LoadOnly();
-    EXPECT_EQ(gLink.portNumber, 1);
-    EXPECT_EQ(gLink.baudIndex, 1);
-    EXPECT_EQ(gLink.stopRequest, 1);
-    EXPECT_EQ(gLink.replyStatus, 0);
-    EXPECT_EQ(gLink.startWord, 0x55);
-    EXPECT_EQ(gLink.commandWord, 1);
-    EXPECT_EQ(gParams.memoryTarget, MEMORY_RAM);
-    EXPECT_EQ(gProfile.maxPixel, 4096);
-    EXPECT_EQ(gProfile.modelCode, 80);
-    EXPECT_EQ(gShell.settingsPath, ProgramDir() + "/QZ-Vador.ini");
-    EXPECT_EQ(tk::GetCtrlString(gShell.recorderPanel, RECPANEL_FileName), ProgramDir() + "/RECORD.DAT");
+    EXPECT_EQ(W().sensor.portNumber, 1);
+    EXPECT_EQ(W().sensor.baudIndex, 1);
+    EXPECT_TRUE(W().sensor.liveModeStopped);
+    EXPECT_EQ(W().params.memoryTarget, MEMORY_RAM);
+    EXPECT_EQ(W().sensor.profile.maxPixel, 4096);
+    EXPECT_EQ(W().sensor.profile.modelCode, 80);
+    EXPECT_EQ(W().shell.settingsPath, ProgramDir() + "/QZ-Vador.ini");
+    EXPECT_EQ(tk::GetCtrlString(W().shell.recorderPanel, RECPANEL_FileName), ProgramDir() + "/RECORD.DAT");
 
-    const int main = gShell.mainPanel;
+    const int main = W().shell.mainPanel;
     const double expected[][2] = {{512, 1.0}, {1, 1.0}, {1024, 1.0}};
     for (int cursor = 1; cursor <= 3; ++cursor) {
         double x = -1, y = -1;
@@ -71,25 +68,25 @@ TEST_F(ShellTest, StartupStateAndTheEvaluationGraphMarks) {
     EXPECT_EQ(rects[0].y2, 0.25);
     EXPECT_EQ(rects[0].fillColor, 0x00FF00u);
 
-    EXPECT_EQ(gVideo.videoPointPositions[1023], 1023.0);
-    EXPECT_EQ(gVideo.videoThresholdLine[0], 102);
-    EXPECT_EQ(gVideo.videoThresholdLine[1023], 102);
-    EXPECT_EQ(gVideo.sensorThresholdCurve[500], 102);
+    EXPECT_EQ(W().video.videoPointPositions[1023], 1023.0);
+    EXPECT_EQ(W().video.videoThresholdLine[0], 102);
+    EXPECT_EQ(W().video.videoThresholdLine[1023], 102);
+    EXPECT_EQ(W().video.sensorThresholdCurve[500], 102);
 }
 
 TEST_F(ShellTest, HeaderTextsAndEvaluationGraphLabelsStandClearOfEachOther) {
     LoadOnly();
-    QWidget* panel = tk::CtrlWidget(gShell.mainPanel, MAINPANEL_Banner)->parentWidget();
+    QWidget* panel = tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_Banner)->parentWidget();
     const QLabel* name = nullptr;
     for (const QLabel* l : panel->findChildren<QLabel*>())
         if (l->text() == "KORVA-QZ-Vador")
             name = l;
     ASSERT_NE(name, nullptr);
-    const tk::Rect version = tk::GetCtrlRect(gShell.mainPanel, gShell.versionLabel);
+    const tk::Rect version = tk::GetCtrlRect(W().shell.mainPanel, W().shell.versionLabel);
     EXPECT_GT(version.left, name->geometry().right()) << "the version touches the program name";
     EXPECT_EQ(version.top, 42);
 
-    auto* graph = qobject_cast<QCustomPlot*>(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_EvaluationGraph));
+    auto* graph = qobject_cast<QCustomPlot*>(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_EvaluationGraph));
     ASSERT_NE(graph, nullptr);
     graph->setViewport(graph->rect()); // the panel is not shown: lay the graph out at its own size
     graph->replot();
@@ -104,18 +101,18 @@ TEST_F(ShellTest, HeaderTextsAndEvaluationGraphLabelsStandClearOfEachOther) {
 
 TEST_F(ShellTest, WithoutSettingsFileThePortControlShowsOne) {
     LoadOnly();
-    EXPECT_EQ(tk::GetCtrlInt(gShell.connectPanel, CONNECTPANEL_NUMrs232comport), 1);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.connectPanel, CONNECTPANEL_NUMrs232comport), 1);
 }
 
 TEST_F(ShellTest, DependentControlsWithoutASensor) {
     StartTool({}, false);
-    const int main = gShell.mainPanel;
+    const int main = W().shell.mainPanel;
     // Firmware 0: the internal-trigger controls are dimmed.
-    EXPECT_TRUE(tk::IsCtrlDimmed(gShell.paraPanel1, PARAPANEL1_DROPintrgMode));
-    EXPECT_TRUE(tk::IsCtrlDimmed(gShell.paraPanel1, PARAPANEL1_NUMtrgPix));
+    EXPECT_TRUE(tk::IsCtrlDimmed(W().shell.paraPanel1, PARAPANEL1_DROPintrgMode));
+    EXPECT_TRUE(tk::IsCtrlDimmed(W().shell.paraPanel1, PARAPANEL1_NUMtrgPix));
     EXPECT_TRUE(tk::IsCtrlDimmed(main, MAINPANEL_TriggerPixels));
-    EXPECT_FALSE(tk::IsCtrlDimmed(gShell.paraPanel2, PARAPANEL2_DROPtrigmode));
-    EXPECT_EQ(tk::GetCtrlTooltip(main, gShell.versionLabel), "Build-Date: 24/May/13");
+    EXPECT_FALSE(tk::IsCtrlDimmed(W().shell.paraPanel2, PARAPANEL2_DROPtrigmode));
+    EXPECT_EQ(tk::GetCtrlTooltip(main, W().shell.versionLabel), "Build-Date: 24/May/13");
     for (int ctrl : {MAINPANEL_HelpText1, MAINPANEL_HelpText2}) {
         EXPECT_FALSE(tk::IsCtrlVisible(main, ctrl));
         const tk::Rect r = tk::GetCtrlRect(main, ctrl);
@@ -124,19 +121,19 @@ TEST_F(ShellTest, DependentControlsWithoutASensor) {
     }
     EXPECT_EQ(tk::GetCtrlString(main, MAINPANEL_HelpText1), "HELPTEXT1");
     EXPECT_EQ(tk::GetCtrlString(main, MAINPANEL_HelpText2), "HELPTEXT2");
-    EXPECT_FALSE(tk::IsCtrlVisible(gShell.connectPanel, CONNECTPANEL_HelpText3));
-    EXPECT_EQ(tk::GetCtrlString(gShell.connectPanel, CONNECTPANEL_HelpText3), "HELPTEXT3");
-    EXPECT_TRUE(tk::IsComboBox(gShell.connectPanel, CONNECTPANEL_NetAddress));
-    EXPECT_FALSE(tk::IsComboDropDownVisible(gShell.connectPanel, CONNECTPANEL_NetAddress));
+    EXPECT_FALSE(tk::IsCtrlVisible(W().shell.connectPanel, CONNECTPANEL_HelpText3));
+    EXPECT_EQ(tk::GetCtrlString(W().shell.connectPanel, CONNECTPANEL_HelpText3), "HELPTEXT3");
+    EXPECT_TRUE(tk::IsComboBox(W().shell.connectPanel, CONNECTPANEL_NetAddress));
+    EXPECT_FALSE(tk::IsComboDropDownVisible(W().shell.connectPanel, CONNECTPANEL_NetAddress));
     EXPECT_NEAR(tk::GetCtrlDouble(main, MAINPANEL_UpperToleranceMm), 0.1, 1e-9);
     EXPECT_NEAR(tk::GetCtrlDouble(main, MAINPANEL_LowerToleranceMm), 0.1, 1e-9);
-    EXPECT_TRUE(tk::IsPanelVisible(gShell.paraPanel1));
-    EXPECT_FALSE(tk::IsPanelVisible(gShell.paraPanel2));
-    EXPECT_TRUE(tk::IsPanelVisible(gShell.connectPanel)) << "the port did not open: the dialog says why";
-    const tk::Rect page = tk::GetPanelRect(gShell.paraPanel1);
+    EXPECT_TRUE(tk::IsPanelVisible(W().shell.paraPanel1));
+    EXPECT_FALSE(tk::IsPanelVisible(W().shell.paraPanel2));
+    EXPECT_TRUE(tk::IsPanelVisible(W().shell.connectPanel)) << "the port did not open: the dialog says why";
+    const tk::Rect page = tk::GetPanelRect(W().shell.paraPanel1);
     EXPECT_EQ(page.top, 105);
     EXPECT_EQ(page.left, 8);
-    const tk::Rect dialog = tk::GetPanelRect(gShell.connectPanel);
+    const tk::Rect dialog = tk::GetPanelRect(W().shell.connectPanel);
     EXPECT_EQ(dialog.top, 278);
     EXPECT_EQ(dialog.left, 336);
     const tk::Rect window = tk::GetPanelRect(main);
@@ -167,22 +164,22 @@ class DependentRule : public ToolFixture, public testing::WithParamInterface<Rul
 int PanelOf(int which) {
     switch (which) {
     case 1:
-        return gShell.paraPanel1;
+        return W().shell.paraPanel1;
     case 2:
-        return gShell.paraPanel2;
+        return W().shell.paraPanel2;
     case 6:
-        return gShell.recorderPanel;
+        return W().shell.recorderPanel;
     default:
-        return gShell.mainPanel;
+        return W().shell.mainPanel;
     }
 }
 
 TEST_P(DependentRule, FollowsTheSelectorAndTheFirmware) {
     const RuleCase& c = GetParam();
     LoadOnly();
-    gProfile.firmwareVersion = c.firmware;
+    W().sensor.profile.firmwareVersion = c.firmware;
     tk::SetCtrlInt(PanelOf(c.panel), c.selector, c.value);
-    RefreshDependentControls();
+    RefreshDependentControls(W());
     if (c.visibility)
         EXPECT_EQ(tk::IsCtrlVisible(PanelOf(c.targetPanel), c.target), c.dimmedOrVisible);
     else
@@ -225,57 +222,59 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ShellTest, PageButtonClickedTwiceStaysOnAndShowsItsPage) {
     StartTool({}, false);
-    QWidget* main = tk::PanelWidget(gShell.mainPanel);
-    auto* para2 = qobject_cast<QAbstractButton*>(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_TOGGBTN_Para2));
+    QWidget* main = tk::PanelWidget(W().shell.mainPanel);
+    auto* para2 =
+        qobject_cast<QAbstractButton*>(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_TOGGBTN_Para2));
     ASSERT_TRUE(main && para2);
     main->show();
     QTest::mouseClick(para2, Qt::LeftButton);
     EXPECT_TRUE(para2->isChecked());
-    EXPECT_TRUE(tk::IsPanelVisible(gShell.paraPanel2));
-    EXPECT_FALSE(tk::IsPanelVisible(gShell.paraPanel1));
-    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTN_Para1), 0);
+    EXPECT_TRUE(tk::IsPanelVisible(W().shell.paraPanel2));
+    EXPECT_FALSE(tk::IsPanelVisible(W().shell.paraPanel1));
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTN_Para1), 0);
     QTest::mouseClick(para2, Qt::LeftButton);
     EXPECT_TRUE(para2->isChecked());
-    EXPECT_TRUE(tk::IsPanelVisible(gShell.paraPanel2));
+    EXPECT_TRUE(tk::IsPanelVisible(W().shell.paraPanel2));
     for (int button : {MAINPANEL_TOGGBTN_Calib, MAINPANEL_TOGGBTN_Recorder}) {
-        QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, button), Qt::LeftButton);
-        EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, button), 1);
-        EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTN_Para2), 0);
-        EXPECT_FALSE(tk::IsPanelVisible(gShell.paraPanel2));
+        QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, button), Qt::LeftButton);
+        EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, button), 1);
+        EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTN_Para2), 0);
+        EXPECT_FALSE(tk::IsPanelVisible(W().shell.paraPanel2));
     }
-    EXPECT_TRUE(tk::IsPanelVisible(gShell.recorderPanel));
-    EXPECT_FALSE(tk::IsPanelVisible(gShell.calibPanel));
+    EXPECT_TRUE(tk::IsPanelVisible(W().shell.recorderPanel));
+    EXPECT_FALSE(tk::IsPanelVisible(W().shell.calibPanel));
 }
 
 TEST_F(ShellTest, RightDoubleClickRestoresTheWindowSize) {
     StartTool({}, false);
-    tk::SetPanelSize(gShell.mainPanel, 300, 400);
-    QWidget* main = tk::PanelWidget(gShell.mainPanel);
+    tk::SetPanelSize(W().shell.mainPanel, 300, 400);
+    QWidget* main = tk::PanelWidget(W().shell.mainPanel);
     QTest::mouseDClick(main, Qt::RightButton, Qt::NoModifier, QPoint(5, 540 / 2));
-    const tk::Rect r = tk::GetPanelRect(gShell.mainPanel);
+    const tk::Rect r = tk::GetPanelRect(W().shell.mainPanel);
     EXPECT_EQ(r.width, 780);
     EXPECT_EQ(r.height, 548);
 }
 
 TEST_F(ShellTest, ResizeGivesTheRollGraphItsSixTraceColours) {
     StartTool({}, false);
-    tk::SetPanelSize(gShell.mainPanel, 600, 800);
+    tk::SetPanelSize(W().shell.mainPanel, 600, 800);
     QTest::qWait(20);
-    EXPECT_EQ(tk::GetStripTraces(gShell.mainPanel, MAINPANEL_GRAPHRaw), 6);
+    EXPECT_EQ(tk::GetStripTraces(W().shell.mainPanel, MAINPANEL_GRAPHRaw), 6);
     const std::uint32_t colors[] = {0x008000, 0x008000, 0x000000, 0xFF0000, 0xFF0000, 0xFF0000};
     for (int t = 1; t <= 6; ++t)
-        EXPECT_EQ(tk::GetTraceColor(gShell.mainPanel, MAINPANEL_GRAPHRaw, t), colors[t - 1]) << "trace " << t;
+        EXPECT_EQ(tk::GetTraceColor(W().shell.mainPanel, MAINPANEL_GRAPHRaw, t), colors[t - 1])
+            << "trace " << t;
 }
 
 TEST_F(ShellTest, ClosingTheMainWindowStopsLoopsSavesClosesThePortAndEndsTheLoop) {
     StartTool();
     ASSERT_TRUE(serial::IsOpen(1));
-    gLink.stopRequest = 0;
-    QTimer::singleShot(50, TestScope(), [] { tk::PanelWidget(gShell.mainPanel)->close(); });
+    W().sensor.liveModeStopped = false;
+    QTimer::singleShot(50, TestScope(), [] { tk::PanelWidget(W().shell.mainPanel)->close(); });
     QTimer::singleShot(5000, TestScope(),
                        [] { tk::QuitUserInterface(99); }); // guard: the close must end the loop
     EXPECT_EQ(tk::RunUserInterface(), 0);
-    EXPECT_EQ(gLink.stopRequest, 1);
+    EXPECT_TRUE(W().sensor.liveModeStopped);
     EXPECT_FALSE(serial::IsOpen(1));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(SettingsPath())));
 }
@@ -286,27 +285,26 @@ TEST_F(ShellTest, ClosingTheMainWindowStopsLoopsSavesClosesThePortAndEndsTheLoop
 TEST_F(ShellTest, WindowIsShownAndServedWhileTheStartUpIdentificationWaits) {
     sim_ = std::make_unique<SimProcess>(std::vector<std::string>{"--silent"});
     ASSERT_TRUE(sim_->started()) << sim_->error();
-    ResetAllState();
-    SetProgramDirectoryOverride(ProgramDir());
+    NewWindow();
     std::ofstream(ProgramDir() + "/" + kPortableMarker) << "";
     std::ofstream(SettingsPath(), std::ios::binary) << "[PORTS]\r\nCOM1 = " + sim_->linkPath() + "\r\n";
     struct {
         bool shown = false, waiting = false, sensorControlsDimmed = false, tryDimmed = false;
     } during;
     QTimer::singleShot(200, TestScope(), [&during] {
-        during.shown = tk::IsPanelVisible(gShell.mainPanel);
-        during.waiting = OperationsRunning() > 0;
-        during.sensorControlsDimmed = tk::IsCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNRun) &&
-                                      tk::IsCtrlDimmed(gShell.mainPanel, MAINPANEL_BTNVideo);
-        during.tryDimmed = tk::IsCtrlDimmed(gShell.connectPanel, CONNECTPANEL_CBTNTryToConnect);
-        tk::PanelWidget(gShell.mainPanel)->close();
+        during.shown = tk::IsPanelVisible(W().shell.mainPanel);
+        during.waiting = W().operationsRunning > 0;
+        during.sensorControlsDimmed = tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_BTNRun) &&
+                                      tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_BTNVideo);
+        during.tryDimmed = tk::IsCtrlDimmed(W().shell.connectPanel, CONNECTPANEL_CBTNTryToConnect);
+        tk::PanelWidget(W().shell.mainPanel)->close();
     });
     bool guardFired = false;
     QTimer::singleShot(10000, TestScope(), [&guardFired] {
         guardFired = true;
         tk::QuitUserInterface(99);
     });
-    EXPECT_EQ(RunApplication(), 0);
+    EXPECT_EQ(RunApplication(W()), 0);
     EXPECT_FALSE(guardFired) << "closing the window ended the loop";
     EXPECT_TRUE(during.shown);
     EXPECT_TRUE(during.waiting) << "the echo was still awaited";
@@ -318,10 +316,10 @@ TEST_F(ShellTest, WindowIsShownAndServedWhileTheStartUpIdentificationWaits) {
 
 TEST_F(ShellTest, ShutdownDiscardsEveryPanel) {
     StartTool({}, false);
-    ShutdownApplication();
+    ShutdownApplication(W());
     started_ = false;
     EXPECT_EQ(tk::PanelWidget(1), nullptr);
-    EXPECT_EQ(gShell.mainPanel, 0);
+    EXPECT_EQ(W().shell.mainPanel, 0);
 }
 
 } // namespace

@@ -3,9 +3,7 @@
 #include "live_mode_fixture.h"
 
 #include "core/display_math.h"
-#include "gui/display/measurement_state.h"
 #include "gui/params/param_state.h"
-#include "gui/profiles/profile_state.h"
 
 #include <QAbstractButton>
 #include <QDoubleSpinBox>
@@ -20,13 +18,13 @@ using namespace std::string_literals;
 class TeachReset : public LiveModeFixture {
   protected:
     static void ShowPage(int pageButton) { QTest::mouseClick(Widget(pageButton), Qt::LeftButton); }
-    static QWidget* TeachButton() { return tk::CtrlWidget(gShell.paraPanel2, PARAPANEL2_ButtonTeach); }
+    static QWidget* TeachButton() { return tk::CtrlWidget(W().shell.paraPanel2, PARAPANEL2_ButtonTeach); }
     static QWidget* ResetButton() { return Widget(MAINPANEL_ButtonReset); }
     // RESET belongs to the analog output: it is there once an analog mode is chosen.
-    static void ShowResetButton() { Choose(gShell.paraPanel1, PARAPANEL1_DROPanaMode, 1); }
+    static void ShowResetButton() { Choose(W().shell.paraPanel1, PARAPANEL1_DROPanaMode, 1); }
     static double CursorX(int cursor) {
         double x = 0.0, y = 0.0;
-        tk::GetGraphCursor(gShell.mainPanel, MAINPANEL_EvaluationGraph, cursor, &x, &y);
+        tk::GetGraphCursor(W().shell.mainPanel, MAINPANEL_EvaluationGraph, cursor, &x, &y);
         return x;
     }
     static bool Contains(const std::vector<std::string>& texts, const std::string& text) {
@@ -44,7 +42,7 @@ class TeachReset : public LiveModeFixture {
         QObject::connect(watch, &QTimer::timeout, [this, watch, command] {
             const auto commands = Commands();
             const auto at = std::find(commands.begin(), commands.end(), command);
-            if (gLink.stopRequest != 0 || std::count(at, commands.end(), frame::CMD_RUN) <= 3)
+            if (W().sensor.liveModeStopped || std::count(at, commands.end(), frame::CMD_RUN) <= 3)
                 return;
             watch->stop();
             QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
@@ -65,7 +63,7 @@ TEST_F(TeachReset, TeachOutsideRunModeSendsTheCollectedFrameReadsBothFramesBackA
     lineTime_ = true;                     // each text stays up while a reply is on the way
     StartTool({"--param", "both:0:1=0"}); // Power-Mode 0: the power slider is the user's input
     ShowPage(MAINPANEL_TOGGBTN_Para2);
-    tk::SetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEpower, 640); // an edit not yet sent
+    tk::SetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEpower, 640); // an edit not yet sent
     sim_->markLog();
     StatusSampler status;
     ClickAndWait(TeachButton());
@@ -79,13 +77,13 @@ TEST_F(TeachReset, TeachOutsideRunModeSendsTheCollectedFrameReadsBothFramesBackA
     EXPECT_EQ(frame::WordAt(frames[2].data(), 2), 1);
 
     const std::uint16_t taught = TaughtValue();
-    EXPECT_EQ(gParams.set.para0.teachValue, taught);
-    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_NEDITTeach), taught);
+    EXPECT_EQ(W().sensor.params.para0.teachValue, taught);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_NEDITTeach), taught);
     EXPECT_EQ(CursorX(1), taught);
     ASSERT_GE(status.texts.size(), 2u);
     EXPECT_TRUE(Contains(status.texts, "New setpoint value teached!"));
     EXPECT_EQ(Status(), "Parameter-frame received! - Line Ok!");
-    EXPECT_EQ(gLink.stopRequest, 1);
+    EXPECT_TRUE(W().sensor.liveModeStopped);
 }
 
 TEST_F(TeachReset, TeachWhileRunModeRunsKeepsItRunningAndTheTeachInputShowsTheNewSetPoint) {
@@ -99,7 +97,7 @@ TEST_F(TeachReset, TeachWhileRunModeRunsKeepsItRunningAndTheTeachInputShowsTheNe
         0.2,
         [&] {
             ClickAndWait(TeachButton());
-            stopAfterTeach = gLink.stopRequest;
+            stopAfterTeach = static_cast<int>(W().sensor.liveModeStopped);
         },
         false);
     EXPECT_EQ(stopAfterTeach, 0);
@@ -115,14 +113,14 @@ TEST_F(TeachReset, TeachWhileRunModeRunsKeepsItRunningAndTheTeachInputShowsTheNe
 
     // Every run reply after the teach reports the taught set point, and the displays show it.
     const std::uint16_t taught = TaughtValue();
-    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_NEDITTeach), taught);
-    EXPECT_EQ(gParams.set.para0.teachValue, taught);
-    const auto& p0 = gParams.set.para0;
-    const display::Tolerances tol =
-        display::EffectiveTolerances(p0.hardwareMode, gParams.set.para1.toleranceMode,
-                                     gMeasurement.reportedTolerance, p0.upperTolerance, p0.lowerTolerance);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_NEDITTeach), taught);
+    EXPECT_EQ(W().sensor.params.para0.teachValue, taught);
+    const auto& p0 = W().sensor.params.para0;
+    const display::Tolerances tol = display::EffectiveTolerances(
+        p0.hardwareMode, W().sensor.params.para1.toleranceMode, W().sensor.measurement.reportedTolerance,
+        p0.upperTolerance, p0.lowerTolerance);
     bool bandAroundSetPoint = false;
-    for (const tk::RectItem& r : tk::GraphRectangles(gShell.mainPanel, MAINPANEL_EvaluationGraph))
+    for (const tk::RectItem& r : tk::GraphRectangles(W().shell.mainPanel, MAINPANEL_EvaluationGraph))
         bandAroundSetPoint |=
             r.fillColor == display::kGreen && r.x1 == taught - tol.lower && r.x2 == taught + tol.upper;
     EXPECT_TRUE(bandAroundSetPoint) << "the evaluation graph's band lies around the new set point";
@@ -147,7 +145,7 @@ TEST_P(TeachUnanswered, TimeOutStopsRunModeReadsNothingBackAndMarksTheSetPointHe
     sim_->markLog();
     double cursorAfter = 0.0;
     auto teach = [&] {
-        tk::SetCtrlInt(gShell.paraPanel2, PARAPANEL2_NEDITTeach, 300);
+        tk::SetCtrlInt(W().shell.paraPanel2, PARAPANEL2_NEDITTeach, 300);
         ClickAndWait(TeachButton());
         cursorAfter = CursorX(1);
     };
@@ -156,8 +154,8 @@ TEST_P(TeachUnanswered, TimeOutStopsRunModeReadsNothingBackAndMarksTheSetPointHe
     else
         teach();
     EXPECT_EQ(Status(), "Timeout RS232-Line!");
-    EXPECT_EQ(gLink.stopRequest, 1);
-    EXPECT_FALSE(Dimmed(gShell.mainPanel, MAINPANEL_BTNRun));
+    EXPECT_TRUE(W().sensor.liveModeStopped);
+    EXPECT_FALSE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun));
     EXPECT_TRUE(FramesWithCommand(frame::CMD_READ_RAM).empty());
     EXPECT_EQ(cursorAfter, 300.0);
     const auto commands = Commands();
@@ -175,14 +173,14 @@ TEST_F(TeachReset, SetPointCursorStaysOnThePixelLine) {
     replyTimeout_ = 0.15; // five teaches go unanswered
     StartTool({"--ignore-command", std::to_string(frame::CMD_TEACH)});
     ShowPage(MAINPANEL_TOGGBTN_Para2);
-    ASSERT_EQ(gProfile.maxPixel, 1024);
+    ASSERT_EQ(W().sensor.profile.maxPixel, 1024);
     struct Case {
         int input;
         double cursor;
     } const cases[] = {{0, 1.0}, {1, 1.0}, {1024, 1024.0}, {1025, 1024.0}, {40000, 1024.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        tk::SetCtrlInt(gShell.paraPanel2, PARAPANEL2_NEDITTeach, c.input);
+        tk::SetCtrlInt(W().shell.paraPanel2, PARAPANEL2_NEDITTeach, c.input);
         ClickAndWait(TeachButton());
         EXPECT_EQ(CursorX(1), c.cursor);
     }
@@ -192,17 +190,17 @@ TEST_F(TeachReset, TeachWithASlopeThatDoesNotFitSendsNothingAndRunModeGoesOn) {
     StartTool();
     ShowPage(MAINPANEL_TOGGBTN_Para2);
     // A slope field that lets through a value whose x 1024 does not fit in 32 bits.
-    auto* slope = qobject_cast<QDoubleSpinBox*>(tk::CtrlWidget(gShell.calibPanel, CALPANEL_Slope));
+    auto* slope = qobject_cast<QDoubleSpinBox*>(tk::CtrlWidget(W().shell.calibPanel, CALPANEL_Slope));
     ASSERT_NE(slope, nullptr);
     slope->setMaximum(1e10);
-    tk::SetCtrlDouble(gShell.calibPanel, CALPANEL_Slope, 4194304.0);
+    tk::SetCtrlDouble(W().shell.calibPanel, CALPANEL_Slope, 4194304.0);
     sim_->markLog();
     std::string statusAfterTeach;
     int stopAfterTeach = -1;
     Run(0.3, [&] {
         ClickAndWait(TeachButton());
         statusAfterTeach = Status();
-        stopAfterTeach = gLink.stopRequest;
+        stopAfterTeach = static_cast<int>(W().sensor.liveModeStopped);
     });
     EXPECT_TRUE(FramesWithCommand(frame::CMD_TEACH).empty());
     EXPECT_EQ(statusAfterTeach.rfind("Slope out of range", 0), 0u) << statusAfterTeach;
@@ -240,7 +238,7 @@ TEST_P(ResetExtremes, ReportsTheOutcomeAndHandsRunModeItsTurnOnlyWhenItRuns) {
     auto reset = [&] {
         StatusSampler status;
         ClickAndWait(ResetButton());
-        stopAfter = gLink.stopRequest;
+        stopAfter = static_cast<int>(W().sensor.liveModeStopped);
         texts = status.texts;
         texts.push_back(Status());
     };
@@ -306,12 +304,12 @@ TEST_F(TeachReset, VideoModeDimsTeachAndResetAndGivesThemBack) {
     ShowResetButton();
     bool dimmedWhileRunning = false;
     Video(0.5, [&] {
-        dimmedWhileRunning = Dimmed(gShell.mainPanel, MAINPANEL_ButtonReset) &&
-                             Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach);
+        dimmedWhileRunning = Dimmed(W().shell.mainPanel, MAINPANEL_ButtonReset) &&
+                             Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach);
     });
     EXPECT_TRUE(dimmedWhileRunning);
-    EXPECT_FALSE(Dimmed(gShell.mainPanel, MAINPANEL_ButtonReset));
-    EXPECT_FALSE(Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach));
+    EXPECT_FALSE(Dimmed(W().shell.mainPanel, MAINPANEL_ButtonReset));
+    EXPECT_FALSE(Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach));
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "support/tool_fixture.h"
 
 #include "gui/params/param_state.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
@@ -40,9 +39,9 @@ TEST_P(TransferMode, ChoiceSetsTheRecorderControlsAndTheIn0Function) {
         args.insert(args.end(), {"--firmware-text", "KORVA-DUO-F1-KN-R2 V3.15", "--family", "4",
                                  "--model-code", "10522", "--max-pixel", "4096"});
     StartTool(args);
-    ASSERT_EQ(gProfile.firmwareVersion, c.firmware);
-    ASSERT_EQ(gParams.set.para0.extInputMode, kExtInputMode);
-    const int rec = gShell.recorderPanel;
+    ASSERT_EQ(W().sensor.profile.firmwareVersion, c.firmware);
+    ASSERT_EQ(W().sensor.params.para0.extInputMode, kExtInputMode);
+    const int rec = W().shell.recorderPanel;
     for (int choice : c.choices)
         Choose(rec, RECPANEL_DROPrs232mode, choice);
 
@@ -51,9 +50,10 @@ TEST_P(TransferMode, ChoiceSetsTheRecorderControlsAndTheIn0Function) {
     for (int ctrl :
          {RECPANEL_CBTNStartRecord, RECPANEL_PICBTNrecfile, RECPANEL_PICBTNStopRecord, RECPANEL_FileName})
         EXPECT_EQ(tk::IsCtrlDimmed(rec, ctrl), c.recorderDimmed) << "control " << ctrl;
-    EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_DROPtrigmode), c.in0);
-    EXPECT_EQ(gParams.set.para1.rs232Mode, 0) << "the parameter set takes the mode only when it is collected";
-    EXPECT_EQ(gParams.set.para0.extInputMode, kExtInputMode);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_DROPtrigmode), c.in0);
+    EXPECT_EQ(W().sensor.params.para1.rs232Mode, 0)
+        << "the parameter set takes the mode only when it is collected";
+    EXPECT_EQ(W().sensor.params.para0.extInputMode, kExtInputMode);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,13 +87,14 @@ class ShownTransferMode : public ToolFixture, public testing::WithParamInterface
 TEST_P(ShownTransferMode, RecorderControlsFollowTheModeShown) {
     const ShownModeCase& c = GetParam();
     StartTool({"--param", "ram:1:2=" + std::to_string(c.sensorMode)});
-    const int rec = gShell.recorderPanel;
+    const int rec = W().shell.recorderPanel;
     Choose(rec, RECPANEL_DROPrs232mode, c.userChoice);
     if (c.reconnect) {
-        QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_TOGGBTNConnect), Qt::LeftButton);
-        QTest::mouseClick(tk::CtrlWidget(gShell.connectPanel, CONNECTPANEL_CBTNTryToConnect), Qt::LeftButton);
+        QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), Qt::LeftButton);
+        QTest::mouseClick(tk::CtrlWidget(W().shell.connectPanel, CONNECTPANEL_CBTNTryToConnect),
+                          Qt::LeftButton);
     } else {
-        ClickAndWait(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNGet));
+        ClickAndWait(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNGet));
     }
     ASSERT_TRUE(WaitForOperations());
     ASSERT_EQ(tk::GetCtrlInt(rec, RECPANEL_DROPrs232mode), c.sensorMode);

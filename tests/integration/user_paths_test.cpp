@@ -8,7 +8,7 @@
 #include "gui/shell/shell_state.h"
 #include "gui/shell/user_paths.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
+#include "support/reference_link/link_state.h"
 #include "ui/panel_ids.h"
 
 #include <QDir>
@@ -95,19 +95,19 @@ TEST_P(UserPathCases, SettingsAndRecorderFilesFollowTheKindOfProgram) {
         }
         return Home() + "/" + file;
     };
-    EXPECT_EQ(gShell.settingsPath, expected(c.settings, "QZ-Vador.ini"));
-    EXPECT_EQ(gShell.recorderFilePath, expected(c.recorder, "RECORD.DAT"));
-    EXPECT_EQ(tk::GetCtrlString(gShell.recorderPanel, RECPANEL_FileName), gShell.recorderFilePath);
+    EXPECT_EQ(W().shell.settingsPath, expected(c.settings, "QZ-Vador.ini"));
+    EXPECT_EQ(W().shell.recorderFilePath, expected(c.recorder, "RECORD.DAT"));
+    EXPECT_EQ(tk::GetCtrlString(W().shell.recorderPanel, RECPANEL_FileName), W().shell.recorderFilePath);
     // A file beside an installed program (left there by a run as administrator) is not the user's.
     if (c.settingsBeside) {
-        EXPECT_EQ(gLink.portNumber, c.settings == Where::Beside ? 9 : 1);
+        EXPECT_EQ(W().sensor.portNumber, c.settings == Where::Beside ? 9 : 1);
     }
 
     // A save is kept where the next start reads it, or reported: never dropped without a word.
     tk::ClearPopupsShown();
-    tk::SetCtrlInt(gShell.connectPanel, CONNECTPANEL_NUMrs232comport, 7);
-    SaveSettings(gShell.settingsPath);
-    const bool saved = ReadAll(gShell.settingsPath).find("COM Port = 7\r\n") != std::string::npos;
+    tk::SetCtrlInt(W().shell.connectPanel, CONNECTPANEL_NUMrs232comport, 7);
+    SaveSettings(W(), W().shell.settingsPath);
+    const bool saved = ReadAll(W().shell.settingsPath).find("COM Port = 7\r\n") != std::string::npos;
     EXPECT_EQ(tk::PopupsShown().size(), saved ? 0u : 1u);
     if (c.settings != Where::Beside && c.settingsBeside) {
         EXPECT_EQ(ReadAll(SettingsPath()), "[CONNECTION]\r\nCOM Port = 9\r\n");
@@ -132,18 +132,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UserPaths, InstalledProgramKeepsTheSettingsInTheConfigFolderAcrossRuns) {
     portable_ = false;
     LoadOnly();
-    tk::SetCtrlInt(gShell.connectPanel, CONNECTPANEL_NUMrs232comport, 7);
-    tk::SetCtrlInt(gShell.connectPanel, CONNECTPANEL_DROPBaudRate, 3);
-    SaveSettings(gShell.settingsPath); // creates the configuration folder
+    tk::SetCtrlInt(W().shell.connectPanel, CONNECTPANEL_NUMrs232comport, 7);
+    tk::SetCtrlInt(W().shell.connectPanel, CONNECTPANEL_DROPBaudRate, 3);
+    SaveSettings(W(), W().shell.settingsPath); // creates the configuration folder
     EXPECT_NE(ReadAll(ConfigIni()).find("COM Port = 7\r\n"), std::string::npos);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsPath())));
 
-    ShutdownApplication();
+    ShutdownApplication(W());
     started_ = false;
     LoadOnly();
-    EXPECT_EQ(gShell.settingsPath, ConfigIni());
-    EXPECT_EQ(gLink.portNumber, 7);
-    EXPECT_EQ(gLink.baudIndex, 3);
+    EXPECT_EQ(W().shell.settingsPath, ConfigIni());
+    EXPECT_EQ(W().sensor.portNumber, 7);
+    EXPECT_EQ(W().sensor.baudIndex, 3);
 }
 
 // A settings file that cannot be written (here a folder stands at its path, which stops the administrator
@@ -152,8 +152,8 @@ TEST_F(UserPaths, ASettingsFileThatCannotBeWrittenIsReportedOnce) {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(SettingsPath())));
     LoadOnly();
     tk::ClearPopupsShown();
-    SaveSettings(gShell.settingsPath);
-    SaveSettings(gShell.settingsPath);
+    SaveSettings(W(), W().shell.settingsPath);
+    SaveSettings(W(), W().shell.settingsPath);
     const auto& popups = tk::PopupsShown();
     ASSERT_EQ(popups.size(), 1u);
     EXPECT_EQ(popups[0].kind, tk::POPUP_MESSAGE);
@@ -168,11 +168,11 @@ TEST_F(UserPaths, FileDialogsOfAnInstalledProgramStartInTheDocumentsFolder) {
     std::ofstream(ConfigIni(), std::ios::binary) << "[PORTS]\r\nCOM1 = /dev/korva-test-no-device\r\n";
     StartTool({}, false);
     tk::ClearPopupsShown();
-    tk::DisplayPanel(gShell.recorderPanel);
-    QTest::mouseClick(tk::CtrlWidget(gShell.recorderPanel, RECPANEL_PICBTNrecfile),
+    tk::DisplayPanel(W().shell.recorderPanel);
+    QTest::mouseClick(tk::CtrlWidget(W().shell.recorderPanel, RECPANEL_PICBTNrecfile),
                       Qt::LeftButton); // FILE...
-    QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_RBTFile), Qt::LeftButton);
-    ClickAndWait(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_BTNSend)); // parameter file
+    QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_RBTFile), Qt::LeftButton);
+    ClickAndWait(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNSend)); // parameter file
     const auto& popups = tk::PopupsShown();
     ASSERT_EQ(popups.size(), 2u);
     for (const tk::PopupRequest& p : popups) {
@@ -187,9 +187,9 @@ TEST_F(UserPaths, ParameterFileDialogsOpenInTheFolderLastUsed) {
     const std::string elsewhere = Home() + "/parameters";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(elsewhere)));
     StartTool({}, false);
-    QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, MAINPANEL_RBTFile), Qt::LeftButton);
+    QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_RBTFile), Qt::LeftButton);
     auto click = [](int control) {
-        QTest::mouseClick(tk::CtrlWidget(gShell.mainPanel, control), Qt::LeftButton);
+        QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, control), Qt::LeftButton);
     };
     tk::ClearPopupsShown();
     chosenFile_ = elsewhere + "/line-a.ini";

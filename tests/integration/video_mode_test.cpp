@@ -6,7 +6,6 @@
 #include "gui/display/video_state.h"
 #include "gui/display/video_threshold.h"
 #include "gui/params/param_state.h"
-#include "gui/profiles/profile_state.h"
 #include "gui/shell/status.h"
 #include "support/reference_link/transaction.h"
 
@@ -23,7 +22,7 @@ constexpr std::uint16_t kSentinel = 0xAAAA;
 class VideoMode : public LiveModeFixture {
   protected:
     static std::vector<tk::PlotData> VideoPlots() {
-        return tk::GraphPlots(gShell.mainPanel, MAINPANEL_GRAPHVideo);
+        return tk::GraphPlots(W().shell.mainPanel, MAINPANEL_GRAPHVideo);
     }
     // The first `count` entries of an array as the graph holds them.
     static std::vector<double> AsPlotted(const std::uint16_t* values, int count) {
@@ -33,24 +32,24 @@ class VideoMode : public LiveModeFixture {
         std::fill(values, values + VideoState::kPoints, value);
     }
     static void ClickSaveThreshold() {
-        qobject_cast<QAbstractButton*>(tk::CtrlWidget(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold))
+        qobject_cast<QAbstractButton*>(tk::CtrlWidget(W().shell.paraPanel2, PARAPANEL2_CBTNSaveThreshold))
             ->click();
     }
     static void SetThresholdMode(int mode) {
-        tk::SetCtrlInt(gShell.paraPanel2, PARAPANEL2_DROPvthdmode, mode);
+        tk::SetCtrlInt(W().shell.paraPanel2, PARAPANEL2_DROPvthdmode, mode);
     }
     // Runs `operation` on the window's link and returns when it has ended.
     static void RunOperation(QCoro::Task<> operation) {
-        StartOperation(std::move(operation));
+        StartOperation(W(), std::move(operation));
         EXPECT_TRUE(WaitForOperations());
     }
-    static sensorlink::SensorLink& Link() { return *SensorLinkInUse(); }
+    static sensorlink::SensorLink& Link() { return *W().sensor.port.openLink(); }
 };
 
 TEST_F(VideoMode, With512PointsEachCycleIsARunFrameAndBlocks0To7ThenTheGraphIsRedrawn) {
     lineTime_ = false; // the late answers alone keep requests and answers apart
     StartTool({"--family", "2"});
-    ASSERT_EQ(gProfile.videoPointCount, 512);
+    ASSERT_EQ(W().sensor.profile.videoPointCount, 512);
     ASSERT_TRUE(sim_->control("late-ms 40")); // every waiting text stays up long enough to be seen
     sim_->markLog();
     StatusSampler sampler;
@@ -60,11 +59,11 @@ TEST_F(VideoMode, With512PointsEachCycleIsARunFrameAndBlocks0To7ThenTheGraphIsRe
     Video(
         0.0,
         [&] {
-            const int main = gShell.mainPanel;
+            const int main = W().shell.mainPanel;
             dimmedWhileRunning = Dimmed(main, MAINPANEL_BTNRun) && Dimmed(main, MAINPANEL_BTNVideo) &&
                                  Dimmed(main, MAINPANEL_BTNGet) &&
-                                 Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach) &&
-                                 Dimmed(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold);
+                                 Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach) &&
+                                 Dimmed(W().shell.paraPanel2, PARAPANEL2_CBTNSaveThreshold);
             panelWhileRunning = tk::IsCtrlVisible(main, MAINPANEL_GRAPHVideo) &&
                                 tk::IsCtrlVisible(main, MAINPANEL_TOGGButtonRaw) &&
                                 !tk::IsCtrlVisible(main, MAINPANEL_GRAPHRaw) &&
@@ -72,7 +71,7 @@ TEST_F(VideoMode, With512PointsEachCycleIsARunFrameAndBlocks0To7ThenTheGraphIsRe
                                 !tk::IsCtrlVisible(main, MAINPANEL_TOGGButtonZoom);
             // Two whole cycles, then STOP.
             QObject::connect(&watch, &QTimer::timeout, [&] {
-                if (BlockStarts().size() >= 16 && gLink.stopRequest == 0)
+                if (BlockStarts().size() >= 16 && !W().sensor.liveModeStopped)
                     QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
             });
             watch.start(10);
@@ -113,25 +112,26 @@ TEST_F(VideoMode, With512PointsEachCycleIsARunFrameAndBlocks0To7ThenTheGraphIsRe
         std::find_if(answers.begin(), answers.end(), [](const Bytes& a) { return a.size() == 128; });
     ASSERT_NE(firstBlock, answers.end());
     for (int i = 0; i < 64; ++i)
-        EXPECT_EQ(gVideo.videoProfile[i], frame::WordAt(firstBlock->data(), i)) << i;
+        EXPECT_EQ(W().video.videoProfile[i], frame::WordAt(firstBlock->data(), i)) << i;
     const auto plots = VideoPlots();
     ASSERT_EQ(plots.size(), 2u);
     EXPECT_EQ(plots[0].color, 0xFF0000u);
-    EXPECT_EQ(plots[0].y, AsPlotted(gVideo.videoProfile, 512));
-    EXPECT_EQ(plots[0].x, std::vector<double>(gVideo.videoPointPositions, gVideo.videoPointPositions + 512));
+    EXPECT_EQ(plots[0].y, AsPlotted(W().video.videoProfile, 512));
+    EXPECT_EQ(plots[0].x,
+              std::vector<double>(W().video.videoPointPositions, W().video.videoPointPositions + 512));
     EXPECT_EQ(plots[1].color, 0x008000u);
-    EXPECT_EQ(plots[1].y, AsPlotted(gVideo.videoThresholdLine, 512));
+    EXPECT_EQ(plots[1].y, AsPlotted(W().video.videoThresholdLine, 512));
     double lo = 0, hi = 0;
-    tk::GetAxisRange(gShell.mainPanel, MAINPANEL_GRAPHVideo, tk::AXIS_Y, &lo, &hi);
+    tk::GetAxisRange(W().shell.mainPanel, MAINPANEL_GRAPHVideo, tk::AXIS_Y, &lo, &hi);
     EXPECT_EQ(lo, 1.0);
-    EXPECT_EQ(hi, gProfile.videoFullScale);
-    tk::GetAxisRange(gShell.mainPanel, MAINPANEL_GRAPHVideo, tk::AXIS_X, &lo, &hi);
-    EXPECT_EQ(hi, gProfile.maxPixel);
+    EXPECT_EQ(hi, W().sensor.profile.videoFullScale);
+    tk::GetAxisRange(W().shell.mainPanel, MAINPANEL_GRAPHVideo, tk::AXIS_X, &lo, &hi);
+    EXPECT_EQ(hi, W().sensor.profile.maxPixel);
 
     for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_BTNGet})
-        EXPECT_FALSE(Dimmed(gShell.mainPanel, ctrl));
-    EXPECT_FALSE(Dimmed(gShell.paraPanel2, PARAPANEL2_ButtonTeach));
-    EXPECT_TRUE(Dimmed(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold)) << "FIXED mode";
+        EXPECT_FALSE(Dimmed(W().shell.mainPanel, ctrl));
+    EXPECT_FALSE(Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach));
+    EXPECT_TRUE(Dimmed(W().shell.paraPanel2, PARAPANEL2_CBTNSaveThreshold)) << "FIXED mode";
     EXPECT_EQ(CheckLine(), frame::REPLY_RUN) << "the receive handler is back";
 }
 
@@ -144,7 +144,7 @@ TEST_F(VideoMode, FailedBlockLeavesTheGraphAsItWasAndTheNextCycleStartsWithARunF
     sim_->markLog();
     // STOP while a later cycle's block is awaited: its run frame has had its block request.
     LiveWhen(MAINPANEL_BTNVideo, [this] {
-        return BlockStarts().size() >= 3 && StatusLineText().rfind("Waiting for Data[64] Block", 0) == 0;
+        return BlockStarts().size() >= 3 && StatusLineText(W()).rfind("Waiting for Data[64] Block", 0) == 0;
     });
     EXPECT_EQ(VideoPlots()[0].y, before[0].y);
     const auto starts = BlockStarts();
@@ -168,7 +168,7 @@ void PrintTo(const BlockCase& c, std::ostream* os) {
 class VideoBlock : public VideoMode, public testing::WithParamInterface<BlockCase> {};
 
 QCoro::Task<> ReadTwoBlocks(std::uint16_t selector, sensorlink::Status* status) {
-    *status = co_await ReadVideoBlocks(*SensorLinkInUse(), 2, selector);
+    *status = co_await ReadVideoBlocks(W(), *W().sensor.port.openLink(), 2, selector);
 }
 
 TEST_P(VideoBlock, IsStoredOnlyWhenExactly128BytesCameInTime) {
@@ -177,8 +177,8 @@ TEST_P(VideoBlock, IsStoredOnlyWhenExactly128BytesCameInTime) {
     if (c.control) {
         ASSERT_TRUE(sim_->control(c.control));
     }
-    Fill(gVideo.videoProfile, kSentinel);
-    Fill(gVideo.sensorThresholdCurve, kSentinel);
+    Fill(W().video.videoProfile, kSentinel);
+    Fill(W().video.sensorThresholdCurve, kSentinel);
     sim_->markLog();
     const double start = tk::Timer();
     auto status = sensorlink::Status::Stopped;
@@ -199,8 +199,8 @@ TEST_P(VideoBlock, IsStoredOnlyWhenExactly128BytesCameInTime) {
         EXPECT_EQ(sim_->receivedFrames()[b], expected) << "block " << b;
     }
 
-    const std::uint16_t* target = c.selector == 0 ? gVideo.videoProfile : gVideo.sensorThresholdCurve;
-    const std::uint16_t* other = c.selector == 0 ? gVideo.sensorThresholdCurve : gVideo.videoProfile;
+    const std::uint16_t* target = c.selector == 0 ? W().video.videoProfile : W().video.sensorThresholdCurve;
+    const std::uint16_t* other = c.selector == 0 ? W().video.sensorThresholdCurve : W().video.videoProfile;
     EXPECT_TRUE(
         std::all_of(other, other + VideoState::kPoints, [](std::uint16_t v) { return v == kSentinel; }));
     EXPECT_EQ(target[128], kSentinel);
@@ -247,10 +247,10 @@ TEST_P(VideoLine, VideoLoopDrawsTheThresholdOfTheModeAndTheRawToggle) {
     const LineCase& c = GetParam();
     StartTool({"--no-line-time"}); // many cycles in the time the mode runs
     SetThresholdMode(c.mode);
-    tk::SetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGButtonRaw, c.raw);
-    Fill(gVideo.videoThresholdLine, 100);
-    Fill(gVideo.sensorThresholdCurve, 200);
-    Fill(gVideo.thresholdPreview, 300);
+    tk::SetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGButtonRaw, c.raw);
+    Fill(W().video.videoThresholdLine, 100);
+    Fill(W().video.sensorThresholdCurve, 200);
+    Fill(W().video.thresholdPreview, 300);
     Video(0.3);
     const auto plots = VideoPlots();
     ASSERT_EQ(plots.size(), 2u);
@@ -268,48 +268,48 @@ TEST_F(VideoMode, RefreshReadsTheCurveTheCurveSwitchChoosesAndSendsNoRunFrame) {
         SCOPED_TRACE(mode);
         if (!started_)
             StartTool();
-        tk::SetCtrlInt(gShell.paraPanel2, PARAPANEL2_CurveSwitch, 2);
+        tk::SetCtrlInt(W().shell.paraPanel2, PARAPANEL2_CurveSwitch, 2);
         SetThresholdMode(mode);
-        Fill(gVideo.sensorThresholdCurve, kSentinel);
-        Fill(gVideo.videoThresholdLine, 100);
+        Fill(W().video.sensorThresholdCurve, kSentinel);
+        Fill(W().video.videoThresholdLine, 100);
         sim_->markLog();
-        RunOperation(VideoRefresh(Link()));
+        RunOperation(VideoRefresh(W(), Link()));
         EXPECT_EQ(BlockStarts(), (std::vector<int>{0, 64, 128, 192}));
         for (const Bytes& f : FramesWithCommand(frame::CMD_VIDEO_BLOCK))
             EXPECT_EQ(frame::WordAt(f.data(), 3), 2) << "VideoDataSelector from the CurveSwitch";
         EXPECT_TRUE(FramesWithCommand(frame::CMD_RUN).empty());
         // The simulator's RAM is in FIXED mode: its curve is 1024 x Video-Thd-Fix 40 / 100.
-        EXPECT_EQ(gVideo.sensorThresholdCurve[0], 409);
-        EXPECT_EQ(gVideo.sensorThresholdCurve[255], 409);
-        EXPECT_EQ(gVideo.sensorThresholdCurve[256], kSentinel);
+        EXPECT_EQ(W().video.sensorThresholdCurve[0], 409);
+        EXPECT_EQ(W().video.sensorThresholdCurve[255], 409);
+        EXPECT_EQ(W().video.sensorThresholdCurve[256], kSentinel);
         const auto plots = VideoPlots();
         ASSERT_EQ(plots.size(), 2u);
         EXPECT_EQ(plots[1].y,
-                  AsPlotted(mode == 0 ? gVideo.videoThresholdLine : gVideo.sensorThresholdCurve, 256));
+                  AsPlotted(mode == 0 ? W().video.videoThresholdLine : W().video.sensorThresholdCurve, 256));
         EXPECT_EQ(CheckLine(), frame::REPLY_RUN) << "the receive handler is back";
     }
 }
 
 TEST_F(VideoMode, FixedSliderDragChangesNothingUntilTheReleaseDrawsTheLine) {
     StartTool({"--scale-word", "256"});
-    ASSERT_EQ(gProfile.videoFullScale, 256);
-    Fill(gVideo.videoThresholdLine, 5);
+    ASSERT_EQ(W().sensor.profile.videoFullScale, 256);
+    Fill(W().video.videoThresholdLine, 5);
     const auto before = VideoPlots();
     sim_->markLog();
     DragThreshold(50);
     Pump(0.2);
     EXPECT_TRUE(sim_->receivedFrames().empty());
-    EXPECT_EQ(gVideo.videoThresholdLine[0], 5);
+    EXPECT_EQ(W().video.videoThresholdLine[0], 5);
     ASSERT_EQ(VideoPlots().size(), before.size());
     EXPECT_EQ(VideoPlots()[1].y, before[1].y);
     ReleaseThreshold();
-    EXPECT_EQ(gVideo.videoThresholdLine[0], 128);
-    EXPECT_EQ(gVideo.videoThresholdLine[255], 128);
-    EXPECT_EQ(gVideo.videoThresholdLine[256], 5);
+    EXPECT_EQ(W().video.videoThresholdLine[0], 128);
+    EXPECT_EQ(W().video.videoThresholdLine[255], 128);
+    EXPECT_EQ(W().video.videoThresholdLine[256], 5);
     const auto plots = VideoPlots();
     ASSERT_EQ(plots.size(), 2u);
     EXPECT_EQ(plots[1].y, std::vector<double>(256, 128.0));
-    const int main = gShell.mainPanel;
+    const int main = W().shell.mainPanel;
     EXPECT_TRUE(tk::IsCtrlVisible(main, MAINPANEL_GRAPHVideo));
     EXPECT_FALSE(tk::IsCtrlVisible(main, MAINPANEL_GRAPHRaw));
     EXPECT_FALSE(tk::IsCtrlVisible(main, MAINPANEL_GRAPHData));
@@ -326,34 +326,34 @@ TEST_F(VideoMode, FixedLineStaysInsideTheGraphOverTheSlidersRange) {
         ASSERT_EQ(plots.size(), 2u);
         ASSERT_FALSE(plots[1].y.empty());
         const double y = plots[1].y[0];
-        EXPECT_EQ(y, gProfile.videoFullScale * t / 100);
+        EXPECT_EQ(y, W().sensor.profile.videoFullScale * t / 100);
         double lo = 0, hi = 0;
-        tk::GetAxisRange(gShell.mainPanel, MAINPANEL_GRAPHVideo, tk::AXIS_Y, &lo, &hi);
+        tk::GetAxisRange(W().shell.mainPanel, MAINPANEL_GRAPHVideo, tk::AXIS_Y, &lo, &hi);
         EXPECT_GT(y, lo);
         EXPECT_LT(y, hi);
-        EXPECT_EQ(tk::GetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), t);
+        EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), t);
     }
 }
 
 TEST_F(VideoMode, AutoSliderReadsTheProfileWhileDraggedAndDrawsThePreviewOnRelease) {
     StartTool();
     SetThresholdMode(1);
-    Fill(gVideo.videoProfile, kSentinel);
+    Fill(W().video.videoProfile, kSentinel);
     sim_->markLog();
     DragThreshold(50);
     ASSERT_TRUE(WaitForOperations());
     EXPECT_EQ(BlockStarts(), (std::vector<int>{0, 64, 128, 192}));
-    EXPECT_NE(gVideo.videoProfile[0], kSentinel);
-    EXPECT_EQ(gLink.stopRequest, 1);
-    gVideo.videoProfile[5] = 301;
+    EXPECT_NE(W().video.videoProfile[0], kSentinel);
+    EXPECT_TRUE(W().sensor.liveModeStopped);
+    W().video.videoProfile[5] = 301;
     ReleaseThreshold();
-    EXPECT_EQ(gVideo.thresholdPreview[5], 150);
+    EXPECT_EQ(W().video.thresholdPreview[5], 150);
     for (int i = 0; i < 256; ++i)
-        ASSERT_EQ(gVideo.thresholdPreview[i], gVideo.videoProfile[i] * 50 / 100) << i;
+        ASSERT_EQ(W().video.thresholdPreview[i], W().video.videoProfile[i] * 50 / 100) << i;
     const auto plots = VideoPlots();
     ASSERT_EQ(plots.size(), 3u) << "profile, the sensor's curve and the preview";
-    EXPECT_EQ(plots[1].y, AsPlotted(gVideo.sensorThresholdCurve, 256));
-    EXPECT_EQ(plots[2].y, AsPlotted(gVideo.thresholdPreview, 256));
+    EXPECT_EQ(plots[1].y, AsPlotted(W().video.sensorThresholdCurve, 256));
+    EXPECT_EQ(plots[2].y, AsPlotted(W().video.thresholdPreview, 256));
     EXPECT_EQ(plots[2].color, 0x008000u);
     EXPECT_LT(plots[2].lineWidth, plots[1].lineWidth) << "the preview is the thin line";
 }
@@ -374,30 +374,30 @@ TEST_F(VideoMode, DragStepThatComesWhileTheBlocksAreReadStartsNoSecondRead) {
 TEST_F(VideoMode, AutoSliderReleasedWhileTheProfileIsReadDrawsThePreviewOfTheNewProfile) {
     StartTool();
     SetThresholdMode(1);
-    Fill(gVideo.videoProfile, kSentinel);
+    Fill(W().video.videoProfile, kSentinel);
     DragAndReleaseThreshold(50);
     ASSERT_TRUE(WaitForOperations());
-    ASSERT_NE(gVideo.videoProfile[0], kSentinel);
+    ASSERT_NE(W().video.videoProfile[0], kSentinel);
     for (int i = 0; i < 256; ++i)
-        ASSERT_EQ(gVideo.thresholdPreview[i], gVideo.videoProfile[i] * 50 / 100) << i;
+        ASSERT_EQ(W().video.thresholdPreview[i], W().video.videoProfile[i] * 50 / 100) << i;
     const auto plots = VideoPlots();
     ASSERT_EQ(plots.size(), 3u);
-    EXPECT_EQ(plots[0].y, AsPlotted(gVideo.videoProfile, 256));
-    EXPECT_EQ(plots[2].y, AsPlotted(gVideo.thresholdPreview, 256));
+    EXPECT_EQ(plots[0].y, AsPlotted(W().video.videoProfile, 256));
+    EXPECT_EQ(plots[2].y, AsPlotted(W().video.thresholdPreview, 256));
 }
 
 TEST_F(VideoMode, AutoSliderDragWith512PointsRefreshesOnlyTheFirst256) {
     StartTool({"--family", "2"});
-    ASSERT_EQ(gProfile.videoPointCount, 512);
+    ASSERT_EQ(W().sensor.profile.videoPointCount, 512);
     SetThresholdMode(1);
-    Fill(gVideo.videoProfile, kSentinel);
+    Fill(W().video.videoProfile, kSentinel);
     sim_->markLog();
     DragAndReleaseThreshold(55);
     ASSERT_TRUE(WaitForOperations());
     EXPECT_EQ(BlockStarts(), (std::vector<int>{0, 64, 128, 192}));
-    EXPECT_NE(gVideo.videoProfile[255], kSentinel);
-    EXPECT_EQ(gVideo.videoProfile[256], kSentinel);
-    EXPECT_EQ(gVideo.videoProfile[511], kSentinel);
+    EXPECT_NE(W().video.videoProfile[255], kSentinel);
+    EXPECT_EQ(W().video.videoProfile[256], kSentinel);
+    EXPECT_EQ(W().video.videoProfile[511], kSentinel);
 }
 
 TEST_F(VideoMode, DraggingTheAutoThresholdDuringRunModeEndsRunMode) {
@@ -413,8 +413,8 @@ TEST_F(VideoMode, DraggingTheAutoThresholdDuringRunModeEndsRunMode) {
             false);
     ReleaseThreshold();
     EXPECT_GT(runsAtDrag, 2u);
-    EXPECT_EQ(gLink.stopRequest, 1);
-    EXPECT_FALSE(Dimmed(gShell.mainPanel, MAINPANEL_BTNRun));
+    EXPECT_TRUE(W().sensor.liveModeStopped);
+    EXPECT_FALSE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun));
     EXPECT_NE(Status(), "Timeout RS232-Line!") << "ended by the slider, not by a time-out";
     const auto starts = BlockStarts();
     ASSERT_FALSE(starts.empty());
@@ -425,11 +425,11 @@ TEST_F(VideoMode, DraggingTheAutoThresholdDuringRunModeEndsRunMode) {
 
 TEST_F(VideoMode, DecliningTheSaveConfirmationSendsNothingAndChangesNothing) {
     StartTool();
-    Choose(gShell.paraPanel2, PARAPANEL2_DROPvthdmode, 1);
-    ASSERT_FALSE(Dimmed(gShell.paraPanel2, PARAPANEL2_CBTNSaveThreshold));
-    Fill(gVideo.thresholdPreview, 123);
-    const VideoState before = gVideo;
-    const auto autoBefore = gParams.set.para1.videoThdAuto;
+    Choose(W().shell.paraPanel2, PARAPANEL2_DROPvthdmode, 1);
+    ASSERT_FALSE(Dimmed(W().shell.paraPanel2, PARAPANEL2_CBTNSaveThreshold));
+    Fill(W().video.thresholdPreview, 123);
+    const VideoState before = W().video;
+    const auto autoBefore = W().sensor.params.para1.videoThdAuto;
     popupAnswer_ = 0;
     tk::ClearPopupsShown();
     sim_->markLog();
@@ -441,19 +441,19 @@ TEST_F(VideoMode, DecliningTheSaveConfirmationSendsNothingAndChangesNothing) {
     Pump(0.3);
     EXPECT_TRUE(sim_->receivedFrames().empty());
     EXPECT_TRUE(std::equal(std::begin(before.sensorThresholdCurve), std::end(before.sensorThresholdCurve),
-                           gVideo.sensorThresholdCurve));
+                           W().video.sensorThresholdCurve));
     EXPECT_TRUE(
-        std::equal(std::begin(before.videoProfile), std::end(before.videoProfile), gVideo.videoProfile));
-    EXPECT_EQ(gParams.set.para1.videoThdAuto, autoBefore);
-    EXPECT_TRUE(tk::IsCtrlVisible(gShell.mainPanel, MAINPANEL_GRAPHVideo));
+        std::equal(std::begin(before.videoProfile), std::end(before.videoProfile), W().video.videoProfile));
+    EXPECT_EQ(W().sensor.params.para1.videoThdAuto, autoBefore);
+    EXPECT_TRUE(tk::IsCtrlVisible(W().shell.mainPanel, MAINPANEL_GRAPHVideo));
 }
 
 TEST_F(VideoMode, AcceptedSaveSendsThresholdAndCurveSwitchThenReadsTheCurveAgain) {
     StartTool();
-    Choose(gShell.paraPanel2, PARAPANEL2_DROPvthdmode, 1);
-    tk::SetCtrlInt(gShell.paraPanel2, PARAPANEL2_CurveSwitch, 2);
-    tk::SetCtrlInt(gShell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold, 65);
-    Fill(gVideo.thresholdPreview, 123);
+    Choose(W().shell.paraPanel2, PARAPANEL2_DROPvthdmode, 1);
+    tk::SetCtrlInt(W().shell.paraPanel2, PARAPANEL2_CurveSwitch, 2);
+    tk::SetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold, 65);
+    Fill(W().video.thresholdPreview, 123);
     sim_->markLog();
     ClickSaveThreshold();
     ASSERT_TRUE(WaitForOperations());
@@ -468,9 +468,9 @@ TEST_F(VideoMode, AcceptedSaveSendsThresholdAndCurveSwitchThenReadsTheCurveAgain
     EXPECT_EQ(BlockStarts(), (std::vector<int>{0, 64, 128, 192}));
     for (std::size_t i = 1; i < frames.size(); ++i)
         EXPECT_EQ(frame::WordAt(frames[i].data(), 3), 2) << "the refresh reads the curve the switch chose";
-    EXPECT_EQ(gParams.set.para1.videoThdAuto, 65);
-    EXPECT_EQ(gVideo.sensorThresholdCurve[0], 409) << "read back from the sensor";
-    EXPECT_EQ(gVideo.sensorThresholdCurve[256], 123) << "the saved preview beyond the blocks read";
+    EXPECT_EQ(W().sensor.params.para1.videoThdAuto, 65);
+    EXPECT_EQ(W().video.sensorThresholdCurve[0], 409) << "read back from the sensor";
+    EXPECT_EQ(W().video.sensorThresholdCurve[256], 123) << "the saved preview beyond the blocks read";
 }
 
 struct SaveCase {
@@ -493,7 +493,7 @@ TEST_P(SaveAuto, ReportsTheAcknowledgementOrTheTimeOut) {
         ASSERT_TRUE(sim_->control(GetParam().control));
     }
     sim_->markLog();
-    RunOperation(SaveAutoThreshold(Link(), 77, 2));
+    RunOperation(SaveAutoThreshold(W(), Link(), 77, 2));
     EXPECT_EQ(Status(), GetParam().status);
     const auto frames = sim_->receivedFrames();
     ASSERT_EQ(frames.size(), 1u);
@@ -528,14 +528,14 @@ class ThresholdMode : public VideoMode, public testing::WithParamInterface<ModeC
 TEST_P(ThresholdMode, SelectorSetsDimmingSliderAndLine) {
     const ModeCase& c = GetParam();
     StartTool({"--firmware-version", c.firmware});
-    const int p2 = gShell.paraPanel2;
+    const int p2 = W().shell.paraPanel2;
     SetThresholdMode(1 - c.mode);
     tk::SetCtrlDimmed(p2, PARAPANEL2_CBTNSaveThreshold, !c.saveDimmed);
     tk::SetCtrlDimmed(p2, PARAPANEL2_CurveSwitch, c.mode == 1);
-    tk::SetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGButtonRaw, c.raw);
-    Fill(gVideo.sensorThresholdCurve, 200);
-    Fill(gVideo.thresholdPreview, 300);
-    Fill(gVideo.videoThresholdLine, 100);
+    tk::SetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGButtonRaw, c.raw);
+    Fill(W().video.sensorThresholdCurve, 200);
+    Fill(W().video.thresholdPreview, 300);
+    Fill(W().video.videoThresholdLine, 100);
     Choose(p2, PARAPANEL2_DROPvthdmode, c.mode);
     EXPECT_EQ(Dimmed(p2, PARAPANEL2_CBTNSaveThreshold), c.saveDimmed);
     EXPECT_EQ(Dimmed(p2, PARAPANEL2_CurveSwitch), c.curveSwitchDimmed);

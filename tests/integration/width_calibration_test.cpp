@@ -3,7 +3,6 @@
 // calibration. The simulator's object is 1600 pixels wide while it calibrates (window 1..12801).
 #include "live_mode_fixture.h"
 
-#include "gui/display/measurement_state.h"
 #include "gui/params/param_state.h"
 #include "gui/procedures/procedure_state.h"
 
@@ -24,7 +23,7 @@ class WidthCalibration : public LiveModeFixture {
         QTest::mouseClick(Widget(MAINPANEL_TOGGBTN_Calib), Qt::LeftButton);
         sim_->markLog();
     }
-    static QWidget* Cal(int control) { return tk::CtrlWidget(gShell.calibPanel, control); }
+    static QWidget* Cal(int control) { return tk::CtrlWidget(W().shell.calibPanel, control); }
     // A click inside run mode: its operation runs once the click has returned.
     static void Click(int control) { QTest::mouseClick(Cal(control), Qt::LeftButton); }
     // A click and the operation it started, to its end.
@@ -32,10 +31,10 @@ class WidthCalibration : public LiveModeFixture {
         Click(control);
         EXPECT_TRUE(WaitForOperations(10.0)) << "the operation did not end";
     }
-    static bool CalDimmed(int control) { return tk::IsCtrlDimmed(gShell.calibPanel, control); }
-    static int CalInt(int control) { return tk::GetCtrlInt(gShell.calibPanel, control); }
-    static double CalDouble(int control) { return tk::GetCtrlDouble(gShell.calibPanel, control); }
-    static int EvalModeSelector() { return tk::GetCtrlInt(gShell.paraPanel1, PARAPANEL1_DROPevalmode); }
+    static bool CalDimmed(int control) { return tk::IsCtrlDimmed(W().shell.calibPanel, control); }
+    static int CalInt(int control) { return tk::GetCtrlInt(W().shell.calibPanel, control); }
+    static double CalDouble(int control) { return tk::GetCtrlDouble(W().shell.calibPanel, control); }
+    static int EvalModeSelector() { return tk::GetCtrlInt(W().shell.paraPanel1, PARAPANEL1_DROPevalmode); }
 
     struct Step {
         bool boxEnabled, boxOn, acceptEnabled, saveEnabled;
@@ -65,7 +64,7 @@ class WidthCalibration : public LiveModeFixture {
         const std::size_t target = FramesWithCommand(frame::CMD_RUN).size() + runs;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (gLink.stopRequest != 0 || FramesWithCommand(frame::CMD_RUN).size() <= target)
+            if (W().sensor.liveModeStopped || FramesWithCommand(frame::CMD_RUN).size() <= target)
                 return;
             watch.stop();
             measuring();
@@ -79,7 +78,7 @@ class WidthCalibration : public LiveModeFixture {
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [&] {
             stoppedByGuard = true;
-            gLink.stopRequest = 1;
+            W().sensor.liveModeStopped = true;
         });
         guard.start(10000);
         ClickAndWait(CALPANEL_CheckStep1);
@@ -90,17 +89,17 @@ class WidthCalibration : public LiveModeFixture {
 TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
     StartWithObject();
     ExpectStep({true, false, false, false});
-    const std::uint16_t modeBefore = gParams.set.para0.evalMode;
+    const std::uint16_t modeBefore = W().sensor.params.para0.evalMode;
     int measuredShown = -1, selectorWhileMeasuring = -1;
     std::string statusAtStart;
     bool runModeInside = false;
     ActivateAndMeasure(0.6, [&] {
         statusAtStart = Status();
-        runModeInside = gLink.stopRequest == 0 && Dimmed(gShell.mainPanel, MAINPANEL_BTNRun);
+        runModeInside = !W().sensor.liveModeStopped && Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun);
         measuredShown = CalInt(CALPANEL_MeasuredObjectDisplay);
         selectorWhileMeasuring = EvalModeSelector();
         ExpectStep({true, true, true, false});
-        tk::SetCtrlInt(gShell.calibPanel, CALPANEL_NominalWidthInput, 2000);
+        tk::SetCtrlInt(W().shell.calibPanel, CALPANEL_NominalWidthInput, 2000);
         Click(CALPANEL_ButtonAcceptObject1);
     });
     EXPECT_EQ(CalibrationFrames(1).size(), 1u);
@@ -108,13 +107,13 @@ TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
     EXPECT_EQ(statusAtStart, "Line Ok!");
     EXPECT_EQ(measuredShown, 1600);
     EXPECT_EQ(selectorWhileMeasuring, 2) << "the selector shows width measurement";
-    EXPECT_EQ(gParams.set.para0.evalMode, modeBefore) << "only the selector changes";
-    EXPECT_EQ(gLink.stopRequest, 1) << "ACCEPT ended run mode";
+    EXPECT_EQ(W().sensor.params.para0.evalMode, modeBefore) << "only the selector changes";
+    EXPECT_TRUE(W().sensor.liveModeStopped) << "ACCEPT ended run mode";
     EXPECT_DOUBLE_EQ(CalDouble(CALPANEL_WidthFactorDisplay), 1.25);
     ExpectStep({false, false, false, true});
 
     // The slope field is enabled by the service code; a user enters 9.99 there.
-    tk::SetCtrlDouble(gShell.calibPanel, CALPANEL_Slope, 9.99);
+    tk::SetCtrlDouble(W().shell.calibPanel, CALPANEL_Slope, 9.99);
     sim_->markLog();
     ClickAndWait(CALPANEL_ButtonSaveCalValues);
     const auto saves = CalibrationFrames(2);
@@ -123,8 +122,8 @@ TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(frame::WordAt(saves[0].data(), 3 + i), expectedWords[i]) << "data word " << i;
     EXPECT_EQ(Status(), "New Calibration values in activated in RAM!");
-    EXPECT_EQ(gParams.set.para1.umSlope, 10229u);
-    EXPECT_EQ(gParams.set.para1.umSlopeWidth, 1280u);
+    EXPECT_EQ(W().sensor.params.para1.umSlope, 10229u);
+    EXPECT_EQ(W().sensor.params.para1.umSlopeWidth, 1280u);
     EXPECT_DOUBLE_EQ(CalDouble(CALPANEL_Slope), 10229 / 1024.0) << "the value read back";
     EXPECT_DOUBLE_EQ(CalDouble(CALPANEL_WidthSlope), 1.25);
     EXPECT_EQ(EvalModeSelector(), 2);
@@ -134,15 +133,15 @@ TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
     ClickAndWait(CALPANEL_DiscardCalibration);
     EXPECT_EQ(CalibrationFrames(0).size(), 1u);
     EXPECT_EQ(Status(), "Calibration stopped successfully!");
-    EXPECT_EQ(gParams.set.para0.evalMode, modeBefore);
+    EXPECT_EQ(W().sensor.params.para0.evalMode, modeBefore);
     EXPECT_EQ(EvalModeSelector(), modeBefore);
     EXPECT_DOUBLE_EQ(CalDouble(CALPANEL_WidthFactorDisplay), 0.0);
     EXPECT_DOUBLE_EQ(CalDouble(CALPANEL_WidthSlope), 1.25) << "the sensor keeps the saved slopes";
     ExpectStep({true, false, false, false});
-    EXPECT_TRUE(tk::IsPanelVisible(gShell.paraPanel1));
-    EXPECT_FALSE(tk::IsPanelVisible(gShell.calibPanel));
-    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTN_Para1), 1);
-    EXPECT_EQ(tk::GetCtrlInt(gShell.mainPanel, MAINPANEL_TOGGBTN_Calib), 0);
+    EXPECT_TRUE(tk::IsPanelVisible(W().shell.paraPanel1));
+    EXPECT_FALSE(tk::IsPanelVisible(W().shell.calibPanel));
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTN_Para1), 1);
+    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTN_Calib), 0);
 }
 
 TEST_F(WidthCalibration, BoxOnOffOnActivatesTwiceAndExitDuringRunModeStopsItFirst) {
@@ -155,7 +154,7 @@ TEST_F(WidthCalibration, BoxOnOffOnActivatesTwiceAndExitDuringRunModeStopsItFirs
 
     bool exitedWhileRunning = false;
     ActivateAndMeasureAfterRuns(2, [&] {
-        exitedWhileRunning = gLink.stopRequest == 0;
+        exitedWhileRunning = !W().sensor.liveModeStopped;
         Click(CALPANEL_DiscardCalibration);
     });
     EXPECT_TRUE(exitedWhileRunning);
@@ -169,43 +168,43 @@ TEST_F(WidthCalibration, BoxOnOffOnActivatesTwiceAndExitDuringRunModeStopsItFirs
     EXPECT_TRUE(std::none_of(exit + 1, frames.end(), [](const Bytes& f) {
         return Command(f) == frame::CMD_RUN;
     })) << "no run request follows the exit";
-    EXPECT_EQ(gLink.stopRequest, 1);
-    EXPECT_FALSE(Dimmed(gShell.mainPanel, MAINPANEL_BTNRun));
+    EXPECT_TRUE(W().sensor.liveModeStopped);
+    EXPECT_FALSE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun));
     EXPECT_EQ(Status(), "Calibration stopped successfully!");
-    EXPECT_TRUE(tk::IsPanelVisible(gShell.paraPanel1));
+    EXPECT_TRUE(tk::IsPanelVisible(W().shell.paraPanel1));
 }
 
 TEST_F(WidthCalibration, SaveWithoutAValidAcceptIsRefusedAndSendsNothing) {
     StartWithObject();
     ActivateAndMeasure(0.4, [] {
-        tk::SetCtrlInt(gShell.calibPanel, CALPANEL_NominalWidthInput, 0); // the width was never entered
+        tk::SetCtrlInt(W().shell.calibPanel, CALPANEL_NominalWidthInput, 0); // the width was never entered
         Click(CALPANEL_ButtonAcceptObject1);
     });
-    EXPECT_DOUBLE_EQ(gProcedures.widthFactor, 0.0);
+    EXPECT_DOUBLE_EQ(W().procedures.widthFactor, 0.0);
     sim_->markLog();
     ClickAndWait(CALPANEL_ButtonSaveCalValues);
     EXPECT_TRUE(FramesWithCommand(frame::CMD_CALIBRATION).empty());
     EXPECT_EQ(Status(), "No width accepted: calibration values not saved!");
-    EXPECT_EQ(gParams.set.para1.umSlopeWidth, 1024u) << "the tool's width slope is untouched";
+    EXPECT_EQ(W().sensor.params.para1.umSlopeWidth, 1024u) << "the tool's width slope is untouched";
     ExpectStep({false, false, false, true});
 }
 
 TEST_F(WidthCalibration, SlopeThatDoesNotFitIsRefusedAndSendsNothing) {
     StartWithObject();
     ActivateAndMeasure(0.4, [] {
-        tk::SetCtrlInt(gShell.calibPanel, CALPANEL_NominalWidthInput, 2000);
+        tk::SetCtrlInt(W().shell.calibPanel, CALPANEL_NominalWidthInput, 2000);
         Click(CALPANEL_ButtonAcceptObject1);
     });
     // A slope field that lets through a value whose x 1024 does not fit in 32 bits.
     auto* slope = qobject_cast<QDoubleSpinBox*>(Cal(CALPANEL_Slope));
     ASSERT_NE(slope, nullptr);
     slope->setMaximum(1e10);
-    tk::SetCtrlDouble(gShell.calibPanel, CALPANEL_Slope, 4194304.0);
+    tk::SetCtrlDouble(W().shell.calibPanel, CALPANEL_Slope, 4194304.0);
     sim_->markLog();
     ClickAndWait(CALPANEL_ButtonSaveCalValues);
     EXPECT_TRUE(FramesWithCommand(frame::CMD_CALIBRATION).empty());
     EXPECT_EQ(Status().rfind("Slope out of range", 0), 0u) << Status();
-    EXPECT_EQ(gParams.set.para1.umSlope, 1024u);
+    EXPECT_EQ(W().sensor.params.para1.umSlope, 1024u);
 }
 
 TEST_F(WidthCalibration, ActivationTimeOutDimsAcceptSwitchesTheBoxOffAndStartsNoRunMode) {
@@ -220,13 +219,13 @@ TEST_F(WidthCalibration, ActivationTimeOutDimsAcceptSwitchesTheBoxOffAndStartsNo
 
 TEST_F(WidthCalibration, ExitWithoutActivationLeavesTheEvaluationModeAlone) {
     StartWithObject();
-    Choose(gShell.paraPanel1, PARAPANEL1_DROPevalmode, 3); // chosen, not yet sent
-    const std::uint16_t held = gParams.set.para0.evalMode;
+    Choose(W().shell.paraPanel1, PARAPANEL1_DROPevalmode, 3); // chosen, not yet sent
+    const std::uint16_t held = W().sensor.params.para0.evalMode;
     ClickAndWait(CALPANEL_DiscardCalibration);
     EXPECT_EQ(Status(), "Calibration stopped successfully!");
-    EXPECT_EQ(gParams.set.para0.evalMode, held);
+    EXPECT_EQ(W().sensor.params.para0.evalMode, held);
     EXPECT_EQ(EvalModeSelector(), 3);
-    EXPECT_TRUE(tk::IsPanelVisible(gShell.paraPanel1));
+    EXPECT_TRUE(tk::IsPanelVisible(W().shell.paraPanel1));
 }
 
 TEST_F(WidthCalibration, ProcedureControlsShowTheirHelpTexts) {
@@ -236,27 +235,27 @@ TEST_F(WidthCalibration, ProcedureControlsShowTheirHelpTexts) {
         int control;
         const char* text;
     } const cases[] = {
-        {&gShell.paraPanel2, PARAPANEL2_ButtonTeach,
+        {&W().shell.paraPanel2, PARAPANEL2_ButtonTeach,
          "TEACH-BUTTON:\nStart teach procedure at KORVA-sensor.\nThe actual pixel-position == teach value"},
-        {&gShell.mainPanel, MAINPANEL_ButtonReset,
+        {&W().shell.mainPanel, MAINPANEL_ButtonReset,
          "RESET-BUTTON:\nReset the actual maxima und minima\nvalues at the KORVA-hardware.\nNo "
          "software/hardware reset is done !"},
-        {&gShell.calibPanel, CALPANEL_CheckStep1,
+        {&W().shell.calibPanel, CALPANEL_CheckStep1,
          "ACTIVATE WIDHT-CALIBRATION:\nStart calibration procedure for WIDTH\nmeasurement at the "
          "sensor.\nPlace reference object of known diameter\ninto the light-measureing-section."},
-        {&gShell.calibPanel, CALPANEL_ButtonAcceptObject1,
+        {&W().shell.calibPanel, CALPANEL_ButtonAcceptObject1,
          "Accept:\nAccept actual pixel-value of \ncalibration object"},
-        {&gShell.calibPanel, CALPANEL_DiscardCalibration,
+        {&W().shell.calibPanel, CALPANEL_DiscardCalibration,
          "EXIT-CALIBRATION:\nExit the calibration procedure!\nThe current values are not stored!\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         // Through the adapter: quick right clicks on different controls would make a double click.
         tk::CallCtrlCallback(*c.panel, c.control, tk::EVENT_RIGHT_CLICK);
-        EXPECT_TRUE(tk::IsCtrlVisible(gShell.mainPanel, MAINPANEL_HelpText1));
-        EXPECT_EQ(tk::GetCtrlString(gShell.mainPanel, MAINPANEL_HelpText1), c.text);
+        EXPECT_TRUE(tk::IsCtrlVisible(W().shell.mainPanel, MAINPANEL_HelpText1));
+        EXPECT_EQ(tk::GetCtrlString(W().shell.mainPanel, MAINPANEL_HelpText1), c.text);
         tk::CallCtrlCallback(*c.panel, c.control, tk::EVENT_RIGHT_CLICK);
-        EXPECT_FALSE(tk::IsCtrlVisible(gShell.mainPanel, MAINPANEL_HelpText1));
+        EXPECT_FALSE(tk::IsCtrlVisible(W().shell.mainPanel, MAINPANEL_HelpText1));
     }
 }
 

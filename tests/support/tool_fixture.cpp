@@ -6,9 +6,9 @@
 #include "gui/shell/user_paths.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/link_state.h"
 #include "link/sensor_link.h"
-#include "link/serial_port.h"
+#include "support/reference_link/link_state.h"
+#include "support/reference_link/serial_port.h"
 #include "support/reference_link/transaction.h"
 #include "support/reference_link/wait.h"
 
@@ -24,11 +24,31 @@
 #include <fstream>
 #include <sstream>
 
-void ToolFixture::LoadOnly(const std::string& settingsText) {
-    ResetAllState(); // whatever an earlier test in this process left behind
+namespace {
+Window* gWindow = nullptr;
+} // namespace
+
+Window& W() {
+    return *gWindow;
+}
+
+void ToolFixture::NewWindow() {
+    tk::ResetToolkitState(); // whatever an earlier test in this process left behind
+    window_ = std::make_unique<Window>();
+    gWindow = window_.get();
     // The older exchanges that tests use as probes on the tool's line see each frame the link takes.
+    ResetLinkState();
+    serial::ResetPortState();
+    serial::UsePort(&W().sensor.port);
     serial::InstallReceiveHandler(1, &OnComReceive, static_cast<int>(frame::kFrameBytes));
-    SetProgramDirectoryOverride(ProgramDir());
+    gLink.noticeSink = [](ReferenceNotice where, const std::string& text) {
+        ShowLinkNotice(W(), static_cast<Notice>(where), text);
+    };
+    W().shell.programDir = ProgramDir();
+}
+
+void ToolFixture::LoadOnly(const std::string& settingsText) {
+    NewWindow();
     if (portable_)
         std::ofstream(ProgramDir() + "/" + kPortableMarker) << "";
     if (!settingsText.empty()) {
@@ -45,11 +65,11 @@ void ToolFixture::LoadOnly(const std::string& settingsText) {
         return 1;
     });
     RegisterAllCallbacks();
-    ASSERT_EQ(LoadPanels(), 0);
+    ASSERT_EQ(LoadPanels(W()), 0);
     started_ = true;
-    InitApplication();
-    gLink.replyTimeout = replyTimeout_;
-    gLink.pauseScale = pauseScale_;
+    InitApplication(W());
+    W().sensor.replyTimeout = gLink.replyTimeout = replyTimeout_;
+    W().sensor.pauseScale = gLink.pauseScale = pauseScale_;
 }
 
 void ToolFixture::StartTool(const std::vector<std::string>& simArgs, bool withSim,
@@ -70,8 +90,8 @@ void ToolFixture::StartTool(const std::vector<std::string>& simArgs, bool withSi
         ports = "[PORTS]\r\nCOM1 = /dev/korva-test-no-device\r\n"; // never a real port of the test machine
     }
     LoadOnly(settings + ports);
-    PlaceAndShowPanels();
-    ConnectSensorAtStartup();
+    PlaceAndShowPanels(W());
+    ConnectSensorAtStartup(W());
     ASSERT_TRUE(WaitForOperations()) << "the start-up connection did not end";
     if (withSim && lineTime_ && !noLineTimeAsked) {
         ASSERT_TRUE(sim_->control("line-time 1"));
@@ -99,25 +119,33 @@ QCoro::Task<> StopLink(sensorlink::SensorLink* link) {
 void ToolFixture::TearDown() {
     gTestScope.reset(); // before the shutdown, whose event passes would still run them
     // An operation a test left running ends before its link goes.
-    if (OperationsRunning() > 0) {
-        gLink.stopRequest = 1;
-        if (auto* link = SensorLinkInUse())
-            StartOperation(StopLink(link));
+    if (!window_) {
+        sim_.reset();
+        return;
+    }
+    if (W().operationsRunning > 0) {
+        W().sensor.liveModeStopped = true;
+        if (auto* link = W().sensor.port.openLink())
+            StartOperation(W(), StopLink(link));
         EXPECT_TRUE(WaitForOperations(5.0)) << "an operation of the window did not end";
     }
-    if (auto* link = serial::CurrentLink()) {
+    if (auto* link = W().sensor.port.link()) {
         EXPECT_TRUE(!link->busy() || PumpUntil([link] { return !link->busy(); }, 5.0))
             << "a link operation outlived the window's operations";
     }
     if (started_)
-        ShutdownApplication();
+        ShutdownApplication(W());
     started_ = false;
-    ResetAllState();
+    tk::ResetToolkitState();
+    serial::ResetPortState();
+    ResetLinkState();
+    gWindow = nullptr;
+    window_.reset();
     sim_.reset();
 }
 
 std::string ToolFixture::Status() {
-    return StatusLineText();
+    return StatusLineText(W());
 }
 
 void ToolFixture::Choose(int panel, int control, int value) {
@@ -141,22 +169,22 @@ std::string ToolFixture::ReadAll(const std::string& path) {
 }
 
 bool ToolFixture::WaitForOperations(double timeoutSeconds) {
-    return OperationsRunning() == 0 || PumpUntil([] { return OperationsRunning() == 0; }, timeoutSeconds);
+    return W().operationsRunning == 0 || PumpUntil([] { return W().operationsRunning == 0; }, timeoutSeconds);
 }
 
 void ToolFixture::ClickAndWait(QWidget* widget) {
-    const int before = OperationsRunning();
+    const int before = W().operationsRunning;
     QTest::mouseClick(widget, Qt::LeftButton);
-    if (OperationsRunning() > before) {
-        EXPECT_TRUE(PumpUntil([before] { return OperationsRunning() <= before; }, 10.0))
+    if (W().operationsRunning > before) {
+        EXPECT_TRUE(PumpUntil([before] { return W().operationsRunning <= before; }, 10.0))
             << "the operation the click started did not end";
     }
 }
 
 void ToolFixture::Await(QCoro::Task<> operation) {
-    const int before = OperationsRunning();
-    StartOperation(std::move(operation));
-    EXPECT_TRUE(PumpUntil([before] { return OperationsRunning() <= before; }, 10.0))
+    const int before = W().operationsRunning;
+    StartOperation(W(), std::move(operation));
+    EXPECT_TRUE(PumpUntil([before] { return W().operationsRunning <= before; }, 10.0))
         << "the operation did not end";
 }
 

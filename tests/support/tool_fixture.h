@@ -3,6 +3,8 @@
 #pragma once
 #include "support/sim_process.h"
 
+#include "gui/shell/window.h"
+
 #include <gtest/gtest.h>
 
 #include <QObject>
@@ -16,6 +18,10 @@
 #include <vector>
 
 class QWidget;
+struct Window;
+
+// The window of the test that runs (its ToolFixture creates and owns it).
+Window& W();
 
 class ToolFixture : public testing::Test {
   public:
@@ -42,6 +48,9 @@ class ToolFixture : public testing::Test {
     // `portsSection` is given.
     void StartTool(const std::vector<std::string>& simArgs = {}, bool withSim = true,
                    const std::string& settings = {}, const std::string& portsSection = {});
+    // A new window for the test, its panels not loaded yet: its program folder is the test's, and the older
+    // exchanges that tests use as probes work on its port.
+    void NewWindow();
     // Only the steps up to loading the panels and InitApplication (for tests that drive the rest).
     void LoadOnly(const std::string& settingsText = {});
 
@@ -71,6 +80,7 @@ class ToolFixture : public testing::Test {
     // then lies beside the program. Without it the folder is an installed program's.
     bool portable_ = true;
     std::unique_ptr<SimProcess> sim_;
+    std::unique_ptr<Window> window_;
     QTemporaryDir dir_;
     int popupAnswer_ = 1;    // answer to confirmations; file selections return it too
     std::string chosenFile_; // path a file selection returns (empty: the user cancels)

@@ -3,9 +3,9 @@
 #include "core/frame_codec.h"
 #include "core/port_texts.h"
 #include "core/status_texts.h"
-#include "link/link_state.h"
 #include "link/sensor_port.h"
-#include "link/serial_port.h"
+#include "support/reference_link/link_state.h"
+#include "support/reference_link/serial_port.h"
 #include "support/reference_link/transaction.h"
 
 #include <algorithm>

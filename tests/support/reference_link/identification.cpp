@@ -1,10 +1,10 @@
 #include "support/reference_link/identification.h"
 
 #include "core/status_texts.h"
-#include "link/link_state.h"
 #include "link/sensor_port.h"
-#include "link/serial_port.h"
+#include "support/reference_link/link_state.h"
 #include "support/reference_link/parameter_exchange.h"
+#include "support/reference_link/serial_port.h"
 #include "support/reference_link/transaction.h"
 #include "support/reference_link/wait.h"
 
@@ -37,7 +37,7 @@ int ReadFirmwareInfo() {
     SetCommandHeader(frame::CMD_FIRMWARE_INFO, 0);
     BuildCommandFrame(frame::CMD_FIRMWARE_INFO, 0, gLink.frameWords);
     WriteCommandFrame();
-    Notify(Notice::TextBoth, Text(Msg::WaitingForFirmware));
+    Notify(ReferenceNotice::TextBoth, Text(Msg::WaitingForFirmware));
     WaitUntil([port] { return serial::GetInQLen(port) >= kFirmwareTextBytes; }, gLink.replyTimeout);
     const int waiting = serial::GetInQLen(port);
     const int got = serial::ComRd(port, gLink.replyFrame, waiting);

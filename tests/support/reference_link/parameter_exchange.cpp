@@ -1,7 +1,7 @@
 #include "support/reference_link/parameter_exchange.h"
 
 #include "core/status_texts.h"
-#include "link/link_state.h"
+#include "support/reference_link/link_state.h"
 #include "support/reference_link/transaction.h"
 
 void LoadFrameWords(const params::ParameterSet& set, std::uint16_t frame) {

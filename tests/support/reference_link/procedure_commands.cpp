@@ -1,7 +1,7 @@
 #include "support/reference_link/procedure_commands.h"
 
 #include "core/frame_codec.h"
-#include "link/link_state.h"
+#include "support/reference_link/link_state.h"
 #include "support/reference_link/transaction.h"
 
 #include <algorithm>

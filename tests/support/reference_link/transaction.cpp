@@ -1,7 +1,7 @@
 #include "support/reference_link/transaction.h"
 
-#include "link/link_state.h"
-#include "link/serial_port.h"
+#include "support/reference_link/link_state.h"
+#include "support/reference_link/serial_port.h"
 
 #include <algorithm>
 #include <cstring>

@@ -17,7 +17,7 @@ struct Transaction {
     int awaited = kAnyReply;           // the ReplyStatus that completes the wait, or kAnyReply
     bool flushOutput = true;           // some callers flush only the input queue
     bool resetFrameReceived = false;   // callers that watch FrameReceived
-    const char* writtenText = nullptr; // reported (Notice::Line) when all 36 bytes were written
+    const char* writtenText = nullptr; // reported (ReferenceNotice::Line) when all 36 bytes were written
     // The awaited reply must also pass frame::IsReplyTo for the command; one that fails is dropped and the
     // wait goes on as if nothing had come.
     bool checkReplyHeader = false;

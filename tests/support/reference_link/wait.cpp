@@ -1,6 +1,6 @@
 #include "support/reference_link/wait.h"
 
-#include "link/link_state.h"
+#include "support/reference_link/link_state.h"
 
 #include <QCoreApplication>
 #include <QTimer>

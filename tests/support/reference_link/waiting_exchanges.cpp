@@ -1,10 +1,10 @@
 // The window's former waiting exchanges, kept for the tests that compare their frames with the link's and
 // for the benchmarks' reference figures. They wait in a nested event loop, which the product no longer does.
 #include "core/status_texts.h"
-#include "link/link_state.h"
 #include "link/sensor_link.h"
-#include "link/serial_port.h"
+#include "support/reference_link/link_state.h"
 #include "support/reference_link/record_request.h"
+#include "support/reference_link/serial_port.h"
 #include "support/reference_link/transaction.h"
 #include "support/reference_link/wait.h"
 
@@ -26,7 +26,7 @@ int RunTransaction(const Transaction& t) {
     if (t.resetFrameReceived)
         gLink.frameReceived = 0;
     if (WriteCommandFrame() == static_cast<int>(frame::kFrameBytes) && t.writtenText)
-        Notify(Notice::Line, t.writtenText);
+        Notify(ReferenceNotice::Line, t.writtenText);
     const int awaited = t.awaited;
     const bool ok = WaitUntil(
         [&t, awaited] {
@@ -58,7 +58,7 @@ int SendDummyFrame(int port) {
     serial::DrainOutQ(port, gLink.replyTimeout);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     const bool ok = written == static_cast<int>(frame::kFrameBytes);
-    Notify(Notice::Text, ok ? Text(Msg::DummyByteWritten) : Text(Msg::DummyByteNotWritten));
+    Notify(ReferenceNotice::Text, ok ? Text(Msg::DummyByteWritten) : Text(Msg::DummyByteNotWritten));
     return ok ? 1 : 0;
 }
 
@@ -71,7 +71,7 @@ int CheckLine() {
                                        .writtenText = Text(Msg::LineOk)});
     if (result == 1)
         return frame::REPLY_RUN;
-    Notify(Notice::Line, Text(Msg::LineTimeout));
+    Notify(ReferenceNotice::Line, Text(Msg::LineTimeout));
     gLink.stopRequest = 1;
     return 0;
 }

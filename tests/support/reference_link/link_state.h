@@ -11,9 +11,9 @@ constexpr int kQueueSize = 4096;      // serial input and output queue
 // Where a text that the link reports is meant to appear: straight on the main status line (the status
 // text is kept), as the new status text shown on the main status line, or as the new status text shown on
 // both status lines (main window and connection dialog).
-enum class Notice { Line, Text, TextBoth };
+enum class ReferenceNotice { Line, Text, TextBoth };
 // The shell's side of the link's texts; the link never shows anything itself.
-using NoticeSink = void (*)(Notice where, const std::string& text);
+using NoticeSink = void (*)(ReferenceNotice where, const std::string& text);
 
 struct LinkState {
     std::uint8_t commandFrame[kQueueSize] = {};
@@ -53,6 +53,6 @@ extern LinkState gLink;
 void ResetLinkState();
 
 // Hands `text` to the shell's notice sink (nothing happens while none is installed).
-void Notify(Notice where, const std::string& text);
+void Notify(ReferenceNotice where, const std::string& text);
 // Sets the header words of the next command frame.
 void SetCommandHeader(std::uint16_t command, std::uint16_t argument);

@@ -1,5 +1,5 @@
-// The serial port of the sensor line: one port at a time, addressed by its number, with fixed 4096-byte
-// queues. Receive notifications are delivered on the user-interface thread during event processing.
+// The older exchanges' byte access to a sensor port: one port at a time, addressed by its number, with fixed
+// 4096-byte queues. Test code only: receive notifications come during event processing.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "link/open_result.h"
+#include "link/sensor_port.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -26,38 +27,19 @@ void SetPortMap(const std::map<int, std::string>& map);
 const std::map<int, std::string>& PortMap();
 std::string DevicePathForPort(int port);
 
-// Why the last OpenCom failed, beyond its result code: the device it tried and whether the system refused
-// access to it (the user lacks the device's group).
-struct OpenFailure {
-    int result = 0;          // 0 after a successful open
-    std::string device;      // path tried
-    bool permission = false; // access to the device was denied
-    std::string reason;      // the system's or the network server's words, when it gave any
-};
-const OpenFailure& LastOpenFailure();
+// The port the older exchanges use: one of their own, or the one a test points them at (a window's).
+sensorlink::SensorPort& Port();
+void UsePort(sensorlink::SensorPort* port); // null: their own again
 
-// The one sensor link of the window and what is attached to it. The link owns the port and its framing;
-// these functions give the window's older call paths their byte access through it.
-struct PortState {
-    std::unique_ptr<sensorlink::SensorLink> link; // created by the first open, opened again by the others
-    int number = 0;
-    ReceiveHandler handler = nullptr;
-    std::string device; // path of the open device
-    std::map<int, std::string> portMap;
-    PortLostHandler lostHandler = nullptr;
-    OpenFailure lastFailure;
-    PortState();
-    ~PortState();
-    PortState(PortState&&) noexcept;
-    PortState& operator=(PortState&&) noexcept;
-};
+// Why the last OpenCom failed, beyond its result code.
+const sensorlink::OpenFailure& LastOpenFailure();
 
 // The link of the open port (null while none is open): the window's operations run on it.
 sensorlink::SensorLink* OpenLink();
 // The port's link, open or not (null before the first open).
 sensorlink::SensorLink* CurrentLink();
 
-// Closes and releases the port and forgets the handlers and the port map.
+// Closes and releases their own port, forgets the handlers and the port map, and uses their own port again.
 void ResetPortState();
 
 // Opens `port` at `baud`, 8N1, no handshake, 4096-byte queues. Returns 0 or a negative OpenResult; a port

@@ -1,4 +1,4 @@
-#include "link_state.h"
+#include "support/reference_link/link_state.h"
 
 LinkState gLink;
 
@@ -6,7 +6,7 @@ void ResetLinkState() {
     gLink = LinkState{};
 }
 
-void Notify(Notice where, const std::string& text) {
+void Notify(ReferenceNotice where, const std::string& text) {
     if (gLink.noticeSink)
         gLink.noticeSink(where, text);
 }

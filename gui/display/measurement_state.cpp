@@ -1,9 +1,0 @@
-#include "gui/display/measurement_state.h"
-
-MeasurementValues gMeasurement;
-RollHistory gRollHistory;
-
-void ResetMeasurementState() {
-    gMeasurement = MeasurementValues{};
-    gRollHistory = RollHistory{};
-}

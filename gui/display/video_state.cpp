@@ -1,7 +1,0 @@
-#include "gui/display/video_state.h"
-
-VideoState gVideo;
-
-void ResetVideoState() {
-    gVideo = VideoState{};
-}

@@ -1,7 +1,0 @@
-#include "gui/procedures/procedure_state.h"
-
-ProcedureState gProcedures;
-
-void ResetProcedureState() {
-    gProcedures = ProcedureState{};
-}

@@ -1,7 +1,0 @@
-#include "gui/profiles/profile_state.h"
-
-ProfileState gProfile;
-
-void ResetProfileState() {
-    gProfile = ProfileState{};
-}

@@ -1,0 +1,38 @@
+// Everything one window knows and keeps: the sensor it drives and the state of its panels and live modes.
+// The program (or a test) creates one per window; the window's callbacks reach it through their panels'
+// callback data, its operations hold it for as long as they run.
+#pragma once
+#include "gui/display/video_state.h"
+#include "gui/params/param_state.h"
+#include "gui/procedures/procedure_state.h"
+#include "gui/recorder/recorder_state.h"
+#include "gui/shell/connection_dialog_state.h"
+#include "gui/shell/line_sequence.h"
+#include "gui/shell/shell_state.h"
+#include "model/sensor.h"
+
+// The last 100 samples of the roll graph's six traces, interleaved, oldest first. Kept from one run to the
+// next: a new run starts with the history of the last one.
+struct RollHistory {
+    double values[600] = {};
+};
+
+struct Window {
+    model::Sensor sensor;
+    ShellState shell;
+    ParamState params;
+    VideoState video;
+    RollHistory roll;
+    RecorderState recorder;
+    ProcedureState procedures;
+    ConnectionDialogState dialog;
+    // Operations started (StartOperation) and not yet ended.
+    int operationsRunning = 0;
+    // Keeps the exchanges of one user action together on the line.
+    LineSequence lineSequence;
+};
+
+// The window a callback belongs to, from the callback data its panel was given.
+inline Window& WindowOf(void* callbackData) {
+    return *static_cast<Window*>(callbackData);
+}

@@ -1,0 +1,50 @@
+// One sensor as the tool knows it: the line to it, the connection the user chose, and what was read from it.
+// The program that drives a sensor creates one for it; two sensors are two of these.
+#pragma once
+#include "core/measurement.h"
+#include "core/parameter_set.h"
+#include "core/profile.h"
+#include "link/sensor_port.h"
+
+#include <cstdint>
+#include <string>
+
+namespace model {
+
+// Every wait on the sensor lasts this long before it counts as a time-out.
+constexpr double kReplyTimeout = 1.5; // seconds
+
+struct Sensor {
+    sensorlink::SensorPort port;
+    // The connection in use: its port number, baud-rate index (1 19200 ... 4 115200) and type (0 RS-232,
+    // 1 network server), with the server fields as the user typed them.
+    std::uint16_t portNumber = 1;
+    std::uint16_t baudIndex = 1;
+    int commType = 0;
+    std::string netText1, netText2;
+    // The sensor's firmware text, at most 72 characters.
+    std::string firmwareInfo;
+    // How long every wait on the sensor lasts before it counts as a time-out; tests shorten it.
+    double replyTimeout = kReplyTimeout;
+    // Every fixed pause of the protocol lasts this many times its length; 1 in the tool, tests against the
+    // simulator shorten it.
+    double pauseScale = 1.0;
+    // The open device went away (unplugged, hung up); cleared by the next attempt to open a port.
+    bool portLost = false;
+    // No live mode (run, video, recording) is to go on: set by STOP and whatever ends a live mode, cleared
+    // as one starts.
+    bool liveModeStopped = true;
+    params::ParameterSet params;
+    ProfileState profile;
+    MeasurementValues measurement;
+
+    // The port in use (portNumber) is open.
+    bool portOpen() const { return port.openLink() != nullptr && port.number() == portNumber; }
+    // Closes the port when it is `number` (the port in use, or one an attempt opened).
+    void closePort(int number) {
+        if (port.number() == number)
+            port.close();
+    }
+};
+
+} // namespace model
