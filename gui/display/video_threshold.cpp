@@ -118,17 +118,23 @@ QCoro::Task<> SaveAndRefresh(Window& w, std::uint16_t threshold, std::uint16_t c
         co_await VideoRefresh(w, *now);
 }
 
-void SaveThreshold(Window& w) {
+QCoro::Task<> SaveThreshold(Window& w) {
     ShowVideoGraph(w);
-    if (!tk::ConfirmPopup(Text(Msg::AttentionCapsTitle), Text(Msg::UncoverLightSection)))
-        return;
+    const bool uncovered =
+        co_await tk::ConfirmPopup(Text(Msg::AttentionCapsTitle), Text(Msg::UncoverLightSection));
+    if (!uncovered)
+        co_return;
     std::copy(std::begin(w.video.thresholdPreview), std::end(w.video.thresholdPreview),
               std::begin(w.video.sensorThresholdCurve));
     const int p2 = w.shell.paraPanel2;
     const std::uint16_t t = tk::GetCtrlU16(p2, PARAPANEL2_SLIDEVideoThreshold);
     const std::uint16_t curveSwitch = tk::GetCtrlU16(p2, PARAPANEL2_CurveSwitch);
     w.sensor.params.para1.videoThdAuto = t;
-    StartOperation(w, SaveAndRefresh(w, w.sensor.params.para1.videoThdAuto, curveSwitch));
+    co_await SaveAndRefresh(w, w.sensor.params.para1.videoThdAuto, curveSwitch);
+}
+
+void StartSavingThreshold(Window& w) {
+    StartOperation(w, SaveThreshold(w));
 }
 
 } // namespace
@@ -152,5 +158,5 @@ int CC_DROPvthdmode(int panel, int control, int event, void* callbackData, int, 
 
 int CC_CBTNSaveThreshold(int panel, int control, int event, void* callbackData, int, int) {
     Window& w = WindowOf(callbackData);
-    return HandleControlEvent(w, panel, control, event, {.commit = &SaveThreshold});
+    return HandleControlEvent(w, panel, control, event, {.commit = &StartSavingThreshold});
 }

@@ -198,31 +198,37 @@ int CC_RBTFile(int, int, int event, void* callbackData, int, int) {
 namespace {
 
 // Parameter-file dialogs open in the folder of the file last chosen, at first in the default data folder.
-bool ChooseParameterFile(Window& w, const std::string& title, bool save, std::string* path) {
+QCoro::Task<std::optional<std::string>> ChooseParameterFile(Window& w, std::string title, bool save) {
     const std::string folder =
         w.params.parameterFileFolder.empty() ? DefaultDataDirectory(w) : w.params.parameterFileFolder;
-    if (!tk::FileSelectPopup(folder, "KORVA-PARA.ini", "*.ini", title, save, path))
-        return false;
-    w.params.parameterFileFolder = QFileInfo(QString::fromStdString(*path)).absolutePath().toStdString();
-    return true;
+    std::optional<std::string> path =
+        co_await tk::FileSelectPopup(folder, "KORVA-PARA.ini", "*.ini", title, save);
+    if (path)
+        w.params.parameterFileFolder = QFileInfo(QString::fromStdString(*path)).absolutePath().toStdString();
+    co_return path;
 }
 
 // `shownBefore` is the StatusLine's text before SEND: a cancelled dialog puts it back and reports nothing.
-void SendToFile(Window& w, const std::string& shownBefore) {
+QCoro::Task<> SendToFile(Window& w, std::string shownBefore) {
     if (!CollectParameters(w))
-        return;
-    std::string path;
-    if (!ChooseParameterFile(w, Text(Msg::ParameterFileSaveTitle), true, &path)) {
+        co_return;
+    const std::optional<std::string> chosen =
+        co_await ChooseParameterFile(w, Text(Msg::ParameterFileSaveTitle), true);
+    if (!chosen) {
         ShowStatusLine(w, shownBefore);
-        return;
+        co_return;
     }
+    std::string path = *chosen;
     // A name typed without an extension gets the parameter files' one.
     if (QFileInfo(QString::fromStdString(path)).suffix().isEmpty())
         path += ".ini";
-    if (QFileInfo::exists(QString::fromStdString(path)) &&
-        !tk::ConfirmPopup(Text(Msg::AttentionCapsTitle), Text(Msg::ParameterFileExists))) {
-        ShowStatusLine(w, Text(Msg::ParametersNotSavedToFile));
-        return;
+    if (QFileInfo::exists(QString::fromStdString(path))) {
+        const bool replace =
+            co_await tk::ConfirmPopup(Text(Msg::AttentionCapsTitle), Text(Msg::ParameterFileExists));
+        if (!replace) {
+            ShowStatusLine(w, Text(Msg::ParametersNotSavedToFile));
+            co_return;
+        }
     }
     // A file that cannot be written is reported as such, and a new file says that it was saved.
     ShowStatusLine(w, params::SaveParameterFile(w.sensor.params, path) ? Text(Msg::ParametersSavedToFile)
@@ -260,6 +266,32 @@ QCoro::Task<> GetBothFrames(Window& w, int target, std::string partialList) {
         tk::MessagePopup(Text(Msg::ParameterFileReadInPartTitle), partialList);
 }
 
+// GET from a parameter file: the file chosen, read and its set shown.
+QCoro::Task<> GetFromFile(Window& w) {
+    const std::optional<std::string> path =
+        co_await ChooseParameterFile(w, Text(Msg::ParameterFileOpenTitle), false);
+    if (!path) {
+        ShowStatusLine(w, Text(Msg::ParametersNotReadFromFile));
+        co_return;
+    }
+    // An unreadable file is reported and leaves the parameters as they are.
+    const auto report = params::LoadParameterFile(w.sensor.params, *path, w.sensor.profile.maxPixel);
+    if (!report) {
+        ShowStatusLine(w, Text(Msg::ParametersNotReadFromFile));
+        co_return;
+    }
+    // A file read in part says what it did not take, so that a set mixed from the file and the values held
+    // before is not mistaken for the file's.
+    params::PartialReadTexts partial;
+    if (report->Complete()) {
+        ShowStatusLine(w, Text(Msg::ParametersReadFromFile));
+    } else {
+        partial = params::DescribePartialRead(*report, kStatusTextSize);
+        ShowStatusLine(w, partial.status);
+    }
+    co_await GetBothFrames(w, MEMORY_FILE, partial.list);
+}
+
 } // namespace
 
 int CC_BTNSend(int panel, int control, int event, void* callbackData, int, int) {
@@ -274,7 +306,7 @@ int CC_BTNSend(int panel, int control, int event, void* callbackData, int, int) 
     ShowStatusLine(w, Text(Msg::Transmit));
     const int target = w.params.memoryTarget;
     if (target == MEMORY_FILE) {
-        SendToFile(w, shownBefore);
+        StartOperation(w, SendToFile(w, shownBefore));
         return 0;
     }
     if (!SensorLineUp(w)) {
@@ -299,35 +331,15 @@ int CC_BTNGet(int panel, int control, int event, void* callbackData, int, int) {
         if (target != MEMORY_FILE)
             StartOperation(w, GetPress(w));
         break;
-    case tk::EVENT_COMMIT: {
-        params::PartialReadTexts partial;
+    case tk::EVENT_COMMIT:
         if (target == MEMORY_FILE) {
-            std::string path;
-            if (!ChooseParameterFile(w, Text(Msg::ParameterFileOpenTitle), false, &path)) {
-                ShowStatusLine(w, Text(Msg::ParametersNotReadFromFile));
-                break;
-            }
-            // An unreadable file is reported and leaves the parameters as they are.
-            const auto report = params::LoadParameterFile(w.sensor.params, path, w.sensor.profile.maxPixel);
-            if (!report) {
-                ShowStatusLine(w, Text(Msg::ParametersNotReadFromFile));
-                break;
-            }
-            // A file read in part says what it did not take, so that a set mixed from the file and the
-            // values held before is not mistaken for the file's.
-            if (report->Complete()) {
-                ShowStatusLine(w, Text(Msg::ParametersReadFromFile));
-            } else {
-                partial = params::DescribePartialRead(*report, kStatusTextSize);
-                ShowStatusLine(w, partial.status);
-            }
+            StartOperation(w, GetFromFile(w));
         } else if (!SensorLineUp(w)) {
             ShowStatusLine(w, kNoSensorText);
-            break;
+        } else {
+            StartOperation(w, GetBothFrames(w, target, {}));
         }
-        StartOperation(w, GetBothFrames(w, target, partial.list));
         break;
-    }
     default:
         break;
     }

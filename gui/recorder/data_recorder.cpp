@@ -271,9 +271,11 @@ QCoro::Task<> RecordData(Window& w) {
     const std::string path = w.shell.recorderFilePath;
     if (recorder::FileExists(path)) {
         // A Yes given when this file was chosen stands for this start: the question is not asked twice.
-        const bool confirmed = w.recorder.overwriteConfirmedPath == path;
-        if (!confirmed &&
-            !tk::ConfirmPopup(Text(Msg::AttentionCapsSpacedTitle), Text(Msg::RecorderFileExists)))
+        bool confirmed = w.recorder.overwriteConfirmedPath == path;
+        if (!confirmed)
+            confirmed =
+                co_await tk::ConfirmPopup(Text(Msg::AttentionCapsSpacedTitle), Text(Msg::RecorderFileExists));
+        if (!confirmed)
             co_return;
         recorder::FileError error;
         if (!recorder::DeleteFile(path, &error)) {
@@ -371,23 +373,32 @@ void StopOnRelease(Window& w) {
 }
 
 // "No" keeps the former path, so that the box always names the file the next recording writes.
-void ChooseRecorderFile(Window& w) {
+QCoro::Task<> ChooseRecorderFile(Window& w) {
     if (w.recorder.recording)
-        return;
-    std::string chosen;
-    if (!tk::FileSelectPopup(DefaultDataDirectory(w), "RECORD.DAT", "*.dat", Text(Msg::RecorderFileTitle),
-                             true, &chosen))
-        return;
-    const std::string path = recorder::WithRecorderExtension(chosen);
+        co_return;
+    const std::optional<std::string> chosen = co_await tk::FileSelectPopup(
+        DefaultDataDirectory(w), "RECORD.DAT", "*.dat", Text(Msg::RecorderFileTitle), true);
+    // A recording started while the dialog was open keeps its file.
+    if (!chosen || w.recorder.recording)
+        co_return;
+    const std::string path = recorder::WithRecorderExtension(*chosen);
     // Yes only marks the file for replacing: it goes when a recording starts into it, so that choosing
     // another file or never starting keeps the old data.
     const bool exists = recorder::FileExists(path);
-    if (exists && !tk::ConfirmPopup(Text(Msg::AttentionCapsTitle), Text(Msg::OutputFileExists)))
-        return;
+    if (exists) {
+        const bool replace =
+            co_await tk::ConfirmPopup(Text(Msg::AttentionCapsTitle), Text(Msg::OutputFileExists));
+        if (!replace || w.recorder.recording)
+            co_return;
+    }
     w.recorder.overwriteConfirmedPath = exists ? path : std::string();
     w.shell.recorderFilePath = path;
     tk::SetCtrlString(RecPanel(w), RECPANEL_FileName, path);
     tk::SetCtrlTooltip(RecPanel(w), RECPANEL_FileName, path); // a long path shows whole here
+}
+
+void StartChoosingRecorderFile(Window& w) {
+    StartOperation(w, ChooseRecorderFile(w));
 }
 
 void PreviewAfterCountChange(Window& w) {
@@ -425,7 +436,7 @@ int CC_PICBTNStopRecord(int panel, int control, int event, void* callbackData, i
 
 int CC_PICBTNrecfile(int panel, int control, int event, void* callbackData, int, int) {
     Window& w = WindowOf(callbackData);
-    return HandleControlEvent(w, panel, control, event, {.commit = &ChooseRecorderFile});
+    return HandleControlEvent(w, panel, control, event, {.commit = &StartChoosingRecorderFile});
 }
 
 int CC_NUMsample(int panel, int control, int event, void* callbackData, int, int) {

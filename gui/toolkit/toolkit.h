@@ -7,8 +7,11 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <qcoro/qcorotask.h>
 
 class QWidget;
 
@@ -162,11 +165,15 @@ using PopupResponder = std::function<int(const PopupRequest& request, std::strin
 void SetPopupResponder(PopupResponder responder);
 const std::vector<PopupRequest>& PopupsShown();
 void ClearPopupsShown();
+// The popups open without an event loop of their own: a message is shown and the caller goes on; a question
+// and a file selection are awaited, the window serving its events meanwhile (input to it waits for the
+// answer, as the popup is modal).
 void MessagePopup(const std::string& title, const std::string& text);
-int ConfirmPopup(const std::string& title, const std::string& text);
-// Returns 1 and sets *path when a file was chosen, else 0.
-int FileSelectPopup(const std::string& directory, const std::string& defaultName, const std::string& filter,
-                    const std::string& title, bool save, std::string* path);
+// True for Yes.
+QCoro::Task<bool> ConfirmPopup(std::string title, std::string text);
+// The file chosen, or none when the user cancelled.
+QCoro::Task<std::optional<std::string>> FileSelectPopup(std::string directory, std::string defaultName,
+                                                        std::string filter, std::string title, bool save);
 
 // ---- graphs and strip charts (toolkit_graph.cpp) ----------------------------------------------------------
 enum Axis { AXIS_X, AXIS_Y };

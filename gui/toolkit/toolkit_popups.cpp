@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
+
+#include <qcoro/qcorosignal.h>
 
 namespace tk {
 
@@ -20,6 +23,26 @@ void ClearPopupsShown() {
     gPopups.clear();
 }
 
+namespace {
+
+// A popup over the active window, modal for the whole application, deleted once it has closed.
+template <typename Dialog> Dialog* OpenModal(Dialog* dialog) {
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->open();
+    return dialog;
+}
+
+QMessageBox* NewBox(QMessageBox::Icon icon, const std::string& title, const std::string& text,
+                    QMessageBox::StandardButtons buttons) {
+    auto* box = new QMessageBox(icon, QString::fromStdString(title), QString::fromStdString(text), buttons,
+                                QApplication::activeWindow());
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
+} // namespace
+
 void MessagePopup(const std::string& title, const std::string& text) {
     PopupRequest req{POPUP_MESSAGE, title, text, {}, {}, false};
     gPopups.push_back(req);
@@ -27,46 +50,42 @@ void MessagePopup(const std::string& title, const std::string& text) {
         gResponder(req, nullptr);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, QString::fromStdString(title), QString::fromStdString(text),
-                    QMessageBox::Ok, QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    OpenModal(NewBox(QMessageBox::Warning, title, text, QMessageBox::Ok));
 }
 
-int ConfirmPopup(const std::string& title, const std::string& text) {
+QCoro::Task<bool> ConfirmPopup(std::string title, std::string text) {
     PopupRequest req{POPUP_CONFIRM, title, text, {}, {}, false};
     gPopups.push_back(req);
     if (gResponder)
-        return gResponder(req, nullptr) ? 1 : 0;
-    QMessageBox box(QMessageBox::Question, QString::fromStdString(title), QString::fromStdString(text),
-                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
-    return box.exec() == QMessageBox::Yes ? 1 : 0;
+        co_return gResponder(req, nullptr) != 0;
+    QMessageBox* box =
+        OpenModal(NewBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No));
+    const int answer = co_await qCoro(box, &QDialog::finished);
+    co_return answer == QMessageBox::Yes;
 }
 
-int FileSelectPopup(const std::string& directory, const std::string& defaultName, const std::string& filter,
-                    const std::string& title, bool save, std::string* path) {
+QCoro::Task<std::optional<std::string>> FileSelectPopup(std::string directory, std::string defaultName,
+                                                        std::string filter, std::string title, bool save) {
     PopupRequest req{POPUP_FILE_SELECT, title, defaultName, directory, filter, save};
     gPopups.push_back(req);
-    std::string chosen;
-    int result = 0;
     if (gResponder) {
-        result = gResponder(req, &chosen) ? 1 : 0;
-    } else {
-        const QString start = QString::fromStdString(directory) + "/" + QString::fromStdString(defaultName);
-        const QString filt = QString::fromStdString(filter);
-        // The overwrite question is the caller's own, so the dialog does not ask again.
-        const QString file =
-            save ? QFileDialog::getSaveFileName(QApplication::activeWindow(), QString::fromStdString(title),
-                                                start, filt, nullptr, QFileDialog::DontConfirmOverwrite)
-                 : QFileDialog::getOpenFileName(QApplication::activeWindow(), QString::fromStdString(title),
-                                                start, filt);
-        chosen = file.toStdString();
-        result = file.isEmpty() ? 0 : 1;
+        std::string chosen;
+        if (gResponder(req, &chosen) == 0)
+            co_return std::nullopt;
+        co_return chosen;
     }
-    if (result && path)
-        *path = chosen;
-    return result;
+    auto* dialog = new QFileDialog(QApplication::activeWindow(), QString::fromStdString(title),
+                                   QString::fromStdString(directory), QString::fromStdString(filter));
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The overwrite question is the caller's own, so the dialog does not ask again.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->selectFile(QString::fromStdString(defaultName));
+    const QPointer<QFileDialog> alive(OpenModal(dialog));
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    if (result != QDialog::Accepted || !alive || alive->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    co_return alive->selectedFiles().constFirst().toStdString();
 }
 
 } // namespace tk
