@@ -20,14 +20,9 @@
 
 namespace tk {
 
-// Delivers a commit, or holds it back while the control's left click is still being handled.
+// Delivers a commit. A callback never waits for events, so a press has always been handled when its release
+// commits.
 void Commit(int panel, int control) {
-    for (auto& click : gLeftClicks) {
-        if (click.panel == panel && click.control == control) {
-            click.commitHeld = true;
-            return;
-        }
-    }
     Dispatch(panel, control, EVENT_COMMIT);
 }
 
@@ -65,24 +60,7 @@ int Dispatch(int panel, int control, int event, int d1, int d2) {
     if (cb == gCallbacks.end() || !cb->second)
         return 0;
     const CallbackScope scope;
-    if (event != EVENT_LEFT_CLICK)
-        return cb->second(panel, control, event, rec->callbackData, d1, d2);
-    gLeftClicks.push_back({panel, control, false, {}, {}});
-    const int result = cb->second(panel, control, event, rec->callbackData, d1, d2);
-    PendingClick done;
-    for (auto i = gLeftClicks.size(); i-- > 0;) {
-        if (gLeftClicks[i].panel == panel && gLeftClicks[i].control == control) {
-            done = gLeftClicks[i];
-            gLeftClicks.erase(gLeftClicks.begin() + static_cast<std::ptrdiff_t>(i));
-            break;
-        }
-    }
-    // The release goes to the back of the queue: the press is handed on to the control first.
-    if (done.release && done.releaseTarget)
-        QCoreApplication::postEvent(done.releaseTarget, done.release->clone());
-    if (done.commitHeld)
-        Dispatch(panel, control, EVENT_COMMIT);
-    return result;
+    return cb->second(panel, control, event, rec->callbackData, d1, d2);
 }
 
 namespace {
@@ -132,18 +110,6 @@ class InputFilter : public QObject {
             if (me->button() == Qt::LeftButton)
                 Dispatch(panel, ctrl, EVENT_LEFT_CLICK, static_cast<int>(me->position().y()),
                          static_cast<int>(me->position().x()));
-            return false;
-        }
-        case QEvent::MouseButtonRelease: {
-            if (!ctrlProp.isValid() || static_cast<QMouseEvent*>(ev)->button() != Qt::LeftButton)
-                return false;
-            for (auto& click : gLeftClicks) {
-                if (click.panel == panel && click.control == ctrlProp.toInt() && !click.release) {
-                    click.releaseTarget = w;
-                    click.release.reset(ev->clone());
-                    return true;
-                }
-            }
             return false;
         }
         case QEvent::MouseButtonDblClick: {

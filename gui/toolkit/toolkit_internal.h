@@ -35,18 +35,6 @@ struct ComboRec {
     QMenu* menu = nullptr;
 };
 
-// A commit that arrives while the same control's left-click callback is still running is held back until
-// that callback returns, so a button's press always finishes before its release is handled. So is a mouse
-// release (a quick tap, whose release waits while the press's callback processes events): delivered
-// before the control has seen the press, it would leave a button held down and never clicked.
-struct PendingClick {
-    int panel = 0;
-    int control = 0;
-    bool commitHeld = false;
-    QPointer<QWidget> releaseTarget;
-    std::shared_ptr<QEvent> release;
-};
-
 // Everything the adapter keeps between calls: loaded panels, registered callbacks, popups.
 struct Registry {
     std::map<int, PanelRec> panels;
@@ -56,7 +44,6 @@ struct Registry {
     std::map<QWidget*, ComboRec> combos;
     PopupResponder responder;
     std::vector<PopupRequest> popups;
-    std::vector<PendingClick> leftClicks;
     int callbackDepth = 0;    // callbacks running, nested ones included
     unsigned userActions = 0; // user events that started while no callback ran
 };
@@ -69,7 +56,6 @@ inline std::map<std::string, CtrlCallback>& gCallbacks = gRegistry.callbacks;
 inline std::map<QWidget*, ComboRec>& gCombos = gRegistry.combos;
 inline PopupResponder& gResponder = gRegistry.responder;
 inline std::vector<PopupRequest>& gPopups = gRegistry.popups;
-inline std::vector<PendingClick>& gLeftClicks = gRegistry.leftClicks;
 
 // ---- registry (toolkit_registry.cpp) ------------------------------------------------------------------
 // The record of a loaded panel; null for 0, negative and discarded handles. Debug builds stop at a handle
