@@ -211,8 +211,18 @@ void PrintFigures(const char* what, const Figures& f, int baud, bool lineTime, i
                 f.residentAfterKb);
 }
 
-// A live mode for `seconds`, then for reference the link alone: run frames exchanged one after the other by
-// line checks, nothing decoded or drawn (run mode only).
+// Run requests on the window's link one after the other until the measurement ends, nothing decoded or drawn.
+QCoro::Task<> LinkAloneRuns() {
+    sensorlink::SensorLink* link = W().sensor.port.openLink();
+    while (link && !W().sensor.liveModeStopped) {
+        const auto reply = co_await link->runRequest();
+        if (!reply.ok())
+            break;
+    }
+}
+
+// A live mode for `seconds`, then for reference the link alone: run frames exchanged one after the other on
+// the window's link, nothing decoded or drawn (run mode only).
 int MeasureLiveMode(const LiveMode& mode, int baud, bool lineTime, double seconds) {
     bench::Rig rig;
     if (const int rc = bench::StartRig(baud, lineTime, rig); rc != 0)
@@ -235,10 +245,7 @@ int MeasureLiveMode(const LiveMode& mode, int baud, bool lineTime, double second
         WaitUntil([] { return false; }, 0.3);
         sim.markLog();
         W().sensor.liveModeStopped = false;
-        Figures link = Measure(seconds, [] {
-            while (!W().sensor.liveModeStopped)
-                CheckLine();
-        });
+        Figures link = Measure(seconds, [] { StartOperation(W(), LinkAloneRuns()); });
         link.cycles = std::max(0, CountRequests(sim, frame::CMD_RUN, -1) - 1);
         PrintFigures("link alone (no display)", link, baud, lineTime, mode.bytesPerCycle);
     }
