@@ -25,12 +25,19 @@ void ClearPopupsShown() {
 
 namespace {
 
-// A popup over the active window, modal for the whole application, deleted once it has closed.
+// A popup over the active window, modal for the whole application.
 template <typename Dialog> Dialog* OpenModal(Dialog* dialog) {
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->open();
     return dialog;
+}
+
+// The answer of a popup that is awaited: the dialog stays until its answer has been read (its finished
+// signal reaches the awaiting operation queued, after a deletion on close would have come), then goes.
+template <typename Dialog> QCoro::Task<int> AwaitAnswer(Dialog* dialog) {
+    const QPointer<Dialog> alive(dialog);
+    const int answer = co_await qCoro(static_cast<QDialog*>(dialog), &QDialog::finished);
+    co_return alive ? answer : QDialog::Rejected;
 }
 
 QMessageBox* NewBox(QMessageBox::Icon icon, const std::string& title, const std::string& text,
@@ -50,7 +57,9 @@ void MessagePopup(const std::string& title, const std::string& text) {
         gResponder(req, nullptr);
         return;
     }
-    OpenModal(NewBox(QMessageBox::Warning, title, text, QMessageBox::Ok));
+    QMessageBox* box = NewBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose); // nobody awaits it
+    OpenModal(box);
 }
 
 QCoro::Task<bool> ConfirmPopup(std::string title, std::string text) {
@@ -82,10 +91,14 @@ QCoro::Task<std::optional<std::string>> FileSelectPopup(std::string directory, s
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     dialog->selectFile(QString::fromStdString(defaultName));
     const QPointer<QFileDialog> alive(OpenModal(dialog));
-    const int result = co_await qCoro(dialog, &QDialog::finished);
-    if (result != QDialog::Accepted || !alive || alive->selectedFiles().isEmpty())
-        co_return std::nullopt;
-    co_return alive->selectedFiles().constFirst().toStdString();
+    const int result = co_await AwaitAnswer(dialog);
+    std::optional<std::string> chosen;
+    if (alive) {
+        if (result == QDialog::Accepted && !alive->selectedFiles().isEmpty())
+            chosen = alive->selectedFiles().constFirst().toStdString();
+        alive->deleteLater();
+    }
+    co_return chosen;
 }
 
 } // namespace tk

@@ -16,8 +16,10 @@
 #include "ui/panel_ids.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
 
@@ -416,6 +418,31 @@ TEST_F(ParameterControls, UnreadableFileIsReportedAndChangesNothing) {
     EXPECT_EQ(W().sensor.params.para0.power, 321);
     chosenFile_.clear();
     Get();
+    EXPECT_EQ(Status(), "Parameter not read from file!");
+}
+
+// The real file dialog, not the test's answers: it opens without an event loop of its own, the window goes on
+// serving events, and the GET that asked hears the answer when the dialog closes (its finished signal
+// arrives queued, so the dialog must not be deleted on closing before that).
+TEST_F(ParameterControls, FileDialogIsAwaitedWhileTheWindowServesEvents) {
+    StartTool({}, false);
+    tk::SetPopupResponder({});
+    Click(W().shell.mainPanel, MAINPANEL_RBTFile);
+    ShowStatusLine(W(), "before");
+    QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNGet), Qt::LeftButton);
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if ((dialog = qobject_cast<QFileDialog*>(top)) && dialog->isVisible())
+                    return true;
+            return false;
+        },
+        5.0));
+    EXPECT_EQ(W().operationsRunning, 1) << "GET awaits the choice";
+    EXPECT_EQ(Status(), "before");
+    dialog->reject();
+    ASSERT_TRUE(WaitForOperations(5.0));
     EXPECT_EQ(Status(), "Parameter not read from file!");
 }
 
