@@ -12,7 +12,7 @@ int CC_BTNStop(int panel, int control, int event, void* callbackData, int eventD
 QCoro::Task<> RunMode(Window& w);
 // The dummy frame on the line, with its outcome on the StatusLine.
 QCoro::Task<> SendDummyFrameOnLine(Window& w);
-// Ends a live mode: StopRequest, the start buttons enabled again, the save-threshold button by the mode.
+// Ends a live mode: liveModeStopped, the start buttons enabled again, the save-threshold button by the mode.
 void RestoreIdleControls(Window& w);
 // A live mode's panel: its graph and its toggle shown, the other graphs and toggle hidden, the sensor
 // controls as the mode allows (the video graph: video mode) and the save-threshold button dimmed.

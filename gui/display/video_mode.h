@@ -12,7 +12,7 @@ struct Window;
 int CC_BTNVideo(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // The operation VIDEO's commit starts: run frame, then the blocks, cycle after cycle on the open port's
-// link until STOP, a run-frame time-out or another operation ends it (StopRequest or the link's stop).
+// link until STOP, a run-frame time-out or another operation ends it (liveModeStopped or the link's stop).
 QCoro::Task<> VideoLoop(Window& w);
 // Reads `blocks` blocks from pixel 0 on (selector 0: intensity profile, else threshold curve), showing
 // the waiting text of each block and the outcome, and stores every block that came; Ok when all came.

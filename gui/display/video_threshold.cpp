@@ -59,7 +59,7 @@ void DrawSliderThreshold(Window& w) {
 }
 
 // While the user drags in AUTO mode the profile is read afresh (the first four blocks). The read claims the
-// line: a live mode that runs ends, by StopRequest and by the link's stop.
+// line: a live mode that runs ends, by liveModeStopped and by the link's stop.
 QCoro::Task<> ReadProfileWhileDragging(Window& w, bool liveModeRan) {
     if (SensorLink* link = w.sensor.port.openLink()) {
         if (liveModeRan)
