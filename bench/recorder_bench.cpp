@@ -6,6 +6,7 @@
 #include "bench_support.h"
 
 #include "core/frame_codec.h"
+#include "gui/recorder/recorder_panel.h"
 #include "gui/recorder/recorder_state.h"
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/shell.h"
@@ -93,11 +94,11 @@ int MeasureAt(int baud, bool lineTime, double seconds) {
     Print("run mode (cycles)", run, limit);
 
     WaitUntil([] { return false; }, 0.3); // the last run answer arrives first
-    const int rec = W().shell.recorderPanel;
-    tk::SetCtrlDouble(rec, RECPANEL_NUMinctime, 0.0);
-    tk::SetCtrlInt(rec, RECPANEL_NUMsample, 65535);
-    Figures recording = Measure(seconds, [rec] {
-        tk::CallCtrlCallback(rec, RECPANEL_CBTNStartRecord, tk::EVENT_COMMIT);
+    const Ui::RecorderPanel& form = W().recorderPage->form();
+    tk::SetCtrlDouble(form.incrementInput, 0.0);
+    tk::SetCtrlInt(form.sampleCountInput, 65535);
+    Figures recording = Measure(seconds, [&form] {
+        form.startButton->click();
         // The recording runs as an operation of the window: the commit returns at once.
         WaitUntil([] { return W().operationsRunning == 0; }, 3600.0);
     });

@@ -80,22 +80,6 @@ constexpr int PARAPANEL2_SLIDEVideoThreshold =
     107; // video threshold slider (Video-Thd-Fix or Video-Thd-Auto, 10..950)
 constexpr int PARAPANEL2_CBTNSaveThreshold = 108; // save auto video threshold button
 
-// RecorderPanel (recorder_panel.ui)
-constexpr int RECPANEL_NUMsample = 3;           // number of samples input
-constexpr int RECPANEL_DROPrs232mode = 4;       // RS-232 transfer mode selector (RS-232-Mode)
-constexpr int RECPANEL_FileName = 16;           // recorder file-name box
-constexpr int RECPANEL_NUMinctime = 17;         // increment time input, seconds between samples
-constexpr int RECPANEL_PICBTNrecfile = 18;      // recorder file selection button
-constexpr int RECPANEL_CBTNStartRecord = 19;    // recorder START button
-constexpr int RECPANEL_PICBTNStopRecord = 20;   // recorder STOP button
-constexpr int RECPANEL_Time = 21;               // recording time field
-constexpr int RECPANEL_Date = 22;               // recording date field
-constexpr int RECPANEL_SampleCounter = 100;     // sample counter display
-constexpr int RECPANEL_DurationDays = 101;      // duration display, days
-constexpr int RECPANEL_DurationHours = 102;     // duration display, hours
-constexpr int RECPANEL_DurationMinutes = 103;   // duration display, minutes
-constexpr int RECPANEL_DurationSeconds = 104;   // duration display, seconds
-constexpr int RECPANEL_RecorderStatusBox = 105; // RecorderStatusBox, recorder state text
 
 // CalibrationPanel (calibration_panel.ui)
 constexpr int CALPANEL_TBOXShowHideCalib =

@@ -34,14 +34,14 @@ void ApplyParameterLimits(Window& w) {
         if (!limits)
             continue;
         if (CorrectsOnCommit(b)) {
-            tk::SetCtrlRange(PanelHandle(w, b.panel), b.control, 0, 65535);
+            tk::SetCtrlRange(BoundControl(w, b), 0, 65535);
             continue;
         }
         const params::ControlRange range = params::RangeOf(*limits, w.sensor.profile);
         if (b.conversion == Conversion::Slope)
-            tk::SetCtrlRange(PanelHandle(w, b.panel), b.control, SlopeToMicrometres(range.minimum),
+            tk::SetCtrlRange(BoundControl(w, b), SlopeToMicrometres(range.minimum),
                              SlopeToMicrometres(range.maximum));
         else
-            tk::SetCtrlRange(PanelHandle(w, b.panel), b.control, range.minimum, range.maximum);
+            tk::SetCtrlRange(BoundControl(w, b), range.minimum, range.maximum);
     }
 }

@@ -1,8 +1,8 @@
 #include "gui/params/dependent_controls.h"
 #include "gui/shell/window.h"
 
+#include "gui/recorder/recorder_panel.h"
 #include "gui/shell/shell_state.h"
-#include "gui/shell/transfer_mode.h"
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
 
@@ -31,11 +31,14 @@ void ApplyDependentControls(Window& w, const rules::DependentControls& d) {
     dim(pp1, {PARAPANEL1_NUMtrgPix}, d.triggerPixelDimmed);
     dim(main, {MAINPANEL_TriggerPixels}, d.triggerPixelDimmed);
     dim(pp1, {PARAPANEL1_DROPintrgMode}, d.intTriggerDimmed);
-    dim(w.shell.recorderPanel, {RECPANEL_NUMinctime}, d.incrementTimeDimmed);
+    // An operation that ends after the window closed finds no page.
+    RecorderPanel* recorderPage = w.recorderPage;
+    if (d.incrementTimeDimmed && recorderPage)
+        tk::SetCtrlDimmed(recorderPage->form().incrementInput, *d.incrementTimeDimmed);
     // The rules speak of the transfer mode when the selector has just been set (start-up, a set shown): the
     // recorder's controls follow the mode shown, not the one chosen before.
-    if (d.incrementTimeDimmed)
-        FitRecorderControlsToMode(w);
+    if (d.incrementTimeDimmed && recorderPage)
+        recorderPage->fitControlsToTransferMode();
     if (d.videoGraphShown) {
         tk::SetCtrlVisible(main, MAINPANEL_GRAPHVideo, *d.videoGraphShown);
         tk::SetCtrlVisible(main, MAINPANEL_GRAPHRaw, !*d.videoGraphShown);

@@ -94,7 +94,7 @@ const HelpEntry kHelp[] = {
      "reference object of known diameter\ninto the light-measureing-section."},
     {"CC_DiscardCalibration", 1, Anchor::RightEdge, 30, -10,
      "EXIT-CALIBRATION:\nExit the calibration procedure!\nThe current values are not stored!\n"},
-    {"CC_DROPrs232mode", 2, Anchor::WidthOnly, 30, 10,
+    {"transferModeSelector", 2, Anchor::WidthOnly, 30, 10,
      "RS-232-MODE:\nDrop-Down function element to preset the\nworking mode of the serial rs232 "
      "data-transfer.\nSTATIC: PC or PLC initiates rs232 data-transfer.\nEXT-IN0-L/H: Data-transfer triggered "
      "by L/H-edge.\nCONTINUOUS: Continuous data-transfer, refresh each main-loop cycle."},

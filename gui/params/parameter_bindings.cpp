@@ -1,7 +1,9 @@
 #include "gui/params/parameter_bindings.h"
 #include "gui/shell/window.h"
 
+#include "gui/recorder/recorder_panel.h"
 #include "gui/shell/shell_state.h"
+#include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
 
 namespace {
@@ -35,7 +37,7 @@ const FieldBinding kBindings[] = {
     {PanelRef::Calib, CALPANEL_BINSWopmode, P0(&Para0::ccdOperationMode)},
     {PanelRef::Calib, CALPANEL_Slope, Wide(&Para1::umSlope), Conversion::Slope},
     {PanelRef::Calib, CALPANEL_WidthSlope, Wide(&Para1::umSlopeWidth), Conversion::Slope},
-    {PanelRef::Recorder, RECPANEL_DROPrs232mode, P1(&Para1::rs232Mode)},
+    {PanelRef::Recorder, 0, P1(&Para1::rs232Mode)}, // the page's transfer-mode selector
     {PanelRef::Main, MAINPANEL_NEDITEdgeLeft, P0(&Para0::evalBegin)},
     {PanelRef::Main, MAINPANEL_NEDITEdgeRight, P0(&Para0::evalEnd)},
 };
@@ -44,6 +46,12 @@ const FieldBinding kBindings[] = {
 
 std::span<const FieldBinding> ParameterBindings() {
     return kBindings;
+}
+
+QWidget* BoundControl(Window& w, const FieldBinding& binding) {
+    if (binding.panel == PanelRef::Recorder)
+        return w.recorderPage ? w.recorderPage->form().transferModeSelector : nullptr;
+    return tk::CtrlWidget(PanelHandle(w, binding.panel), binding.control);
 }
 
 int PanelHandle(Window& w, PanelRef panel) {

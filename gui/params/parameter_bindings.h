@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+class QWidget;
 struct Window;
 
 enum class PanelRef { Main, Para1, Para2, Calib, Recorder };
@@ -20,12 +21,14 @@ enum class Conversion {
 
 struct FieldBinding {
     PanelRef panel;
-    int control;
+    int control; // its id on a toolkit panel; a page that is a panel class names its control itself
     params::FieldRef field;
     Conversion conversion = Conversion::Plain;
 };
 
 // In the order in which ApplyParameterSet writes the controls.
 std::span<const FieldBinding> ParameterBindings();
+// The control's widget (null while its panel is not loaded).
+QWidget* BoundControl(Window& w, const FieldBinding& binding);
 // The handle of a panel of the tool.
 int PanelHandle(Window& w, PanelRef panel);

@@ -34,12 +34,12 @@ void ApplyParameterSet(Window& w) {
     const int pp2 = w.shell.paraPanel2;
 
     for (const FieldBinding& b : ParameterBindings()) {
-        const int panel = PanelHandle(w, b.panel);
+        QWidget* control = BoundControl(w, b);
         const std::uint32_t value = params::ReadField(w.sensor.params, b.field);
         if (b.conversion == Conversion::Slope) {
-            tk::SetCtrlDouble(panel, b.control, SlopeToMicrometres(value));
+            tk::SetCtrlDouble(control, SlopeToMicrometres(value));
         } else {
-            tk::SetCtrlInt(panel, b.control, static_cast<int>(value));
+            tk::SetCtrlInt(control, static_cast<int>(value));
         }
     }
 

@@ -24,20 +24,20 @@ bool CollectParameters(Window& w) {
     params::ParameterSet next = w.sensor.params;
     std::optional<std::uint16_t> threshold;
     for (const FieldBinding& b : ParameterBindings()) {
-        const int panel = PanelHandle(w, b.panel);
+        QWidget* control = BoundControl(w, b);
         switch (b.conversion) {
         case Conversion::Plain:
-            params::WriteField(next, b.field, tk::GetCtrlU16(panel, b.control));
+            params::WriteField(next, b.field, tk::GetCtrlU16(control));
             break;
         case Conversion::LiveWhenDimmed:
-            if (!tk::IsCtrlDimmed(panel, b.control))
-                params::WriteField(next, b.field, tk::GetCtrlU16(panel, b.control));
+            if (!tk::IsCtrlDimmed(control))
+                params::WriteField(next, b.field, tk::GetCtrlU16(control));
             break;
         case Conversion::VideoThreshold:
-            threshold = tk::GetCtrlU16(panel, b.control);
+            threshold = tk::GetCtrlU16(control);
             break;
         case Conversion::Slope: {
-            const auto slope = SlopeFromMicrometres(tk::GetCtrlDouble(panel, b.control));
+            const auto slope = SlopeFromMicrometres(tk::GetCtrlDouble(control));
             if (!slope) {
                 ShowStatusLine(w, Text(Msg::SlopeOutOfRange));
                 return false;

@@ -7,7 +7,7 @@
 #include "gui/display/measurement_graphs.h"
 #include "gui/params/param_state.h"
 #include "gui/recorder/recorder_state.h"
-#include "gui/shell/control_events.h"
+#include "gui/recorder/recorder_view.h"
 #include "gui/shell/sensor_controls.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
@@ -15,7 +15,6 @@
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/sensor_link.h"
-#include "ui/panel_ids.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -29,54 +28,14 @@
 
 namespace {
 
-constexpr std::uint32_t kBoxGreen = 0x008000;
-constexpr std::uint32_t kBoxGrey = 0xE0E0E0;
-constexpr std::uint32_t kBoxRed = 0xFF0000;
-constexpr std::uint32_t kTextWhite = 0xFFFFFF;
-constexpr std::uint32_t kTextBlue = 0x0000FF;
-
-int RecPanel(Window& w) {
-    return w.shell.recorderPanel;
-}
-
-void ShowBox(Window& w, const std::string& text) {
-    tk::SetCtrlString(RecPanel(w), RECPANEL_RecorderStatusBox, text);
-}
-
-void PaintBox(Window& w, std::uint32_t background, std::uint32_t text, bool bold) {
-    tk::SetCtrlColor(RecPanel(w), RECPANEL_RecorderStatusBox, background);
-    tk::SetCtrlTextColor(RecPanel(w), RECPANEL_RecorderStatusBox, text);
-    tk::SetCtrlBold(RecPanel(w), RECPANEL_RecorderStatusBox, bold);
+RecorderView& Page(Window& w) {
+    return RecorderViewOf(w);
 }
 
 void ShowFileError(Window& w, const recorder::FileError& error) {
-    PaintBox(w, kBoxRed, kTextWhite, true);
-    ShowBox(w, recorder::FileErrorBoxText(error));
+    Page(w).paintBox(RecorderView::BoxStyle::Failed);
+    Page(w).showBox(recorder::FileErrorBoxText(error));
     ShowStatusLine(w, recorder::FileErrorStatusText(error));
-}
-
-// The buttons that would start another use of the line; the file choice, which must not delete or replace
-// the file being written; the transfer-mode selector, whose rules would enable START and the file choice
-// again (the recording keeps the mode it started with).
-void DimDuringRecording(Window& w) {
-    ApplySensorControls(w, rules::Activity::Recording);
-    for (int ctrl : {RECPANEL_CBTNStartRecord, RECPANEL_PICBTNrecfile, RECPANEL_DROPrs232mode})
-        tk::SetCtrlDimmed(RecPanel(w), ctrl, true);
-}
-
-// RUN, VIDEO and TEACH as the connection allows, START enabled again; the file choice and the mode selector
-// as they were.
-void EnableAfterRecording(Window& w, bool fileChoiceDimmed, bool modeDimmed) {
-    ApplySensorControls(w);
-    tk::SetCtrlDimmed(RecPanel(w), RECPANEL_CBTNStartRecord, false);
-    tk::SetCtrlDimmed(RecPanel(w), RECPANEL_PICBTNrecfile, fileChoiceDimmed);
-    tk::SetCtrlDimmed(RecPanel(w), RECPANEL_DROPrs232mode, modeDimmed);
-}
-
-void EnableRecordingFields(Window& w) {
-    for (int ctrl : {RECPANEL_Date, RECPANEL_Time, RECPANEL_SampleCounter, RECPANEL_DurationDays,
-                     RECPANEL_DurationHours, RECPANEL_DurationMinutes, RECPANEL_DurationSeconds})
-        tk::SetCtrlDimmed(RecPanel(w), ctrl, false);
 }
 
 struct Recording {
@@ -98,13 +57,13 @@ void ShowStatusAtStart(Window& w, std::uint16_t mode) {
 void ShowSlotText(Window& w, std::uint16_t mode) {
     switch (mode) {
     case 0:
-        ShowBox(w, Text(Msg::RecorderLineBusyBox));
+        Page(w).showBox(Text(Msg::RecorderLineBusyBox));
         break;
     case 1:
-        ShowBox(w, Text(Msg::WaitingForTrigger));
+        Page(w).showBox(Text(Msg::WaitingForTrigger));
         break;
     case 2:
-        ShowBox(w, Text(Msg::RecordingNotPossibleBox));
+        Page(w).showBox(Text(Msg::RecordingNotPossibleBox));
         break;
     default:
         break;
@@ -126,14 +85,14 @@ void TakeSample(Window& w, Recording& r, const recorder::RecordSample& s) {
     w.sensor.measurement.measLength = s.measLength;
     w.sensor.measurement.edgeCount = s.edgeCount;
     ShowMeasurement(w);
-    ShowBox(w, Text(Msg::AppendingBox));
+    Page(w).showBox(Text(Msg::AppendingBox));
     if (!r.file.Append(recorder::SampleLine(s, r.widthLine))) {
         r.fileError = r.file.LastError();
         w.recorder.outcome = OUTCOME_FILE_ERROR;
         return;
     }
     ++w.recorder.samplesTaken;
-    tk::SetCtrlInt(RecPanel(w), RECPANEL_SampleCounter, w.recorder.samplesTaken);
+    Page(w).showSampleCount(w.recorder.samplesTaken);
     ShowStatusLine(w, RecorderActiveText(w.recorder.samplesTaken));
 }
 
@@ -200,7 +159,7 @@ QCoro::Task<> RecordingLoop(Window& w, Recording& r) {
             else
                 co_await TakeSentSample(w, r);
         }
-        ShowDuration(w, static_cast<std::int32_t>(tk::Timer() - r.t0));
+        Page(w).showDuration(static_cast<std::int32_t>(tk::Timer() - r.t0));
         // The count reached completes the recording, also when a stop came with the last sample; a time-out
         // or a file failure keeps its outcome.
         if (w.recorder.samplesTaken >= r.plan.sampleCount && w.recorder.outcome == 0)
@@ -213,18 +172,18 @@ QCoro::Task<> RecordingLoop(Window& w, Recording& r) {
 void ShowOutcome(Window& w, int outcome, const recorder::FileError& fileError) {
     switch (outcome) {
     case OUTCOME_COMPLETED:
-        PaintBox(w, kBoxGrey, kTextBlue, false);
-        ShowBox(w, Text(Msg::RecorderCompletedBox));
+        Page(w).paintBox(RecorderView::BoxStyle::Completed);
+        Page(w).showBox(Text(Msg::RecorderCompletedBox));
         ShowStatusLine(w, Text(Msg::RecorderCompleted));
         break;
     case OUTCOME_TIMEOUT:
-        PaintBox(w, kBoxRed, kTextWhite, true);
-        ShowBox(w, Text(Msg::RecorderTimeoutBox));
+        Page(w).paintBox(RecorderView::BoxStyle::Failed);
+        Page(w).showBox(Text(Msg::RecorderTimeoutBox));
         ShowStatusLine(w, Text(Msg::RecorderTimeout));
         break;
     case OUTCOME_STOPPED:
-        PaintBox(w, kBoxRed, kTextWhite, true);
-        ShowBox(w, Text(Msg::RecorderStoppedBox));
+        Page(w).paintBox(RecorderView::BoxStyle::Failed);
+        Page(w).showBox(Text(Msg::RecorderStoppedBox));
         // A lost port has said so on the status line; that text stays.
         if (w.sensor.portOpen())
             ShowStatusLine(w, Text(Msg::RecorderStopped));
@@ -246,14 +205,6 @@ std::string CurrentTime(const QDateTime& t) {
 }
 
 } // namespace
-
-void ShowDuration(Window& w, std::int32_t seconds) {
-    const recorder::Duration d = recorder::SplitDuration(seconds);
-    tk::SetCtrlInt(RecPanel(w), RECPANEL_DurationDays, d.days);
-    tk::SetCtrlInt(RecPanel(w), RECPANEL_DurationHours, d.hours);
-    tk::SetCtrlInt(RecPanel(w), RECPANEL_DurationMinutes, d.minutes);
-    tk::SetCtrlInt(RecPanel(w), RECPANEL_DurationSeconds, d.seconds);
-}
 
 QCoro::Task<> RecordData(Window& w) {
     if (w.recorder.recording)
@@ -285,10 +236,9 @@ QCoro::Task<> RecordData(Window& w) {
     }
 
     Recording r;
-    const int rec = RecPanel(w);
-    r.mode = tk::GetCtrlU16(rec, RECPANEL_DROPrs232mode);
-    const double increment = tk::GetCtrlDouble(rec, RECPANEL_NUMinctime);
-    const std::uint16_t sampleCount = tk::GetCtrlU16(rec, RECPANEL_NUMsample);
+    r.mode = Page(w).transferMode();
+    const double increment = Page(w).increment();
+    const std::uint16_t sampleCount = Page(w).sampleCount();
     const QDateTime now = QDateTime::currentDateTime();
     const recorder::HeaderInfo header{CurrentDate(now),
                                       CurrentTime(now),
@@ -309,14 +259,9 @@ QCoro::Task<> RecordData(Window& w) {
     w.recorder.samplesTaken = 0;
     w.recorder.outcome = 0;
     w.recorder.overwriteConfirmedPath.clear(); // the file now holds this recording
-    const bool fileChoiceDimmed = tk::IsCtrlDimmed(rec, RECPANEL_PICBTNrecfile);
-    const bool modeDimmed = tk::IsCtrlDimmed(rec, RECPANEL_DROPrs232mode);
-    DimDuringRecording(w);
-    PaintBox(w, kBoxGreen, kTextWhite, true);
-    EnableRecordingFields(w);
-    tk::SetCtrlString(rec, RECPANEL_Date, header.date);
-    tk::SetCtrlString(rec, RECPANEL_Time, header.time);
-    tk::SetCtrlInt(rec, RECPANEL_SampleCounter, 0);
+    // Nothing else may start a use of the line while the recording runs.
+    ApplySensorControls(w, rules::Activity::Recording);
+    Page(w).showRecordingStarted(header.date, header.time);
     // Of the frames the sensor sends by itself none that came before the start counts. In the static mode
     // every request flushes the line itself.
     if (r.mode != 0)
@@ -338,16 +283,17 @@ QCoro::Task<> RecordData(Window& w) {
     while (w.recorder.stopFramesPending > 0)
         co_await SleepFor(kStopFrameLookSeconds);
     w.sensor.liveModeStopped = true; // no live mode runs
-    EnableAfterRecording(w, fileChoiceDimmed, modeDimmed);
+    ApplySensorControls(w);
+    Page(w).showRecordingEnded();
     ShowOutcome(w, w.recorder.outcome, r.fileError);
     w.recorder.recording = false;
 }
 
-namespace {
-
 void StartRecording(Window& w) {
     StartOperation(w, RecordData(w));
 }
+
+namespace {
 
 // The dummy frame of STOP. A sample request still waiting keeps the line until its reply or its time-out,
 // so that an answered sample still reaches the file; the frame goes out right after it.
@@ -359,18 +305,22 @@ QCoro::Task<> SendStopFrame(Window& w) {
     --w.recorder.stopFramesPending;
 }
 
-void StopOnPress(Window& w) {
+} // namespace
+
+void StopRecordingOnPress(Window& w) {
     w.sensor.liveModeStopped = true;
     StartOperation(w, SendStopFrame(w));
 }
 
-void StopOnRelease(Window& w) {
+void StopRecordingOnRelease(Window& w) {
     w.sensor.liveModeStopped = true;
     ApplySensorControls(w);
     // While a recording still ends (a reply it waits for), START stays dimmed: that recording re-enables it.
     if (!w.recorder.recording)
-        tk::SetCtrlDimmed(RecPanel(w), RECPANEL_CBTNStartRecord, false);
+        Page(w).enableStart();
 }
+
+namespace {
 
 // "No" keeps the former path, so that the box always names the file the next recording writes.
 QCoro::Task<> ChooseRecorderFile(Window& w) {
@@ -393,66 +343,11 @@ QCoro::Task<> ChooseRecorderFile(Window& w) {
     }
     w.recorder.overwriteConfirmedPath = exists ? path : std::string();
     w.shell.recorderFilePath = path;
-    tk::SetCtrlString(RecPanel(w), RECPANEL_FileName, path);
-    tk::SetCtrlTooltip(RecPanel(w), RECPANEL_FileName, path); // a long path shows whole here
-}
-
-void StartChoosingRecorderFile(Window& w) {
-    StartOperation(w, ChooseRecorderFile(w));
-}
-
-void PreviewAfterCountChange(Window& w) {
-    const int rec = RecPanel(w);
-    if (auto s = recorder::PreviewAfterCountChange(tk::GetCtrlU16(rec, RECPANEL_NUMsample),
-                                                   tk::GetCtrlDouble(rec, RECPANEL_NUMinctime)))
-        ShowDuration(w, *s);
-}
-
-void PreviewAfterIncrementChange(Window& w) {
-    const int rec = RecPanel(w);
-    const double increment = tk::GetCtrlDouble(rec, RECPANEL_NUMinctime);
-    if (auto s = recorder::PreviewAfterIncrementChange(tk::GetCtrlU16(rec, RECPANEL_NUMsample), increment))
-        ShowDuration(w, *s);
-    if (increment == static_cast<double>(w.recorder.serviceCode)) {
-        const int calib = w.shell.calibPanel;
-        tk::SetCtrlVisible(calib, CALPANEL_WriteXFLASH, true);
-        tk::SetCtrlDimmed(calib, CALPANEL_WriteXFLASH, false);
-        tk::SetCtrlDimmed(calib, CALPANEL_Slope, false);
-    }
+    Page(w).showFile(path);
 }
 
 } // namespace
 
-int CC_CBTNStartRecord(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return HandleControlEvent(w, panel, control, event, {.commit = &StartRecording});
-}
-
-int CC_PICBTNStopRecord(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return HandleControlEvent(w, panel, control, event,
-                              {.commit = &StopOnRelease, .leftClick = &StopOnPress});
-}
-
-int CC_PICBTNrecfile(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return HandleControlEvent(w, panel, control, event, {.commit = &StartChoosingRecorderFile});
-}
-
-int CC_NUMsample(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return HandleControlEvent(w, panel, control, event, {.valueChanged = &PreviewAfterCountChange});
-}
-
-int CC_NUMinctime(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return HandleControlEvent(w, panel, control, event, {.valueChanged = &PreviewAfterIncrementChange});
-}
-
-void RegisterRecorderCallbacks() {
-    tk::RegisterCallback("CC_CBTNStartRecord", &CC_CBTNStartRecord);
-    tk::RegisterCallback("CC_PICBTNStopRecord", &CC_PICBTNStopRecord);
-    tk::RegisterCallback("CC_PICBTNrecfile", &CC_PICBTNrecfile);
-    tk::RegisterCallback("CC_NUMsample", &CC_NUMsample);
-    tk::RegisterCallback("CC_NUMinctime", &CC_NUMinctime);
+void StartChoosingRecorderFile(Window& w) {
+    StartOperation(w, ChooseRecorderFile(w));
 }

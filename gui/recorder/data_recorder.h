@@ -1,5 +1,5 @@
 // The data recorder: a series of samples, requested at an increment or sent by the sensor on its trigger,
-// each appended as one line to the recorder file; the recorder panel's buttons, file choice and previews.
+// each appended as one line to the recorder file; what the recorder page's START, STOP and file choice do.
 #pragma once
 #include <cstdint>
 
@@ -7,19 +7,14 @@
 
 struct Window;
 
-int CC_CBTNStartRecord(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CC_PICBTNStopRecord(int panel, int control, int event, void* callbackData, int eventData1,
-                        int eventData2);
-int CC_PICBTNrecfile(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CC_NUMsample(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CC_NUMinctime(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-
-void RegisterRecorderCallbacks();
-
 // The body of the start commit: one whole recording, run as an operation of the window.
 QCoro::Task<> RecordData(Window& w);
-// Fills the four duration fields from a whole number of seconds.
-void ShowDuration(Window& w, std::int32_t seconds);
+// The recorder page's actions: START (on its release), STOP (the press ends the recording with a dummy
+// frame, the release enables START again), and the choice of the file.
+void StartRecording(Window& w);
+void StopRecordingOnPress(Window& w);
+void StopRecordingOnRelease(Window& w);
+void StartChoosingRecorderFile(Window& w);
 
 // How a recording ended (RecorderState::outcome; 0 while it runs).
 enum RecordingOutcome : int {

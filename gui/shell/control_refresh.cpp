@@ -1,6 +1,8 @@
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/window.h"
 
+#include "gui/recorder/recorder_panel.h"
+
 #include "core/control_rules.h"
 #include "core/display_math.h"
 #include "gui/display/video_mode.h"
@@ -37,7 +39,7 @@ void RefreshDependentControls(Window& w) {
                              .powerMode = tk::GetCtrlU16(p2, PARAPANEL2_DROP_PowerMode),
                              .analogOutMode = tk::GetCtrlU16(p1, PARAPANEL1_DROPanaMode),
                              .videoThdMode = tk::GetCtrlU16(p2, PARAPANEL2_DROPvthdmode),
-                             .rs232Mode = tk::GetCtrlU16(w.shell.recorderPanel, RECPANEL_DROPrs232mode)};
+                             .rs232Mode = w.recorderPage ? w.recorderPage->transferMode() : std::uint16_t{0}};
     ApplyDependentControls(w, rules::DecideDependentControls(rules::Trigger::StartUp, modes, firmware));
     if (modes.videoThdMode != 0) // the AUTO threshold's profile, then the sensor's firmware text
         StartOperation(w, RefreshProfileAndShowFirmware(w));

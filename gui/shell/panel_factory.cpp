@@ -7,7 +7,6 @@
 #include "ui_main_panel.h"
 #include "ui_para_panel1.h"
 #include "ui_para_panel2.h"
-#include "ui_recorder_panel.h"
 
 namespace {
 
@@ -28,8 +27,6 @@ QWidget* CreatePanelWidget(int resourceNumber) {
         return Build<Ui::ParaPanel1>();
     case PANEL_PARA2:
         return Build<Ui::ParaPanel2>();
-    case PANEL_RECORDER:
-        return Build<Ui::RecorderPanel>();
     case PANEL_CALIB:
         return Build<Ui::CalibrationPanel>();
     case PANEL_CONNECT:

@@ -12,6 +12,7 @@
 #include "gui/procedures/procedure_callbacks.h"
 #include "gui/procedures/procedure_state.h"
 #include "gui/recorder/data_recorder.h"
+#include "gui/recorder/recorder_panel.h"
 #include "gui/recorder/recorder_state.h"
 #include "gui/shell/branding.h"
 #include "gui/shell/connection_dialog.h"
@@ -23,7 +24,6 @@
 #include "gui/shell/settings.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
-#include "gui/shell/transfer_mode.h"
 #include "gui/shell/user_paths.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
@@ -47,7 +47,13 @@ int LoadPanels(Window& w) {
         {&w.shell.calibPanel, 1, PANEL_CALIB}, {&w.shell.connectPanel, 1, PANEL_CONNECT},
     };
     for (const auto& p : panels) {
-        *p.handle = tk::LoadPanel(p.parent ? w.shell.mainPanel : 0, p.resource);
+        if (p.resource == PANEL_RECORDER) {
+            auto* page = new RecorderPanel(w);
+            *p.handle = tk::AdoptPanel(w.shell.mainPanel, page, p.resource, page->controls());
+            w.recorderPage = *p.handle > 0 ? page : nullptr;
+        } else {
+            *p.handle = tk::LoadPanel(p.parent ? w.shell.mainPanel : 0, p.resource);
+        }
         if (*p.handle > 0)
             tk::SetPanelCallbackData(*p.handle, &w);
         if (*p.handle < 0) {
@@ -56,6 +62,7 @@ int LoadPanels(Window& w) {
                 tk::DiscardPanel(w.shell.mainPanel);
             w.shell.mainPanel = w.shell.paraPanel1 = w.shell.paraPanel2 = 0;
             w.shell.recorderPanel = w.shell.calibPanel = w.shell.connectPanel = 0;
+            w.recorderPage = nullptr;
             return -1;
         }
     }
@@ -76,10 +83,8 @@ void InitApplication(Window& w) {
     LoadSettings(w, w.shell.settingsPath);
 
     w.shell.recorderFilePath = DefaultDataPath(w, "RECORD.DAT");
-    tk::SetCtrlString(w.shell.recorderPanel, RECPANEL_FileName, w.shell.recorderFilePath);
-    tk::SetCtrlTooltip(w.shell.recorderPanel, RECPANEL_FileName, w.shell.recorderFilePath);
-    tk::SetCtrlString(w.shell.recorderPanel, RECPANEL_Date,
-                      QDate::currentDate().toString("MM-dd-yyyy").toStdString());
+    w.recorderPage->showFile(w.shell.recorderFilePath);
+    w.recorderPage->showDate(QDate::currentDate().toString("MM-dd-yyyy").toStdString());
 
     // Evaluation graph: the three cursors and the tolerance rectangle of the set point.
     const auto& p0 = w.sensor.params.para0;
@@ -151,6 +156,7 @@ void ShutdownApplication(Window& w) {
         tk::DiscardPanel(*panel);
         *panel = 0;
     }
+    w.recorderPage = nullptr;
 }
 
 int RunApplication(Window& w) {
@@ -248,8 +254,6 @@ void RegisterAllCallbacks() {
     RegisterParameterCallbacks();
     RegisterDisplayCallbacks();
     RegisterConnectionDialogCallbacks();
-    RegisterTransferModeCallbacks();
     RegisterProcedureCallbacks();
-    RegisterRecorderCallbacks();
     RegisterHelpCallbacks(); // last: gives every remaining control with a help text its right click
 }

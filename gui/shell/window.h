@@ -11,6 +11,8 @@
 #include "gui/shell/shell_state.h"
 #include "model/sensor.h"
 
+class RecorderPanel;
+
 // The last 100 samples of the roll graph's six traces, interleaved, oldest first. Kept from one run to the
 // next: a new run starts with the history of the last one.
 struct RollHistory {
@@ -26,6 +28,8 @@ struct Window {
     RecorderState recorder;
     ProcedureState procedures;
     ConnectionDialogState dialog;
+    // The pages that are panel classes; their panels own them.
+    RecorderPanel* recorderPage = nullptr;
     // Operations started (StartOperation) and not yet ended.
     int operationsRunning = 0;
     // Keeps the exchanges of one user action together on the line.

@@ -58,6 +58,12 @@ std::string GetCtrlCallbackName(int panel, int control);
 // Loads panel `resourceNumber` as a top-level window (parent 0) or as a child of `parentPanel`.
 // Returns a handle above 0, or a negative number when the panel cannot be loaded.
 int LoadPanel(int parentPanel, int resourceNumber);
+// Makes a panel of a widget that a panel class built (its form a member): a page of `parentPanel`, or a
+// window when it is 0. The class's `controls` get right-click and F1 help (by their object names), key
+// activation and a place in the keyboard order; the class wires their actions itself. The panel takes the
+// widget. Returns its handle, or -1 (the widget deleted) when the parent is unknown or `resourceNumber` is
+// made to fail.
+int AdoptPanel(int parentPanel, QWidget* panelWidget, int resourceNumber, const std::vector<QWidget*>& controls);
 void DiscardPanel(int panel);
 void DisplayPanel(int panel);
 void HidePanel(int panel);
@@ -140,6 +146,47 @@ void SetComboItems(int panel, int control, const std::vector<std::string>& items
 void DiscardComboBox(int panel, int control);
 bool IsComboBox(int panel, int control);
 
+// The same on a control's widget, for the panels that hold their controls as typed members (a null widget
+// reads as empty and takes nothing). A control's rectangle is in design units, relative to `panelWidget`.
+int GetCtrlInt(QWidget* control);
+std::uint16_t GetCtrlU16(QWidget* control);
+double GetCtrlDouble(QWidget* control);
+std::string GetCtrlString(QWidget* control);
+void SetCtrlInt(QWidget* control, int value);
+void SetCtrlDouble(QWidget* control, double value);
+void SetCtrlString(QWidget* control, const std::string& text);
+void SetCtrlDimmed(QWidget* control, bool dimmed);
+bool IsCtrlDimmed(QWidget* control);
+void SetCtrlVisible(QWidget* control, bool visible);
+bool IsCtrlVisible(QWidget* control);
+void SetCtrlPos(QWidget* control, int left, int top);
+void SetCtrlRange(QWidget* control, double minimum, double maximum);
+void SetCtrlPrecision(QWidget* control, int digits);
+int GetCtrlPrecision(QWidget* control);
+void SetCtrlTooltip(QWidget* control, const std::string& text);
+std::string GetCtrlTooltip(QWidget* control);
+void SetCtrlColor(QWidget* control, std::uint32_t rgb);
+void SetCtrlTextColor(QWidget* control, std::uint32_t rgb);
+std::uint32_t GetCtrlTextColor(QWidget* control);
+void SetCtrlBold(QWidget* control, bool bold);
+bool IsCtrlBold(QWidget* control);
+std::uint32_t GetCtrlColor(QWidget* control);
+int GetListCount(QWidget* control);
+std::string GetListLabel(QWidget* control, int index);
+int GetListValue(QWidget* control, int index);
+void ReplaceListItem(QWidget* control, int index, const std::string& label, int value);
+void ClearListCtrl(QWidget* control);
+void ReplaceTextBoxLine(QWidget* control, int line, const std::string& text);
+std::string GetTextBoxLine(QWidget* control, int line);
+int DisplayImageFile(QWidget* control, const std::string& path);
+void MakeComboBox(QWidget* control, std::uint32_t listColor);
+void SetComboDropDownVisible(QWidget* control, bool visible);
+bool IsComboDropDownVisible(QWidget* control);
+void SetComboItems(QWidget* control, const std::vector<std::string>& items);
+void DiscardComboBox(QWidget* control);
+bool IsComboBox(QWidget* control);
+Rect GetCtrlRect(const QWidget* panelWidget, QWidget* control);
+
 // ---- event loop and time (toolkit_input.cpp) --------------------------------------------------------------
 int RunUserInterface();
 void QuitUserInterface(int code);
@@ -148,6 +195,14 @@ double Timer();
 // How many user events have started while no callback was running: a callback that runs while events go on
 // sees the count of the action it belongs to, a later action sees a higher one.
 unsigned UserActionCount();
+// Counts a user action that a panel class handles itself, as the toolkit counts its callbacks.
+class UserActionScope {
+  public:
+    UserActionScope();
+    ~UserActionScope();
+    UserActionScope(const UserActionScope&) = delete;
+    UserActionScope& operator=(const UserActionScope&) = delete;
+};
 
 // ---- popups (toolkit_popups.cpp) --------------------------------------------------------------------------
 enum PopupKind { POPUP_MESSAGE, POPUP_CONFIRM, POPUP_FILE_SELECT };

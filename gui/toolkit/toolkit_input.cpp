@@ -26,21 +26,15 @@ void Commit(int panel, int control) {
     Dispatch(panel, control, EVENT_COMMIT);
 }
 
-namespace {
-
 // Counts the callbacks running, and each user event that starts while none runs.
-class CallbackScope {
-  public:
-    CallbackScope() {
-        if (gRegistry.callbackDepth++ == 0)
-            ++gRegistry.userActions;
-    }
-    ~CallbackScope() { --gRegistry.callbackDepth; }
-    CallbackScope(const CallbackScope&) = delete;
-    CallbackScope& operator=(const CallbackScope&) = delete;
-};
+UserActionScope::UserActionScope() {
+    if (gRegistry.callbackDepth++ == 0)
+        ++gRegistry.userActions;
+}
 
-} // namespace
+UserActionScope::~UserActionScope() {
+    --gRegistry.callbackDepth;
+}
 
 unsigned UserActionCount() {
     return gRegistry.userActions;
@@ -59,7 +53,7 @@ int Dispatch(int panel, int control, int event, int d1, int d2) {
     auto cb = gCallbacks.find(w->objectName().toStdString());
     if (cb == gCallbacks.end() || !cb->second)
         return 0;
-    const CallbackScope scope;
+    const UserActionScope scope;
     return cb->second(panel, control, event, rec->callbackData, d1, d2);
 }
 
@@ -171,11 +165,20 @@ void Tag(QWidget* w, int panel, int control) {
     w->installEventFilter(Filter());
 }
 
-// Connects the user-action signals of one control; values set by the program raise no event.
-void WireControl(QWidget* w, int panel, int control) {
+void WireControl(QWidget* w, int panel, int control, bool connectActions) {
     Tag(w, panel, control);
     for (QWidget* child : w->findChildren<QWidget*>())
         Tag(child, panel, control);
+    if (!connectActions) {
+        // A panel class connects the actions; a number is taken when its entry is finished, as here.
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+            spin->setKeyboardTracking(false);
+        if (auto* slider = qobject_cast<QSlider*>(w))
+            SyncSliderLabel(slider);
+        if (auto* label = qobject_cast<QLabel*>(w))
+            label->setTextFormat(Qt::PlainText);
+        return;
+    }
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         QObject::connect(combo, &QComboBox::activated, combo, [panel, control](int) {
             Dispatch(panel, control, EVENT_VAL_CHANGED);

@@ -74,8 +74,10 @@ int Dispatch(int panel, int control, int event, int d1 = 0, int d2 = 0);
 void Commit(int panel, int control);
 // Marks a widget as part of a panel (and control, when `control` is 0 or above) and filters its input.
 void Tag(QWidget* w, int panel, int control);
-// Connects the user-action signals of one control; values set by the program raise no event.
-void WireControl(QWidget* w, int panel, int control);
+// Tags one control for the input filter and connects its user-action signals to its callback (a panel
+// class's control: `connectActions` false, its class connects them); values set by the program raise no
+// event.
+void WireControl(QWidget* w, int panel, int control, bool connectActions = true);
 
 // ---- values (toolkit_values.cpp) ----------------------------------------------------------------------
 QColor ToColor(std::uint32_t rgb);

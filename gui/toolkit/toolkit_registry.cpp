@@ -17,6 +17,12 @@ namespace tk {
 
 Registry gRegistry;
 
+namespace {
+
+constexpr int kFirstAdoptedId = 2000;
+
+} // namespace
+
 // Debug builds stop at a panel handle that LoadPanel never gave out; 0 and negative handles (no panel, a
 // failed load) and discarded panels are looked up as absent.
 PanelRec* Panel(int panel) {
@@ -82,16 +88,28 @@ void SetPanelLoadFailure(int resourceNumber) {
 int LoadPanel(int parentPanel, int resourceNumber) {
     if (resourceNumber == gFailingResource && gFailingResource != 0)
         return -1;
-    QWidget* parent = nullptr;
-    if (parentPanel != 0) {
-        PanelRec* p = Panel(parentPanel);
-        if (!p)
-            return -1;
-        parent = p->widget;
-    }
+    if (parentPanel != 0 && !Panel(parentPanel))
+        return -1;
     QWidget* w = CreatePanelWidget(resourceNumber);
     if (!w)
         return -1;
+    return AdoptPanel(parentPanel, w, resourceNumber, {});
+}
+
+int AdoptPanel(int parentPanel, QWidget* w, int resourceNumber, const std::vector<QWidget*>& controls) {
+    if (resourceNumber == gFailingResource && gFailingResource != 0) {
+        delete w;
+        return -1;
+    }
+    QWidget* parent = nullptr;
+    if (parentPanel != 0) {
+        PanelRec* p = Panel(parentPanel);
+        if (!p) {
+            delete w;
+            return -1;
+        }
+        parent = p->widget;
+    }
     const int handle = gNextPanel++;
     PanelRec rec;
     rec.widget = w;
@@ -103,9 +121,15 @@ int LoadPanel(int parentPanel, int resourceNumber) {
         if (id.isValid())
             rec.controls[id.toInt()] = child;
     }
+    // A panel class's controls get ids of the toolkit's own, for their input, help and keyboard order only.
+    int nextId = kFirstAdoptedId;
+    for (QWidget* control : controls) {
+        control->setProperty("ctrlId", nextId);
+        rec.controls[nextId++] = control;
+    }
     Tag(w, handle, -1);
     for (auto& [id, ctrl] : rec.controls)
-        WireControl(ctrl, handle, id);
+        WireControl(ctrl, handle, id, id < kFirstAdoptedId);
     if (parent) {
         w->setParent(parent);
         w->hide();

@@ -78,8 +78,7 @@ void PaintLed(QLabel* led) {
 
 // ---- controls -----------------------------------------------------------------------------------------
 
-int GetCtrlInt(int panel, int control) {
-    QWidget* w = Ctrl(panel, control);
+int GetCtrlInt(QWidget* w) {
     if (!w)
         return 0;
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
@@ -97,27 +96,37 @@ int GetCtrlInt(int panel, int control) {
         return button->isCheckable() && button->isChecked() ? 1 : 0;
     if (IsLed(w))
         return w->property("ledOn").toBool() ? 1 : 0;
-    return static_cast<int>(std::lround(GetCtrlDouble(panel, control)));
+    return static_cast<int>(std::lround(GetCtrlDouble(w)));
+}
+
+int GetCtrlInt(int panel, int control) {
+    return GetCtrlInt(Ctrl(panel, control));
+}
+
+std::uint16_t GetCtrlU16(QWidget* w) {
+    return static_cast<std::uint16_t>(GetCtrlInt(w));
 }
 
 std::uint16_t GetCtrlU16(int panel, int control) {
-    return static_cast<std::uint16_t>(GetCtrlInt(panel, control));
+    return GetCtrlU16(Ctrl(panel, control));
 }
 
-double GetCtrlDouble(int panel, int control) {
-    QWidget* w = Ctrl(panel, control);
+double GetCtrlDouble(QWidget* w) {
     if (!w)
         return 0.0;
     if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w))
         return dspin->value();
     if (qobject_cast<QComboBox*>(w) || qobject_cast<QSpinBox*>(w) || qobject_cast<QSlider*>(w) ||
         qobject_cast<QAbstractButton*>(w) || IsLed(w))
-        return GetCtrlInt(panel, control);
-    return QString::fromStdString(GetCtrlString(panel, control)).trimmed().toDouble();
+        return GetCtrlInt(w);
+    return QString::fromStdString(GetCtrlString(w)).trimmed().toDouble();
 }
 
-std::string GetCtrlString(int panel, int control) {
-    QWidget* w = Ctrl(panel, control);
+double GetCtrlDouble(int panel, int control) {
+    return GetCtrlDouble(Ctrl(panel, control));
+}
+
+std::string GetCtrlString(QWidget* w) {
     if (!w)
         return {};
     if (auto* edit = qobject_cast<QLineEdit*>(w))
@@ -135,8 +144,11 @@ std::string GetCtrlString(int panel, int control) {
     return {};
 }
 
-void SetCtrlInt(int panel, int control, int value) {
-    QWidget* w = Ctrl(panel, control);
+std::string GetCtrlString(int panel, int control) {
+    return GetCtrlString(Ctrl(panel, control));
+}
+
+void SetCtrlInt(QWidget* w, int value) {
     if (!w)
         return;
     const QSignalBlocker block(w);
@@ -163,11 +175,14 @@ void SetCtrlInt(int panel, int control, int value) {
         w->setProperty("ledOn", value != 0);
         PaintLed(static_cast<QLabel*>(w));
     } else
-        SetCtrlString(panel, control, std::to_string(value));
+        SetCtrlString(w, std::to_string(value));
 }
 
-void SetCtrlDouble(int panel, int control, double value) {
-    QWidget* w = Ctrl(panel, control);
+void SetCtrlInt(int panel, int control, int value) {
+    return SetCtrlInt(Ctrl(panel, control), value);
+}
+
+void SetCtrlDouble(QWidget* w, double value) {
     if (!w)
         return;
     if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w)) {
@@ -175,15 +190,17 @@ void SetCtrlDouble(int panel, int control, double value) {
         dspin->setValue(value);
     } else if (qobject_cast<QComboBox*>(w) || qobject_cast<QSpinBox*>(w) || qobject_cast<QSlider*>(w) ||
                qobject_cast<QAbstractButton*>(w) || IsLed(w)) {
-        SetCtrlInt(panel, control, static_cast<int>(std::lround(value)));
+        SetCtrlInt(w, static_cast<int>(std::lround(value)));
     } else {
-        SetCtrlString(panel, control,
-                      QString::number(value, 'f', GetCtrlPrecision(panel, control)).toStdString());
+        SetCtrlString(w, QString::number(value, 'f', GetCtrlPrecision(w)).toStdString());
     }
 }
 
-void SetCtrlString(int panel, int control, const std::string& text) {
-    QWidget* w = Ctrl(panel, control);
+void SetCtrlDouble(int panel, int control, double value) {
+    return SetCtrlDouble(Ctrl(panel, control), value);
+}
+
+void SetCtrlString(QWidget* w, const std::string& text) {
     if (!w)
         return;
     const QSignalBlocker block(w);
@@ -209,8 +226,11 @@ void SetCtrlString(int panel, int control, const std::string& text) {
         button->setText(t);
 }
 
-void SetCtrlDimmed(int panel, int control, bool dimmed) {
-    QWidget* w = Ctrl(panel, control);
+void SetCtrlString(int panel, int control, const std::string& text) {
+    return SetCtrlString(Ctrl(panel, control), text);
+}
+
+void SetCtrlDimmed(QWidget* w, bool dimmed) {
     if (!w)
         return;
     w->setEnabled(!dimmed);
@@ -219,13 +239,19 @@ void SetCtrlDimmed(int panel, int control, bool dimmed) {
             label->setEnabled(!dimmed);
 }
 
-bool IsCtrlDimmed(int panel, int control) {
-    QWidget* w = Ctrl(panel, control);
+void SetCtrlDimmed(int panel, int control, bool dimmed) {
+    return SetCtrlDimmed(Ctrl(panel, control), dimmed);
+}
+
+bool IsCtrlDimmed(QWidget* w) {
     return w && !w->isEnabled();
 }
 
-void SetCtrlVisible(int panel, int control, bool visible) {
-    QWidget* w = Ctrl(panel, control);
+bool IsCtrlDimmed(int panel, int control) {
+    return IsCtrlDimmed(Ctrl(panel, control));
+}
+
+void SetCtrlVisible(QWidget* w, bool visible) {
     if (!w)
         return;
     w->setVisible(visible);
@@ -236,31 +262,43 @@ void SetCtrlVisible(int panel, int control, bool visible) {
             label->setVisible(visible);
 }
 
-bool IsCtrlVisible(int panel, int control) {
-    QWidget* w = Ctrl(panel, control);
+void SetCtrlVisible(int panel, int control, bool visible) {
+    return SetCtrlVisible(Ctrl(panel, control), visible);
+}
+
+bool IsCtrlVisible(QWidget* w) {
     return w && !w->isHidden();
 }
 
-void SetCtrlPos(int panel, int control, int left, int top) {
-    if (QWidget* w = Ctrl(panel, control))
+bool IsCtrlVisible(int panel, int control) {
+    return IsCtrlVisible(Ctrl(panel, control));
+}
+
+void SetCtrlPos(QWidget* w, int left, int top) {
+    if (w)
         MoveInDesign(w, QPoint(left, top));
 }
 
-Rect GetCtrlRect(int panel, int control) {
-    QWidget* w = Ctrl(panel, control);
+void SetCtrlPos(int panel, int control, int left, int top) {
+    return SetCtrlPos(Ctrl(panel, control), left, top);
+}
+
+Rect GetCtrlRect(const QWidget* panelWidget, QWidget* w) {
     if (!w)
         return {};
     // Controls inside group boxes report their position relative to the panel, in design units.
     QPoint topLeft;
-    const QWidget* panelWidget = PanelWidget(panel);
     for (const QWidget* x = w; x && x != panelWidget; x = x->parentWidget())
         topLeft += DesignRect(x).topLeft();
     const QRect r = DesignRect(w);
     return {topLeft.y(), topLeft.x(), r.height(), r.width()};
 }
 
-void SetCtrlRange(int panel, int control, double minimum, double maximum) {
-    QWidget* w = Ctrl(panel, control);
+Rect GetCtrlRect(int panel, int control) {
+    return GetCtrlRect(PanelWidget(panel), Ctrl(panel, control));
+}
+
+void SetCtrlRange(QWidget* w, double minimum, double maximum) {
     const QSignalBlocker block(w);
     const auto whole = [](double v) {
         return static_cast<int>(
@@ -276,8 +314,11 @@ void SetCtrlRange(int panel, int control, double minimum, double maximum) {
     }
 }
 
-void SetCtrlPrecision(int panel, int control, int digits) {
-    QWidget* w = Ctrl(panel, control);
+void SetCtrlRange(int panel, int control, double minimum, double maximum) {
+    return SetCtrlRange(Ctrl(panel, control), minimum, maximum);
+}
+
+void SetCtrlPrecision(QWidget* w, int digits) {
     if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w)) {
         const QSignalBlocker block(w);
         dspin->setDecimals(digits);
@@ -286,22 +327,36 @@ void SetCtrlPrecision(int panel, int control, int digits) {
     }
 }
 
-int GetCtrlPrecision(int panel, int control) {
-    QWidget* w = Ctrl(panel, control);
+void SetCtrlPrecision(int panel, int control, int digits) {
+    return SetCtrlPrecision(Ctrl(panel, control), digits);
+}
+
+int GetCtrlPrecision(QWidget* w) {
     if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w))
         return dspin->decimals();
     const QVariant p = w ? w->property("precision") : QVariant();
     return p.isValid() ? p.toInt() : 3;
 }
 
-void SetCtrlTooltip(int panel, int control, const std::string& text) {
-    if (QWidget* w = Ctrl(panel, control))
+int GetCtrlPrecision(int panel, int control) {
+    return GetCtrlPrecision(Ctrl(panel, control));
+}
+
+void SetCtrlTooltip(QWidget* w, const std::string& text) {
+    if (w)
         w->setToolTip(QString::fromStdString(text));
 }
 
-std::string GetCtrlTooltip(int panel, int control) {
-    QWidget* w = Ctrl(panel, control);
+void SetCtrlTooltip(int panel, int control, const std::string& text) {
+    return SetCtrlTooltip(Ctrl(panel, control), text);
+}
+
+std::string GetCtrlTooltip(QWidget* w) {
     return w ? w->toolTip().toStdString() : std::string();
+}
+
+std::string GetCtrlTooltip(int panel, int control) {
+    return GetCtrlTooltip(Ctrl(panel, control));
 }
 
 // A style sheet overrides the palette and the font once the widget is polished again: the background, and
@@ -317,8 +372,7 @@ static void RestyleFrame(QWidget* w) {
     w->setStyleSheet(sheet);
 }
 
-void SetCtrlColor(int panel, int control, std::uint32_t rgb) {
-    QWidget* w = Ctrl(panel, control);
+void SetCtrlColor(QWidget* w, std::uint32_t rgb) {
     if (!w)
         return;
     w->setProperty("tkColor", rgb);
@@ -337,8 +391,11 @@ void SetCtrlColor(int panel, int control, std::uint32_t rgb) {
         RestyleFrame(w);
 }
 
-void SetCtrlTextColor(int panel, int control, std::uint32_t rgb) {
-    QWidget* w = Ctrl(panel, control);
+void SetCtrlColor(int panel, int control, std::uint32_t rgb) {
+    return SetCtrlColor(Ctrl(panel, control), rgb);
+}
+
+void SetCtrlTextColor(QWidget* w, std::uint32_t rgb) {
     if (!w)
         return;
     w->setProperty("tkTextColor", rgb);
@@ -351,16 +408,22 @@ void SetCtrlTextColor(int panel, int control, std::uint32_t rgb) {
         RestyleFrame(w);
 }
 
-std::uint32_t GetCtrlTextColor(int panel, int control) {
-    QWidget* w = Ctrl(panel, control);
+void SetCtrlTextColor(int panel, int control, std::uint32_t rgb) {
+    return SetCtrlTextColor(Ctrl(panel, control), rgb);
+}
+
+std::uint32_t GetCtrlTextColor(QWidget* w) {
     if (!w)
         return 0;
     const QVariant c = w->property("tkTextColor");
     return c.isValid() ? c.toUInt() : FromColor(w->palette().color(QPalette::Text));
 }
 
-void SetCtrlBold(int panel, int control, bool bold) {
-    QWidget* w = Ctrl(panel, control);
+std::uint32_t GetCtrlTextColor(int panel, int control) {
+    return GetCtrlTextColor(Ctrl(panel, control));
+}
+
+void SetCtrlBold(QWidget* w, bool bold) {
     if (!w)
         return;
     w->setProperty("tkBold", bold);
@@ -371,34 +434,52 @@ void SetCtrlBold(int panel, int control, bool bold) {
         RestyleFrame(w);
 }
 
-bool IsCtrlBold(int panel, int control) {
-    QWidget* w = Ctrl(panel, control);
+void SetCtrlBold(int panel, int control, bool bold) {
+    return SetCtrlBold(Ctrl(panel, control), bold);
+}
+
+bool IsCtrlBold(QWidget* w) {
     if (!w)
         return false;
     const QVariant b = w->property("tkBold");
     return b.isValid() ? b.toBool() : w->font().bold();
 }
 
-std::uint32_t GetCtrlColor(int panel, int control) {
-    QWidget* w = Ctrl(panel, control);
+bool IsCtrlBold(int panel, int control) {
+    return IsCtrlBold(Ctrl(panel, control));
+}
+
+std::uint32_t GetCtrlColor(QWidget* w) {
     if (!w)
         return 0;
     const QVariant c = w->property("tkColor");
     return c.isValid() ? c.toUInt() : FromColor(w->palette().color(QPalette::Window));
 }
 
-int GetListCount(int panel, int control) {
-    auto* combo = qobject_cast<QComboBox*>(Ctrl(panel, control));
+std::uint32_t GetCtrlColor(int panel, int control) {
+    return GetCtrlColor(Ctrl(panel, control));
+}
+
+int GetListCount(QWidget* w) {
+    auto* combo = qobject_cast<QComboBox*>(w);
     return combo ? combo->count() : 0;
 }
 
-std::string GetListLabel(int panel, int control, int index) {
-    auto* combo = qobject_cast<QComboBox*>(Ctrl(panel, control));
+int GetListCount(int panel, int control) {
+    return GetListCount(Ctrl(panel, control));
+}
+
+std::string GetListLabel(QWidget* w, int index) {
+    auto* combo = qobject_cast<QComboBox*>(w);
     return combo ? combo->itemText(index).toStdString() : std::string();
 }
 
-int GetListValue(int panel, int control, int index) {
-    auto* combo = qobject_cast<QComboBox*>(Ctrl(panel, control));
+std::string GetListLabel(int panel, int control, int index) {
+    return GetListLabel(Ctrl(panel, control), index);
+}
+
+int GetListValue(QWidget* w, int index) {
+    auto* combo = qobject_cast<QComboBox*>(w);
     if (!combo)
         return 0;
     const auto values = ItemValues(combo);
@@ -406,8 +487,12 @@ int GetListValue(int panel, int control, int index) {
                                                                  : 0;
 }
 
-void ReplaceListItem(int panel, int control, int index, const std::string& label, int value) {
-    auto* combo = qobject_cast<QComboBox*>(Ctrl(panel, control));
+int GetListValue(int panel, int control, int index) {
+    return GetListValue(Ctrl(panel, control), index);
+}
+
+void ReplaceListItem(QWidget* w, int index, const std::string& label, int value) {
+    auto* combo = qobject_cast<QComboBox*>(w);
     if (!combo || index < 0)
         return;
     const QSignalBlocker block(combo);
@@ -422,8 +507,12 @@ void ReplaceListItem(int panel, int control, int index, const std::string& label
     StoreItemValues(combo, values);
 }
 
-void ClearListCtrl(int panel, int control) {
-    auto* combo = qobject_cast<QComboBox*>(Ctrl(panel, control));
+void ReplaceListItem(int panel, int control, int index, const std::string& label, int value) {
+    return ReplaceListItem(Ctrl(panel, control), index, label, value);
+}
+
+void ClearListCtrl(QWidget* w) {
+    auto* combo = qobject_cast<QComboBox*>(w);
     if (!combo)
         return;
     const QSignalBlocker block(combo);
@@ -434,8 +523,12 @@ void ClearListCtrl(int panel, int control) {
         combo->setEditText(typed);
 }
 
-void ReplaceTextBoxLine(int panel, int control, int line, const std::string& text) {
-    auto* box = qobject_cast<QPlainTextEdit*>(Ctrl(panel, control));
+void ClearListCtrl(int panel, int control) {
+    return ClearListCtrl(Ctrl(panel, control));
+}
+
+void ReplaceTextBoxLine(QWidget* w, int line, const std::string& text) {
+    auto* box = qobject_cast<QPlainTextEdit*>(w);
     if (!box || line < 0)
         return;
     QStringList lines = box->toPlainText().split('\n');
@@ -446,16 +539,24 @@ void ReplaceTextBoxLine(int panel, int control, int line, const std::string& tex
     box->setPlainText(lines.join('\n'));
 }
 
-std::string GetTextBoxLine(int panel, int control, int line) {
-    auto* box = qobject_cast<QPlainTextEdit*>(Ctrl(panel, control));
+void ReplaceTextBoxLine(int panel, int control, int line, const std::string& text) {
+    return ReplaceTextBoxLine(Ctrl(panel, control), line, text);
+}
+
+std::string GetTextBoxLine(QWidget* w, int line) {
+    auto* box = qobject_cast<QPlainTextEdit*>(w);
     if (!box)
         return {};
     const QStringList lines = box->toPlainText().split('\n');
     return line >= 0 && line < lines.size() ? lines[line].toStdString() : std::string();
 }
 
-int DisplayImageFile(int panel, int control, const std::string& path) {
-    auto* label = qobject_cast<QLabel*>(Ctrl(panel, control));
+std::string GetTextBoxLine(int panel, int control, int line) {
+    return GetTextBoxLine(Ctrl(panel, control), line);
+}
+
+int DisplayImageFile(QWidget* w, const std::string& path) {
+    auto* label = qobject_cast<QLabel*>(w);
     if (!label)
         return -1;
     QPixmap pixmap;
@@ -466,8 +567,12 @@ int DisplayImageFile(int panel, int control, const std::string& path) {
     return 0;
 }
 
-void MakeComboBox(int panel, int control, std::uint32_t listColor) {
-    auto* edit = qobject_cast<QLineEdit*>(Ctrl(panel, control));
+int DisplayImageFile(int panel, int control, const std::string& path) {
+    return DisplayImageFile(Ctrl(panel, control), path);
+}
+
+void MakeComboBox(QWidget* w, std::uint32_t listColor) {
+    auto* edit = qobject_cast<QLineEdit*>(w);
     if (!edit || gCombos.count(edit))
         return;
     ComboRec rec;
@@ -485,19 +590,31 @@ void MakeComboBox(int panel, int control, std::uint32_t listColor) {
     gCombos[edit] = rec;
 }
 
-void SetComboDropDownVisible(int panel, int control, bool visible) {
-    auto it = gCombos.find(Ctrl(panel, control));
+void MakeComboBox(int panel, int control, std::uint32_t listColor) {
+    return MakeComboBox(Ctrl(panel, control), listColor);
+}
+
+void SetComboDropDownVisible(QWidget* w, bool visible) {
+    auto it = gCombos.find(w);
     if (it != gCombos.end())
         it->second.button->setVisible(visible);
 }
 
-bool IsComboDropDownVisible(int panel, int control) {
-    auto it = gCombos.find(Ctrl(panel, control));
+void SetComboDropDownVisible(int panel, int control, bool visible) {
+    return SetComboDropDownVisible(Ctrl(panel, control), visible);
+}
+
+bool IsComboDropDownVisible(QWidget* w) {
+    auto it = gCombos.find(w);
     return it != gCombos.end() && !it->second.button->isHidden();
 }
 
-void SetComboItems(int panel, int control, const std::vector<std::string>& items) {
-    auto it = gCombos.find(Ctrl(panel, control));
+bool IsComboDropDownVisible(int panel, int control) {
+    return IsComboDropDownVisible(Ctrl(panel, control));
+}
+
+void SetComboItems(QWidget* w, const std::vector<std::string>& items) {
+    auto it = gCombos.find(w);
     if (it == gCombos.end())
         return;
     it->second.menu->clear();
@@ -505,16 +622,28 @@ void SetComboItems(int panel, int control, const std::vector<std::string>& items
         it->second.menu->addAction(QString::fromStdString(item));
 }
 
-void DiscardComboBox(int panel, int control) {
-    auto it = gCombos.find(Ctrl(panel, control));
+void SetComboItems(int panel, int control, const std::vector<std::string>& items) {
+    return SetComboItems(Ctrl(panel, control), items);
+}
+
+void DiscardComboBox(QWidget* w) {
+    auto it = gCombos.find(w);
     if (it == gCombos.end())
         return;
     delete it->second.button;
     gCombos.erase(it);
 }
 
+void DiscardComboBox(int panel, int control) {
+    return DiscardComboBox(Ctrl(panel, control));
+}
+
+bool IsComboBox(QWidget* w) {
+    return gCombos.count(w) > 0;
+}
+
 bool IsComboBox(int panel, int control) {
-    return gCombos.count(Ctrl(panel, control)) > 0;
+    return IsComboBox(Ctrl(panel, control));
 }
 
 } // namespace tk

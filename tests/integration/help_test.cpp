@@ -14,9 +14,8 @@ namespace {
 class Help : public ToolFixture {
   protected:
     void SetUp() override { StartTool({}, false); }
-    static void RightClick(int panel, int control) {
-        QTest::mouseClick(tk::CtrlWidget(panel, control), Qt::RightButton);
-    }
+    static void RightClick(int panel, int control) { RightClick(tk::CtrlWidget(panel, control)); }
+    static void RightClick(QWidget* control) { QTest::mouseClick(control, Qt::RightButton); }
     static tk::Rect Box(int box) { return tk::GetCtrlRect(W().shell.mainPanel, box); }
     static bool Visible(int box) { return tk::IsCtrlVisible(W().shell.mainPanel, box); }
 };
@@ -86,8 +85,8 @@ TEST_F(Help, SpecialPlacements) {
 
     const int rec = W().shell.recorderPanel;
     tk::DisplayPanel(rec);
-    const tk::Rect mode = tk::GetCtrlRect(rec, RECPANEL_DROPrs232mode);
-    RightClick(rec, RECPANEL_DROPrs232mode);
+    const tk::Rect mode = tk::GetCtrlRect(tk::PanelWidget(rec), RecorderForm().transferModeSelector);
+    RightClick(RecorderForm().transferModeSelector);
     EXPECT_EQ(Box(MAINPANEL_HelpText2).left, page.left + mode.width + 30)
         << "the width without the left edge";
     EXPECT_EQ(Box(MAINPANEL_HelpText2).top, page.top + mode.top + 10);

@@ -76,7 +76,7 @@ TEST_F(Identification, DuoSensorIsAcceptedLikeAQzSensor) {
     EXPECT_EQ(tk::GetCtrlInt(W().shell.calibPanel, CALPANEL_ObjectiveType), 2);
     EXPECT_EQ(W().sensor.profile.evalWindowMax, 4096);
     EXPECT_EQ(W().sensor.profile.lengthResolutionCode, 4);
-    EXPECT_EQ(tk::GetListLabel(W().shell.recorderPanel, RECPANEL_DROPrs232mode, 3), "CONTINUOUS (3-BYTE)");
+    EXPECT_EQ(tk::GetListLabel(RecorderForm().transferModeSelector, 3), "CONTINUOUS (3-BYTE)");
 }
 
 struct FirmwareCase {

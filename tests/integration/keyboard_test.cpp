@@ -95,6 +95,8 @@ struct NameCase {
     int* panel;
     int control;
     const char* name;
+    QWidget* widget = nullptr; // a control of a panel class, in place of the panel and id
+    QWidget* Control() const { return widget ? widget : tk::CtrlWidget(*panel, control); }
 };
 
 TEST_F(Keyboard, ControlsAreNamedByTheCaptionBesideThem) {
@@ -108,10 +110,10 @@ TEST_F(Keyboard, ControlsAreNamedByTheCaptionBesideThem) {
         {&W().shell.mainPanel, MAINPANEL_TriggerPixels, "Trig. pix."},
         {&W().shell.mainPanel, MAINPANEL_GRAPHRaw, "Roll graph"},
         {&W().shell.connectPanel, CONNECTPANEL_NUMrs232comport, "COM port / Net address"},
-        {&W().shell.recorderPanel, RECPANEL_NUMsample, "Samples"},
+        {nullptr, 0, "Samples", RecorderForm().sampleCountInput},
     };
     for (const NameCase& c : cases)
-        EXPECT_EQ(tk::CtrlWidget(*c.panel, c.control)->accessibleName().toStdString(), c.name);
+        EXPECT_EQ(c.Control()->accessibleName().toStdString(), c.name);
 }
 
 // A screen reader announces a selector by the name its accessible interface gives, and the label that
@@ -122,10 +124,10 @@ TEST_F(Keyboard, SelectorsAreAnnouncedByTheirCaption) {
         {&W().shell.paraPanel1, PARAPANEL1_DROPevalmode, "Evaluation mode"},
         {&W().shell.paraPanel1, PARAPANEL1_DROPaverage, "Average [scans]"},
         {&W().shell.paraPanel1, PARAPANEL1_DROPtolerancemode, "Tolerance mode"},
-        {&W().shell.recorderPanel, RECPANEL_DROPrs232mode, "RS-232 mode"},
+        {nullptr, 0, "RS-232 mode", RecorderForm().transferModeSelector},
     };
     for (const NameCase& c : cases) {
-        QWidget* combo = tk::CtrlWidget(*c.panel, c.control);
+        QWidget* combo = c.Control();
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(combo);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->text(QAccessible::Name).toStdString(), c.name);

@@ -32,6 +32,7 @@ class LiveModeFixture : public ToolFixture {
 
     static QWidget* Widget(int control) { return tk::CtrlWidget(W().shell.mainPanel, control); }
     static bool Dimmed(int panel, int control) { return tk::IsCtrlDimmed(panel, control); }
+    static bool Dimmed(QWidget* control) { return tk::IsCtrlDimmed(control); }
     static int Display(int control) { return tk::GetCtrlInt(W().shell.mainPanel, control); }
     static std::uint16_t Command(const Bytes& request) { return frame::WordAt(request.data(), 1); }
 

@@ -107,12 +107,12 @@ TEST_F(NetworkDialog, ServerIsConnectedKeptRunChangedInRateLostAndConnectedAgain
     // A recording through the server: each requested sample is a line of the file.
     const int rec = W().shell.recorderPanel;
     tk::DisplayPanel(rec);
-    tk::SetCtrlDouble(rec, RECPANEL_NUMinctime, 0.0);
-    tk::SetCtrlInt(rec, RECPANEL_NUMsample, 5);
+    tk::SetCtrlDouble(RecorderForm().incrementInput, 0.0);
+    tk::SetCtrlInt(RecorderForm().sampleCountInput, 5);
     remote_->markLog();
-    ClickAndWait(tk::CtrlWidget(rec, RECPANEL_CBTNStartRecord));
+    ClickAndWait(RecorderForm().startButton);
     EXPECT_EQ(Status(), "Data-Recorder completed successfully!");
-    EXPECT_EQ(tk::GetCtrlInt(rec, RECPANEL_SampleCounter), 5);
+    EXPECT_EQ(tk::GetCtrlInt(RecorderForm().sampleCounter), 5);
     EXPECT_EQ(FramesWith(*remote_, frame::CMD_RECORD), 5u);
     const std::string recorded = ReadAll(W().shell.recorderFilePath);
     EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 7 + 5) << "header and five samples";

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         DisplayCase{"triggeredTransferDimsTheIncrement", 318,
                     [](params::ParameterSet& s) { s.para1.rs232Mode = 1; },
-                    [] { EXPECT_TRUE(tk::IsCtrlDimmed(W().shell.recorderPanel, RECPANEL_NUMinctime)); }},
+                    [] { EXPECT_TRUE(tk::IsCtrlDimmed(RecorderForm().incrementInput)); }},
         DisplayCase{"evalEndZeroShows256AndTheGraphFollows", 318,
                     [](params::ParameterSet& s) {
                         s.para0.evalEnd = 0;

@@ -58,8 +58,8 @@ class Recorder : public LiveModeFixture {
   protected:
     static int Rec() { return W().shell.recorderPanel; }
     static QWidget* RecWidget(int control) { return tk::CtrlWidget(Rec(), control); }
-    static std::string Box() { return tk::GetCtrlString(Rec(), RECPANEL_RecorderStatusBox); }
-    static int Counter() { return tk::GetCtrlInt(Rec(), RECPANEL_SampleCounter); }
+    static std::string Box() { return tk::GetCtrlString(RecorderForm().statusBox); }
+    static int Counter() { return tk::GetCtrlInt(RecorderForm().sampleCounter); }
 
     void StartRecorderTool(const std::vector<std::string>& simArgs = {}, const std::string& settings = {}) {
         StartTool(simArgs, true, settings);
@@ -67,8 +67,8 @@ class Recorder : public LiveModeFixture {
     }
     // The increment and the sample count, set as the program sets them (no events).
     static void Plan(double increment, int samples) {
-        tk::SetCtrlDouble(Rec(), RECPANEL_NUMinctime, increment);
-        tk::SetCtrlInt(Rec(), RECPANEL_NUMsample, samples);
+        tk::SetCtrlDouble(RecorderForm().incrementInput, increment);
+        tk::SetCtrlInt(RecorderForm().sampleCountInput, samples);
     }
     std::string FilePath() const { return W().shell.recorderFilePath; }
 
@@ -84,7 +84,7 @@ class Recorder : public LiveModeFixture {
             if (whileRecording)
                 whileRecording();
             if (pressStop && !W().sensor.liveModeStopped)
-                QTest::mouseClick(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
+                QTest::mouseClick(RecorderForm().stopButton, Qt::LeftButton);
         });
         if (seconds >= 0.0)
             inside.start(static_cast<int>(seconds * 1000));
@@ -96,7 +96,7 @@ class Recorder : public LiveModeFixture {
         });
         guard.start(20000);
         // The recording runs as an operation of the window: the click returns at once.
-        QTest::mouseClick(RecWidget(RECPANEL_CBTNStartRecord), Qt::LeftButton);
+        QTest::mouseClick(RecorderForm().startButton, Qt::LeftButton);
         if (!WaitForOperations(25.0))
             ADD_FAILURE() << "the recording did not end even when stopped";
         EXPECT_FALSE(stoppedByGuard) << "the recording did not end";
@@ -110,7 +110,7 @@ class Recorder : public LiveModeFixture {
                 return;
             if (beforeStop)
                 beforeStop();
-            QTest::mouseClick(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
+            QTest::mouseClick(RecorderForm().stopButton, Qt::LeftButton);
         });
         watch.start(10);
         Record(-1.0, {}, false);
@@ -148,23 +148,21 @@ class Recorder : public LiveModeFixture {
     }
 
     static void ExpectBox(std::uint32_t background, std::uint32_t text, bool bold) {
-        EXPECT_EQ(tk::GetCtrlColor(Rec(), RECPANEL_RecorderStatusBox), background);
-        EXPECT_EQ(tk::GetCtrlTextColor(Rec(), RECPANEL_RecorderStatusBox), text);
-        EXPECT_EQ(tk::IsCtrlBold(Rec(), RECPANEL_RecorderStatusBox), bold);
+        EXPECT_EQ(tk::GetCtrlColor(RecorderForm().statusBox), background);
+        EXPECT_EQ(tk::GetCtrlTextColor(RecorderForm().statusBox), text);
+        EXPECT_EQ(tk::IsCtrlBold(RecorderForm().statusBox), bold);
     }
     static bool RecordingButtonsDimmed() {
         return Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun) &&
                Dimmed(W().shell.mainPanel, MAINPANEL_BTNVideo) &&
-               Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach) &&
-               Dimmed(Rec(), RECPANEL_CBTNStartRecord) && Dimmed(Rec(), RECPANEL_PICBTNrecfile) &&
-               Dimmed(Rec(), RECPANEL_DROPrs232mode);
+               Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach) && Dimmed(RecorderForm().startButton) &&
+               Dimmed(RecorderForm().fileButton) && Dimmed(RecorderForm().transferModeSelector);
     }
     static bool RecordingButtonsEnabled() {
         return !Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun) &&
                !Dimmed(W().shell.mainPanel, MAINPANEL_BTNVideo) &&
-               !Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach) &&
-               !Dimmed(Rec(), RECPANEL_CBTNStartRecord) && !Dimmed(Rec(), RECPANEL_PICBTNrecfile) &&
-               !Dimmed(Rec(), RECPANEL_DROPrs232mode);
+               !Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach) && !Dimmed(RecorderForm().startButton) &&
+               !Dimmed(RecorderForm().fileButton) && !Dimmed(RecorderForm().transferModeSelector);
     }
 };
 
@@ -185,9 +183,9 @@ TEST_F(Recorder, StaticModeTakesTheRequestedSamplesIntoTheFile) {
         looked = true;
         probe.stop();
         dimmedWhileRecording = RecordingButtonsDimmed();
-        boxColourWhileRecording = tk::GetCtrlColor(Rec(), RECPANEL_RecorderStatusBox);
-        boxTextWhileRecording = tk::GetCtrlTextColor(Rec(), RECPANEL_RecorderStatusBox);
-        boldWhileRecording = tk::IsCtrlBold(Rec(), RECPANEL_RecorderStatusBox);
+        boxColourWhileRecording = tk::GetCtrlColor(RecorderForm().statusBox);
+        boxTextWhileRecording = tk::GetCtrlTextColor(RecorderForm().statusBox);
+        boldWhileRecording = tk::IsCtrlBold(RecorderForm().statusBox);
     });
     probe.start(1);
     Record();
@@ -205,13 +203,13 @@ TEST_F(Recorder, StaticModeTakesTheRequestedSamplesIntoTheFile) {
     EXPECT_EQ(boxColourWhileRecording, 0x008000u);
     EXPECT_EQ(boxTextWhileRecording, 0xFFFFFFu);
     EXPECT_TRUE(boldWhileRecording);
-    EXPECT_FALSE(Dimmed(Rec(), RECPANEL_SampleCounter));
-    EXPECT_FALSE(Dimmed(Rec(), RECPANEL_DurationSeconds));
+    EXPECT_FALSE(Dimmed(RecorderForm().sampleCounter));
+    EXPECT_FALSE(Dimmed(RecorderForm().durationSeconds));
 
     const auto lines = FileLines();
     ASSERT_EQ(lines.size(), 107u);
-    EXPECT_EQ(lines[0], "Date:\t" + tk::GetCtrlString(Rec(), RECPANEL_Date));
-    EXPECT_EQ(lines[1], "Time:\t" + tk::GetCtrlString(Rec(), RECPANEL_Time));
+    EXPECT_EQ(lines[0], "Date:\t" + tk::GetCtrlString(RecorderForm().dateField));
+    EXPECT_EQ(lines[1], "Time:\t" + tk::GetCtrlString(RecorderForm().timeField));
     EXPECT_EQ(lines[2], "Time-Increment[s]:\t0");
     EXPECT_EQ(lines[3], "Number of Samples:\t100");
     EXPECT_EQ(lines[6], "M-VALUE\tE-LEFT\tE-RIGHT\tEDGES\tM-VAL[um]");
@@ -271,7 +269,7 @@ TEST_P(RecorderEnds, LeaveTheSensorControlsAsTheConnectionAllows) {
     Record();
     EXPECT_EQ(Status(), "Data-Recorder completed successfully!");
     expectSensorControls("a completed recording");
-    QTest::mouseClick(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
+    QTest::mouseClick(RecorderForm().stopButton, Qt::LeftButton);
     expectSensorControls("the recorder's STOP");
 }
 
@@ -310,8 +308,8 @@ TEST_F(Recorder, StopButtonEndsAsStoppedAndItsDummyFrameReachesTheSensor) {
         statusWhileRecording = Status();
         boxWhileRecording = Box();
         counterWhileRecording = Counter();
-        QTest::mousePress(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
-        QTest::mouseRelease(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
+        QTest::mousePress(RecorderForm().stopButton, Qt::LeftButton);
+        QTest::mouseRelease(RecorderForm().stopButton, Qt::LeftButton);
     });
     ASSERT_GT(counterWhileRecording, 0);
     EXPECT_EQ(statusWhileRecording,
@@ -355,8 +353,8 @@ TEST_F(Recorder, StopRightAfterAReplyWritesThatReplyNotAClearedOne) {
             frame::REPLY_RECORD)
             return;
         if (++replies == 5) {
-            QTest::mousePress(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
-            QTest::mouseRelease(RecWidget(RECPANEL_PICBTNStopRecord), Qt::LeftButton);
+            QTest::mousePress(RecorderForm().stopButton, Qt::LeftButton);
+            QTest::mouseRelease(RecorderForm().stopButton, Qt::LeftButton);
         }
     });
     Record();
@@ -374,7 +372,7 @@ TEST_F(Recorder, StopRightAfterAReplyWritesThatReplyNotAClearedOne) {
 // 0.1 s slot at most.
 TEST_F(Recorder, TriggeredModeCollectsUnsolicitedFrames) {
     StartRecorderTool({"--no-line-time", "--param", "ram:1:2=1", "--trigger-ms", "40"});
-    ASSERT_EQ(tk::GetCtrlU16(Rec(), RECPANEL_DROPrs232mode), 1);
+    ASSERT_EQ(tk::GetCtrlU16(RecorderForm().transferModeSelector), 1);
     Plan(2.0, 50);
     sim_->markLog();
     std::string boxWhileRecording;
@@ -410,11 +408,11 @@ TEST_F(Recorder, StatusLineBeforeTheFirstSampleShowsNoFormerOutcome) {
     } cases[] = {{1, 0.0, "WAITING FOR EXT.-TRIGGER ..."}, {0, 5.0, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        tk::SetCtrlInt(Rec(), RECPANEL_DROPrs232mode, 0);
+        tk::SetCtrlInt(RecorderForm().transferModeSelector, 0);
         Plan(0.0, 1);
         Record();
         ASSERT_EQ(Status(), "Data-Recorder completed successfully!");
-        tk::SetCtrlInt(Rec(), RECPANEL_DROPrs232mode, c.mode); // the simulator sends no trigger frames
+        tk::SetCtrlInt(RecorderForm().transferModeSelector, c.mode); // the simulator sends no trigger frames
         Plan(c.increment, 10);
         std::string status;
         Record(0.3, [&] { status = Status(); });
@@ -428,7 +426,7 @@ TEST_F(Recorder, StatusLineBeforeTheFirstSampleShowsNoFormerOutcome) {
 TEST_F(Recorder, ThreeByteModesRequestNothingAndRunUntilStopped) {
     StartRecorderTool({"--no-line-time"});
     // The simulated model's profile keeps the three entries of older firmware; newer profiles add this one.
-    tk::ReplaceListItem(Rec(), RECPANEL_DROPrs232mode, 3, "CONTINUOUS (3-BYTE)", 3);
+    tk::ReplaceListItem(RecorderForm().transferModeSelector, 3, "CONTINUOUS (3-BYTE)", 3);
     Plan(2.0, 50);
     const struct {
         std::uint16_t mode;
@@ -438,8 +436,8 @@ TEST_F(Recorder, ThreeByteModesRequestNothingAndRunUntilStopped) {
                  {3, "DATA-RECORDER STOPPED!", "M-VAL[\xB5m]\tM-VALUE\tEDGES"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        tk::SetCtrlInt(Rec(), RECPANEL_DROPrs232mode, c.mode);
-        ASSERT_EQ(tk::GetCtrlU16(Rec(), RECPANEL_DROPrs232mode), c.mode);
+        tk::SetCtrlInt(RecorderForm().transferModeSelector, c.mode);
+        ASSERT_EQ(tk::GetCtrlU16(RecorderForm().transferModeSelector), c.mode);
         sim_->markLog();
         std::string box;
         Record(0.4, [&] { box = Box(); });
@@ -497,8 +495,8 @@ TEST_F(Recorder, UnwritableFolderRefusesTheRecording) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         W().shell.recorderFilePath = c.path;
-        tk::SetCtrlString(Rec(), RECPANEL_RecorderStatusBox, "DATA-RECORDER");
-        QTest::mouseClick(RecWidget(RECPANEL_CBTNStartRecord), Qt::LeftButton);
+        tk::SetCtrlString(RecorderForm().statusBox, "DATA-RECORDER");
+        QTest::mouseClick(RecorderForm().startButton, Qt::LeftButton);
         EXPECT_EQ(Status(), c.status);
         EXPECT_EQ(Box(), "DATA-REC. ERROR - FILE!");
         ExpectBox(0xFF0000, 0xFFFFFF, true);
@@ -547,8 +545,10 @@ TEST_F(Recorder, LostPortEndsTheRecordingWithEveryCountedSampleInTheFile) {
     EXPECT_TRUE(W().sensor.liveModeStopped);
     EXPECT_NE(Status(), "Data-Recorder completed successfully!");
     // The recorder's own controls are back; what needs the sensor stays dimmed until it is connected again.
-    for (int ctrl : {RECPANEL_CBTNStartRecord, RECPANEL_PICBTNrecfile, RECPANEL_DROPrs232mode})
-        EXPECT_FALSE(Dimmed(Rec(), ctrl)) << ctrl;
+    for (QWidget* control :
+         {static_cast<QWidget*>(RecorderForm().startButton), static_cast<QWidget*>(RecorderForm().fileButton),
+          static_cast<QWidget*>(RecorderForm().transferModeSelector)})
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
     EXPECT_TRUE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun));
     EXPECT_TRUE(Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach));
     const std::string text = ReadAll(FilePath());
@@ -556,7 +556,7 @@ TEST_F(Recorder, LostPortEndsTheRecordingWithEveryCountedSampleInTheFile) {
     EXPECT_GT(SampleLines().size(), 2u);
     EXPECT_EQ(static_cast<int>(SampleLines().size()), Counter());
     // A START now says that no sensor is connected and leaves the recorded file as it is.
-    QTest::mouseClick(RecWidget(RECPANEL_CBTNStartRecord), Qt::LeftButton);
+    QTest::mouseClick(RecorderForm().startButton, Qt::LeftButton);
     EXPECT_EQ(Status(), kNoSensorText);
     EXPECT_EQ(ReadAll(FilePath()), text);
 }
@@ -571,7 +571,7 @@ TEST_F(Recorder, NoRecordingStartsInsideAVideoBlockRead) {
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!clickedInsideBlockRead && serial::CurrentLink()->readingRaw()) {
             clickedInsideBlockRead = true;
-            QTest::mouseClick(RecWidget(RECPANEL_CBTNStartRecord), Qt::LeftButton);
+            QTest::mouseClick(RecorderForm().startButton, Qt::LeftButton);
         }
     });
     watch.start(2);
@@ -592,7 +592,7 @@ TEST_F(Recorder, FileSelectionKeepsTheBoxOnTheFileToBeWritten) {
     { std::ofstream(chosen + ".dat") << "old"; }
     chosenFile_ = chosen;
     popupAnswer_ = 0;
-    QTest::mouseClick(RecWidget(RECPANEL_PICBTNrecfile), Qt::LeftButton);
+    QTest::mouseClick(RecorderForm().fileButton, Qt::LeftButton);
     ASSERT_EQ(tk::PopupsShown().size(), 2u);
     EXPECT_EQ(tk::PopupsShown()[0].title, "KORVA-Series Recorder-File:");
     EXPECT_EQ(tk::PopupsShown()[0].text, "RECORD.DAT");
@@ -600,14 +600,14 @@ TEST_F(Recorder, FileSelectionKeepsTheBoxOnTheFileToBeWritten) {
     EXPECT_EQ(tk::PopupsShown()[1].title, "ATTENTION!");
     EXPECT_EQ(tk::PopupsShown()[1].text, "Output-File already exist! - Overwrite ?");
     EXPECT_EQ(FilePath(), former) << "No keeps the former path";
-    EXPECT_EQ(tk::GetCtrlString(Rec(), RECPANEL_FileName), former);
+    EXPECT_EQ(tk::GetCtrlString(RecorderForm().fileNameBox), former);
     EXPECT_EQ(ReadAll(chosen + ".dat"), "old");
 
     popupAnswer_ = 1;
-    QTest::mouseClick(RecWidget(RECPANEL_PICBTNrecfile), Qt::LeftButton);
+    QTest::mouseClick(RecorderForm().fileButton, Qt::LeftButton);
     EXPECT_EQ(FilePath(), chosen + ".dat");
-    EXPECT_EQ(tk::GetCtrlString(Rec(), RECPANEL_FileName), chosen + ".dat");
-    EXPECT_EQ(tk::GetCtrlTooltip(Rec(), RECPANEL_FileName), chosen + ".dat")
+    EXPECT_EQ(tk::GetCtrlString(RecorderForm().fileNameBox), chosen + ".dat");
+    EXPECT_EQ(tk::GetCtrlTooltip(RecorderForm().fileNameBox), chosen + ".dat")
         << "the whole path, however long";
     EXPECT_EQ(ReadAll(chosen + ".dat"), "old") << "Yes deletes nothing before a recording starts";
 
@@ -621,7 +621,7 @@ TEST_F(Recorder, FileSelectionKeepsTheBoxOnTheFileToBeWritten) {
     EXPECT_EQ(tk::PopupsShown()[4].text, "File already exist - overwrite ?");
 
     chosenFile_.clear(); // cancel
-    QTest::mouseClick(RecWidget(RECPANEL_PICBTNrecfile), Qt::LeftButton);
+    QTest::mouseClick(RecorderForm().fileButton, Qt::LeftButton);
     EXPECT_EQ(FilePath(), chosen + ".dat");
 }
 
@@ -633,10 +633,10 @@ TEST_F(Recorder, OldFileChosenWithYesStaysUntilARecordingStartsIntoIt) {
     { std::ofstream(old) << "old"; }
     popupAnswer_ = 1;
     chosenFile_ = old;
-    QTest::mouseClick(RecWidget(RECPANEL_PICBTNrecfile), Qt::LeftButton);
+    QTest::mouseClick(RecorderForm().fileButton, Qt::LeftButton);
     ASSERT_EQ(FilePath(), old);
     chosenFile_ = other;
-    QTest::mouseClick(RecWidget(RECPANEL_PICBTNrecfile), Qt::LeftButton);
+    QTest::mouseClick(RecorderForm().fileButton, Qt::LeftButton);
     ASSERT_EQ(FilePath(), other);
     Plan(0.0, 1);
     Record();
@@ -648,13 +648,13 @@ TEST_F(Recorder, OldFileChosenWithYesStaysUntilARecordingStartsIntoIt) {
 // [SERVICE] value, which survives the rewrite of the settings file).
 TEST_F(Recorder, DurationPreviewAndServiceCode) {
     StartRecorderTool({"--no-line-time"}, "[SERVICE]\r\nService Code = 4242\r\n");
-    auto* increment = qobject_cast<QDoubleSpinBox*>(RecWidget(RECPANEL_NUMinctime));
-    auto* samples = qobject_cast<QSpinBox*>(RecWidget(RECPANEL_NUMsample));
+    auto* increment = qobject_cast<QDoubleSpinBox*>(RecorderForm().incrementInput);
+    auto* samples = qobject_cast<QSpinBox*>(RecorderForm().sampleCountInput);
     ASSERT_TRUE(increment && samples);
     const auto duration = [] {
         return std::vector<int>{
-            tk::GetCtrlInt(Rec(), RECPANEL_DurationDays), tk::GetCtrlInt(Rec(), RECPANEL_DurationHours),
-            tk::GetCtrlInt(Rec(), RECPANEL_DurationMinutes), tk::GetCtrlInt(Rec(), RECPANEL_DurationSeconds)};
+            tk::GetCtrlInt(RecorderForm().durationDays), tk::GetCtrlInt(RecorderForm().durationHours),
+            tk::GetCtrlInt(RecorderForm().durationMinutes), tk::GetCtrlInt(RecorderForm().durationSeconds)};
     };
     samples->setValue(3);
     increment->setValue(2.5);
@@ -686,7 +686,7 @@ TEST_F(Recorder, ServiceCodeDefaultRevealsTheObjectiveButton) {
     StartRecorderTool({"--no-line-time"});
     EXPECT_EQ(W().recorder.serviceCode, 6385);
     EXPECT_FALSE(tk::IsCtrlVisible(W().shell.calibPanel, CALPANEL_WriteXFLASH));
-    qobject_cast<QDoubleSpinBox*>(RecWidget(RECPANEL_NUMinctime))->setValue(6385.0);
+    qobject_cast<QDoubleSpinBox*>(RecorderForm().incrementInput)->setValue(6385.0);
     EXPECT_TRUE(tk::IsCtrlVisible(W().shell.calibPanel, CALPANEL_WriteXFLASH));
 }
 

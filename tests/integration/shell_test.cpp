@@ -50,7 +50,7 @@ TEST_F(ShellTest, StartupStateAndTheEvaluationGraphMarks) {
     EXPECT_EQ(W().sensor.profile.maxPixel, 4096);
     EXPECT_EQ(W().sensor.profile.modelCode, 80);
     EXPECT_EQ(W().shell.settingsPath, ProgramDir() + "/QZ-Vador.ini");
-    EXPECT_EQ(tk::GetCtrlString(W().shell.recorderPanel, RECPANEL_FileName), ProgramDir() + "/RECORD.DAT");
+    EXPECT_EQ(tk::GetCtrlString(RecorderForm().fileNameBox), ProgramDir() + "/RECORD.DAT");
 
     const int main = W().shell.mainPanel;
     const double expected[][2] = {{512, 1.0}, {1, 1.0}, {1024, 1.0}};
@@ -174,16 +174,27 @@ int PanelOf(int which) {
     }
 }
 
+// The recorder page's controls in the table: it is a panel class without control ids.
+constexpr int kRecorderMode = 1;
+constexpr int kRecorderIncrement = 2;
+
+QWidget* ControlOf(int which, int control) {
+    if (which == 6)
+        return control == kRecorderMode ? static_cast<QWidget*>(RecorderForm().transferModeSelector)
+                                        : static_cast<QWidget*>(RecorderForm().incrementInput);
+    return tk::CtrlWidget(PanelOf(which), control);
+}
+
 TEST_P(DependentRule, FollowsTheSelectorAndTheFirmware) {
     const RuleCase& c = GetParam();
     LoadOnly();
     W().sensor.profile.firmwareVersion = c.firmware;
-    tk::SetCtrlInt(PanelOf(c.panel), c.selector, c.value);
+    tk::SetCtrlInt(ControlOf(c.panel, c.selector), c.value);
     RefreshDependentControls(W());
     if (c.visibility)
-        EXPECT_EQ(tk::IsCtrlVisible(PanelOf(c.targetPanel), c.target), c.dimmedOrVisible);
+        EXPECT_EQ(tk::IsCtrlVisible(ControlOf(c.targetPanel, c.target)), c.dimmedOrVisible);
     else
-        EXPECT_EQ(tk::IsCtrlDimmed(PanelOf(c.targetPanel), c.target), c.dimmedOrVisible);
+        EXPECT_EQ(tk::IsCtrlDimmed(ControlOf(c.targetPanel, c.target)), c.dimmedOrVisible);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -214,10 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
                              PARAPANEL1_NUMtrgPix, false, false},
                     RuleCase{"firmwareBelow316DimsTriggerDisplay", 1, PARAPANEL1_DROPintrgMode, 1, 315, 0,
                              MAINPANEL_TriggerPixels, true, false},
-                    RuleCase{"rs232StaticEnablesIncrement", 6, RECPANEL_DROPrs232mode, 0, 318, 6,
-                             RECPANEL_NUMinctime, false, false},
-                    RuleCase{"rs232TriggeredDimsIncrement", 6, RECPANEL_DROPrs232mode, 1, 318, 6,
-                             RECPANEL_NUMinctime, true, false}),
+                    RuleCase{"rs232StaticEnablesIncrement", 6, kRecorderMode, 0, 318, 6, kRecorderIncrement,
+                             false, false},
+                    RuleCase{"rs232TriggeredDimsIncrement", 6, kRecorderMode, 1, 318, 6, kRecorderIncrement,
+                             true, false}),
     [](const testing::TestParamInfo<RuleCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(ShellTest, PageButtonClickedTwiceStaysOnAndShowsItsPage) {

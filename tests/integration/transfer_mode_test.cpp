@@ -30,6 +30,16 @@ class TransferMode : public ToolFixture, public testing::WithParamInterface<Mode
 
 constexpr int kExtInputMode = 3; // Ext.-Input-Mode in the sensor's RAM
 
+void ExpectRecorderControls(bool timingDimmed, bool recorderDimmed) {
+    const Ui::RecorderPanel& form = RecorderForm();
+    for (QWidget* timing :
+         {static_cast<QWidget*>(form.incrementInput), static_cast<QWidget*>(form.sampleCountInput)})
+        EXPECT_EQ(!timing->isEnabled(), timingDimmed) << timing->objectName().toStdString();
+    for (QWidget* control : {static_cast<QWidget*>(form.startButton), static_cast<QWidget*>(form.fileButton),
+                             static_cast<QWidget*>(form.stopButton), static_cast<QWidget*>(form.fileNameBox)})
+        EXPECT_EQ(!control->isEnabled(), recorderDimmed) << control->objectName().toStdString();
+}
+
 TEST_P(TransferMode, ChoiceSetsTheRecorderControlsAndTheIn0Function) {
     const ModeCase& c = GetParam();
     std::vector<std::string> args = {"--firmware-version", std::to_string(c.firmware), "--param",
@@ -41,15 +51,10 @@ TEST_P(TransferMode, ChoiceSetsTheRecorderControlsAndTheIn0Function) {
     StartTool(args);
     ASSERT_EQ(W().sensor.profile.firmwareVersion, c.firmware);
     ASSERT_EQ(W().sensor.params.para0.extInputMode, kExtInputMode);
-    const int rec = W().shell.recorderPanel;
     for (int choice : c.choices)
-        Choose(rec, RECPANEL_DROPrs232mode, choice);
+        Choose(RecorderForm().transferModeSelector, choice);
 
-    for (int ctrl : {RECPANEL_NUMinctime, RECPANEL_NUMsample})
-        EXPECT_EQ(tk::IsCtrlDimmed(rec, ctrl), c.timingDimmed) << "control " << ctrl;
-    for (int ctrl :
-         {RECPANEL_CBTNStartRecord, RECPANEL_PICBTNrecfile, RECPANEL_PICBTNStopRecord, RECPANEL_FileName})
-        EXPECT_EQ(tk::IsCtrlDimmed(rec, ctrl), c.recorderDimmed) << "control " << ctrl;
+    ExpectRecorderControls(c.timingDimmed, c.recorderDimmed);
     EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_DROPtrigmode), c.in0);
     EXPECT_EQ(W().sensor.params.para1.rs232Mode, 0)
         << "the parameter set takes the mode only when it is collected";
@@ -87,8 +92,7 @@ class ShownTransferMode : public ToolFixture, public testing::WithParamInterface
 TEST_P(ShownTransferMode, RecorderControlsFollowTheModeShown) {
     const ShownModeCase& c = GetParam();
     StartTool({"--param", "ram:1:2=" + std::to_string(c.sensorMode)});
-    const int rec = W().shell.recorderPanel;
-    Choose(rec, RECPANEL_DROPrs232mode, c.userChoice);
+    Choose(RecorderForm().transferModeSelector, c.userChoice);
     if (c.reconnect) {
         QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), Qt::LeftButton);
         QTest::mouseClick(tk::CtrlWidget(W().shell.connectPanel, CONNECTPANEL_CBTNTryToConnect),
@@ -97,12 +101,8 @@ TEST_P(ShownTransferMode, RecorderControlsFollowTheModeShown) {
         ClickAndWait(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNGet));
     }
     ASSERT_TRUE(WaitForOperations());
-    ASSERT_EQ(tk::GetCtrlInt(rec, RECPANEL_DROPrs232mode), c.sensorMode);
-    for (int ctrl : {RECPANEL_NUMinctime, RECPANEL_NUMsample})
-        EXPECT_EQ(tk::IsCtrlDimmed(rec, ctrl), c.timingDimmed) << "control " << ctrl;
-    for (int ctrl :
-         {RECPANEL_CBTNStartRecord, RECPANEL_PICBTNrecfile, RECPANEL_PICBTNStopRecord, RECPANEL_FileName})
-        EXPECT_EQ(tk::IsCtrlDimmed(rec, ctrl), c.recorderDimmed) << "control " << ctrl;
+    ASSERT_EQ(tk::GetCtrlInt(RecorderForm().transferModeSelector), c.sensorMode);
+    ExpectRecorderControls(c.timingDimmed, c.recorderDimmed);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -97,7 +97,7 @@ TEST_P(UserPathCases, SettingsAndRecorderFilesFollowTheKindOfProgram) {
     };
     EXPECT_EQ(W().shell.settingsPath, expected(c.settings, "QZ-Vador.ini"));
     EXPECT_EQ(W().shell.recorderFilePath, expected(c.recorder, "RECORD.DAT"));
-    EXPECT_EQ(tk::GetCtrlString(W().shell.recorderPanel, RECPANEL_FileName), W().shell.recorderFilePath);
+    EXPECT_EQ(tk::GetCtrlString(RecorderForm().fileNameBox), W().shell.recorderFilePath);
     // A file beside an installed program (left there by a run as administrator) is not the user's.
     if (c.settingsBeside) {
         EXPECT_EQ(W().sensor.portNumber, c.settings == Where::Beside ? 9 : 1);
@@ -169,7 +169,7 @@ TEST_F(UserPaths, FileDialogsOfAnInstalledProgramStartInTheDocumentsFolder) {
     StartTool({}, false);
     tk::ClearPopupsShown();
     tk::DisplayPanel(W().shell.recorderPanel);
-    QTest::mouseClick(tk::CtrlWidget(W().shell.recorderPanel, RECPANEL_PICBTNrecfile),
+    QTest::mouseClick(RecorderForm().fileButton,
                       Qt::LeftButton); // FILE...
     QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_RBTFile), Qt::LeftButton);
     ClickAndWait(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNSend)); // parameter file

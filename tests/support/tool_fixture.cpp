@@ -32,6 +32,10 @@ Window& W() {
     return *gWindow;
 }
 
+const Ui::RecorderPanel& RecorderForm() {
+    return W().recorderPage->form();
+}
+
 void ToolFixture::NewWindow() {
     tk::ResetToolkitState(); // whatever an earlier test in this process left behind
     window_ = std::make_unique<Window>();
@@ -149,10 +153,14 @@ std::string ToolFixture::Status() {
 }
 
 void ToolFixture::Choose(int panel, int control, int value) {
-    auto* combo = qobject_cast<QComboBox*>(tk::CtrlWidget(panel, control));
+    Choose(tk::CtrlWidget(panel, control), value);
+}
+
+void ToolFixture::Choose(QWidget* control, int value) {
+    auto* combo = qobject_cast<QComboBox*>(control);
     ASSERT_NE(combo, nullptr);
     for (int i = 0; i < combo->count(); ++i) {
-        if (tk::GetListValue(panel, control, i) == value) {
+        if (tk::GetListValue(combo, i) == value) {
             combo->setCurrentIndex(i);
             emit combo->activated(i);
             return;

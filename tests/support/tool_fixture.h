@@ -3,6 +3,7 @@
 #pragma once
 #include "support/sim_process.h"
 
+#include "gui/recorder/recorder_panel.h"
 #include "gui/shell/window.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@ struct Window;
 
 // The window of the test that runs (its ToolFixture creates and owns it).
 Window& W();
+// The controls of its recorder page.
+const Ui::RecorderPanel& RecorderForm();
 
 class ToolFixture : public testing::Test {
   public:
@@ -59,6 +62,7 @@ class ToolFixture : public testing::Test {
     static std::string Status();
     // A choice in a selector, as the user makes it: the item with `value`, then its events.
     static void Choose(int panel, int control, int value);
+    static void Choose(QWidget* control, int value);
     // The whole content of a file.
     static std::string ReadAll(const std::string& path);
     // Processes events for about `seconds` (sleeping between them).

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <optional>
 
-struct Window;
-
 // What a user's choice of transfer mode does, by firmware version.
 struct TransferModeRule {
     bool timingDimmed = false;   // increment time and sample count
@@ -16,10 +14,3 @@ struct TransferModeRule {
 // The rule for `mode` with `firmwareVersion` (version times 100); nothing for a mode the firmware does
 // not offer, which leaves every control as it is.
 std::optional<TransferModeRule> TransferModeRuleFor(std::uint16_t firmwareVersion, std::uint16_t mode);
-
-// Dims or enables the recorder controls for the mode the selector shows (the IN0 function stays as it is);
-// called wherever the mode shown changes. Returns the mode's rule, nothing for a mode without one.
-std::optional<TransferModeRule> FitRecorderControlsToMode(Window& w);
-
-int CC_DROPrs232mode(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-void RegisterTransferModeCallbacks();

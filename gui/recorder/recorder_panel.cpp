@@ -1,0 +1,207 @@
+#include "gui/recorder/recorder_panel.h"
+#include "gui/shell/window.h"
+
+#include "core/recorder_file.h"
+#include "gui/recorder/data_recorder.h"
+#include "gui/toolkit/toolkit.h"
+#include "ui/panel_ids.h"
+
+#include <QSignalBlocker>
+
+#include <initializer_list>
+
+namespace {
+
+constexpr std::uint32_t kBoxGreen = 0x008000;
+constexpr std::uint32_t kBoxGrey = 0xE0E0E0;
+constexpr std::uint32_t kBoxRed = 0xFF0000;
+constexpr std::uint32_t kTextWhite = 0xFFFFFF;
+constexpr std::uint32_t kTextBlue = 0x0000FF;
+
+using Widgets = std::initializer_list<QWidget*>;
+
+} // namespace
+
+namespace {
+
+// Stands in for the page once the window has closed, for an operation that ends after it.
+class NoRecorderPage final : public RecorderView {
+  public:
+    std::uint16_t transferMode() const override { return 0; }
+    double increment() const override { return 0.0; }
+    std::uint16_t sampleCount() const override { return 0; }
+    void showFile(const std::string&) override {}
+    void showBox(const std::string&) override {}
+    void paintBox(BoxStyle) override {}
+    void showSampleCount(int) override {}
+    void showDuration(std::int32_t) override {}
+    void showRecordingStarted(const std::string&, const std::string&) override {}
+    void showRecordingEnded() override {}
+    void enableStart() override {}
+};
+
+} // namespace
+
+RecorderView& RecorderViewOf(Window& w) {
+    static NoRecorderPage none; // holds nothing: every call does nothing
+    return w.recorderPage ? static_cast<RecorderView&>(*w.recorderPage) : none;
+}
+
+RecorderPanel::RecorderPanel(Window& window) : window_(window) {
+    ui_.setupUi(this);
+    wireUserActions();
+}
+
+// Values the program sets raise none of these: the window sets them with the signals blocked.
+void RecorderPanel::wireUserActions() {
+    connect(ui_.startButton, &QAbstractButton::clicked, this, &RecorderPanel::startPressed);
+    // STOP ends the recording on the press and enables START again on the release.
+    connect(ui_.stopButton, &QAbstractButton::pressed, this, &RecorderPanel::stopPressed);
+    connect(ui_.stopButton, &QAbstractButton::clicked, this, &RecorderPanel::stopReleased);
+    connect(ui_.fileButton, &QAbstractButton::clicked, this, &RecorderPanel::chooseFile);
+    connect(ui_.sampleCountInput, &QSpinBox::valueChanged, this, &RecorderPanel::sampleCountChanged);
+    connect(ui_.incrementInput, &QDoubleSpinBox::valueChanged, this, &RecorderPanel::incrementChanged);
+    connect(ui_.transferModeSelector, &QComboBox::activated, this, &RecorderPanel::transferModeChosen);
+}
+
+std::vector<QWidget*> RecorderPanel::controls() const {
+    return {ui_.fileButton,       ui_.fileNameBox,     ui_.transferModeSelector, ui_.incrementInput,
+            ui_.sampleCountInput, ui_.startButton,     ui_.stopButton,           ui_.statusBox,
+            ui_.dateField,        ui_.timeField,       ui_.sampleCounter,        ui_.durationDays,
+            ui_.durationHours,    ui_.durationMinutes, ui_.durationSeconds};
+}
+
+std::uint16_t RecorderPanel::transferMode() const {
+    return tk::GetCtrlU16(ui_.transferModeSelector);
+}
+
+double RecorderPanel::increment() const {
+    return ui_.incrementInput->value();
+}
+
+std::uint16_t RecorderPanel::sampleCount() const {
+    return static_cast<std::uint16_t>(ui_.sampleCountInput->value());
+}
+
+void RecorderPanel::showFile(const std::string& path) {
+    tk::SetCtrlString(ui_.fileNameBox, path);
+    tk::SetCtrlTooltip(ui_.fileNameBox, path);
+}
+
+void RecorderPanel::showDate(const std::string& date) {
+    tk::SetCtrlString(ui_.dateField, date);
+}
+
+void RecorderPanel::showBox(const std::string& text) {
+    tk::SetCtrlString(ui_.statusBox, text);
+}
+
+void RecorderPanel::paintBox(BoxStyle style) {
+    const std::uint32_t background = style == BoxStyle::Running     ? kBoxGreen
+                                     : style == BoxStyle::Completed ? kBoxGrey
+                                                                    : kBoxRed;
+    tk::SetCtrlColor(ui_.statusBox, background);
+    tk::SetCtrlTextColor(ui_.statusBox, style == BoxStyle::Completed ? kTextBlue : kTextWhite);
+    tk::SetCtrlBold(ui_.statusBox, style != BoxStyle::Completed);
+}
+
+void RecorderPanel::showSampleCount(int samples) {
+    tk::SetCtrlInt(ui_.sampleCounter, samples);
+}
+
+void RecorderPanel::showDuration(std::int32_t seconds) {
+    const recorder::Duration d = recorder::SplitDuration(seconds);
+    tk::SetCtrlInt(ui_.durationDays, d.days);
+    tk::SetCtrlInt(ui_.durationHours, d.hours);
+    tk::SetCtrlInt(ui_.durationMinutes, d.minutes);
+    tk::SetCtrlInt(ui_.durationSeconds, d.seconds);
+}
+
+// The file choice must not delete or replace the file being written; the mode selector's rules would enable
+// START and the file choice again (the recording keeps the mode it started with).
+void RecorderPanel::showRecordingStarted(const std::string& date, const std::string& time) {
+    fileChoiceDimmedBefore_ = !ui_.fileButton->isEnabled();
+    modeDimmedBefore_ = !ui_.transferModeSelector->isEnabled();
+    for (QWidget* control : Widgets{ui_.startButton, ui_.fileButton, ui_.transferModeSelector})
+        control->setEnabled(false);
+    paintBox(BoxStyle::Running);
+    for (QWidget* field : Widgets{ui_.dateField, ui_.timeField, ui_.sampleCounter, ui_.durationDays,
+                                  ui_.durationHours, ui_.durationMinutes, ui_.durationSeconds})
+        field->setEnabled(true);
+    tk::SetCtrlString(ui_.dateField, date);
+    tk::SetCtrlString(ui_.timeField, time);
+    showSampleCount(0);
+}
+
+void RecorderPanel::showRecordingEnded() {
+    enableStart();
+    ui_.fileButton->setEnabled(!fileChoiceDimmedBefore_);
+    ui_.transferModeSelector->setEnabled(!modeDimmedBefore_);
+}
+
+void RecorderPanel::enableStart() {
+    ui_.startButton->setEnabled(true);
+}
+
+std::optional<TransferModeRule> RecorderPanel::fitControlsToTransferMode() {
+    const auto rule = TransferModeRuleFor(window_.sensor.profile.firmwareVersion, transferMode());
+    if (!rule || window_.recorder.recording)
+        return rule;
+    for (QWidget* timing : Widgets{ui_.incrementInput, ui_.sampleCountInput})
+        timing->setEnabled(!rule->timingDimmed);
+    for (QWidget* control : Widgets{ui_.startButton, ui_.fileButton, ui_.stopButton, ui_.fileNameBox})
+        control->setEnabled(!rule->recorderDimmed);
+    return rule;
+}
+
+// ---- the user's actions -------------------------------------------------------------------------------
+
+void RecorderPanel::startPressed() {
+    const tk::UserActionScope action;
+    StartRecording(window_);
+}
+
+void RecorderPanel::stopPressed() {
+    const tk::UserActionScope action;
+    StopRecordingOnPress(window_);
+}
+
+void RecorderPanel::stopReleased() {
+    const tk::UserActionScope action;
+    StopRecordingOnRelease(window_);
+}
+
+void RecorderPanel::chooseFile() {
+    const tk::UserActionScope action;
+    StartChoosingRecorderFile(window_);
+}
+
+void RecorderPanel::sampleCountChanged() {
+    const tk::UserActionScope action;
+    if (auto seconds = recorder::PreviewAfterCountChange(sampleCount(), increment()))
+        showDuration(*seconds);
+}
+
+// The service code as the increment opens the calibration page's flash writing and slope.
+void RecorderPanel::incrementChanged() {
+    const tk::UserActionScope action;
+    if (auto seconds = recorder::PreviewAfterIncrementChange(sampleCount(), increment()))
+        showDuration(*seconds);
+    if (increment() == static_cast<double>(window_.recorder.serviceCode)) {
+        const int calib = window_.shell.calibPanel;
+        tk::SetCtrlVisible(calib, CALPANEL_WriteXFLASH, true);
+        tk::SetCtrlDimmed(calib, CALPANEL_WriteXFLASH, false);
+        tk::SetCtrlDimmed(calib, CALPANEL_Slope, false);
+    }
+}
+
+// The mode reaches the parameter set when the parameters are next collected from the controls; the IN0
+// function follows it at once.
+void RecorderPanel::transferModeChosen() {
+    const tk::UserActionScope action;
+    const auto rule = fitControlsToTransferMode();
+    if (!rule)
+        return;
+    tk::SetCtrlInt(window_.shell.paraPanel2, PARAPANEL2_DROPtrigmode,
+                   rule->in0Trigger ? 1 : window_.sensor.params.para0.extInputMode);
+}

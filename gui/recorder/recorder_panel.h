@@ -1,0 +1,61 @@
+// The data recorder's page: the file a recording writes, the sensor's transfer mode, the timing of the
+// samples, START and STOP, and what the running or last recording shows.
+#pragma once
+#include "gui/recorder/recorder_view.h"
+#include "gui/recorder/transfer_mode.h"
+#include "ui_recorder_panel.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Window;
+
+class RecorderPanel : public QWidget, public RecorderView {
+    Q_OBJECT
+
+  public:
+    explicit RecorderPanel(Window& window);
+
+    // The page's controls, for the window's code and tests.
+    const Ui::RecorderPanel& form() const { return ui_; }
+    // The controls that get help, key activation and a place in the keyboard order from the window.
+    std::vector<QWidget*> controls() const;
+
+    // The recording's view of the page.
+    std::uint16_t transferMode() const override;
+    double increment() const override;
+    std::uint16_t sampleCount() const override;
+    void showFile(const std::string& path) override;
+    void showBox(const std::string& text) override;
+    void paintBox(BoxStyle style) override;
+    void showSampleCount(int samples) override;
+    void showDuration(std::int32_t seconds) override;
+    void showRecordingStarted(const std::string& date, const std::string& time) override;
+    void showRecordingEnded() override;
+    void enableStart() override;
+
+    void showDate(const std::string& date);
+    // Dims or enables the timing and the recorder's buttons for the transfer mode shown (left alone during a
+    // recording, which sets them when it ends); the mode's rule, nothing for a mode the firmware lacks.
+    std::optional<TransferModeRule> fitControlsToTransferMode();
+
+  private:
+    void wireUserActions();
+    void startPressed();
+    void stopPressed();
+    void stopReleased();
+    void chooseFile();
+    void sampleCountChanged();
+    void incrementChanged();
+    void transferModeChosen();
+
+    Window& window_;
+    Ui::RecorderPanel ui_;
+    // Whether the file choice and the mode selector were dimmed when the running recording started.
+    bool fileChoiceDimmedBefore_ = false;
+    bool modeDimmedBefore_ = false;
+};

@@ -1,0 +1,39 @@
+// What a recording needs of the recorder page: the plan the user set, and the places that show the file,
+// the state, the samples and the time. The page implements it; the recording knows no widgets.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct Window;
+
+class RecorderView {
+  public:
+    // What the user set for the next recording.
+    virtual std::uint16_t transferMode() const = 0;
+    virtual double increment() const = 0;
+    virtual std::uint16_t sampleCount() const = 0;
+
+    // The file the next recording writes.
+    virtual void showFile(const std::string& path) = 0;
+    // The state box: its text, and its colours for a running, ended or failed recording.
+    enum class BoxStyle { Running, Completed, Failed };
+    virtual void showBox(const std::string& text) = 0;
+    virtual void paintBox(BoxStyle style) = 0;
+    virtual void showSampleCount(int samples) = 0;
+    // The four duration fields, from a whole number of seconds.
+    virtual void showDuration(std::int32_t seconds) = 0;
+    // A recording starts: what would start another use of the line or change its file or mode is dimmed,
+    // the fields that follow it are enabled and show its start.
+    virtual void showRecordingStarted(const std::string& date, const std::string& time) = 0;
+    // A recording ended: START enabled again, the file choice and the mode selector as they were before it.
+    virtual void showRecordingEnded() = 0;
+    virtual void enableStart() = 0;
+
+  protected:
+    ~RecorderView() = default;
+};
+
+// The recorder page of `w`.
+RecorderView& RecorderViewOf(Window& w);
