@@ -81,22 +81,6 @@ constexpr int PARAPANEL2_SLIDEVideoThreshold =
 constexpr int PARAPANEL2_CBTNSaveThreshold = 108; // save auto video threshold button
 
 
-// CalibrationPanel (calibration_panel.ui)
-constexpr int CALPANEL_TBOXShowHideCalib =
-    100; // InfoBox, four-line sensor model text (right double-click shows the objective controls)
-constexpr int CALPANEL_CheckStep1 = 101;            // step-1 box, activates the calibration
-constexpr int CALPANEL_NominalWidthInput = 102;     // nominal width input of the reference object
-constexpr int CALPANEL_MeasuredObjectDisplay = 103; // measured calibration object display (MeasValue)
-constexpr int CALPANEL_ButtonAcceptObject1 = 104;   // ACCEPT calibration object button
-constexpr int CALPANEL_WidthFactorDisplay = 105;    // width factor display (WidthFactor)
-constexpr int CALPANEL_ButtonSaveCalValues = 106;   // SAVE calibration values button
-constexpr int CALPANEL_DiscardCalibration = 107;    // EXIT calibration button
-constexpr int CALPANEL_Slope = 108;                 // slope field, um-Slope in micrometres per pixel
-constexpr int CALPANEL_WidthSlope = 109;    // width slope display, um-Slope-Width in micrometres per pixel
-constexpr int CALPANEL_BINSWopmode = 110;   // CCD operation mode switch (CCD-Operation-Mode)
-constexpr int CALPANEL_ObjectiveType = 111; // objective type selector (camera models)
-constexpr int CALPANEL_WriteXFLASH = 112;   // objective type change button
-constexpr int CALPANEL_ReadXFLASH = 113;    // evaluation graph x-range reset button
 
 // ConnectPanel (connect_panel.ui)
 constexpr int CONNECTPANEL_DROPBaudRate = 3;    // baud-rate selector (BaudIndex 0..4)

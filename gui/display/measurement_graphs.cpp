@@ -1,6 +1,8 @@
 #include "gui/display/measurement_graphs.h"
 #include "gui/shell/window.h"
 
+#include "gui/procedures/calibration_view.h"
+
 #include "core/control_rules.h"
 #include "core/display_math.h"
 #include "gui/params/param_state.h"
@@ -102,8 +104,8 @@ void ShowMeasurement(Window& w) {
     ShowToleranceLengths(w, v);
     ShowLimitColour(w, v);
 
-    if (tk::GetCtrlInt(w.shell.calibPanel, CALPANEL_CheckStep1) == 1)
-        SetInt(w.shell.calibPanel, CALPANEL_MeasuredObjectDisplay, m.measValue);
+    if (CalibrationView& calibration = CalibrationViewOf(w); calibration.step1On())
+        calibration.showMeasuredWidth(m.measValue);
 
     DrawEvaluationGraph(w, v);
 

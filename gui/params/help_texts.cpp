@@ -85,14 +85,14 @@ const HelpEntry kHelp[] = {
      "KORVA-sensor.\nATTENTION:LIGHT-MEASURING SECTION\nAT SENOSR MUST BE FREE !"},
     {"CC_ButtonTeach", 1, Anchor::LeftEdge, 100, -10,
      "TEACH-BUTTON:\nStart teach procedure at KORVA-sensor.\nThe actual pixel-position == teach value"},
-    {"CC_BINSWopmode", 1, Anchor::RightEdge, 65, -10,
+    {"ccdOperationModeSwitch", 1, Anchor::RightEdge, 65, -10,
      "CCD-OPERATION-MODE:\nWith this binary-switch the operation mode for\nthe ccd-cmos receiver is set."},
-    {"CC_ButtonAcceptObject1", 1, Anchor::RightEdge, 30, -10,
+    {"acceptButton", 1, Anchor::RightEdge, 30, -10,
      "Accept:\nAccept actual pixel-value of \ncalibration object"},
-    {"CC_CheckStep1", 1, Anchor::RightEdge, 60, -10,
+    {"step1Check", 1, Anchor::RightEdge, 60, -10,
      "ACTIVATE WIDHT-CALIBRATION:\nStart calibration procedure for WIDTH\nmeasurement at the sensor.\nPlace "
      "reference object of known diameter\ninto the light-measureing-section."},
-    {"CC_DiscardCalibration", 1, Anchor::RightEdge, 30, -10,
+    {"exitButton", 1, Anchor::RightEdge, 30, -10,
      "EXIT-CALIBRATION:\nExit the calibration procedure!\nThe current values are not stored!\n"},
     {"transferModeSelector", 2, Anchor::WidthOnly, 30, 10,
      "RS-232-MODE:\nDrop-Down function element to preset the\nworking mode of the serial rs232 "

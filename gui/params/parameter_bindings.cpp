@@ -1,6 +1,7 @@
 #include "gui/params/parameter_bindings.h"
 #include "gui/shell/window.h"
 
+#include "gui/procedures/calibration_panel.h"
 #include "gui/recorder/recorder_panel.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
@@ -13,6 +14,12 @@ using params::P1;
 using params::Para0;
 using params::Para1;
 using params::Wide;
+
+// The controls of the pages that are panel classes, as this table names them.
+constexpr int kCcdOperationModeSwitch = 1;
+constexpr int kSlopeInput = 2;
+constexpr int kWidthSlopeDisplay = 3;
+constexpr int kTransferModeSelector = 1;
 
 const FieldBinding kBindings[] = {
     {PanelRef::Para1, PARAPANEL1_DROPanaMode, P0(&Para0::analogOutMode)},
@@ -34,10 +41,10 @@ const FieldBinding kBindings[] = {
     {PanelRef::Para2, PARAPANEL2_SLIDEVideoThreshold, P1(&Para1::videoThdFix), Conversion::VideoThreshold},
     {PanelRef::Para2, PARAPANEL2_DROP_FilterType, P1(&Para1::filterType)},
     {PanelRef::Para2, PARAPANEL2_DROPtrigmode, P0(&Para0::extInputMode)},
-    {PanelRef::Calib, CALPANEL_BINSWopmode, P0(&Para0::ccdOperationMode)},
-    {PanelRef::Calib, CALPANEL_Slope, Wide(&Para1::umSlope), Conversion::Slope},
-    {PanelRef::Calib, CALPANEL_WidthSlope, Wide(&Para1::umSlopeWidth), Conversion::Slope},
-    {PanelRef::Recorder, 0, P1(&Para1::rs232Mode)}, // the page's transfer-mode selector
+    {PanelRef::Calib, kCcdOperationModeSwitch, P0(&Para0::ccdOperationMode)},
+    {PanelRef::Calib, kSlopeInput, Wide(&Para1::umSlope), Conversion::Slope},
+    {PanelRef::Calib, kWidthSlopeDisplay, Wide(&Para1::umSlopeWidth), Conversion::Slope},
+    {PanelRef::Recorder, kTransferModeSelector, P1(&Para1::rs232Mode)},
     {PanelRef::Main, MAINPANEL_NEDITEdgeLeft, P0(&Para0::evalBegin)},
     {PanelRef::Main, MAINPANEL_NEDITEdgeRight, P0(&Para0::evalEnd)},
 };
@@ -49,9 +56,20 @@ std::span<const FieldBinding> ParameterBindings() {
 }
 
 QWidget* BoundControl(Window& w, const FieldBinding& binding) {
-    if (binding.panel == PanelRef::Recorder)
+    switch (binding.panel) {
+    case PanelRef::Recorder:
         return w.recorderPage ? w.recorderPage->form().transferModeSelector : nullptr;
-    return tk::CtrlWidget(PanelHandle(w, binding.panel), binding.control);
+    case PanelRef::Calib: {
+        if (!w.calibrationPage)
+            return nullptr;
+        const Ui::CalibrationPanel& form = w.calibrationPage->form();
+        return binding.control == kCcdOperationModeSwitch ? static_cast<QWidget*>(form.ccdOperationModeSwitch)
+               : binding.control == kSlopeInput           ? static_cast<QWidget*>(form.slopeInput)
+                                                          : static_cast<QWidget*>(form.widthSlopeDisplay);
+    }
+    default:
+        return tk::CtrlWidget(PanelHandle(w, binding.panel), binding.control);
+    }
 }
 
 int PanelHandle(Window& w, PanelRef panel) {

@@ -13,20 +13,8 @@
 
 namespace {
 
-constexpr std::uint16_t kCameraResolutionCode = 4; // the camera-type profiles
-
-void ToggleObjectiveControls(Window& w) {
-    if (w.sensor.profile.lengthResolutionCode != kCameraResolutionCode)
-        return;
-    const bool show = w.procedures.objectiveToggle == 0;
-    tk::SetCtrlVisible(w.shell.calibPanel, CALPANEL_ObjectiveType, show);
-    tk::SetCtrlVisible(w.shell.calibPanel, CALPANEL_WriteXFLASH, show);
-    w.procedures.objectiveToggle = show ? 1 : 0;
-}
-
 // Without a confirmation a running live mode ends.
-QCoro::Task<> ChangeObjectiveType(Window& w) {
-    const std::uint16_t type = tk::GetCtrlU16(w.shell.calibPanel, CALPANEL_ObjectiveType);
+QCoro::Task<> ChangeObjectiveType(Window& w, std::uint16_t type) {
     sensorlink::SensorLink* link = w.sensor.port.openLink();
     if (link && (co_await link->changeObjective(type)).ok()) {
         ShowStatusLine(w, Text(Msg::ObjectiveTypeChanged));
@@ -38,35 +26,16 @@ QCoro::Task<> ChangeObjectiveType(Window& w) {
         co_await current->stop(sensorlink::StopSends::Nothing);
 }
 
+} // namespace
+
+void StartChangeObjectiveType(Window& w, std::uint16_t type) {
+    StartOperation(w, ChangeObjectiveType(w, type));
+}
+
 void ResetEvaluationGraph(Window& w) {
     const procedures::AxisRange range =
         procedures::GraphResetRange(w.sensor.profile.rangeWord, w.sensor.profile.maxPixel);
     tk::SetAxisRange(w.shell.mainPanel, MAINPANEL_EvaluationGraph, tk::AXIS_X, true, range.minimum,
                      range.maximum);
     tk::DeleteGraphPlot(w.shell.mainPanel, MAINPANEL_EvaluationGraph, -1);
-}
-
-} // namespace
-
-int CC_TBOXShowHideCalib(int, int, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    if (event == tk::EVENT_RIGHT_DOUBLE_CLICK)
-        ToggleObjectiveControls(w);
-    return 0;
-}
-
-int CC_WriteXFLASH(int, int, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    if (event == tk::EVENT_LEFT_CLICK)
-        ShowStatusLine(w, Text(Msg::ObjectiveTypeChanging));
-    else if (event == tk::EVENT_COMMIT)
-        StartOperation(w, ChangeObjectiveType(w));
-    return 0;
-}
-
-int CC_ReadXFLASH(int, int, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    if (event == tk::EVENT_COMMIT)
-        ResetEvaluationGraph(w);
-    return 0;
 }

@@ -1,8 +1,10 @@
-// The objective type of camera models: the hidden selector and change button (shown and hidden by a right
-// double-click on the model text), the change command, and the evaluation graph's range reset.
+// The objective type of camera models: the change command with the type chosen, and the evaluation graph's
+// range reset.
 #pragma once
+#include <cstdint>
 
-int CC_TBOXShowHideCalib(int panel, int control, int event, void* callbackData, int eventData1,
-                         int eventData2);
-int CC_WriteXFLASH(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CC_ReadXFLASH(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+struct Window;
+
+// Sends the objective type `type`; without a confirmation a running live mode ends.
+void StartChangeObjectiveType(Window& w, std::uint16_t type);
+void ResetEvaluationGraph(Window& w);

@@ -6,8 +6,8 @@
 #include "core/status_texts.h"
 #include "gui/display/run_mode.h"
 #include "gui/params/param_state.h"
+#include "gui/procedures/calibration_view.h"
 #include "gui/procedures/procedure_state.h"
-#include "gui/shell/control_events.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
@@ -28,24 +28,19 @@ namespace {
 constexpr double kStopPause = 0.2; // seconds a press waits for a running loop to end
 constexpr std::uint16_t kWidthEvalMode = 2;
 
-int Cal(Window& w) {
-    return w.shell.calibPanel;
+CalibrationView& Page(Window& w) {
+    return CalibrationViewOf(w);
 }
 
 void ApplyStep(Window& w, procedures::CalibrationStep step) {
-    const procedures::CalibrationControls c = procedures::ControlsFor(step);
-    tk::SetCtrlDimmed(Cal(w), CALPANEL_CheckStep1, !c.boxEnabled);
-    tk::SetCtrlInt(Cal(w), CALPANEL_CheckStep1, c.boxOn ? 1 : 0);
-    tk::SetCtrlDimmed(Cal(w), CALPANEL_ButtonAcceptObject1, !c.acceptEnabled);
-    tk::SetCtrlDimmed(Cal(w), CALPANEL_ButtonSaveCalValues, !c.saveEnabled);
+    Page(w).showStep(procedures::ControlsFor(step));
 }
 
 // The slopes the sensor now holds go into the parameter set and both slope fields.
 void TakeSlopes(Window& w, const CalibrationSlopes& slopes) {
     w.sensor.params.para1.umSlope = slopes.slope;
     w.sensor.params.para1.umSlopeWidth = slopes.widthSlope;
-    tk::SetCtrlDouble(Cal(w), CALPANEL_Slope, SlopeToMicrometres(slopes.slope));
-    tk::SetCtrlDouble(Cal(w), CALPANEL_WidthSlope, SlopeToMicrometres(slopes.widthSlope));
+    Page(w).showSlopes(SlopeToMicrometres(slopes.slope), SlopeToMicrometres(slopes.widthSlope));
 }
 
 void SetEvalModeSelector(Window& w, std::uint16_t mode) {
@@ -73,10 +68,6 @@ QCoro::Task<> AfterPressPause(Window& w) {
     const double left = w.procedures.pressPauseEnds - tk::Timer();
     if (left > 0.0)
         co_await SleepFor(left);
-}
-
-void StartStopRunningLoop(Window& w) {
-    StartOperation(w, StopRunningLoop(w));
 }
 
 // CMD_CALIBRATION with `step`; `written` appears on the StatusLine once the frame has been written. The
@@ -116,15 +107,15 @@ QCoro::Task<> ActivateCalibration(Window& w) {
     w.procedures.savedEvalMode = w.sensor.params.para0.evalMode;
     w.procedures.evalModeSaved = true;
     SetEvalModeSelector(w, kWidthEvalMode);
-    tk::SetCtrlDimmed(Cal(w), CALPANEL_CheckStep1, false);
+    Page(w).enableStep1();
     if (w.sensor.liveModeStopped)
         StartOperation(w, RunMode(w));
 }
 
 QCoro::Task<> Step1Changed(Window& w) {
     co_await AfterPressPause(w);
-    const bool on = tk::GetCtrlInt(Cal(w), CALPANEL_CheckStep1) == 1;
-    tk::SetCtrlDimmed(Cal(w), CALPANEL_ButtonAcceptObject1, !on);
+    const bool on = Page(w).step1On();
+    Page(w).setAcceptEnabled(on);
     if (on)
         w.procedures.calibrationStarted = 0;
     // Every switching on activates anew; switching off only dims ACCEPT.
@@ -136,10 +127,10 @@ QCoro::Task<> Step1Changed(Window& w) {
 
 QCoro::Task<> AcceptObject(Window& w) {
     co_await AfterPressPause(w);
-    const std::uint16_t nominal = tk::GetCtrlU16(Cal(w), CALPANEL_NominalWidthInput);
+    const std::uint16_t nominal = Page(w).nominalWidth();
     if (const auto factor = procedures::WidthFactor(nominal, w.sensor.measurement.measValue))
         w.procedures.widthFactor = *factor;
-    tk::SetCtrlDouble(Cal(w), CALPANEL_WidthFactorDisplay, w.procedures.widthFactor);
+    Page(w).showWidthFactor(w.procedures.widthFactor);
     ApplyStep(w, procedures::CalibrationStep::Accepted);
 }
 
@@ -149,7 +140,7 @@ QCoro::Task<> SaveCalibrationValues(Window& w) {
         ShowStatusLine(w, Text(Msg::NoWidthAccepted));
         co_return;
     }
-    const auto slope = SlopeFromMicrometres(tk::GetCtrlDouble(Cal(w), CALPANEL_Slope));
+    const auto slope = SlopeFromMicrometres(Page(w).slopeMicrometres());
     const auto widthSlope = procedures::SlopeFromFactor(w.procedures.widthFactor);
     if (!slope || !widthSlope) {
         ShowStatusLine(w, Text(Msg::SlopeOutOfRange));
@@ -195,8 +186,14 @@ QCoro::Task<> DiscardCalibration(Window& w) {
     ApplyStep(w, procedures::CalibrationStep::Idle);
     w.procedures.calibrationStarted = 0;
     w.procedures.evalModeSaved = false;
-    tk::SetCtrlDouble(Cal(w), CALPANEL_WidthFactorDisplay, 0.0);
+    Page(w).showWidthFactor(0.0);
     ShowFirstParameterPage(w);
+}
+
+} // namespace
+
+void StopRunningLoopForCalibration(Window& w) {
+    StartOperation(w, StopRunningLoop(w));
 }
 
 void StartStep1Changed(Window& w) {
@@ -207,32 +204,10 @@ void StartAcceptObject(Window& w) {
     StartOperation(w, AcceptObject(w));
 }
 
+void StartSaveCalibrationValues(Window& w) {
+    StartOperation(w, SaveCalibrationValues(w));
+}
+
 void StartDiscardCalibration(Window& w) {
     StartOperation(w, DiscardCalibration(w));
-}
-
-} // namespace
-
-int CC_CheckStep1(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return HandleControlEvent(w, panel, control, event,
-                              {.commit = &StartStep1Changed, .leftClick = &StartStopRunningLoop});
-}
-
-int CC_ButtonAcceptObject1(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return HandleControlEvent(w, panel, control, event,
-                              {.commit = &StartAcceptObject, .leftClick = &StartStopRunningLoop});
-}
-
-int CC_ButtonSaveCalValues(int, int, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    if (event == tk::EVENT_COMMIT)
-        StartOperation(w, SaveCalibrationValues(w));
-    return 0;
-}
-
-int CC_DiscardCalibration(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return HandleControlEvent(w, panel, control, event, {.commit = &StartDiscardCalibration});
 }

@@ -3,10 +3,12 @@
 // RAM), EXIT (leave without storing, back to the first parameter page).
 #pragma once
 
-int CC_CheckStep1(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CC_ButtonAcceptObject1(int panel, int control, int event, void* callbackData, int eventData1,
-                           int eventData2);
-int CC_ButtonSaveCalValues(int panel, int control, int event, void* callbackData, int eventData1,
-                           int eventData2);
-int CC_DiscardCalibration(int panel, int control, int event, void* callbackData, int eventData1,
-                          int eventData2);
+struct Window;
+
+// The press of the step box or ACCEPT: a running loop ends first, and the release waits for that.
+void StopRunningLoopForCalibration(Window& w);
+// The releases: the step box switched, ACCEPT, SAVE and EXIT, each an operation of the window.
+void StartStep1Changed(Window& w);
+void StartAcceptObject(Window& w);
+void StartSaveCalibrationValues(Window& w);
+void StartDiscardCalibration(Window& w);

@@ -1,6 +1,7 @@
 #include "gui/profiles/hardware_info.h"
 #include "gui/shell/window.h"
 
+#include "gui/procedures/calibration_panel.h"
 #include "gui/recorder/recorder_panel.h"
 
 #include "core/profile_table.h"
@@ -27,7 +28,8 @@ void ApplyProfile(Window& w, const profiles::Profile& p) {
     const int main = w.shell.mainPanel;
     const int pp1 = w.shell.paraPanel1;
     const int pp2 = w.shell.paraPanel2;
-    const int cal = w.shell.calibPanel;
+    // An identification that ends after the window closed finds no calibration page.
+    const Ui::CalibrationPanel* calibration = w.calibrationPage ? &w.calibrationPage->form() : nullptr;
 
     tk::SetAxisRange(main, MAINPANEL_GRAPHVideo, tk::AXIS_X, true, 1.0, p.videoAxisMax);
     tk::SetAxisRange(main, MAINPANEL_GRAPHData, tk::AXIS_X, true, 1.0, 256.0);
@@ -35,12 +37,12 @@ void ApplyProfile(Window& w, const profiles::Profile& p) {
     for (int i = 0; i < 256; ++i)
         w.video.videoPointPositions[i] = static_cast<double>(i) * p.pointStep;
 
-    if (p.infoBox)
+    if (p.infoBox && calibration)
         for (int line = 0; line < 4; ++line)
-            tk::ReplaceTextBoxLine(cal, CALPANEL_TBOXShowHideCalib, line,
+            tk::ReplaceTextBoxLine(calibration->stepsTextBox, line,
                                    (*p.infoBox)[static_cast<std::size_t>(line)]);
-    if (p.objective)
-        tk::SetCtrlInt(cal, CALPANEL_ObjectiveType, *p.objective);
+    if (p.objective && calibration)
+        tk::SetCtrlInt(calibration->objectiveTypeSelector, *p.objective);
     if (p.lengthDigits)
         tk::SetCtrlPrecision(main, MAINPANEL_LengthDisplay, *p.lengthDigits);
 
@@ -72,8 +74,8 @@ void ApplyProfile(Window& w, const profiles::Profile& p) {
         tk::SetCtrlDimmed(pp1, PARAPANEL1_NUMtrgPix, true);
         tk::SetCtrlDimmed(main, MAINPANEL_TriggerPixels, true);
     }
-    if (p.ccdSwitchDimmed)
-        tk::SetCtrlDimmed(cal, CALPANEL_BINSWopmode, true);
+    if (p.ccdSwitchDimmed && calibration)
+        tk::SetCtrlDimmed(calibration->ccdOperationModeSwitch, true);
 
     if (p.evalWindowMin)
         w.sensor.profile.evalWindowMin = *p.evalWindowMin;

@@ -2,6 +2,7 @@
 #include "gui/shell/window.h"
 
 #include "core/recorder_file.h"
+#include "gui/procedures/calibration_panel.h"
 #include "gui/recorder/data_recorder.h"
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
@@ -187,12 +188,8 @@ void RecorderPanel::incrementChanged() {
     const tk::UserActionScope action;
     if (auto seconds = recorder::PreviewAfterIncrementChange(sampleCount(), increment()))
         showDuration(*seconds);
-    if (increment() == static_cast<double>(window_.recorder.serviceCode)) {
-        const int calib = window_.shell.calibPanel;
-        tk::SetCtrlVisible(calib, CALPANEL_WriteXFLASH, true);
-        tk::SetCtrlDimmed(calib, CALPANEL_WriteXFLASH, false);
-        tk::SetCtrlDimmed(calib, CALPANEL_Slope, false);
-    }
+    if (increment() == static_cast<double>(window_.recorder.serviceCode) && window_.calibrationPage)
+        window_.calibrationPage->openServiceControls();
 }
 
 // The mode reaches the parameter set when the parameters are next collected from the controls; the IN0

@@ -2,7 +2,6 @@
 
 #include "ui/panel_ids.h"
 
-#include "ui_calibration_panel.h"
 #include "ui_connect_panel.h"
 #include "ui_main_panel.h"
 #include "ui_para_panel1.h"
@@ -27,8 +26,6 @@ QWidget* CreatePanelWidget(int resourceNumber) {
         return Build<Ui::ParaPanel1>();
     case PANEL_PARA2:
         return Build<Ui::ParaPanel2>();
-    case PANEL_CALIB:
-        return Build<Ui::CalibrationPanel>();
     case PANEL_CONNECT:
         return Build<Ui::ConnectPanel>();
     default:

@@ -9,6 +9,7 @@
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_controls.h"
 #include "gui/params/parameter_display.h"
+#include "gui/procedures/calibration_panel.h"
 #include "gui/procedures/procedure_callbacks.h"
 #include "gui/procedures/procedure_state.h"
 #include "gui/recorder/data_recorder.h"
@@ -51,6 +52,10 @@ int LoadPanels(Window& w) {
             auto* page = new RecorderPanel(w);
             *p.handle = tk::AdoptPanel(w.shell.mainPanel, page, p.resource, page->controls());
             w.recorderPage = *p.handle > 0 ? page : nullptr;
+        } else if (p.resource == PANEL_CALIB) {
+            auto* page = new CalibrationPanel(w);
+            *p.handle = tk::AdoptPanel(w.shell.mainPanel, page, p.resource, page->controls());
+            w.calibrationPage = *p.handle > 0 ? page : nullptr;
         } else {
             *p.handle = tk::LoadPanel(p.parent ? w.shell.mainPanel : 0, p.resource);
         }
@@ -63,6 +68,8 @@ int LoadPanels(Window& w) {
             w.shell.mainPanel = w.shell.paraPanel1 = w.shell.paraPanel2 = 0;
             w.shell.recorderPanel = w.shell.calibPanel = w.shell.connectPanel = 0;
             w.recorderPage = nullptr;
+            w.calibrationPage = nullptr;
+            w.calibrationPage = nullptr;
             return -1;
         }
     }
@@ -157,6 +164,7 @@ void ShutdownApplication(Window& w) {
         *panel = 0;
     }
     w.recorderPage = nullptr;
+    w.calibrationPage = nullptr;
 }
 
 int RunApplication(Window& w) {

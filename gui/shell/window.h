@@ -11,6 +11,7 @@
 #include "gui/shell/shell_state.h"
 #include "model/sensor.h"
 
+class CalibrationPanel;
 class RecorderPanel;
 
 // The last 100 samples of the roll graph's six traces, interleaved, oldest first. Kept from one run to the
@@ -30,6 +31,7 @@ struct Window {
     ConnectionDialogState dialog;
     // The pages that are panel classes; their panels own them.
     RecorderPanel* recorderPage = nullptr;
+    CalibrationPanel* calibrationPage = nullptr;
     // Operations started (StartOperation) and not yet ended.
     int operationsRunning = 0;
     // Keeps the exchanges of one user action together on the line.

@@ -63,7 +63,8 @@ int LoadPanel(int parentPanel, int resourceNumber);
 // activation and a place in the keyboard order; the class wires their actions itself. The panel takes the
 // widget. Returns its handle, or -1 (the widget deleted) when the parent is unknown or `resourceNumber` is
 // made to fail.
-int AdoptPanel(int parentPanel, QWidget* panelWidget, int resourceNumber, const std::vector<QWidget*>& controls);
+int AdoptPanel(int parentPanel, QWidget* panelWidget, int resourceNumber,
+               const std::vector<QWidget*>& controls);
 void DiscardPanel(int panel);
 void DisplayPanel(int panel);
 void HidePanel(int panel);

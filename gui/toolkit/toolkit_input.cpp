@@ -108,7 +108,7 @@ class InputFilter : public QObject {
         }
         case QEvent::MouseButtonDblClick: {
             auto* me = static_cast<QMouseEvent*>(ev);
-            if (me->button() != Qt::RightButton)
+            if (me->button() != Qt::RightButton || w->property("tkAdopted").toBool())
                 return false;
             if (ctrlProp.isValid())
                 Dispatch(panel, ctrlProp.toInt(), EVENT_RIGHT_DOUBLE_CLICK);
@@ -170,7 +170,11 @@ void WireControl(QWidget* w, int panel, int control, bool connectActions) {
     for (QWidget* child : w->findChildren<QWidget*>())
         Tag(child, panel, control);
     if (!connectActions) {
-        // A panel class connects the actions; a number is taken when its entry is finished, as here.
+        // A panel class connects the actions and takes the double-clicks; a number is taken when its entry
+        // is finished, as here.
+        w->setProperty("tkAdopted", true);
+        for (QWidget* child : w->findChildren<QWidget*>())
+            child->setProperty("tkAdopted", true);
         if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
             spin->setKeyboardTracking(false);
         if (auto* slider = qobject_cast<QSlider*>(w))

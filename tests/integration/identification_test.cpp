@@ -52,7 +52,7 @@ TEST_F(Identification, QzSensorIsIdentifiedAndItsRamParametersAreShown) {
     EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_NEDITTeach), 700);
     EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel1, PARAPANEL1_DROPaverage), 8);
     EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), 55);
-    EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(W().shell.calibPanel, CALPANEL_Slope), 2.5);
+    EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(CalibrationForm().slopeInput), 2.5);
     EXPECT_FALSE(tk::IsPanelVisible(W().shell.connectPanel));
 
     // The requests in order: dummy, echo with PARA0, firmware, hardware, PARA0 and PARA1 from RAM.
@@ -71,9 +71,8 @@ TEST_F(Identification, DuoSensorIsAcceptedLikeAQzSensor) {
                "--max-pixel", "4096"});
     EXPECT_FALSE(SensorControlsDimmed());
     EXPECT_EQ(Status(), "KORVA-DUO-F1-KN-R2 V3.15");
-    EXPECT_EQ(tk::GetTextBoxLine(W().shell.calibPanel, CALPANEL_TBOXShowHideCalib, 0),
-              "-------- KORVA-DUO-F1-KN-R2 --------");
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.calibPanel, CALPANEL_ObjectiveType), 2);
+    EXPECT_EQ(tk::GetTextBoxLine(CalibrationForm().stepsTextBox, 0), "-------- KORVA-DUO-F1-KN-R2 --------");
+    EXPECT_EQ(tk::GetCtrlInt(CalibrationForm().objectiveTypeSelector), 2);
     EXPECT_EQ(W().sensor.profile.evalWindowMax, 4096);
     EXPECT_EQ(W().sensor.profile.lengthResolutionCode, 4);
     EXPECT_EQ(tk::GetListLabel(RecorderForm().transferModeSelector, 3), "CONTINUOUS (3-BYTE)");

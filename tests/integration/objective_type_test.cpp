@@ -17,15 +17,13 @@ class ObjectiveType : public LiveModeFixture {
                                                       "--max-pixel",     "4096"};
         return args;
     }
-    static QWidget* Cal(int control) { return tk::CtrlWidget(W().shell.calibPanel, control); }
     static bool ObjectiveControlsVisible() {
-        const bool selector = tk::IsCtrlVisible(W().shell.calibPanel, CALPANEL_ObjectiveType);
-        EXPECT_EQ(tk::IsCtrlVisible(W().shell.calibPanel, CALPANEL_WriteXFLASH), selector)
-            << "they go together";
+        const bool selector = tk::IsCtrlVisible(CalibrationForm().objectiveTypeSelector);
+        EXPECT_EQ(tk::IsCtrlVisible(CalibrationForm().objectiveChangeButton), selector) << "they go together";
         return selector;
     }
     static void RightDoubleClickInfoBox() {
-        auto* box = qobject_cast<QPlainTextEdit*>(Cal(CALPANEL_TBOXShowHideCalib));
+        auto* box = qobject_cast<QPlainTextEdit*>(CalibrationForm().stepsTextBox);
         ASSERT_NE(box, nullptr);
         QTest::mouseDClick(box->viewport(), Qt::RightButton);
         Pump(0.05); // the event queue settles; QTest stamps the next click a double-click interval later
@@ -65,19 +63,18 @@ TEST_F(ObjectiveType, ChangeSendsTheChosenTypeWithItsTexts) {
     StartTool(CameraSensor());
     QTest::mouseClick(Widget(MAINPANEL_TOGGBTN_Calib), Qt::LeftButton);
     RightDoubleClickInfoBox();
-    Choose(W().shell.calibPanel, CALPANEL_ObjectiveType, 6);
+    Choose(CalibrationForm().objectiveTypeSelector, 6);
     sim_->markLog();
-    QTest::mousePress(Cal(CALPANEL_WriteXFLASH), Qt::LeftButton);
+    QTest::mousePress(CalibrationForm().objectiveChangeButton, Qt::LeftButton);
     EXPECT_EQ(Status(), "Change macro-objective-type...");
     EXPECT_TRUE(sim_->receivedFrames().empty()) << "the press only announces the change";
-    QTest::mouseRelease(Cal(CALPANEL_WriteXFLASH), Qt::LeftButton);
+    QTest::mouseRelease(CalibrationForm().objectiveChangeButton, Qt::LeftButton);
     ASSERT_TRUE(WaitForOperations());
     const auto frames = FramesWithCommand(frame::CMD_OBJECTIVE);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frame::WordAt(frames[0].data(), 2), 6);
     EXPECT_EQ(Status(), "Macro-objective-type change successful!");
-    EXPECT_EQ(tk::GetTextBoxLine(W().shell.calibPanel, CALPANEL_TBOXShowHideCalib, 0),
-              "-------- KORVA-DUO-F1-KN-R2 --------")
+    EXPECT_EQ(tk::GetTextBoxLine(CalibrationForm().stepsTextBox, 0), "-------- KORVA-DUO-F1-KN-R2 --------")
         << "the profile of the identified model stays";
 }
 
@@ -89,7 +86,7 @@ TEST_F(ObjectiveType, UnansweredChangeEndsRunMode) {
     RightDoubleClickInfoBox();
     // The change runs as an operation of the window; Run returns when it and run mode have ended.
     Run(
-        0.3, [&] { QTest::mouseClick(Cal(CALPANEL_WriteXFLASH), Qt::LeftButton); }, false);
+        0.3, [&] { QTest::mouseClick(CalibrationForm().objectiveChangeButton, Qt::LeftButton); }, false);
     EXPECT_EQ(Status(), "Timeout-RS-232...");
     EXPECT_TRUE(W().sensor.liveModeStopped);
     EXPECT_FALSE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun)) << "run mode has ended";
@@ -116,7 +113,7 @@ TEST_P(GraphReset, SetsTheEvaluationAxisAndEmptiesTheGraph) {
     QTest::mouseClick(Widget(MAINPANEL_TOGGBTN_Calib), Qt::LeftButton);
     if (sim_)
         sim_->markLog();
-    QTest::mouseClick(Cal(CALPANEL_ReadXFLASH), Qt::LeftButton);
+    QTest::mouseClick(CalibrationForm().graphRangeResetButton, Qt::LeftButton);
     double lo = 0.0, hi = 0.0;
     tk::GetAxisRange(main, MAINPANEL_EvaluationGraph, tk::AXIS_X, &lo, &hi);
     EXPECT_EQ(lo, 1.0);

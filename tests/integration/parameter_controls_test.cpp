@@ -399,7 +399,7 @@ TEST_F(ParameterControls, AFileWrittenByTheToolReadsBack) {
     Click(W().shell.mainPanel, MAINPANEL_RBTFile);
     chosenFile_ = FilePath("round.ini");
     W().sensor.params.para1.umSlope = 3000000000u;
-    tk::SetCtrlDouble(W().shell.calibPanel, CALPANEL_Slope, 2.5);
+    tk::SetCtrlDouble(CalibrationForm().slopeInput, 2.5);
     tk::SetCtrlInt(W().shell.paraPanel2, PARAPANEL2_NEDITTeach, 600);
     Send();
     W().sensor.params.para0.teachValue = 1;
@@ -493,7 +493,7 @@ TEST_F(ParameterControls, GetOnALineWithStrayBytesTakesNothing) {
 
 TEST_F(ParameterControls, SlopeFieldCannotHoldASlopeBeyond32Bits) {
     StartTool({}, false);
-    tk::SetCtrlDouble(W().shell.calibPanel, CALPANEL_Slope, 5000000.0);
+    tk::SetCtrlDouble(CalibrationForm().slopeInput, 5000000.0);
     ASSERT_TRUE(CollectParameters(W()));
     EXPECT_EQ(W().sensor.params.para1.umSlope, 0xFFFFFFFFu) << "the field holds the whole 32-bit range";
 }

@@ -28,8 +28,7 @@ void PrintTo(const Range& r, std::ostream* os) {
     *os << r.minimum << ".." << r.maximum;
 }
 
-Range RangeOfControl(int panel, int control) {
-    QWidget* w = tk::CtrlWidget(panel, control);
+Range RangeOfControl(QWidget* w) {
     if (auto* spin = qobject_cast<QSpinBox*>(w))
         return {double(spin->minimum()), double(spin->maximum())};
     if (auto* slider = qobject_cast<QSlider*>(w))
@@ -37,6 +36,10 @@ Range RangeOfControl(int panel, int control) {
     if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w))
         return {dspin->minimum(), dspin->maximum()};
     return {};
+}
+
+Range RangeOfControl(int panel, int control) {
+    return RangeOfControl(tk::CtrlWidget(panel, control));
 }
 
 struct LimitsCase {
@@ -83,7 +86,7 @@ TEST_P(ControlLimits, EveryParameterControlOffersItsFieldsRange) {
     EXPECT_EQ(RangeOfControl(pp2, PARAPANEL2_SLIDEpower), (Range{0, 1000}));
     EXPECT_EQ(RangeOfControl(pp2, PARAPANEL2_SLIDEVideoThreshold), (Range{10, 950}));
     EXPECT_EQ(RangeOfControl(pp2, PARAPANEL2_NEDITTeach), (Range{0, 65535}));
-    EXPECT_EQ(RangeOfControl(W().shell.calibPanel, CALPANEL_Slope), (Range{0, 4294967295.0 / 1024}));
+    EXPECT_EQ(RangeOfControl(CalibrationForm().slopeInput), (Range{0, 4294967295.0 / 1024}));
 
     // And every numeric control of a field against the table for the sensor identified.
     for (const FieldBinding& b : ParameterBindings()) {

@@ -43,8 +43,8 @@ TEST_P(SlopeRoundTrip, AnUntouchedSlopeReachesSensorAndFileWordForWord) {
     StartTool({"--param", Preset(11, slope & 0xFFFF), "--param", Preset(12, slope >> 16), "--param",
                Preset(13, widthSlope & 0xFFFF), "--param", Preset(14, widthSlope >> 16)});
     ASSERT_EQ(W().sensor.params.para1.umSlope, slope);
-    EXPECT_EQ(tk::GetCtrlDouble(W().shell.calibPanel, CALPANEL_Slope), slope / 1024.0) << "shown exactly";
-    EXPECT_EQ(tk::GetCtrlDouble(W().shell.calibPanel, CALPANEL_WidthSlope), widthSlope / 1024.0);
+    EXPECT_EQ(tk::GetCtrlDouble(CalibrationForm().slopeInput), slope / 1024.0) << "shown exactly";
+    EXPECT_EQ(tk::GetCtrlDouble(CalibrationForm().widthSlopeDisplay), widthSlope / 1024.0);
 
     // SEND to EEPROM, then GET it back.
     Click(MAINPANEL_RBTEeprom);
@@ -85,9 +85,8 @@ INSTANTIATE_TEST_SUITE_P(AwkwardSlopes, SlopeRoundTrip,
 
 TEST_F(ParameterValues, ATypedSlopeKeepsAllItsBinaryPlaces) {
     StartTool({}, false);
-    const int calib = W().shell.calibPanel;
-    tk::SetCtrlDimmed(calib, CALPANEL_Slope, false); // enabled for service work
-    auto* field = qobject_cast<QAbstractSpinBox*>(tk::CtrlWidget(calib, CALPANEL_Slope));
+    tk::SetCtrlDimmed(CalibrationForm().slopeInput, false); // enabled for service work
+    auto* field = qobject_cast<QAbstractSpinBox*>(CalibrationForm().slopeInput);
     ASSERT_NE(field, nullptr);
     const std::pair<const char*, std::uint32_t> cases[] = {
         {"1.9990234375", 2047u}, {"0.0009765625", 1u}, {"2.5", 2560u}, {"4194303.9990234375", 0xFFFFFFFFu}};

@@ -669,14 +669,13 @@ TEST_F(Recorder, DurationPreviewAndServiceCode) {
     increment->setValue(3599.0);
     EXPECT_EQ(duration(), (std::vector<int>{0, 0, 59, 59}));
 
-    const int calib = W().shell.calibPanel;
     increment->setValue(6385.0);
-    EXPECT_FALSE(tk::IsCtrlVisible(calib, CALPANEL_WriteXFLASH))
+    EXPECT_FALSE(tk::IsCtrlVisible(CalibrationForm().objectiveChangeButton))
         << "the default code is replaced by the setting";
     increment->setValue(4242.0);
-    EXPECT_TRUE(tk::IsCtrlVisible(calib, CALPANEL_WriteXFLASH));
-    EXPECT_FALSE(Dimmed(calib, CALPANEL_WriteXFLASH));
-    EXPECT_FALSE(Dimmed(calib, CALPANEL_Slope));
+    EXPECT_TRUE(tk::IsCtrlVisible(CalibrationForm().objectiveChangeButton));
+    EXPECT_FALSE(Dimmed(CalibrationForm().objectiveChangeButton));
+    EXPECT_FALSE(Dimmed(CalibrationForm().slopeInput));
 
     SaveSettings(W(), SettingsPath());
     EXPECT_NE(ReadAll(SettingsPath()).find("[SERVICE]\r\nService Code = 4242\r\n"), std::string::npos);
@@ -685,9 +684,9 @@ TEST_F(Recorder, DurationPreviewAndServiceCode) {
 TEST_F(Recorder, ServiceCodeDefaultRevealsTheObjectiveButton) {
     StartRecorderTool({"--no-line-time"});
     EXPECT_EQ(W().recorder.serviceCode, 6385);
-    EXPECT_FALSE(tk::IsCtrlVisible(W().shell.calibPanel, CALPANEL_WriteXFLASH));
+    EXPECT_FALSE(tk::IsCtrlVisible(CalibrationForm().objectiveChangeButton));
     qobject_cast<QDoubleSpinBox*>(RecorderForm().incrementInput)->setValue(6385.0);
-    EXPECT_TRUE(tk::IsCtrlVisible(W().shell.calibPanel, CALPANEL_WriteXFLASH));
+    EXPECT_TRUE(tk::IsCtrlVisible(CalibrationForm().objectiveChangeButton));
 }
 
 } // namespace

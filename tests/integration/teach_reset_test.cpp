@@ -190,10 +190,10 @@ TEST_F(TeachReset, TeachWithASlopeThatDoesNotFitSendsNothingAndRunModeGoesOn) {
     StartTool();
     ShowPage(MAINPANEL_TOGGBTN_Para2);
     // A slope field that lets through a value whose x 1024 does not fit in 32 bits.
-    auto* slope = qobject_cast<QDoubleSpinBox*>(tk::CtrlWidget(W().shell.calibPanel, CALPANEL_Slope));
+    auto* slope = qobject_cast<QDoubleSpinBox*>(CalibrationForm().slopeInput);
     ASSERT_NE(slope, nullptr);
     slope->setMaximum(1e10);
-    tk::SetCtrlDouble(W().shell.calibPanel, CALPANEL_Slope, 4194304.0);
+    tk::SetCtrlDouble(CalibrationForm().slopeInput, 4194304.0);
     sim_->markLog();
     std::string statusAfterTeach;
     int stopAfterTeach = -1;

@@ -23,27 +23,26 @@ class WidthCalibration : public LiveModeFixture {
         QTest::mouseClick(Widget(MAINPANEL_TOGGBTN_Calib), Qt::LeftButton);
         sim_->markLog();
     }
-    static QWidget* Cal(int control) { return tk::CtrlWidget(W().shell.calibPanel, control); }
     // A click inside run mode: its operation runs once the click has returned.
-    static void Click(int control) { QTest::mouseClick(Cal(control), Qt::LeftButton); }
+    static void Click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); }
     // A click and the operation it started, to its end.
-    static void ClickAndWait(int control) {
+    static void ClickAndWait(QWidget* control) {
         Click(control);
         EXPECT_TRUE(WaitForOperations(10.0)) << "the operation did not end";
     }
-    static bool CalDimmed(int control) { return tk::IsCtrlDimmed(W().shell.calibPanel, control); }
-    static int CalInt(int control) { return tk::GetCtrlInt(W().shell.calibPanel, control); }
-    static double CalDouble(int control) { return tk::GetCtrlDouble(W().shell.calibPanel, control); }
+    static bool CalDimmed(QWidget* control) { return tk::IsCtrlDimmed(control); }
+    static int CalInt(QWidget* control) { return tk::GetCtrlInt(control); }
+    static double CalDouble(QWidget* control) { return tk::GetCtrlDouble(control); }
     static int EvalModeSelector() { return tk::GetCtrlInt(W().shell.paraPanel1, PARAPANEL1_DROPevalmode); }
 
     struct Step {
         bool boxEnabled, boxOn, acceptEnabled, saveEnabled;
     };
     static void ExpectStep(const Step& s) {
-        EXPECT_EQ(!CalDimmed(CALPANEL_CheckStep1), s.boxEnabled);
-        EXPECT_EQ(CalInt(CALPANEL_CheckStep1) == 1, s.boxOn);
-        EXPECT_EQ(!CalDimmed(CALPANEL_ButtonAcceptObject1), s.acceptEnabled);
-        EXPECT_EQ(!CalDimmed(CALPANEL_ButtonSaveCalValues), s.saveEnabled);
+        EXPECT_EQ(!CalDimmed(CalibrationForm().step1Check), s.boxEnabled);
+        EXPECT_EQ(CalInt(CalibrationForm().step1Check) == 1, s.boxOn);
+        EXPECT_EQ(!CalDimmed(CalibrationForm().acceptButton), s.acceptEnabled);
+        EXPECT_EQ(!CalDimmed(CalibrationForm().saveButton), s.saveEnabled);
     }
     std::vector<Bytes> CalibrationFrames(std::uint16_t argument) const {
         std::vector<Bytes> out;
@@ -81,7 +80,7 @@ class WidthCalibration : public LiveModeFixture {
             W().sensor.liveModeStopped = true;
         });
         guard.start(10000);
-        ClickAndWait(CALPANEL_CheckStep1);
+        ClickAndWait(CalibrationForm().step1Check);
         EXPECT_FALSE(stoppedByGuard) << "run mode did not end";
     }
 };
@@ -96,11 +95,11 @@ TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
     ActivateAndMeasure(0.6, [&] {
         statusAtStart = Status();
         runModeInside = !W().sensor.liveModeStopped && Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun);
-        measuredShown = CalInt(CALPANEL_MeasuredObjectDisplay);
+        measuredShown = CalInt(CalibrationForm().measuredWidthDisplay);
         selectorWhileMeasuring = EvalModeSelector();
         ExpectStep({true, true, true, false});
-        tk::SetCtrlInt(W().shell.calibPanel, CALPANEL_NominalWidthInput, 2000);
-        Click(CALPANEL_ButtonAcceptObject1);
+        tk::SetCtrlInt(CalibrationForm().nominalWidthInput, 2000);
+        Click(CalibrationForm().acceptButton);
     });
     EXPECT_EQ(CalibrationFrames(1).size(), 1u);
     EXPECT_TRUE(runModeInside) << "run mode runs inside the step-1 box";
@@ -109,13 +108,13 @@ TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
     EXPECT_EQ(selectorWhileMeasuring, 2) << "the selector shows width measurement";
     EXPECT_EQ(W().sensor.params.para0.evalMode, modeBefore) << "only the selector changes";
     EXPECT_TRUE(W().sensor.liveModeStopped) << "ACCEPT ended run mode";
-    EXPECT_DOUBLE_EQ(CalDouble(CALPANEL_WidthFactorDisplay), 1.25);
+    EXPECT_DOUBLE_EQ(CalDouble(CalibrationForm().widthFactorDisplay), 1.25);
     ExpectStep({false, false, false, true});
 
     // The slope field is enabled by the service code; a user enters 9.99 there.
-    tk::SetCtrlDouble(W().shell.calibPanel, CALPANEL_Slope, 9.99);
+    tk::SetCtrlDouble(CalibrationForm().slopeInput, 9.99);
     sim_->markLog();
-    ClickAndWait(CALPANEL_ButtonSaveCalValues);
+    ClickAndWait(CalibrationForm().saveButton);
     const auto saves = CalibrationFrames(2);
     ASSERT_EQ(saves.size(), 1u);
     const std::uint16_t expectedWords[15] = {10229, 0, 1280, 0};
@@ -124,19 +123,20 @@ TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
     EXPECT_EQ(Status(), "New Calibration values in activated in RAM!");
     EXPECT_EQ(W().sensor.params.para1.umSlope, 10229u);
     EXPECT_EQ(W().sensor.params.para1.umSlopeWidth, 1280u);
-    EXPECT_DOUBLE_EQ(CalDouble(CALPANEL_Slope), 10229 / 1024.0) << "the value read back";
-    EXPECT_DOUBLE_EQ(CalDouble(CALPANEL_WidthSlope), 1.25);
+    EXPECT_DOUBLE_EQ(CalDouble(CalibrationForm().slopeInput), 10229 / 1024.0) << "the value read back";
+    EXPECT_DOUBLE_EQ(CalDouble(CalibrationForm().widthSlopeDisplay), 1.25);
     EXPECT_EQ(EvalModeSelector(), 2);
     ExpectStep({false, false, false, false});
 
     sim_->markLog();
-    ClickAndWait(CALPANEL_DiscardCalibration);
+    ClickAndWait(CalibrationForm().exitButton);
     EXPECT_EQ(CalibrationFrames(0).size(), 1u);
     EXPECT_EQ(Status(), "Calibration stopped successfully!");
     EXPECT_EQ(W().sensor.params.para0.evalMode, modeBefore);
     EXPECT_EQ(EvalModeSelector(), modeBefore);
-    EXPECT_DOUBLE_EQ(CalDouble(CALPANEL_WidthFactorDisplay), 0.0);
-    EXPECT_DOUBLE_EQ(CalDouble(CALPANEL_WidthSlope), 1.25) << "the sensor keeps the saved slopes";
+    EXPECT_DOUBLE_EQ(CalDouble(CalibrationForm().widthFactorDisplay), 0.0);
+    EXPECT_DOUBLE_EQ(CalDouble(CalibrationForm().widthSlopeDisplay), 1.25)
+        << "the sensor keeps the saved slopes";
     ExpectStep({true, false, false, false});
     EXPECT_TRUE(tk::IsPanelVisible(W().shell.paraPanel1));
     EXPECT_FALSE(tk::IsPanelVisible(W().shell.calibPanel));
@@ -147,15 +147,15 @@ TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
 TEST_F(WidthCalibration, BoxOnOffOnActivatesTwiceAndExitDuringRunModeStopsItFirst) {
     StartWithObject();
     ActivateAndMeasureAfterRuns(2, [&] {
-        Click(CALPANEL_CheckStep1); // off: ends run mode, dims ACCEPT, activates nothing
+        Click(CalibrationForm().step1Check); // off: ends run mode, dims ACCEPT, activates nothing
     });
-    EXPECT_TRUE(CalDimmed(CALPANEL_ButtonAcceptObject1));
+    EXPECT_TRUE(CalDimmed(CalibrationForm().acceptButton));
     EXPECT_EQ(CalibrationFrames(1).size(), 1u);
 
     bool exitedWhileRunning = false;
     ActivateAndMeasureAfterRuns(2, [&] {
         exitedWhileRunning = !W().sensor.liveModeStopped;
-        Click(CALPANEL_DiscardCalibration);
+        Click(CalibrationForm().exitButton);
     });
     EXPECT_TRUE(exitedWhileRunning);
     EXPECT_EQ(CalibrationFrames(1).size(), 2u) << "every switching on activates anew";
@@ -177,12 +177,12 @@ TEST_F(WidthCalibration, BoxOnOffOnActivatesTwiceAndExitDuringRunModeStopsItFirs
 TEST_F(WidthCalibration, SaveWithoutAValidAcceptIsRefusedAndSendsNothing) {
     StartWithObject();
     ActivateAndMeasure(0.4, [] {
-        tk::SetCtrlInt(W().shell.calibPanel, CALPANEL_NominalWidthInput, 0); // the width was never entered
-        Click(CALPANEL_ButtonAcceptObject1);
+        tk::SetCtrlInt(CalibrationForm().nominalWidthInput, 0); // the width was never entered
+        Click(CalibrationForm().acceptButton);
     });
     EXPECT_DOUBLE_EQ(W().procedures.widthFactor, 0.0);
     sim_->markLog();
-    ClickAndWait(CALPANEL_ButtonSaveCalValues);
+    ClickAndWait(CalibrationForm().saveButton);
     EXPECT_TRUE(FramesWithCommand(frame::CMD_CALIBRATION).empty());
     EXPECT_EQ(Status(), "No width accepted: calibration values not saved!");
     EXPECT_EQ(W().sensor.params.para1.umSlopeWidth, 1024u) << "the tool's width slope is untouched";
@@ -192,16 +192,16 @@ TEST_F(WidthCalibration, SaveWithoutAValidAcceptIsRefusedAndSendsNothing) {
 TEST_F(WidthCalibration, SlopeThatDoesNotFitIsRefusedAndSendsNothing) {
     StartWithObject();
     ActivateAndMeasure(0.4, [] {
-        tk::SetCtrlInt(W().shell.calibPanel, CALPANEL_NominalWidthInput, 2000);
-        Click(CALPANEL_ButtonAcceptObject1);
+        tk::SetCtrlInt(CalibrationForm().nominalWidthInput, 2000);
+        Click(CalibrationForm().acceptButton);
     });
     // A slope field that lets through a value whose x 1024 does not fit in 32 bits.
-    auto* slope = qobject_cast<QDoubleSpinBox*>(Cal(CALPANEL_Slope));
+    auto* slope = qobject_cast<QDoubleSpinBox*>(CalibrationForm().slopeInput);
     ASSERT_NE(slope, nullptr);
     slope->setMaximum(1e10);
-    tk::SetCtrlDouble(W().shell.calibPanel, CALPANEL_Slope, 4194304.0);
+    tk::SetCtrlDouble(CalibrationForm().slopeInput, 4194304.0);
     sim_->markLog();
-    ClickAndWait(CALPANEL_ButtonSaveCalValues);
+    ClickAndWait(CalibrationForm().saveButton);
     EXPECT_TRUE(FramesWithCommand(frame::CMD_CALIBRATION).empty());
     EXPECT_EQ(Status().rfind("Slope out of range", 0), 0u) << Status();
     EXPECT_EQ(W().sensor.params.para1.umSlope, 1024u);
@@ -210,7 +210,7 @@ TEST_F(WidthCalibration, SlopeThatDoesNotFitIsRefusedAndSendsNothing) {
 TEST_F(WidthCalibration, ActivationTimeOutDimsAcceptSwitchesTheBoxOffAndStartsNoRunMode) {
     replyTimeout_ = kShortTimeout;
     StartWithObject({"--ignore-command", std::to_string(frame::CMD_CALIBRATION)});
-    ClickAndWait(CALPANEL_CheckStep1);
+    ClickAndWait(CalibrationForm().step1Check);
     EXPECT_EQ(Status(), "Timeout-RS-232...");
     ExpectStep({true, false, false, false});
     EXPECT_TRUE(FramesWithCommand(frame::CMD_RUN).empty());
@@ -221,7 +221,7 @@ TEST_F(WidthCalibration, ExitWithoutActivationLeavesTheEvaluationModeAlone) {
     StartWithObject();
     Choose(W().shell.paraPanel1, PARAPANEL1_DROPevalmode, 3); // chosen, not yet sent
     const std::uint16_t held = W().sensor.params.para0.evalMode;
-    ClickAndWait(CALPANEL_DiscardCalibration);
+    ClickAndWait(CalibrationForm().exitButton);
     EXPECT_EQ(Status(), "Calibration stopped successfully!");
     EXPECT_EQ(W().sensor.params.para0.evalMode, held);
     EXPECT_EQ(EvalModeSelector(), 3);
@@ -231,30 +231,38 @@ TEST_F(WidthCalibration, ExitWithoutActivationLeavesTheEvaluationModeAlone) {
 TEST_F(WidthCalibration, ProcedureControlsShowTheirHelpTexts) {
     StartTool({}, false);
     struct Case {
-        int* panel;
+        int* panel; // a toolkit panel's control, or
         int control;
+        QWidget* pageControl; // a control of a page that is a panel class
         const char* text;
     } const cases[] = {
-        {&W().shell.paraPanel2, PARAPANEL2_ButtonTeach,
+        {&W().shell.paraPanel2, PARAPANEL2_ButtonTeach, nullptr,
          "TEACH-BUTTON:\nStart teach procedure at KORVA-sensor.\nThe actual pixel-position == teach value"},
-        {&W().shell.mainPanel, MAINPANEL_ButtonReset,
+        {&W().shell.mainPanel, MAINPANEL_ButtonReset, nullptr,
          "RESET-BUTTON:\nReset the actual maxima und minima\nvalues at the KORVA-hardware.\nNo "
          "software/hardware reset is done !"},
-        {&W().shell.calibPanel, CALPANEL_CheckStep1,
+        {nullptr, 0, CalibrationForm().step1Check,
          "ACTIVATE WIDHT-CALIBRATION:\nStart calibration procedure for WIDTH\nmeasurement at the "
          "sensor.\nPlace reference object of known diameter\ninto the light-measureing-section."},
-        {&W().shell.calibPanel, CALPANEL_ButtonAcceptObject1,
+        {nullptr, 0, CalibrationForm().acceptButton,
          "Accept:\nAccept actual pixel-value of \ncalibration object"},
-        {&W().shell.calibPanel, CALPANEL_DiscardCalibration,
+        {nullptr, 0, CalibrationForm().exitButton,
          "EXIT-CALIBRATION:\nExit the calibration procedure!\nThe current values are not stored!\n"},
+    };
+    // Quick right clicks on different controls would make a double click: the toolkit's controls (dimmed
+    // without a sensor) are asked through the adapter, the page's by F1.
+    const auto askHelp = [](const Case& c) {
+        if (c.pageControl)
+            QTest::keyClick(c.pageControl, Qt::Key_F1);
+        else
+            tk::CallCtrlCallback(*c.panel, c.control, tk::EVENT_RIGHT_CLICK);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        // Through the adapter: quick right clicks on different controls would make a double click.
-        tk::CallCtrlCallback(*c.panel, c.control, tk::EVENT_RIGHT_CLICK);
+        askHelp(c);
         EXPECT_TRUE(tk::IsCtrlVisible(W().shell.mainPanel, MAINPANEL_HelpText1));
         EXPECT_EQ(tk::GetCtrlString(W().shell.mainPanel, MAINPANEL_HelpText1), c.text);
-        tk::CallCtrlCallback(*c.panel, c.control, tk::EVENT_RIGHT_CLICK);
+        askHelp(c);
         EXPECT_FALSE(tk::IsCtrlVisible(W().shell.mainPanel, MAINPANEL_HelpText1));
     }
 }

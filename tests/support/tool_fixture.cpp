@@ -36,6 +36,10 @@ const Ui::RecorderPanel& RecorderForm() {
     return W().recorderPage->form();
 }
 
+const Ui::CalibrationPanel& CalibrationForm() {
+    return W().calibrationPage->form();
+}
+
 void ToolFixture::NewWindow() {
     tk::ResetToolkitState(); // whatever an earlier test in this process left behind
     window_ = std::make_unique<Window>();

@@ -3,6 +3,7 @@
 #pragma once
 #include "support/sim_process.h"
 
+#include "gui/procedures/calibration_panel.h"
 #include "gui/recorder/recorder_panel.h"
 #include "gui/shell/window.h"
 
@@ -25,6 +26,8 @@ struct Window;
 Window& W();
 // The controls of its recorder page.
 const Ui::RecorderPanel& RecorderForm();
+// The controls of its calibration page.
+const Ui::CalibrationPanel& CalibrationForm();
 
 class ToolFixture : public testing::Test {
   public:

@@ -1,0 +1,152 @@
+#include "gui/procedures/calibration_panel.h"
+#include "gui/shell/window.h"
+
+#include "core/status_texts.h"
+#include "gui/procedures/objective_type.h"
+#include "gui/procedures/width_calibration.h"
+#include "gui/shell/status.h"
+#include "gui/toolkit/toolkit.h"
+
+#include <QMouseEvent>
+
+namespace {
+
+constexpr std::uint16_t kCameraResolutionCode = 4; // the camera-type profiles
+
+// Stands in for the page once the window has closed, for an operation that ends after it.
+class NoCalibrationPage final : public CalibrationView {
+  public:
+    std::uint16_t nominalWidth() const override { return 0; }
+    double slopeMicrometres() const override { return 0.0; }
+    bool step1On() const override { return false; }
+    void showStep(const procedures::CalibrationControls&) override {}
+    void enableStep1() override {}
+    void setAcceptEnabled(bool) override {}
+    void showSlopes(double, double) override {}
+    void showWidthFactor(double) override {}
+    void showMeasuredWidth(int) override {}
+};
+
+// A user action of the page, counted as the toolkit counts its callbacks.
+template <class Action> auto Counted(Window& w, Action action) {
+    return [&w, action] {
+        const tk::UserActionScope counted;
+        action(w);
+    };
+}
+
+} // namespace
+
+CalibrationView& CalibrationViewOf(Window& w) {
+    static NoCalibrationPage none; // holds nothing: every call does nothing
+    return w.calibrationPage ? static_cast<CalibrationView&>(*w.calibrationPage) : none;
+}
+
+CalibrationPanel::CalibrationPanel(Window& window) : window_(window) {
+    ui_.setupUi(this);
+    wireUserActions();
+}
+
+// A press that needs the line ends a running loop first; its release acts after the pause that lets the loop
+// end. Values the program sets raise none of these: the window sets them with the signals blocked.
+void CalibrationPanel::wireUserActions() {
+    Window& w = window_;
+    connect(ui_.step1Check, &QAbstractButton::pressed, this, Counted(w, &StopRunningLoopForCalibration));
+    connect(ui_.step1Check, &QAbstractButton::clicked, this, Counted(w, &StartStep1Changed));
+    connect(ui_.acceptButton, &QAbstractButton::pressed, this, Counted(w, &StopRunningLoopForCalibration));
+    connect(ui_.acceptButton, &QAbstractButton::clicked, this, Counted(w, &StartAcceptObject));
+    connect(ui_.saveButton, &QAbstractButton::clicked, this, Counted(w, &StartSaveCalibrationValues));
+    connect(ui_.exitButton, &QAbstractButton::clicked, this, Counted(w, &StartDiscardCalibration));
+    connect(ui_.objectiveChangeButton, &QAbstractButton::pressed, this,
+            Counted(w, [](Window& window) { ShowStatusLine(window, Text(Msg::ObjectiveTypeChanging)); }));
+    connect(ui_.objectiveChangeButton, &QAbstractButton::clicked, this, Counted(w, [this](Window& window) {
+                StartChangeObjectiveType(window, tk::GetCtrlU16(ui_.objectiveTypeSelector));
+            }));
+    connect(ui_.graphRangeResetButton, &QAbstractButton::clicked, this, Counted(w, &ResetEvaluationGraph));
+    // The model text's right double-click shows or hides the objective controls.
+    ui_.stepsTextBox->viewport()->installEventFilter(this);
+}
+
+bool CalibrationPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_.stepsTextBox->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton && ui_.stepsTextBox->isEnabled()) {
+        const tk::UserActionScope counted;
+        toggleObjectiveControls();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+std::vector<QWidget*> CalibrationPanel::controls() const {
+    return {ui_.stepsTextBox,
+            ui_.step1Check,
+            ui_.exitButton,
+            ui_.measuredWidthDisplay,
+            ui_.nominalWidthInput,
+            ui_.acceptButton,
+            ui_.widthFactorDisplay,
+            ui_.saveButton,
+            ui_.slopeInput,
+            ui_.widthSlopeDisplay,
+            ui_.ccdOperationModeSwitch,
+            ui_.graphRangeResetButton,
+            ui_.objectiveTypeSelector,
+            ui_.objectiveChangeButton};
+}
+
+std::uint16_t CalibrationPanel::nominalWidth() const {
+    return tk::GetCtrlU16(ui_.nominalWidthInput);
+}
+
+double CalibrationPanel::slopeMicrometres() const {
+    return ui_.slopeInput->value();
+}
+
+bool CalibrationPanel::step1On() const {
+    return ui_.step1Check->isChecked();
+}
+
+void CalibrationPanel::showStep(const procedures::CalibrationControls& c) {
+    tk::SetCtrlDimmed(ui_.step1Check, !c.boxEnabled);
+    tk::SetCtrlInt(ui_.step1Check, c.boxOn ? 1 : 0);
+    tk::SetCtrlDimmed(ui_.acceptButton, !c.acceptEnabled);
+    tk::SetCtrlDimmed(ui_.saveButton, !c.saveEnabled);
+}
+
+void CalibrationPanel::enableStep1() {
+    ui_.step1Check->setEnabled(true);
+}
+
+void CalibrationPanel::setAcceptEnabled(bool enabled) {
+    ui_.acceptButton->setEnabled(enabled);
+}
+
+void CalibrationPanel::showSlopes(double slopeMicrometres, double widthSlopeMicrometres) {
+    tk::SetCtrlDouble(ui_.slopeInput, slopeMicrometres);
+    tk::SetCtrlDouble(ui_.widthSlopeDisplay, widthSlopeMicrometres);
+}
+
+void CalibrationPanel::showWidthFactor(double factor) {
+    tk::SetCtrlDouble(ui_.widthFactorDisplay, factor);
+}
+
+// Written only when it changes: run mode shows every measurement.
+void CalibrationPanel::showMeasuredWidth(int width) {
+    if (tk::GetCtrlInt(ui_.measuredWidthDisplay) != width)
+        tk::SetCtrlInt(ui_.measuredWidthDisplay, width);
+}
+
+void CalibrationPanel::openServiceControls() {
+    tk::SetCtrlVisible(ui_.objectiveChangeButton, true);
+    ui_.objectiveChangeButton->setEnabled(true);
+    ui_.slopeInput->setEnabled(true);
+}
+
+void CalibrationPanel::toggleObjectiveControls() {
+    if (window_.sensor.profile.lengthResolutionCode != kCameraResolutionCode)
+        return;
+    const bool show = window_.procedures.objectiveToggle == 0;
+    tk::SetCtrlVisible(ui_.objectiveTypeSelector, show);
+    tk::SetCtrlVisible(ui_.objectiveChangeButton, show);
+    window_.procedures.objectiveToggle = show ? 1 : 0;
+}

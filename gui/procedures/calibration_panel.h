@@ -1,0 +1,48 @@
+// The calibration page: the width calibration's steps (activate, ACCEPT, SAVE, EXIT), the slopes, the CCD
+// operation mode, the evaluation graph's range reset, and the objective type of camera models (its selector
+// and change button shown by a right double-click on the model text).
+#pragma once
+#include "gui/procedures/calibration_view.h"
+#include "ui_calibration_panel.h"
+
+#include <QWidget>
+
+#include <vector>
+
+struct Window;
+
+class CalibrationPanel : public QWidget, public CalibrationView {
+    Q_OBJECT
+
+  public:
+    explicit CalibrationPanel(Window& window);
+
+    // The page's controls, for the window's code and tests.
+    const Ui::CalibrationPanel& form() const { return ui_; }
+    // The controls that get help, key activation and a place in the keyboard order from the window.
+    std::vector<QWidget*> controls() const;
+
+    // The width calibration's view of the page.
+    std::uint16_t nominalWidth() const override;
+    double slopeMicrometres() const override;
+    bool step1On() const override;
+    void showStep(const procedures::CalibrationControls& controls) override;
+    void enableStep1() override;
+    void setAcceptEnabled(bool enabled) override;
+    void showSlopes(double slopeMicrometres, double widthSlopeMicrometres) override;
+    void showWidthFactor(double factor) override;
+    void showMeasuredWidth(int width) override;
+
+    // The service code entered as the recorder's increment: the objective change and the slope open.
+    void openServiceControls();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void wireUserActions();
+    void toggleObjectiveControls();
+
+    Window& window_;
+    Ui::CalibrationPanel ui_;
+};
