@@ -61,7 +61,7 @@ void OpenDialog(Window& w) {
     ShowServerOfPortInUse(w);
     TakeSavedValuesFromControls(w);
     RememberFormerConnection(w);
-    SetFieldVisibility(w, w.dialog.savedCommType);
+    SetFieldVisibility(w, w.dialog.saved.commType);
     SetAcceptDimmed(w, true);
     // While a connection operation holds the buttons they stay dimmed until it ends.
     if (!DialogButtonsHeld(w))
@@ -122,8 +122,8 @@ QCoro::Task<> TryToConnect(Window& w) {
     // The first attempt remembers the connection in use; later attempts keep it, so that DISCARD
     // returns to the connection the dialog was opened on.
     if (!w.dialog.attempted) {
-        w.dialog.savedPortNumber = w.sensor.portNumber;
-        w.dialog.savedBaudIndex = BaudIndexInUse(w);
+        w.dialog.saved.portNumber = w.sensor.portNumber;
+        w.dialog.saved.baudIndex = BaudIndexInUse(w);
         w.dialog.attempted = true;
     }
     w.sensor.closePort(w.sensor.portNumber);
@@ -152,16 +152,8 @@ QCoro::Task<> TryToConnect(Window& w) {
 }
 
 void AcceptSettings(Window& w) {
-    DialogFields f = ReadDialogFields(w);
-    w.sensor.commType = f.commType;
-    w.sensor.portNumber = f.portNumber;
-    w.sensor.baudIndex = f.baudIndex;
-    w.sensor.netText1 = std::move(f.netText1);
-    w.sensor.netText2 = std::move(f.netText2);
-    w.dialog.savedCommType = w.sensor.commType;
-    w.dialog.savedPortNumber = w.sensor.portNumber;
-    w.dialog.savedNetText1 = w.sensor.netText1;
-    w.dialog.savedNetText2 = w.sensor.netText2;
+    w.dialog.saved = ReadDialogFields(w);
+    UseConnection(w, w.dialog.saved);
     w.dialog.attempted = false;
     SaveSettings(w, w.shell.settingsPath);
     CloseDialog(w);
@@ -169,19 +161,9 @@ void AcceptSettings(Window& w) {
 
 QCoro::Task<> DiscardSettings(Window& w) {
     const HoldDialogButtons held(w);
-    const int dlg = Dialog(w);
     const int portInUse = w.sensor.portNumber;
-    w.sensor.commType = w.dialog.savedCommType;
-    w.sensor.portNumber = w.dialog.savedPortNumber;
-    w.sensor.baudIndex = w.dialog.savedBaudIndex;
-    w.sensor.netText1 = w.dialog.savedNetText1;
-    w.sensor.netText2 = w.dialog.savedNetText2;
-    tk::SetCtrlInt(dlg, CONNECTPANEL_DROPCommType, w.sensor.commType);
-    tk::SetCtrlInt(dlg, CONNECTPANEL_NUMrs232comport, w.sensor.portNumber);
-    tk::SetCtrlInt(dlg, CONNECTPANEL_DROPBaudRate, w.sensor.baudIndex);
-    tk::SetCtrlInt(dlg, CONNECTPANEL_DROPNetProtocol, w.dialog.savedProtocol);
-    tk::SetCtrlString(dlg, CONNECTPANEL_NetAddress, w.sensor.netText1);
-    tk::SetCtrlString(dlg, CONNECTPANEL_EDITIpAdress, w.sensor.netText2);
+    UseConnection(w, w.dialog.saved);
+    ShowDialogFields(w, w.dialog.saved);
     SetAcceptDimmed(w, true);
     CloseDialog(w);
     // Last, so that a former sensor that no longer answers opens the dialog again.
@@ -217,8 +199,8 @@ QCoro::Task<> ChangeBaudRate(Window& w) {
         SetStatusText(w, Text(Msg::BaudRateChanged));
         tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNTryToConnect, false);
         // The sensor no longer listens at the former rate: DISCARD keeps the new one for this port.
-        if (w.sensor.portNumber == w.dialog.savedPortNumber)
-            w.dialog.savedBaudIndex = w.sensor.baudIndex;
+        if (w.sensor.portNumber == w.dialog.saved.portNumber)
+            w.dialog.saved.baudIndex = w.sensor.baudIndex;
     } else if (changed.status == sensorlink::Status::PortLost && changed.value < 0) {
         SetStatusText(w, OpenResultText(changed.value)); // confirmed, but the port did not open again
     } else {

@@ -4,6 +4,16 @@
 #include <map>
 #include <string>
 
+// A connection as the dialog's fields show it: type, port number, rate index, the server's address and TCP
+// port, and its protocol (0 RFC 2217, 1 raw TCP).
+struct DialogFields {
+    int commType = 0;
+    std::uint16_t portNumber = 1;
+    std::uint16_t baudIndex = 1;
+    std::string netText1, netText2;
+    int protocol = 0;
+};
+
 // What the dialog remembers of the connection that was in use when it opened, so that DISCARD can bring
 // that connection back after attempts on other ports or rates.
 struct ConnectionDialogState {
@@ -11,12 +21,7 @@ struct ConnectionDialogState {
     bool formerOpen = false;       // the former port was open when the dialog opened
     bool formerIdentified = false; // and a sensor had been identified on it
     std::map<int, std::string> formerPortMap; // port numbers and their devices when the dialog opened
-    int savedProtocol = 0; // the server protocol DISCARD shows again (0 RFC 2217, 1 raw TCP)
-    // The connection DISCARD brings back: type, port number, rate index and the server fields.
-    int savedCommType = 0;
-    std::uint16_t savedPortNumber = 1;
-    std::uint16_t savedBaudIndex = 1;
-    std::string savedNetText1, savedNetText2;
+    DialogFields saved;                       // the connection DISCARD brings back
     int buttonsHeld = 0;       // operations that connect or identify and keep the buttons dimmed
     bool acceptDimmed = false; // the state ACCEPT takes when they have ended
 };

@@ -9,7 +9,6 @@
 #include "link/serial_devices.h"
 #include "ui/panel_ids.h"
 
-#include <utility>
 
 namespace {
 
@@ -201,19 +200,32 @@ void RememberFormerConnection(Window& w) {
 
 DialogFields ReadDialogFields(Window& w) {
     const int dlg = Dialog(w);
-    return {tk::GetCtrlInt(dlg, CONNECTPANEL_DROPCommType), tk::GetCtrlU16(dlg, CONNECTPANEL_NUMrs232comport),
-            tk::GetCtrlU16(dlg, CONNECTPANEL_DROPBaudRate), tk::GetCtrlString(dlg, CONNECTPANEL_NetAddress),
-            tk::GetCtrlString(dlg, CONNECTPANEL_EDITIpAdress)};
+    return {
+        tk::GetCtrlInt(dlg, CONNECTPANEL_DROPCommType),    tk::GetCtrlU16(dlg, CONNECTPANEL_NUMrs232comport),
+        tk::GetCtrlU16(dlg, CONNECTPANEL_DROPBaudRate),    tk::GetCtrlString(dlg, CONNECTPANEL_NetAddress),
+        tk::GetCtrlString(dlg, CONNECTPANEL_EDITIpAdress), tk::GetCtrlInt(dlg, CONNECTPANEL_DROPNetProtocol)};
+}
+
+void ShowDialogFields(Window& w, const DialogFields& fields) {
+    const int dlg = Dialog(w);
+    tk::SetCtrlInt(dlg, CONNECTPANEL_DROPCommType, fields.commType);
+    tk::SetCtrlInt(dlg, CONNECTPANEL_NUMrs232comport, fields.portNumber);
+    tk::SetCtrlInt(dlg, CONNECTPANEL_DROPBaudRate, fields.baudIndex);
+    tk::SetCtrlInt(dlg, CONNECTPANEL_DROPNetProtocol, fields.protocol);
+    tk::SetCtrlString(dlg, CONNECTPANEL_NetAddress, fields.netText1);
+    tk::SetCtrlString(dlg, CONNECTPANEL_EDITIpAdress, fields.netText2);
+}
+
+void UseConnection(Window& w, const DialogFields& fields) {
+    w.sensor.commType = fields.commType;
+    w.sensor.portNumber = fields.portNumber;
+    w.sensor.baudIndex = fields.baudIndex;
+    w.sensor.netText1 = fields.netText1;
+    w.sensor.netText2 = fields.netText2;
 }
 
 void TakeSavedValuesFromControls(Window& w) {
-    DialogFields f = ReadDialogFields(w);
-    w.dialog.savedCommType = f.commType;
-    w.dialog.savedPortNumber = f.portNumber;
-    w.dialog.savedBaudIndex = f.baudIndex;
-    w.dialog.savedNetText1 = std::move(f.netText1);
-    w.dialog.savedNetText2 = std::move(f.netText2);
-    w.dialog.savedProtocol = tk::GetCtrlInt(Dialog(w), CONNECTPANEL_DROPNetProtocol);
+    w.dialog.saved = ReadDialogFields(w);
 }
 
 void ShowConnectDialogAfterFailedEcho(Window& w) {

@@ -18,14 +18,11 @@ void ShowConnectDialogAfterFailedEcho(Window& w);
 // The connection in use as the dialog opens: what DISCARD brings back. Fills the device list, shows the
 // device of the port number and the hint for a port that did not open.
 void RememberFormerConnection(Window& w);
-// The connection as the dialog's fields show it: type, port number, rate index and the two addresses.
-struct DialogFields {
-    int commType = 0;
-    std::uint16_t portNumber = 1;
-    std::uint16_t baudIndex = 1;
-    std::string netText1, netText2;
-};
+// The connection as the dialog's fields show it, and the fields showing `fields`.
 DialogFields ReadDialogFields(Window& w);
+void ShowDialogFields(Window& w, const DialogFields& fields);
+// `fields` become the connection the sensor is driven on (the protocol is the device's, in the port map).
+void UseConnection(Window& w, const DialogFields& fields);
 // The dialog's port, rate, type and addresses become the values DISCARD restores.
 void TakeSavedValuesFromControls(Window& w);
 

@@ -310,7 +310,7 @@ TEST_F(ConnectionDialog, ConnectClickedWhileTheDialogIsOpenStaysOnAndKeepsTheSav
     ClickConnect();
     EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), 1);
     EXPECT_TRUE(DialogOpen());
-    EXPECT_EQ(W().dialog.savedPortNumber, 1);
+    EXPECT_EQ(W().dialog.saved.portNumber, 1);
     ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
     EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_NUMrs232comport), 1);
 }

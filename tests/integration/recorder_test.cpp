@@ -371,8 +371,10 @@ TEST_F(Recorder, StopRightAfterAReplyWritesThatReplyNotAClearedOne) {
 // RS-232-Mode 1: the sensor sends a record frame on each trigger edge; the tool only collects them, one per
 // 0.1 s slot at most.
 TEST_F(Recorder, TriggeredModeCollectsUnsolicitedFrames) {
-    StartRecorderTool({"--no-line-time", "--param", "ram:1:2=1", "--trigger-ms", "40"});
+    StartRecorderTool({"--no-line-time", "--param", "ram:1:2=1"});
     ASSERT_EQ(tk::GetCtrlU16(RecorderForm().transferModeSelector), 1);
+    // The edges begin once the tool is up: a frame sent in the middle of its identification is no sample.
+    ASSERT_TRUE(sim_->control("trigger-ms 40"));
     Plan(2.0, 50);
     sim_->markLog();
     std::string boxWhileRecording;
