@@ -32,13 +32,29 @@ template <typename Dialog> Dialog* OpenModal(Dialog* dialog) {
     return dialog;
 }
 
-// The answer of a popup that is awaited: the dialog stays until its answer has been read (its finished
-// signal reaches the awaiting operation queued, after a deletion on close would have come), then goes.
-template <typename Dialog> QCoro::Task<int> AwaitAnswer(Dialog* dialog) {
-    const QPointer<Dialog> alive(dialog);
-    const int answer = co_await qCoro(static_cast<QDialog*>(dialog), &QDialog::finished);
-    co_return alive ? answer : QDialog::Rejected;
-}
+// A modal popup that an operation awaits. Its finished signal reaches the operation queued, after a deletion
+// on close would have come; so the popup stays until the operation has read its answer, and goes with this.
+template <typename Dialog> class AwaitedPopup {
+  public:
+    explicit AwaitedPopup(Dialog* dialog) : dialog_(OpenModal(dialog)) {}
+    ~AwaitedPopup() {
+        if (dialog_)
+            dialog_->deleteLater();
+    }
+    AwaitedPopup(const AwaitedPopup&) = delete;
+    AwaitedPopup& operator=(const AwaitedPopup&) = delete;
+
+    // The dialog's result; Rejected when it went away unanswered.
+    QCoro::Task<int> answer() {
+        const int result = co_await qCoro(static_cast<QDialog*>(dialog_.data()), &QDialog::finished);
+        co_return dialog_ ? result : QDialog::Rejected;
+    }
+    // The dialog, while it is there.
+    Dialog* dialog() const { return dialog_.data(); }
+
+  private:
+    QPointer<Dialog> dialog_;
+};
 
 QMessageBox* NewBox(QMessageBox::Icon icon, const std::string& title, const std::string& text,
                     QMessageBox::StandardButtons buttons) {
@@ -67,9 +83,8 @@ QCoro::Task<bool> ConfirmPopup(std::string title, std::string text) {
     gPopups.push_back(req);
     if (gResponder)
         co_return gResponder(req, nullptr) != 0;
-    QMessageBox* box =
-        OpenModal(NewBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No));
-    const int answer = co_await qCoro(box, &QDialog::finished);
+    AwaitedPopup popup(NewBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No));
+    const int answer = co_await popup.answer();
     co_return answer == QMessageBox::Yes;
 }
 
@@ -90,15 +105,11 @@ QCoro::Task<std::optional<std::string>> FileSelectPopup(std::string directory, s
     // The overwrite question is the caller's own, so the dialog does not ask again.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     dialog->selectFile(QString::fromStdString(defaultName));
-    const QPointer<QFileDialog> alive(OpenModal(dialog));
-    const int result = co_await AwaitAnswer(dialog);
-    std::optional<std::string> chosen;
-    if (alive) {
-        if (result == QDialog::Accepted && !alive->selectedFiles().isEmpty())
-            chosen = alive->selectedFiles().constFirst().toStdString();
-        alive->deleteLater();
-    }
-    co_return chosen;
+    AwaitedPopup popup(dialog);
+    const int result = co_await popup.answer();
+    if (result != QDialog::Accepted || popup.dialog()->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    co_return popup.dialog()->selectedFiles().constFirst().toStdString();
 }
 
 } // namespace tk

@@ -11,6 +11,7 @@
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
+#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "support/reference_link/link_state.h"
 #include "ui/panel_ids.h"
@@ -21,12 +22,16 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
 #include <array>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -444,6 +449,33 @@ TEST_F(ParameterControls, FileDialogIsAwaitedWhileTheWindowServesEvents) {
     dialog->reject();
     ASSERT_TRUE(WaitForOperations(5.0));
     EXPECT_EQ(Status(), "Parameter not read from file!");
+}
+
+QCoro::Task<> AskInto(std::optional<bool>* answer) {
+    *answer = co_await tk::ConfirmPopup("ATTENTION", "Replace the file?");
+}
+
+// The real yes/no question: the operation that asked hears the button pressed, and the box goes once the
+// answer has been read instead of staying in the window for as long as it lives.
+TEST_F(ParameterControls, QuestionIsAnsweredAndItsBoxGoesAfterwards) {
+    StartTool({}, false);
+    tk::SetPopupResponder({});
+    std::optional<bool> answer;
+    StartOperation(W(), AskInto(&answer));
+    QPointer<QMessageBox> box;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(top); b && b->isVisible())
+                    box = b;
+            return !box.isNull();
+        },
+        5.0));
+    EXPECT_FALSE(answer.has_value());
+    box->button(QMessageBox::Yes)->click();
+    ASSERT_TRUE(WaitForOperations(5.0));
+    EXPECT_EQ(answer, std::optional<bool>(true));
+    EXPECT_TRUE(PumpUntil([&] { return box.isNull(); }, 2.0)) << "the answered box is still there";
 }
 
 TEST_F(ParameterControls, SendAndGetThroughTheSensorsMemories) {
