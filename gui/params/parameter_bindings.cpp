@@ -49,6 +49,22 @@ const FieldBinding kBindings[] = {
     {PanelRef::Main, MAINPANEL_NEDITEdgeRight, P0(&Para0::evalEnd)},
 };
 
+int PanelHandle(Window& w, PanelRef panel) {
+    switch (panel) {
+    case PanelRef::Main:
+        return w.shell.mainPanel;
+    case PanelRef::Para1:
+        return w.shell.paraPanel1;
+    case PanelRef::Para2:
+        return w.shell.paraPanel2;
+    case PanelRef::Calib:
+        return w.shell.calibPanel;
+    case PanelRef::Recorder:
+        return w.shell.recorderPanel;
+    }
+    return 0;
+}
+
 } // namespace
 
 std::span<const FieldBinding> ParameterBindings() {
@@ -70,20 +86,4 @@ QWidget* BoundControl(Window& w, const FieldBinding& binding) {
     default:
         return tk::CtrlWidget(PanelHandle(w, binding.panel), binding.control);
     }
-}
-
-int PanelHandle(Window& w, PanelRef panel) {
-    switch (panel) {
-    case PanelRef::Main:
-        return w.shell.mainPanel;
-    case PanelRef::Para1:
-        return w.shell.paraPanel1;
-    case PanelRef::Para2:
-        return w.shell.paraPanel2;
-    case PanelRef::Calib:
-        return w.shell.calibPanel;
-    case PanelRef::Recorder:
-        return w.shell.recorderPanel;
-    }
-    return 0;
 }

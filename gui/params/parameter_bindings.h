@@ -30,5 +30,3 @@ struct FieldBinding {
 std::span<const FieldBinding> ParameterBindings();
 // The control's widget (null while its panel is not loaded).
 QWidget* BoundControl(Window& w, const FieldBinding& binding);
-// The handle of a panel of the tool.
-int PanelHandle(Window& w, PanelRef panel);
