@@ -95,8 +95,8 @@ int MeasureAt(int baud, bool lineTime, double seconds) {
 
     WaitUntil([] { return false; }, 0.3); // the last run answer arrives first
     const Ui::RecorderPanel& form = W().recorderPage->form();
-    tk::SetCtrlDouble(form.incrementInput, 0.0);
-    tk::SetCtrlInt(form.sampleCountInput, 65535);
+    form.incrementInput->setValue(0.0);
+    form.sampleCountInput->setValue(65535);
     Figures recording = Measure(seconds, [&form] {
         form.startButton->click();
         // The recording runs as an operation of the window: the commit returns at once.

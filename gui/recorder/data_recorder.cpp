@@ -237,8 +237,8 @@ QCoro::Task<> RecordData(Window& w) {
 
     Recording r;
     r.mode = Page(w).transferMode();
-    const double increment = Page(w).increment();
-    const std::uint16_t sampleCount = Page(w).sampleCount();
+    const double increment = w.recorder.increment;
+    const std::uint16_t sampleCount = w.recorder.sampleCount;
     const QDateTime now = QDateTime::currentDateTime();
     const recorder::HeaderInfo header{CurrentDate(now),
                                       CurrentTime(now),

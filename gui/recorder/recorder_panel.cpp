@@ -29,8 +29,6 @@ namespace {
 class NoRecorderPage final : public RecorderView {
   public:
     std::uint16_t transferMode() const override { return 0; }
-    double increment() const override { return 0.0; }
-    std::uint16_t sampleCount() const override { return 0; }
     void showFile(const std::string&) override {}
     void showBox(const std::string&) override {}
     void paintBox(BoxStyle) override {}
@@ -50,6 +48,9 @@ RecorderView& RecorderViewOf(Window& w) {
 
 RecorderPanel::RecorderPanel(Window& window) : window_(window) {
     ui_.setupUi(this);
+    // The plan starts as the form shows it; the user's changes reach it through the slots.
+    window_.recorder.increment = ui_.incrementInput->value();
+    window_.recorder.sampleCount = static_cast<std::uint16_t>(ui_.sampleCountInput->value());
     wireUserActions();
 }
 
@@ -74,14 +75,6 @@ std::vector<QWidget*> RecorderPanel::controls() const {
 
 std::uint16_t RecorderPanel::transferMode() const {
     return tk::GetCtrlU16(ui_.transferModeSelector);
-}
-
-double RecorderPanel::increment() const {
-    return ui_.incrementInput->value();
-}
-
-std::uint16_t RecorderPanel::sampleCount() const {
-    return static_cast<std::uint16_t>(ui_.sampleCountInput->value());
 }
 
 void RecorderPanel::showFile(const std::string& path) {
@@ -179,16 +172,20 @@ void RecorderPanel::chooseFile() {
 
 void RecorderPanel::sampleCountChanged() {
     const tk::UserActionScope action;
-    if (auto seconds = recorder::PreviewAfterCountChange(sampleCount(), increment()))
+    RecorderState& plan = window_.recorder;
+    plan.sampleCount = static_cast<std::uint16_t>(ui_.sampleCountInput->value());
+    if (auto seconds = recorder::PreviewAfterCountChange(plan.sampleCount, plan.increment))
         showDuration(*seconds);
 }
 
 // The service code as the increment opens the calibration page's flash writing and slope.
 void RecorderPanel::incrementChanged() {
     const tk::UserActionScope action;
-    if (auto seconds = recorder::PreviewAfterIncrementChange(sampleCount(), increment()))
+    RecorderState& plan = window_.recorder;
+    plan.increment = ui_.incrementInput->value();
+    if (auto seconds = recorder::PreviewAfterIncrementChange(plan.sampleCount, plan.increment))
         showDuration(*seconds);
-    if (increment() == static_cast<double>(window_.recorder.serviceCode) && window_.calibrationPage)
+    if (plan.increment == static_cast<double>(plan.serviceCode) && window_.calibrationPage)
         window_.calibrationPage->openServiceControls();
 }
 

@@ -27,8 +27,6 @@ class RecorderPanel : public QWidget, public RecorderView {
 
     // The recording's view of the page.
     std::uint16_t transferMode() const override;
-    double increment() const override;
-    std::uint16_t sampleCount() const override;
     void showFile(const std::string& path) override;
     void showBox(const std::string& text) override;
     void paintBox(BoxStyle style) override;

@@ -17,4 +17,7 @@ struct RecorderState {
     // An existing file chosen with Yes to the overwrite question: the next start replaces it unasked.
     std::string overwriteConfirmedPath;
     std::uint16_t serviceCode = kDefaultServiceCode;
+    // The next recording's plan as the user set it on the page: seconds between samples, and their number.
+    double increment = 0.0;
+    std::uint16_t sampleCount = 0;
 };

@@ -10,10 +10,8 @@ struct Window;
 
 class RecorderView {
   public:
-    // What the user set for the next recording.
+    // The transfer mode the selector shows (the sensor takes it with the parameters' next sending).
     virtual std::uint16_t transferMode() const = 0;
-    virtual double increment() const = 0;
-    virtual std::uint16_t sampleCount() const = 0;
 
     // The file the next recording writes.
     virtual void showFile(const std::string& path) = 0;

@@ -107,8 +107,8 @@ TEST_F(NetworkDialog, ServerIsConnectedKeptRunChangedInRateLostAndConnectedAgain
     // A recording through the server: each requested sample is a line of the file.
     const int rec = W().shell.recorderPanel;
     tk::DisplayPanel(rec);
-    tk::SetCtrlDouble(RecorderForm().incrementInput, 0.0);
-    tk::SetCtrlInt(RecorderForm().sampleCountInput, 5);
+    RecorderForm().incrementInput->setValue(0.0);
+    RecorderForm().sampleCountInput->setValue(5);
     remote_->markLog();
     ClickAndWait(RecorderForm().startButton);
     EXPECT_EQ(Status(), "Data-Recorder completed successfully!");

@@ -65,10 +65,10 @@ class Recorder : public LiveModeFixture {
         StartTool(simArgs, true, settings);
         tk::DisplayPanel(Rec());
     }
-    // The increment and the sample count, set as the program sets them (no events).
+    // The increment and the sample count, entered as the user enters them.
     static void Plan(double increment, int samples) {
-        tk::SetCtrlDouble(RecorderForm().incrementInput, increment);
-        tk::SetCtrlInt(RecorderForm().sampleCountInput, samples);
+        RecorderForm().incrementInput->setValue(increment);
+        RecorderForm().sampleCountInput->setValue(samples);
     }
     std::string FilePath() const { return W().shell.recorderFilePath; }
 
