@@ -15,11 +15,19 @@ using params::Para0;
 using params::Para1;
 using params::Wide;
 
-// The controls of the pages that are panel classes, as this table names them.
-constexpr int kCcdOperationModeSwitch = 1;
-constexpr int kSlopeInput = 2;
-constexpr int kWidthSlopeDisplay = 3;
-constexpr int kTransferModeSelector = 1;
+// The bound controls of the pages that are panel classes.
+QWidget* CcdOperationModeSwitch(Window& w) {
+    return w.calibrationPage ? w.calibrationPage->form().ccdOperationModeSwitch : nullptr;
+}
+QWidget* SlopeInput(Window& w) {
+    return w.calibrationPage ? w.calibrationPage->form().slopeInput : nullptr;
+}
+QWidget* WidthSlopeDisplay(Window& w) {
+    return w.calibrationPage ? w.calibrationPage->form().widthSlopeDisplay : nullptr;
+}
+QWidget* TransferModeSelector(Window& w) {
+    return w.recorderPage ? w.recorderPage->form().transferModeSelector : nullptr;
+}
 
 const FieldBinding kBindings[] = {
     {PanelRef::Para1, PARAPANEL1_DROPanaMode, P0(&Para0::analogOutMode)},
@@ -41,10 +49,10 @@ const FieldBinding kBindings[] = {
     {PanelRef::Para2, PARAPANEL2_SLIDEVideoThreshold, P1(&Para1::videoThdFix), Conversion::VideoThreshold},
     {PanelRef::Para2, PARAPANEL2_DROP_FilterType, P1(&Para1::filterType)},
     {PanelRef::Para2, PARAPANEL2_DROPtrigmode, P0(&Para0::extInputMode)},
-    {PanelRef::Calib, kCcdOperationModeSwitch, P0(&Para0::ccdOperationMode)},
-    {PanelRef::Calib, kSlopeInput, Wide(&Para1::umSlope), Conversion::Slope},
-    {PanelRef::Calib, kWidthSlopeDisplay, Wide(&Para1::umSlopeWidth), Conversion::Slope},
-    {PanelRef::Recorder, kTransferModeSelector, P1(&Para1::rs232Mode)},
+    {PanelRef::Calib, 0, P0(&Para0::ccdOperationMode), Conversion::Plain, &CcdOperationModeSwitch},
+    {PanelRef::Calib, 0, Wide(&Para1::umSlope), Conversion::Slope, &SlopeInput},
+    {PanelRef::Calib, 0, Wide(&Para1::umSlopeWidth), Conversion::Slope, &WidthSlopeDisplay},
+    {PanelRef::Recorder, 0, P1(&Para1::rs232Mode), Conversion::Plain, &TransferModeSelector},
     {PanelRef::Main, MAINPANEL_NEDITEdgeLeft, P0(&Para0::evalBegin)},
     {PanelRef::Main, MAINPANEL_NEDITEdgeRight, P0(&Para0::evalEnd)},
 };
@@ -72,18 +80,7 @@ std::span<const FieldBinding> ParameterBindings() {
 }
 
 QWidget* BoundControl(Window& w, const FieldBinding& binding) {
-    switch (binding.panel) {
-    case PanelRef::Recorder:
-        return w.recorderPage ? w.recorderPage->form().transferModeSelector : nullptr;
-    case PanelRef::Calib: {
-        if (!w.calibrationPage)
-            return nullptr;
-        const Ui::CalibrationPanel& form = w.calibrationPage->form();
-        return binding.control == kCcdOperationModeSwitch ? static_cast<QWidget*>(form.ccdOperationModeSwitch)
-               : binding.control == kSlopeInput           ? static_cast<QWidget*>(form.slopeInput)
-                                                          : static_cast<QWidget*>(form.widthSlopeDisplay);
-    }
-    default:
-        return tk::CtrlWidget(PanelHandle(w, binding.panel), binding.control);
-    }
+    if (binding.pageControl)
+        return binding.pageControl(w);
+    return tk::CtrlWidget(PanelHandle(w, binding.panel), binding.control);
 }

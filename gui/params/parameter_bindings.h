@@ -21,9 +21,11 @@ enum class Conversion {
 
 struct FieldBinding {
     PanelRef panel;
-    int control; // its id on a toolkit panel; a page that is a panel class names its control itself
+    int control; // its id on a toolkit panel (0 on a page that is a panel class)
     params::FieldRef field;
     Conversion conversion = Conversion::Plain;
+    // The control on a page that is a panel class (null while the page is not there).
+    QWidget* (*pageControl)(Window& w) = nullptr;
 };
 
 // In the order in which ApplyParameterSet writes the controls.

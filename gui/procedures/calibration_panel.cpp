@@ -27,14 +27,6 @@ class NoCalibrationPage final : public CalibrationView {
     void showMeasuredWidth(int) override {}
 };
 
-// A user action of the page, counted as the toolkit counts its callbacks.
-template <class Action> auto Counted(Window& w, Action action) {
-    return [&w, action] {
-        const tk::UserActionScope counted;
-        action(w);
-    };
-}
-
 } // namespace
 
 CalibrationView& CalibrationViewOf(Window& w) {
@@ -51,18 +43,24 @@ CalibrationPanel::CalibrationPanel(Window& window) : window_(window) {
 // end. Values the program sets raise none of these: the window sets them with the signals blocked.
 void CalibrationPanel::wireUserActions() {
     Window& w = window_;
-    connect(ui_.step1Check, &QAbstractButton::pressed, this, Counted(w, &StopRunningLoopForCalibration));
-    connect(ui_.step1Check, &QAbstractButton::clicked, this, Counted(w, &StartStep1Changed));
-    connect(ui_.acceptButton, &QAbstractButton::pressed, this, Counted(w, &StopRunningLoopForCalibration));
-    connect(ui_.acceptButton, &QAbstractButton::clicked, this, Counted(w, &StartAcceptObject));
-    connect(ui_.saveButton, &QAbstractButton::clicked, this, Counted(w, &StartSaveCalibrationValues));
-    connect(ui_.exitButton, &QAbstractButton::clicked, this, Counted(w, &StartDiscardCalibration));
+    connect(ui_.step1Check, &QAbstractButton::pressed, this,
+            tk::CountedAction(w, &StopRunningLoopForCalibration));
+    connect(ui_.step1Check, &QAbstractButton::clicked, this, tk::CountedAction(w, &StartStep1Changed));
+    connect(ui_.acceptButton, &QAbstractButton::pressed, this,
+            tk::CountedAction(w, &StopRunningLoopForCalibration));
+    connect(ui_.acceptButton, &QAbstractButton::clicked, this, tk::CountedAction(w, &StartAcceptObject));
+    connect(ui_.saveButton, &QAbstractButton::clicked, this,
+            tk::CountedAction(w, &StartSaveCalibrationValues));
+    connect(ui_.exitButton, &QAbstractButton::clicked, this, tk::CountedAction(w, &StartDiscardCalibration));
     connect(ui_.objectiveChangeButton, &QAbstractButton::pressed, this,
-            Counted(w, [](Window& window) { ShowStatusLine(window, Text(Msg::ObjectiveTypeChanging)); }));
-    connect(ui_.objectiveChangeButton, &QAbstractButton::clicked, this, Counted(w, [this](Window& window) {
+            tk::CountedAction(
+                w, [](Window& window) { ShowStatusLine(window, Text(Msg::ObjectiveTypeChanging)); }));
+    connect(ui_.objectiveChangeButton, &QAbstractButton::clicked, this,
+            tk::CountedAction(w, [this](Window& window) {
                 StartChangeObjectiveType(window, tk::GetCtrlU16(ui_.objectiveTypeSelector));
             }));
-    connect(ui_.graphRangeResetButton, &QAbstractButton::clicked, this, Counted(w, &ResetEvaluationGraph));
+    connect(ui_.graphRangeResetButton, &QAbstractButton::clicked, this,
+            tk::CountedAction(w, &ResetEvaluationGraph));
     // The model text's right double-click shows or hides the objective controls.
     ui_.stepsTextBox->viewport()->installEventFilter(this);
 }

@@ -49,9 +49,10 @@ void ApplyProfile(Window& w, const profiles::Profile& p) {
     for (std::size_t i = 0; i < p.extInputItems.size(); ++i)
         tk::ReplaceListItem(pp2, PARAPANEL2_DROPtrigmode, static_cast<int>(i), p.extInputItems[i],
                             static_cast<int>(i));
-    for (std::size_t i = 0; i < p.rs232Items.size() && w.recorderPage; ++i)
-        tk::ReplaceListItem(w.recorderPage->form().transferModeSelector, static_cast<int>(i), p.rs232Items[i],
-                            static_cast<int>(i));
+    if (w.recorderPage)
+        for (std::size_t i = 0; i < p.rs232Items.size(); ++i)
+            tk::ReplaceListItem(w.recorderPage->form().transferModeSelector, static_cast<int>(i),
+                                p.rs232Items[i], static_cast<int>(i));
     ApplySetting(pp2, PARAPANEL2_DROPhardware, p.hardwareMode);
     ApplySetting(pp2, PARAPANEL2_DROP_PowerMode, p.powerMode);
     // The exposure minimum is a parameter limit: the controls take it, with the new MaxPixel, from the

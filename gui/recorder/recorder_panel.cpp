@@ -21,10 +21,6 @@ constexpr std::uint32_t kTextBlue = 0x0000FF;
 
 using Widgets = std::initializer_list<QWidget*>;
 
-} // namespace
-
-namespace {
-
 // Stands in for the page once the window has closed, for an operation that ends after it.
 class NoRecorderPage final : public RecorderView {
   public:
@@ -56,11 +52,13 @@ RecorderPanel::RecorderPanel(Window& window) : window_(window) {
 
 // Values the program sets raise none of these: the window sets them with the signals blocked.
 void RecorderPanel::wireUserActions() {
-    connect(ui_.startButton, &QAbstractButton::clicked, this, &RecorderPanel::startPressed);
+    Window& w = window_;
+    connect(ui_.startButton, &QAbstractButton::clicked, this, tk::CountedAction(w, &StartRecording));
     // STOP ends the recording on the press and enables START again on the release.
-    connect(ui_.stopButton, &QAbstractButton::pressed, this, &RecorderPanel::stopPressed);
-    connect(ui_.stopButton, &QAbstractButton::clicked, this, &RecorderPanel::stopReleased);
-    connect(ui_.fileButton, &QAbstractButton::clicked, this, &RecorderPanel::chooseFile);
+    connect(ui_.stopButton, &QAbstractButton::pressed, this, tk::CountedAction(w, &StopRecordingOnPress));
+    connect(ui_.stopButton, &QAbstractButton::clicked, this, tk::CountedAction(w, &StopRecordingOnRelease));
+    connect(ui_.fileButton, &QAbstractButton::clicked, this,
+            tk::CountedAction(w, &StartChoosingRecorderFile));
     connect(ui_.sampleCountInput, &QSpinBox::valueChanged, this, &RecorderPanel::sampleCountChanged);
     connect(ui_.incrementInput, &QDoubleSpinBox::valueChanged, this, &RecorderPanel::incrementChanged);
     connect(ui_.transferModeSelector, &QComboBox::activated, this, &RecorderPanel::transferModeChosen);
@@ -149,26 +147,6 @@ std::optional<TransferModeRule> RecorderPanel::fitControlsToTransferMode() {
 }
 
 // ---- the user's actions -------------------------------------------------------------------------------
-
-void RecorderPanel::startPressed() {
-    const tk::UserActionScope action;
-    StartRecording(window_);
-}
-
-void RecorderPanel::stopPressed() {
-    const tk::UserActionScope action;
-    StopRecordingOnPress(window_);
-}
-
-void RecorderPanel::stopReleased() {
-    const tk::UserActionScope action;
-    StopRecordingOnRelease(window_);
-}
-
-void RecorderPanel::chooseFile() {
-    const tk::UserActionScope action;
-    StartChoosingRecorderFile(window_);
-}
 
 void RecorderPanel::sampleCountChanged() {
     const tk::UserActionScope action;

@@ -43,10 +43,6 @@ class RecorderPanel : public QWidget, public RecorderView {
 
   private:
     void wireUserActions();
-    void startPressed();
-    void stopPressed();
-    void stopReleased();
-    void chooseFile();
     void sampleCountChanged();
     void incrementChanged();
     void transferModeChosen();

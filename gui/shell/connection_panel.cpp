@@ -9,7 +9,6 @@
 #include "link/serial_devices.h"
 #include "ui/panel_ids.h"
 
-
 namespace {
 
 int Dialog(Window& w) {

@@ -36,6 +36,18 @@
 
 // ---- start-up -----------------------------------------------------------------------------------------
 
+namespace {
+
+// A page that is a panel class, made a page of the main panel; the window keeps it while the toolkit has it.
+template <class Page> int AdoptPage(Window& w, int resource, Page*& kept) {
+    auto* page = new Page(w);
+    const int handle = tk::AdoptPanel(w.shell.mainPanel, page, resource, page->controls());
+    kept = handle > 0 ? page : nullptr;
+    return handle;
+}
+
+} // namespace
+
 int LoadPanels(Window& w) {
     InstallAccessibleNames();
     struct {
@@ -48,17 +60,12 @@ int LoadPanels(Window& w) {
         {&w.shell.calibPanel, 1, PANEL_CALIB}, {&w.shell.connectPanel, 1, PANEL_CONNECT},
     };
     for (const auto& p : panels) {
-        if (p.resource == PANEL_RECORDER) {
-            auto* page = new RecorderPanel(w);
-            *p.handle = tk::AdoptPanel(w.shell.mainPanel, page, p.resource, page->controls());
-            w.recorderPage = *p.handle > 0 ? page : nullptr;
-        } else if (p.resource == PANEL_CALIB) {
-            auto* page = new CalibrationPanel(w);
-            *p.handle = tk::AdoptPanel(w.shell.mainPanel, page, p.resource, page->controls());
-            w.calibrationPage = *p.handle > 0 ? page : nullptr;
-        } else {
+        if (p.resource == PANEL_RECORDER)
+            *p.handle = AdoptPage(w, p.resource, w.recorderPage);
+        else if (p.resource == PANEL_CALIB)
+            *p.handle = AdoptPage(w, p.resource, w.calibrationPage);
+        else
             *p.handle = tk::LoadPanel(p.parent ? w.shell.mainPanel : 0, p.resource);
-        }
         if (*p.handle > 0)
             tk::SetPanelCallbackData(*p.handle, &w);
         if (*p.handle < 0) {
@@ -68,7 +75,6 @@ int LoadPanels(Window& w) {
             w.shell.mainPanel = w.shell.paraPanel1 = w.shell.paraPanel2 = 0;
             w.shell.recorderPanel = w.shell.calibPanel = w.shell.connectPanel = 0;
             w.recorderPage = nullptr;
-            w.calibrationPage = nullptr;
             w.calibrationPage = nullptr;
             return -1;
         }

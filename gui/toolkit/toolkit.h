@@ -204,6 +204,13 @@ class UserActionScope {
     UserActionScope(const UserActionScope&) = delete;
     UserActionScope& operator=(const UserActionScope&) = delete;
 };
+// A slot for a panel class: runs `action(argument)` as one counted user action.
+template <class Argument, class Action> auto CountedAction(Argument& argument, Action action) {
+    return [&argument, action] {
+        const UserActionScope counted;
+        action(argument);
+    };
+}
 
 // ---- popups (toolkit_popups.cpp) --------------------------------------------------------------------------
 enum PopupKind { POPUP_MESSAGE, POPUP_CONFIRM, POPUP_FILE_SELECT };

@@ -86,10 +86,6 @@ void SetPanelLoadFailure(int resourceNumber) {
 }
 
 int LoadPanel(int parentPanel, int resourceNumber) {
-    if (resourceNumber == gFailingResource && gFailingResource != 0)
-        return -1;
-    if (parentPanel != 0 && !Panel(parentPanel))
-        return -1;
     QWidget* w = CreatePanelWidget(resourceNumber);
     if (!w)
         return -1;
