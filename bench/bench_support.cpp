@@ -17,9 +17,23 @@
 
 namespace bench {
 
+namespace {
+
+std::unique_ptr<Window>& TheWindow() {
+    static std::unique_ptr<Window> window;
+    return window;
+}
+
+} // namespace
+
 Window& W() {
-    static const auto window = std::make_unique<Window>();
-    return *window;
+    if (!TheWindow())
+        TheWindow() = std::make_unique<Window>();
+    return *TheWindow();
+}
+
+WindowScope::~WindowScope() {
+    TheWindow().reset();
 }
 
 double CpuSeconds() {

@@ -12,6 +12,14 @@ namespace bench {
 
 // The window the benchmark drives, created on first use; one per benchmark run.
 Window& W();
+// Ends the benchmark's window; made right after the application, it ends the window (whose pages are widgets)
+// before the application goes.
+struct WindowScope {
+    WindowScope() = default;
+    WindowScope(const WindowScope&) = delete;
+    WindowScope& operator=(const WindowScope&) = delete;
+    ~WindowScope();
+};
 
 // CPU time (user and system) the process has used so far, in seconds.
 double CpuSeconds();

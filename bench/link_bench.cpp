@@ -713,6 +713,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const bench::WindowScope windowScope;
     const std::vector<std::string> args(argv + 1, argv + argc);
     const std::string mode = args.empty() ? "silent" : args[0];
     auto number = [&](std::size_t i, double fallback) {

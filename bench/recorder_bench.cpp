@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const bench::WindowScope windowScope;
     const double seconds = argc > 1 ? std::stod(argv[1]) : 5.0;
     std::vector<int> bauds;
     for (int i = 2; i < argc; ++i)

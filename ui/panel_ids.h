@@ -4,8 +4,8 @@
 
 // Panels (resource numbers)
 constexpr int PANEL_MAIN = 3;     // MainPanel: main window
-constexpr int PANEL_PARA1 = 4;    // ParaPanel1: first parameter page
-constexpr int PANEL_PARA2 = 5;    // ParaPanel2: second parameter page (video threshold, teach)
+constexpr int PANEL_PARA1 = 4;    // EvaluationPage: first parameter page (PARA 1)
+constexpr int PANEL_PARA2 = 5;    // SignalPage: second parameter page (PARA 2)
 constexpr int PANEL_RECORDER = 6; // RecorderPanel: data recorder page
 constexpr int PANEL_CALIB = 1;    // CalibrationPanel: width calibration and objective type page
 constexpr int PANEL_CONNECT = 2;  // ConnectPanel: connection dialog
@@ -52,35 +52,6 @@ constexpr int MAINPANEL_TOGGButtonZoom = 111;   // ZOOM toggle of the roll graph
 constexpr int MAINPANEL_TOGGButtonRaw = 112;    // RAW toggle of the video graph
 constexpr int MAINPANEL_GRAPHVideo = 113;       // VideoGraph, CCD intensity profile and video threshold
 constexpr int MAINPANEL_GRAPHData = 114;        // SpareGraph, third graph sharing the roll graph's place
-
-// ParaPanel1 (para_panel1.ui)
-constexpr int PARAPANEL1_DROPevalmode = 100;      // evaluation mode selector (Eval-Mode)
-constexpr int PARAPANEL1_DROPtolerancemode = 101; // tolerance-mode selector (Tolerance-Mode)
-constexpr int PARAPANEL1_NEDITToleranceUP = 102;  // upper tolerance input (Upper-Tolerance)
-constexpr int PARAPANEL1_NEDITToleranceLO = 103;  // lower tolerance input (Lower-Tolerance)
-constexpr int PARAPANEL1_DROPintrgMode = 104;     // internal trigger mode selector (Int.-Trigger-Mode)
-constexpr int PARAPANEL1_NUMtrgPix = 105;         // minimum trigger pixel input (Trigger-Pixel)
-constexpr int PARAPANEL1_DROPpolarity = 106;      // polarity selector of the digital outputs (Polarity)
-constexpr int PARAPANEL1_DROPaverage = 107;       // average selector (Average, CCD scans)
-constexpr int PARAPANEL1_DROPanaMode = 108;       // analog output mode selector (Analog-Out-Mode)
-constexpr int PARAPANEL1_DROPzoomMode = 109;      // analog output zoom selector (Analog-Zoom-Mode)
-
-// ParaPanel2 (para_panel2.ui)
-constexpr int PARAPANEL2_DROPtrigmode = 6;     // external input function selector (Ext.-Input-Mode)
-constexpr int PARAPANEL2_ButtonTeach = 12;     // TEACH button
-constexpr int PARAPANEL2_CurveSwitch = 13;     // CurveSwitch, threshold curve selector (VideoDataSelector)
-constexpr int PARAPANEL2_SLIDEpower = 100;     // light source power slider (Power, 0..1000)
-constexpr int PARAPANEL2_DROP_PowerMode = 101; // dynamic power control selector (Power-Mode)
-constexpr int PARAPANEL2_SLIDEIntegraionTime = 102; // exposure time slider (Integration-Time, 0..20 ms)
-constexpr int PARAPANEL2_DROP_FilterType = 103;     // video smoothing filter selector (Filter-Type)
-constexpr int PARAPANEL2_DROPhardware = 104;        // housing button/potentiometer selector (Hardware-Mode)
-constexpr int PARAPANEL2_NEDITTeach = 105;          // set point input (Teach-Value)
-constexpr int PARAPANEL2_DROPvthdmode = 106;        // video threshold mode selector (Video-Thd-Mode)
-constexpr int PARAPANEL2_SLIDEVideoThreshold =
-    107; // video threshold slider (Video-Thd-Fix or Video-Thd-Auto, 10..950)
-constexpr int PARAPANEL2_CBTNSaveThreshold = 108; // save auto video threshold button
-
-
 
 // ConnectPanel (connect_panel.ui)
 constexpr int CONNECTPANEL_DROPBaudRate = 3;    // baud-rate selector (BaudIndex 0..4)

@@ -10,9 +10,6 @@ void RegisterDisplayCallbacks() {
     tk::RegisterCallback("CC_BTNRun", &CC_BTNRun);
     tk::RegisterCallback("CC_BTNStop", &CC_BTNStop);
     tk::RegisterCallback("CC_BTNVideo", &CC_BTNVideo);
-    tk::RegisterCallback("CC_SLIDEVideoThreshold", &CC_SLIDEVideoThreshold);
-    tk::RegisterCallback("CC_DROPvthdmode", &CC_DROPvthdmode);
-    tk::RegisterCallback("CC_CBTNSaveThreshold", &CC_CBTNSaveThreshold);
     tk::RegisterCallback("CC_TOGGButtonZoom", &CC_TOGGButtonZoom);
     tk::RegisterCallback("CC_TOGGButtonRaw", &CC_TOGGButtonRaw);
     tk::RegisterCallback("CC_GRAPHRaw", &CC_GRAPHRaw);

@@ -1,6 +1,7 @@
 #include "gui/display/measurement_graphs.h"
 #include "gui/shell/window.h"
 
+#include "gui/params/parameter_pages.h"
 #include "gui/procedures/calibration_view.h"
 
 #include "core/control_rules.h"
@@ -18,9 +19,13 @@ display::MeasurementView CurrentView(Window& w) {
 
 // Displays, lamps and colours are written only when they change: setting a display re-lays out its text
 // and repaints it even for the same value, and this runs for every reply.
+void SetInt(QWidget* control, int value) {
+    if (tk::GetCtrlInt(control) != value)
+        tk::SetCtrlInt(control, value);
+}
+
 void SetInt(int panel, int control, int value) {
-    if (tk::GetCtrlInt(panel, control) != value)
-        tk::SetCtrlInt(panel, control, value);
+    SetInt(tk::CtrlWidget(panel, control), value);
 }
 
 void SetDouble(int panel, int control, double value) {
@@ -91,13 +96,13 @@ void ShowMeasurement(Window& w) {
     SetInt(main, MAINPANEL_AnalogOut, v.analogOutput);
 
     if (rules::PowerIsLive(p0.powerMode, w.sensor.profile.firmwareVersion))
-        SetInt(w.shell.paraPanel2, PARAPANEL2_SLIDEpower, m.powerLevel);
+        SetInt(SignalForm(w).powerSlider, m.powerLevel);
 
     if (p1.toleranceMode > 0) {
-        const int p = w.shell.paraPanel1;
-        const bool reported = tk::GetCtrlU16(p, PARAPANEL1_DROPtolerancemode) > 0;
-        SetInt(p, PARAPANEL1_NEDITToleranceUP, reported ? m.reportedTolerance : p0.upperTolerance);
-        SetInt(p, PARAPANEL1_NEDITToleranceLO, reported ? m.reportedTolerance : p0.lowerTolerance);
+        const Ui::EvaluationPage& page = EvaluationForm(w);
+        const bool reported = tk::GetCtrlU16(page.toleranceModeSelector) > 0;
+        SetInt(page.upperToleranceInput, reported ? m.reportedTolerance : p0.upperTolerance);
+        SetInt(page.lowerToleranceInput, reported ? m.reportedTolerance : p0.lowerTolerance);
     }
 
     SetDouble(main, MAINPANEL_LengthDisplay, v.length);
@@ -109,7 +114,7 @@ void ShowMeasurement(Window& w) {
 
     DrawEvaluationGraph(w, v);
 
-    SetInt(w.shell.paraPanel2, PARAPANEL2_NEDITTeach, p0.teachValue);
+    SetInt(SignalForm(w).teachValueInput, p0.teachValue);
 }
 
 void PlotRollGraph(Window& w) {

@@ -7,6 +7,7 @@
 #include "gui/display/measurement_graphs.h"
 #include "gui/params/memory_target.h"
 #include "gui/params/param_state.h"
+#include "gui/params/parameter_pages.h"
 #include "gui/shell/control_events.h"
 #include "gui/shell/sensor_controls.h"
 #include "gui/shell/shell_state.h"
@@ -26,7 +27,7 @@ void PrepareLivePanel(Window& w, int graph, int toggle) {
         tk::SetCtrlVisible(main, t, t == toggle);
     ApplySensorControls(w, graph == MAINPANEL_GRAPHVideo ? rules::Activity::VideoMode
                                                          : rules::Activity::RunMode);
-    tk::SetCtrlDimmed(w.shell.paraPanel2, PARAPANEL2_CBTNSaveThreshold, true);
+    tk::SetCtrlDimmed(SignalForm(w).saveThresholdButton, true);
 }
 
 void RestoreIdleControls(Window& w) {
@@ -34,8 +35,8 @@ void RestoreIdleControls(Window& w) {
     // As the connection allows: without a compatible sensor on an open line they stay dimmed, also when
     // STOP is pressed with nothing running.
     ApplySensorControls(w);
-    const bool fixed = tk::GetCtrlU16(w.shell.paraPanel2, PARAPANEL2_DROPvthdmode) == 0;
-    tk::SetCtrlDimmed(w.shell.paraPanel2, PARAPANEL2_CBTNSaveThreshold, fixed);
+    const bool fixed = tk::GetCtrlU16(SignalForm(w).thresholdModeSelector) == 0;
+    tk::SetCtrlDimmed(SignalForm(w).saveThresholdButton, fixed);
 }
 
 namespace {

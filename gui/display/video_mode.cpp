@@ -8,6 +8,7 @@
 #include "gui/display/video_state.h"
 #include "gui/params/memory_target.h"
 #include "gui/params/param_state.h"
+#include "gui/params/parameter_pages.h"
 #include "gui/shell/control_events.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
@@ -73,7 +74,7 @@ QCoro::Task<> VideoCycle(Window& w, SensorLink& link) {
 } // namespace
 
 std::uint16_t VideoThresholdMode(Window& w) {
-    return tk::GetCtrlU16(w.shell.paraPanel2, PARAPANEL2_DROPvthdmode);
+    return tk::GetCtrlU16(SignalForm(w).thresholdModeSelector);
 }
 
 QCoro::Task<Status> ReadVideoBlocks(Window& w, SensorLink& link, int blocks, std::uint16_t selector) {
@@ -137,7 +138,7 @@ QCoro::Task<> VideoLoop(Window& w) {
 }
 
 QCoro::Task<> VideoRefresh(Window& w, SensorLink& link) {
-    w.video.videoDataSelector = tk::GetCtrlU16(w.shell.paraPanel2, PARAPANEL2_CurveSwitch);
+    w.video.videoDataSelector = tk::GetCtrlU16(SignalForm(w).curveSwitchSelector);
     co_await ReadVideoBlocks(w, link, display::VideoBlockCount(w.sensor.profile.videoPointCount),
                              static_cast<std::uint16_t>(w.video.videoDataSelector));
     const bool fixed = VideoThresholdMode(w) == 0;

@@ -7,7 +7,7 @@
 #include "gui/display/video_state.h"
 #include "gui/params/dependent_controls.h"
 #include "gui/params/param_state.h"
-#include "gui/shell/control_events.h"
+#include "gui/params/parameter_pages.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
@@ -38,26 +38,6 @@ void PlotWithLine(Window& w, const std::uint16_t* line) {
     PlotProfile(w, w.video.videoProfile, line, w.video.videoPointPositions, w.sensor.profile.videoPointCount);
 }
 
-void DrawSliderThreshold(Window& w) {
-    if (w.video.sliderReading) { // the profile the preview is made of is still coming in
-        w.video.drawAfterRead = true;
-        return;
-    }
-    ShowVideoGraph(w);
-    const std::uint16_t t = tk::GetCtrlU16(w.shell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold);
-    const int count = w.sensor.profile.videoPointCount;
-    if (VideoThresholdMode(w) == 0) {
-        params::FillThresholdLine(w.video.videoThresholdLine, count, w.sensor.profile.videoFullScale, t);
-        PlotWithLine(w, w.video.videoThresholdLine);
-        return;
-    }
-    display::FillThresholdPreview(w.video.thresholdPreview, w.video.videoProfile, count, t,
-                                  w.sensor.profile.videoFullScale);
-    PlotWithLine(w, w.video.sensorThresholdCurve);
-    tk::PlotXYU16(w.shell.mainPanel, MAINPANEL_GRAPHVideo, w.video.videoPointPositions,
-                  w.video.thresholdPreview, count, display::kDarkGreen, kPreviewLineWidth);
-}
-
 // While the user drags in AUTO mode the profile is read afresh (the first four blocks). The read claims the
 // line: a live mode that runs ends, by liveModeStopped and by the link's stop.
 QCoro::Task<> ReadProfileWhileDragging(Window& w, bool liveModeRan) {
@@ -72,37 +52,6 @@ QCoro::Task<> ReadProfileWhileDragging(Window& w, bool liveModeRan) {
     w.video.sliderReading = false;
     if (std::exchange(w.video.drawAfterRead, false))
         DrawSliderThreshold(w);
-}
-
-// A drag step that comes while the read runs starts no second one: it would only queue the same blocks.
-void RefreshProfileWhileDragging(Window& w) {
-    if (VideoThresholdMode(w) != 1)
-        return;
-    const bool liveModeRuns = !w.sensor.liveModeStopped;
-    w.sensor.liveModeStopped = true;
-    if (w.video.sliderReading)
-        return;
-    w.video.sliderReading = true;
-    StartOperation(w, ReadProfileWhileDragging(w, liveModeRuns));
-}
-
-void ApplyThresholdMode(Window& w) {
-    const int p2 = w.shell.paraPanel2;
-    const auto& p1 = w.sensor.params.para1;
-    const bool raw = tk::GetCtrlInt(w.shell.mainPanel, MAINPANEL_TOGGButtonRaw) == 1;
-    rules::Modes modes;
-    modes.videoThdMode = VideoThresholdMode(w);
-    ApplyDependentControls(w, rules::DecideDependentControls(rules::Trigger::ThresholdModeChosen, modes,
-                                                             w.sensor.profile.firmwareVersion));
-    if (modes.videoThdMode == 0) {
-        params::FillThresholdLine(w.video.videoThresholdLine, w.sensor.profile.videoPointCount,
-                                  w.sensor.profile.videoFullScale, p1.videoThdFix);
-        tk::SetCtrlInt(p2, PARAPANEL2_SLIDEVideoThreshold, p1.videoThdFix);
-        PlotWithLine(w, w.video.videoThresholdLine);
-        return;
-    }
-    tk::SetCtrlInt(p2, PARAPANEL2_SLIDEVideoThreshold, p1.videoThdAuto);
-    PlotWithLine(w, raw ? w.video.thresholdPreview : w.video.sensorThresholdCurve);
 }
 
 // The save, then a pause, then the curve read back and drawn.
@@ -126,37 +75,70 @@ QCoro::Task<> SaveThreshold(Window& w) {
         co_return;
     std::copy(std::begin(w.video.thresholdPreview), std::end(w.video.thresholdPreview),
               std::begin(w.video.sensorThresholdCurve));
-    const int p2 = w.shell.paraPanel2;
-    const std::uint16_t t = tk::GetCtrlU16(p2, PARAPANEL2_SLIDEVideoThreshold);
-    const std::uint16_t curveSwitch = tk::GetCtrlU16(p2, PARAPANEL2_CurveSwitch);
+    const std::uint16_t t = tk::GetCtrlU16(SignalForm(w).videoThresholdSlider);
+    const std::uint16_t curveSwitch = tk::GetCtrlU16(SignalForm(w).curveSwitchSelector);
     w.sensor.params.para1.videoThdAuto = t;
     co_await SaveAndRefresh(w, w.sensor.params.para1.videoThdAuto, curveSwitch);
+}
+
+} // namespace
+
+void DrawSliderThreshold(Window& w) {
+    if (w.video.sliderReading) { // the profile the preview is made of is still coming in
+        w.video.drawAfterRead = true;
+        return;
+    }
+    ShowVideoGraph(w);
+    const std::uint16_t t = tk::GetCtrlU16(SignalForm(w).videoThresholdSlider);
+    const int count = w.sensor.profile.videoPointCount;
+    if (VideoThresholdMode(w) == 0) {
+        params::FillThresholdLine(w.video.videoThresholdLine, count, w.sensor.profile.videoFullScale, t);
+        PlotWithLine(w, w.video.videoThresholdLine);
+        return;
+    }
+    display::FillThresholdPreview(w.video.thresholdPreview, w.video.videoProfile, count, t,
+                                  w.sensor.profile.videoFullScale);
+    PlotWithLine(w, w.video.sensorThresholdCurve);
+    tk::PlotXYU16(w.shell.mainPanel, MAINPANEL_GRAPHVideo, w.video.videoPointPositions,
+                  w.video.thresholdPreview, count, display::kDarkGreen, kPreviewLineWidth);
+}
+
+// A drag step that comes while the read runs starts no second one: it would only queue the same blocks.
+void RefreshProfileWhileDragging(Window& w) {
+    if (VideoThresholdMode(w) != 1)
+        return;
+    const bool liveModeRuns = !w.sensor.liveModeStopped;
+    w.sensor.liveModeStopped = true;
+    if (w.video.sliderReading)
+        return;
+    w.video.sliderReading = true;
+    StartOperation(w, ReadProfileWhileDragging(w, liveModeRuns));
+}
+
+void ApplyThresholdMode(Window& w) {
+    const auto& p1 = w.sensor.params.para1;
+    const bool raw = tk::GetCtrlInt(w.shell.mainPanel, MAINPANEL_TOGGButtonRaw) == 1;
+    rules::Modes modes;
+    modes.videoThdMode = VideoThresholdMode(w);
+    ApplyDependentControls(w, rules::DecideDependentControls(rules::Trigger::ThresholdModeChosen, modes,
+                                                             w.sensor.profile.firmwareVersion));
+    if (modes.videoThdMode == 0) {
+        params::FillThresholdLine(w.video.videoThresholdLine, w.sensor.profile.videoPointCount,
+                                  w.sensor.profile.videoFullScale, p1.videoThdFix);
+        tk::SetCtrlInt(SignalForm(w).videoThresholdSlider, p1.videoThdFix);
+        PlotWithLine(w, w.video.videoThresholdLine);
+        return;
+    }
+    tk::SetCtrlInt(SignalForm(w).videoThresholdSlider, p1.videoThdAuto);
+    PlotWithLine(w, raw ? w.video.thresholdPreview : w.video.sensorThresholdCurve);
 }
 
 void StartSavingThreshold(Window& w) {
     StartOperation(w, SaveThreshold(w));
 }
 
-} // namespace
-
 QCoro::Task<> SaveAutoThreshold(Window& w, SensorLink& link, std::uint16_t threshold,
                                 std::uint16_t switchValue) {
     const sensorlink::Outcome<> saved = co_await link.saveAutoThreshold(threshold, switchValue);
     ShowStatusLine(w, saved.ok() ? Text(Msg::AutoThresholdSaved) : Text(Msg::ReplyTimeout));
-}
-
-int CC_SLIDEVideoThreshold(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return HandleControlEvent(w, panel, control, event,
-                              {.commit = &DrawSliderThreshold, .valueChanged = &RefreshProfileWhileDragging});
-}
-
-int CC_DROPvthdmode(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return HandleControlEvent(w, panel, control, event, {.commit = &ApplyThresholdMode});
-}
-
-int CC_CBTNSaveThreshold(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return HandleControlEvent(w, panel, control, event, {.commit = &StartSavingThreshold});
 }

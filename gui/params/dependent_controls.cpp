@@ -1,6 +1,7 @@
 #include "gui/params/dependent_controls.h"
 #include "gui/shell/window.h"
 
+#include "gui/params/parameter_pages.h"
 #include "gui/recorder/recorder_panel.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
@@ -11,37 +12,43 @@
 
 void ApplyDependentControls(Window& w, const rules::DependentControls& d) {
     const int main = w.shell.mainPanel;
-    const int pp1 = w.shell.paraPanel1;
-    const int pp2 = w.shell.paraPanel2;
-    const auto dim = [](int panel, std::initializer_list<int> controls, std::optional<bool> dimmed) {
+    const Ui::EvaluationPage& evaluationForm = EvaluationForm(w);
+    const Ui::SignalPage& signalForm = SignalForm(w);
+    const auto dim = [](std::initializer_list<QWidget*> controls, std::optional<bool> dimmed) {
         if (dimmed)
-            for (int control : controls)
-                tk::SetCtrlDimmed(panel, control, *dimmed);
+            for (QWidget* control : controls)
+                tk::SetCtrlDimmed(control, *dimmed);
     };
-    dim(pp2, {PARAPANEL2_DROPtrigmode}, d.extInputDimmed);
-    dim(pp1, {PARAPANEL1_NEDITToleranceUP, PARAPANEL1_NEDITToleranceLO}, d.toleranceInputsDimmed);
-    dim(pp1, {PARAPANEL1_DROPtolerancemode}, d.toleranceModeDimmed);
+    dim({signalForm.externalInputSelector}, d.extInputDimmed);
+    dim({evaluationForm.upperToleranceInput, evaluationForm.lowerToleranceInput}, d.toleranceInputsDimmed);
+    dim({evaluationForm.toleranceModeSelector}, d.toleranceModeDimmed);
     if (d.analogGroupVisible)
         for (int ctrl : {MAINPANEL_AnalogOut, MAINPANEL_AnalogMax, MAINPANEL_AnalogMin, MAINPANEL_ButtonReset,
                          MAINPANEL_AnalogExtra})
             tk::SetCtrlVisible(main, ctrl, *d.analogGroupVisible);
-    dim(pp2, {PARAPANEL2_CBTNSaveThreshold}, d.saveThresholdDimmed);
-    dim(pp2, {PARAPANEL2_CurveSwitch}, d.curveSwitchDimmed);
-    dim(pp2, {PARAPANEL2_SLIDEpower}, d.powerSliderDimmed);
-    dim(pp1, {PARAPANEL1_NUMtrgPix}, d.triggerPixelDimmed);
-    dim(main, {MAINPANEL_TriggerPixels}, d.triggerPixelDimmed);
-    dim(pp1, {PARAPANEL1_DROPintrgMode}, d.intTriggerDimmed);
-    // An operation that ends after the window closed finds no page.
-    RecorderPanel* recorderPage = w.recorderPage;
-    if (d.incrementTimeDimmed && recorderPage)
-        tk::SetCtrlDimmed(recorderPage->form().incrementInput, *d.incrementTimeDimmed);
+    dim({signalForm.saveThresholdButton}, d.saveThresholdDimmed);
+    dim({signalForm.curveSwitchSelector}, d.curveSwitchDimmed);
+    dim({signalForm.powerSlider}, d.powerSliderDimmed);
+    dim({evaluationForm.triggerPixelInput, tk::CtrlWidget(main, MAINPANEL_TriggerPixels)},
+        d.triggerPixelDimmed);
+    dim({evaluationForm.internalTriggerSelector}, d.intTriggerDimmed);
     // The rules speak of the transfer mode when the selector has just been set (start-up, a set shown): the
     // recorder's controls follow the mode shown, not the one chosen before.
-    if (d.incrementTimeDimmed && recorderPage)
-        recorderPage->fitControlsToTransferMode();
+    if (d.incrementTimeDimmed) {
+        tk::SetCtrlDimmed(w.recorderPage->form().incrementInput, *d.incrementTimeDimmed);
+        w.recorderPage->fitControlsToTransferMode();
+    }
     if (d.videoGraphShown) {
         tk::SetCtrlVisible(main, MAINPANEL_GRAPHVideo, *d.videoGraphShown);
         tk::SetCtrlVisible(main, MAINPANEL_GRAPHRaw, !*d.videoGraphShown);
         tk::SetCtrlVisible(main, MAINPANEL_GRAPHData, !*d.videoGraphShown);
     }
+}
+
+void ApplyChosenMode(Window& w, rules::Trigger trigger, std::uint16_t rules::Modes::*mode,
+                     std::uint16_t value) {
+    rules::Modes modes;
+    modes.*mode = value;
+    ApplyDependentControls(w,
+                           rules::DecideDependentControls(trigger, modes, w.sensor.profile.firmwareVersion));
 }

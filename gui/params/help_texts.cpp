@@ -29,61 +29,61 @@ struct HelpEntry {
 
 // Texts are shown exactly as written here, trailing blanks included.
 const HelpEntry kHelp[] = {
-    {"CC_DROPevalmode", 1, Anchor::RightEdge, 20, -10,
+    {"evaluationModeSelector", 1, Anchor::RightEdge, 20, -10,
      "EVALUATION-MODE:\nDrop-down element to select an\nevaluation mode at the KORVA-sensor."},
-    {"CC_DROPtolerancemode", 1, Anchor::RightEdge, 20, -10,
+    {"toleranceModeSelector", 1, Anchor::RightEdge, 20, -10,
      "TOLERANCE-MODE:\nDrop-down element to select a working \nmode for the setting of the upper and\nlower "
      "tolerance limit."},
-    {"CC_DROPintrgMode", 1, Anchor::RightEdge, 20, -5,
+    {"internalTriggerSelector", 1, Anchor::RightEdge, 20, -5,
      "INTERNAL-TRIGG-MODE:\nDrop-down element to select an\ninternal trigger mode at the KORVA-sensor."},
-    {"CC_NUMtrgPix", 1, Anchor::RightEdge, 20, -5,
+    {"triggerPixelInput", 1, Anchor::RightEdge, 20, -5,
      "MIN-TRIGGER-PIXEL:\nNumerical input to set the minimum \nnumber of pixel for the internal-trigger "
      "\nevent at the KORVA-sensor."},
-    {"CC_DROPpolarity", 1, Anchor::RightEdge, 20, -10,
+    {"polaritySelector", 1, Anchor::RightEdge, 20, -10,
      "POLARITY:\nDrop-down element to change the polarity\n(0V,+24VDC) of the digital outputs OUTx,\nof the "
      "KORVA-sensor."},
-    {"CC_DROPaverage", 2, Anchor::RightEdge, 20, -10,
+    {"averageSelector", 2, Anchor::RightEdge, 20, -10,
      "AVERAGE:\nNumber of CCD-scans which are stored\nin a ring-buffer. On each main-loop-cycle\na "
      "mean-value is calculated out of the\nthe ring-buffer.\nThe switching frequency is not "
      "reduced!\nAveraging affects the analog output\nvoltage (lowpass-behaviour)."},
-    {"CC_DROPanaMode", 1, Anchor::RightEdge, 20, -10,
+    {"analogOutModeSelector", 1, Anchor::RightEdge, 20, -10,
      "ANALOG-OUT:\nDrop-down element to preset the mode\nof the analog output. The analog-output\nis "
      "connected to /pin8/red/8-pole socket."},
-    {"CC_DROPzoomMode", 1, Anchor::RightEdge, 20, -10,
+    {"analogZoomSelector", 1, Anchor::RightEdge, 20, -10,
      "ZOOM-MODE:\nDrop-down element to preset the zoom \nmode of the analog output. \n"},
-    {"CC_NEDITToleranceUP", 1, Anchor::RightEdge, 20, -10,
+    {"upperToleranceInput", 1, Anchor::RightEdge, 20, -10,
      "TOLERANCE-HIGH:\nNumerical input field to preset the upper\ntolerance limit in [pixel] at the "
      "hardware."},
-    {"CC_NEDITToleranceLO", 1, Anchor::RightEdge, 20, -10,
+    {"lowerToleranceInput", 1, Anchor::RightEdge, 20, -10,
      "TOLERANCE-LOW:\nNumerical input field to preset the lower\ntolerance limit in [pixel] at the "
      "hardware."},
-    {"CC_DROPhardware", 1, Anchor::RightEdge, 20, -10,
+    {"hardwareModeSelector", 1, Anchor::RightEdge, 20, -10,
      "HARDWARE OPERATION-MODE:\nDrop-down element to enable or disable \nharware components e.g. the button "
      "or\npotentiometer at the KORVA-housing."},
-    {"CC_DROPtrigmode", 1, Anchor::RightEdge, 20, -10,
+    {"externalInputSelector", 1, Anchor::RightEdge, 20, -10,
      "TRIGGER-MODE:\nSelect a trigger-mode at the KORVA-sensor.\nFor external-modes use <pin3/green>\nof "
      "8-pole. fem. connector.\nInput is HIGH-active! +Ub at <pin3/green>."},
-    {"CC_SLIDEpower", 1, Anchor::RightEdge, 160, -10,
+    {"powerSlider", 1, Anchor::RightEdge, 160, -10,
      "POWER:\nWith this slider, the power of the light-\nsource at the KORVA-sensor can be set."},
-    {"CC_SLIDEIntegraionTime", 1, Anchor::RightEdge, 85, -10,
+    {"exposureTimeSlider", 1, Anchor::RightEdge, 85, -10,
      "EXPOSURE-TIME [ms]:\nWith this slider, the exposure-time\nat the ccd-receiver can be set."},
-    {"CC_DROP_PowerMode", 1, Anchor::RightEdge, 65, -10,
+    {"powerModeSelector", 1, Anchor::RightEdge, 65, -10,
      "POWER-MODE:\nActivate/Deactivate dynamic power control\nof the LED-transmitter unit at the sensor."},
-    {"CC_DROP_FilterType", 1, Anchor::RightEdge, 20, -10,
+    {"filterSelector", 1, Anchor::RightEdge, 20, -10,
      "SMOOTH-VIDEO-SIGNAL:\nActivate/Deactivate digital filtering of the\nvideo-signal.\nA moving average of "
      "2nd to 64th order \nis applied to the video-data."},
-    {"CC_NEDITTeach", 1, Anchor::RightEdge, 130, -10,
+    {"teachValueInput", 1, Anchor::RightEdge, 130, -10,
      "TEACH-VALUE:\nNumerical input for teach-position\npos[µm] = teach_val x slope[µm/pixel]"},
-    {"CC_SLIDEVideoThreshold", 1, Anchor::RightEdge, 35, -10,
+    {"videoThresholdSlider", 1, Anchor::RightEdge, 35, -10,
      "V-THD:\nWith this slider, the video-threshold for\nthe calculation of the edges can be set.\nIt is "
      "displayed by the green horiz. line!"},
-    {"CC_DROPvthdmode", 1, Anchor::RightEdge, 20, -10,
+    {"thresholdModeSelector", 1, Anchor::RightEdge, 20, -10,
      "VIDEO-THD-MODE:\nFIXED: Horizontal video-threshold is used. \nAUTO:  Video-threshold is calculated "
      "from\nthe actual intensity profile."},
-    {"CC_CBTNSaveThreshold", 1, Anchor::RightEdge, 140, -10,
+    {"saveThresholdButton", 1, Anchor::RightEdge, 140, -10,
      "REFRESH V-THD:\nThe actual video-threshold is stored\nto the EEPROM/RAM of the "
      "KORVA-sensor.\nATTENTION:LIGHT-MEASURING SECTION\nAT SENOSR MUST BE FREE !"},
-    {"CC_ButtonTeach", 1, Anchor::LeftEdge, 100, -10,
+    {"teachButton", 1, Anchor::LeftEdge, 100, -10,
      "TEACH-BUTTON:\nStart teach procedure at KORVA-sensor.\nThe actual pixel-position == teach value"},
     {"ccdOperationModeSwitch", 1, Anchor::RightEdge, 65, -10,
      "CCD-OPERATION-MODE:\nWith this binary-switch the operation mode for\nthe ccd-cmos receiver is set."},
@@ -164,7 +164,7 @@ bool IsPage(Window& w, int panel) {
 } // namespace
 
 std::string HelpTextFor(Window& w, const std::string& callback) {
-    if (callback == "CC_DROPtrigmode" && w.sensor.profile.modelCode == 20020)
+    if (callback == "externalInputSelector" && w.sensor.profile.modelCode == 20020)
         return kTrigModeLowActive;
     const HelpEntry* e = Find(callback);
     return e ? e->text : std::string();

@@ -1,6 +1,7 @@
 #include "gui/params/parameter_bindings.h"
 #include "gui/shell/window.h"
 
+#include "gui/params/parameter_pages.h"
 #include "gui/procedures/calibration_panel.h"
 #include "gui/recorder/recorder_panel.h"
 #include "gui/shell/shell_state.h"
@@ -15,63 +16,57 @@ using params::Para0;
 using params::Para1;
 using params::Wide;
 
-// The bound controls of the pages that are panel classes.
-QWidget* CcdOperationModeSwitch(Window& w) {
-    return w.calibrationPage ? w.calibrationPage->form().ccdOperationModeSwitch : nullptr;
+template <auto Control> QWidget* OnEvaluationPage(Window& w) {
+    return EvaluationForm(w).*Control;
 }
-QWidget* SlopeInput(Window& w) {
-    return w.calibrationPage ? w.calibrationPage->form().slopeInput : nullptr;
+template <auto Control> QWidget* OnSignalPage(Window& w) {
+    return SignalForm(w).*Control;
 }
-QWidget* WidthSlopeDisplay(Window& w) {
-    return w.calibrationPage ? w.calibrationPage->form().widthSlopeDisplay : nullptr;
+template <auto Control> QWidget* OnCalibrationPage(Window& w) {
+    return w.calibrationPage->form().*Control;
 }
-QWidget* TransferModeSelector(Window& w) {
-    return w.recorderPage ? w.recorderPage->form().transferModeSelector : nullptr;
+template <auto Control> QWidget* OnRecorderPage(Window& w) {
+    return w.recorderPage->form().*Control;
 }
+template <int Control> QWidget* OnMainPanel(Window& w) {
+    return tk::CtrlWidget(w.shell.mainPanel, Control);
+}
+
+using Evaluation = Ui::EvaluationPage;
+using Signal = Ui::SignalPage;
+using Calibration = Ui::CalibrationPanel;
+using Recorder = Ui::RecorderPanel;
+constexpr bool kCorrected = true;
 
 const FieldBinding kBindings[] = {
-    {PanelRef::Para1, PARAPANEL1_DROPanaMode, P0(&Para0::analogOutMode)},
-    {PanelRef::Para1, PARAPANEL1_DROPzoomMode, P1(&Para1::analogZoomMode)},
-    {PanelRef::Para1, PARAPANEL1_DROPpolarity, P0(&Para0::polarity)},
-    {PanelRef::Para1, PARAPANEL1_DROPevalmode, P0(&Para0::evalMode)},
-    {PanelRef::Para1, PARAPANEL1_DROPaverage, P0(&Para0::average)},
-    {PanelRef::Para1, PARAPANEL1_NEDITToleranceUP, P0(&Para0::upperTolerance)},
-    {PanelRef::Para1, PARAPANEL1_NEDITToleranceLO, P0(&Para0::lowerTolerance)},
-    {PanelRef::Para1, PARAPANEL1_DROPtolerancemode, P1(&Para1::toleranceMode)},
-    {PanelRef::Para1, PARAPANEL1_DROPintrgMode, P1(&Para1::intTriggerMode)},
-    {PanelRef::Para1, PARAPANEL1_NUMtrgPix, P1(&Para1::triggerPixel)},
-    {PanelRef::Para2, PARAPANEL2_SLIDEpower, P0(&Para0::power), Conversion::LiveWhenDimmed},
-    {PanelRef::Para2, PARAPANEL2_DROP_PowerMode, P0(&Para0::powerMode)},
-    {PanelRef::Para2, PARAPANEL2_SLIDEIntegraionTime, P1(&Para1::integrationTime)},
-    {PanelRef::Para2, PARAPANEL2_DROPvthdmode, P0(&Para0::videoThdMode)},
-    {PanelRef::Para2, PARAPANEL2_NEDITTeach, P0(&Para0::teachValue)},
-    {PanelRef::Para2, PARAPANEL2_DROPhardware, P0(&Para0::hardwareMode)},
-    {PanelRef::Para2, PARAPANEL2_SLIDEVideoThreshold, P1(&Para1::videoThdFix), Conversion::VideoThreshold},
-    {PanelRef::Para2, PARAPANEL2_DROP_FilterType, P1(&Para1::filterType)},
-    {PanelRef::Para2, PARAPANEL2_DROPtrigmode, P0(&Para0::extInputMode)},
-    {PanelRef::Calib, 0, P0(&Para0::ccdOperationMode), Conversion::Plain, &CcdOperationModeSwitch},
-    {PanelRef::Calib, 0, Wide(&Para1::umSlope), Conversion::Slope, &SlopeInput},
-    {PanelRef::Calib, 0, Wide(&Para1::umSlopeWidth), Conversion::Slope, &WidthSlopeDisplay},
-    {PanelRef::Recorder, 0, P1(&Para1::rs232Mode), Conversion::Plain, &TransferModeSelector},
-    {PanelRef::Main, MAINPANEL_NEDITEdgeLeft, P0(&Para0::evalBegin)},
-    {PanelRef::Main, MAINPANEL_NEDITEdgeRight, P0(&Para0::evalEnd)},
+    {P0(&Para0::analogOutMode), &OnEvaluationPage<&Evaluation::analogOutModeSelector>},
+    {P1(&Para1::analogZoomMode), &OnEvaluationPage<&Evaluation::analogZoomSelector>},
+    {P0(&Para0::polarity), &OnEvaluationPage<&Evaluation::polaritySelector>},
+    {P0(&Para0::evalMode), &OnEvaluationPage<&Evaluation::evaluationModeSelector>},
+    {P0(&Para0::average), &OnEvaluationPage<&Evaluation::averageSelector>},
+    {P0(&Para0::upperTolerance), &OnEvaluationPage<&Evaluation::upperToleranceInput>, Conversion::Plain,
+     kCorrected},
+    {P0(&Para0::lowerTolerance), &OnEvaluationPage<&Evaluation::lowerToleranceInput>, Conversion::Plain,
+     kCorrected},
+    {P1(&Para1::toleranceMode), &OnEvaluationPage<&Evaluation::toleranceModeSelector>},
+    {P1(&Para1::intTriggerMode), &OnEvaluationPage<&Evaluation::internalTriggerSelector>},
+    {P1(&Para1::triggerPixel), &OnEvaluationPage<&Evaluation::triggerPixelInput>},
+    {P0(&Para0::power), &OnSignalPage<&Signal::powerSlider>, Conversion::LiveWhenDimmed},
+    {P0(&Para0::powerMode), &OnSignalPage<&Signal::powerModeSelector>},
+    {P1(&Para1::integrationTime), &OnSignalPage<&Signal::exposureTimeSlider>},
+    {P0(&Para0::videoThdMode), &OnSignalPage<&Signal::thresholdModeSelector>},
+    {P0(&Para0::teachValue), &OnSignalPage<&Signal::teachValueInput>, Conversion::Plain, kCorrected},
+    {P0(&Para0::hardwareMode), &OnSignalPage<&Signal::hardwareModeSelector>},
+    {P1(&Para1::videoThdFix), &OnSignalPage<&Signal::videoThresholdSlider>, Conversion::VideoThreshold},
+    {P1(&Para1::filterType), &OnSignalPage<&Signal::filterSelector>},
+    {P0(&Para0::extInputMode), &OnSignalPage<&Signal::externalInputSelector>},
+    {P0(&Para0::ccdOperationMode), &OnCalibrationPage<&Calibration::ccdOperationModeSwitch>},
+    {Wide(&Para1::umSlope), &OnCalibrationPage<&Calibration::slopeInput>, Conversion::Slope},
+    {Wide(&Para1::umSlopeWidth), &OnCalibrationPage<&Calibration::widthSlopeDisplay>, Conversion::Slope},
+    {P1(&Para1::rs232Mode), &OnRecorderPage<&Recorder::transferModeSelector>},
+    {P0(&Para0::evalBegin), &OnMainPanel<MAINPANEL_NEDITEdgeLeft>, Conversion::Plain, kCorrected},
+    {P0(&Para0::evalEnd), &OnMainPanel<MAINPANEL_NEDITEdgeRight>, Conversion::Plain, kCorrected},
 };
-
-int PanelHandle(Window& w, PanelRef panel) {
-    switch (panel) {
-    case PanelRef::Main:
-        return w.shell.mainPanel;
-    case PanelRef::Para1:
-        return w.shell.paraPanel1;
-    case PanelRef::Para2:
-        return w.shell.paraPanel2;
-    case PanelRef::Calib:
-        return w.shell.calibPanel;
-    case PanelRef::Recorder:
-        return w.shell.recorderPanel;
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -80,7 +75,5 @@ std::span<const FieldBinding> ParameterBindings() {
 }
 
 QWidget* BoundControl(Window& w, const FieldBinding& binding) {
-    if (binding.pageControl)
-        return binding.pageControl(w);
-    return tk::CtrlWidget(PanelHandle(w, binding.panel), binding.control);
+    return binding.control(w);
 }

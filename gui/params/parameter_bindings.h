@@ -10,8 +10,6 @@
 class QWidget;
 struct Window;
 
-enum class PanelRef { Main, Para1, Para2, Calib, Recorder };
-
 enum class Conversion {
     Plain,          // the control holds the field's value
     Slope,          // micrometres per pixel: the field / 1024, shown with all ten binary places
@@ -20,12 +18,13 @@ enum class Conversion {
 };
 
 struct FieldBinding {
-    PanelRef panel;
-    int control; // its id on a toolkit panel (0 on a page that is a panel class)
     params::FieldRef field;
+    QWidget* (*control)(Window& w); // the control on its page or panel
     Conversion conversion = Conversion::Plain;
-    // The control on a page that is a panel class (null while the page is not there).
-    QWidget* (*pageControl)(Window& w) = nullptr;
+    // The input takes any 16-bit number and corrects what the user typed when the entry is finished (the
+    // evaluation window, the set point, the two tolerances): 2000 typed into the evaluation end becomes the
+    // window's end instead of being refused key by key.
+    bool correctedWhenEntered = false;
 };
 
 // In the order in which ApplyParameterSet writes the controls.

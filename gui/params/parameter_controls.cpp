@@ -21,116 +21,7 @@
 
 #include <QFileInfo>
 
-namespace {
-
-// Applies what the rules decide for the user's choice of `mode` in a selector.
-void ApplyChoice(Window& w, rules::Trigger trigger, std::uint16_t rules::Modes::*mode, std::uint16_t value) {
-    rules::Modes modes;
-    modes.*mode = value;
-    ApplyDependentControls(w,
-                           rules::DecideDependentControls(trigger, modes, w.sensor.profile.firmwareVersion));
-}
-
-void ShowToleranceMm(Window& w, int lengthDisplay, std::uint16_t tolerance) {
-    tk::SetCtrlDouble(w.shell.mainPanel, lengthDisplay, display::ToleranceLength(w.sensor.params, tolerance));
-}
-
-} // namespace
-
-// ---- selectors ----------------------------------------------------------------------------------------
-
-int CC_DROPtolerancemode(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    if (event == tk::EVENT_RIGHT_CLICK) {
-        RequestHelp(w, panel, control);
-    } else if (event == tk::EVENT_COMMIT) {
-        const std::uint16_t v = tk::GetCtrlU16(panel, control);
-        ApplyChoice(w, rules::Trigger::ToleranceModeChosen, &rules::Modes::toleranceMode, v);
-        if (v == 0) {
-            tk::SetCtrlInt(panel, PARAPANEL1_NEDITToleranceUP, w.sensor.params.para0.upperTolerance);
-            tk::SetCtrlInt(panel, PARAPANEL1_NEDITToleranceLO, w.sensor.params.para0.lowerTolerance);
-        }
-    }
-    return 0;
-}
-
-int CC_DROPhardware(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    if (event == tk::EVENT_RIGHT_CLICK)
-        RequestHelp(w, panel, control);
-    else if (event == tk::EVENT_COMMIT)
-        ApplyChoice(w, rules::Trigger::HardwareModeChosen, &rules::Modes::hardwareMode,
-                    tk::GetCtrlU16(panel, control));
-    return 0;
-}
-
-int CC_DROPintrgMode(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    if (event == tk::EVENT_RIGHT_CLICK)
-        RequestHelp(w, panel, control);
-    else if (event == tk::EVENT_VAL_CHANGED)
-        ApplyChoice(w, rules::Trigger::IntTriggerChosen, &rules::Modes::intTriggerMode,
-                    tk::GetCtrlU16(panel, control));
-    return 0;
-}
-
-int CC_DROP_PowerMode(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    if (event == tk::EVENT_RIGHT_CLICK)
-        RequestHelp(w, panel, control);
-    else if (event == tk::EVENT_VAL_CHANGED)
-        ApplyChoice(w, rules::Trigger::PowerModeChosen, &rules::Modes::powerMode,
-                    tk::GetCtrlU16(panel, control));
-    return 0;
-}
-
-int CC_DROPanaMode(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    if (event == tk::EVENT_RIGHT_CLICK)
-        RequestHelp(w, panel, control);
-    else if (event == tk::EVENT_COMMIT)
-        ApplyChoice(w, rules::Trigger::AnalogModeChosen, &rules::Modes::analogOutMode,
-                    tk::GetCtrlU16(panel, control));
-    return 0;
-}
-
-// ---- numeric inputs -----------------------------------------------------------------------------------
-
-int CC_NEDITToleranceUP(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    if (event == tk::EVENT_RIGHT_CLICK) {
-        RequestHelp(w, panel, control);
-    } else if (event == tk::EVENT_VAL_CHANGED) {
-        const std::uint16_t v = params::BoundUpperTolerance(
-            tk::GetCtrlU16(panel, control), w.sensor.params.para0.teachValue, w.sensor.profile.maxPixel);
-        tk::SetCtrlInt(panel, control, v);
-        ShowToleranceMm(w, MAINPANEL_UpperToleranceMm, v);
-    }
-    return 0;
-}
-
-int CC_NEDITToleranceLO(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    if (event == tk::EVENT_RIGHT_CLICK) {
-        RequestHelp(w, panel, control);
-    } else if (event == tk::EVENT_VAL_CHANGED) {
-        const std::uint16_t v =
-            params::BoundLowerTolerance(tk::GetCtrlU16(panel, control), w.sensor.params.para0.teachValue);
-        tk::SetCtrlInt(panel, control, v);
-        ShowToleranceMm(w, MAINPANEL_LowerToleranceMm, v);
-    }
-    return 0;
-}
-
-int CC_NEDITTeach(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    if (event == tk::EVENT_RIGHT_CLICK)
-        RequestHelp(w, panel, control);
-    else if (event == tk::EVENT_COMMIT)
-        tk::SetCtrlInt(panel, control,
-                       params::BoundTeachValue(tk::GetCtrlU16(panel, control), w.sensor.profile.maxPixel));
-    return 0;
-}
+// ---- evaluation window --------------------------------------------------------------------------------
 
 int CC_NEDITEdgeLeft(int panel, int control, int event, void* callbackData, int, int) {
     Window& w = WindowOf(callbackData);
@@ -347,14 +238,6 @@ int CC_BTNGet(int panel, int control, int event, void* callbackData, int, int) {
 }
 
 void RegisterParameterCallbacks() {
-    tk::RegisterCallback("CC_DROPtolerancemode", &CC_DROPtolerancemode);
-    tk::RegisterCallback("CC_DROPhardware", &CC_DROPhardware);
-    tk::RegisterCallback("CC_DROPintrgMode", &CC_DROPintrgMode);
-    tk::RegisterCallback("CC_DROP_PowerMode", &CC_DROP_PowerMode);
-    tk::RegisterCallback("CC_DROPanaMode", &CC_DROPanaMode);
-    tk::RegisterCallback("CC_NEDITToleranceUP", &CC_NEDITToleranceUP);
-    tk::RegisterCallback("CC_NEDITToleranceLO", &CC_NEDITToleranceLO);
-    tk::RegisterCallback("CC_NEDITTeach", &CC_NEDITTeach);
     tk::RegisterCallback("CC_NEDITEdgeLeft", &CC_NEDITEdgeLeft);
     tk::RegisterCallback("CC_NEDITEdgeRight", &CC_NEDITEdgeRight);
     tk::RegisterCallback("CC_RBTRam", &CC_RBTRam);

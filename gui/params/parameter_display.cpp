@@ -9,6 +9,7 @@
 #include "gui/params/dependent_controls.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_bindings.h"
+#include "gui/params/parameter_pages.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
@@ -30,8 +31,6 @@ void ApplyParameterSet(Window& w) {
     auto& p0 = w.sensor.params.para0;
     auto& p1 = w.sensor.params.para1;
     const int main = w.shell.mainPanel;
-    const int pp1 = w.shell.paraPanel1;
-    const int pp2 = w.shell.paraPanel2;
 
     for (const FieldBinding& b : ParameterBindings()) {
         QWidget* control = BoundControl(w, b);
@@ -48,31 +47,31 @@ void ApplyParameterSet(Window& w) {
 
     // Video threshold.
     if (p0.videoThdMode == 0) {
-        tk::SetCtrlInt(pp2, PARAPANEL2_SLIDEVideoThreshold, p1.videoThdFix);
+        tk::SetCtrlInt(SignalForm(w).videoThresholdSlider, p1.videoThdFix);
         params::FillThresholdLine(w.video.videoThresholdLine, w.sensor.profile.videoPointCount,
                                   w.sensor.profile.videoFullScale, p1.videoThdFix);
         PlotProfile(w, w.video.videoProfile, w.video.videoThresholdLine, w.video.videoPointPositions,
                     w.sensor.profile.videoPointCount);
     } else {
-        tk::SetCtrlInt(pp2, PARAPANEL2_SLIDEVideoThreshold, p1.videoThdAuto);
+        tk::SetCtrlInt(SignalForm(w).videoThresholdSlider, p1.videoThdAuto);
         PlotProfile(w, w.video.videoProfile, w.video.sensorThresholdCurve, w.video.videoPointPositions,
                     w.sensor.profile.videoPointCount);
     }
 
     if (rules.showOldFirmwareValues) {
         p1.toleranceMode = 0;
-        tk::SetCtrlInt(pp1, PARAPANEL1_DROPtolerancemode, 0);
-        tk::SetCtrlInt(pp2, PARAPANEL2_SLIDEIntegraionTime, 2);
-        tk::SetCtrlInt(pp2, PARAPANEL2_DROP_PowerMode, 0);
+        tk::SetCtrlInt(EvaluationForm(w).toleranceModeSelector, 0);
+        tk::SetCtrlInt(SignalForm(w).exposureTimeSlider, 2);
+        tk::SetCtrlInt(SignalForm(w).powerModeSelector, 0);
     }
 
     ApplyDependentControls(w, rules);
 
     // With a tolerance mode the inputs show the tolerance the sensor reports.
     const bool reported = p1.toleranceMode > 0;
-    tk::SetCtrlInt(pp1, PARAPANEL1_NEDITToleranceUP,
+    tk::SetCtrlInt(EvaluationForm(w).upperToleranceInput,
                    reported ? w.sensor.measurement.reportedTolerance : p0.upperTolerance);
-    tk::SetCtrlInt(pp1, PARAPANEL1_NEDITToleranceLO,
+    tk::SetCtrlInt(EvaluationForm(w).lowerToleranceInput,
                    reported ? w.sensor.measurement.reportedTolerance : p0.lowerTolerance);
 
     params::FillThresholdLine(w.video.videoThresholdLine, w.sensor.profile.videoPointCount,

@@ -13,25 +13,10 @@ namespace {
 
 constexpr std::uint16_t kCameraResolutionCode = 4; // the camera-type profiles
 
-// Stands in for the page once the window has closed, for an operation that ends after it.
-class NoCalibrationPage final : public CalibrationView {
-  public:
-    std::uint16_t nominalWidth() const override { return 0; }
-    double slopeMicrometres() const override { return 0.0; }
-    bool step1On() const override { return false; }
-    void showStep(const procedures::CalibrationControls&) override {}
-    void enableStep1() override {}
-    void setAcceptEnabled(bool) override {}
-    void showSlopes(double, double) override {}
-    void showWidthFactor(double) override {}
-    void showMeasuredWidth(int) override {}
-};
-
 } // namespace
 
 CalibrationView& CalibrationViewOf(Window& w) {
-    static NoCalibrationPage none; // holds nothing: every call does nothing
-    return w.calibrationPage ? static_cast<CalibrationView&>(*w.calibrationPage) : none;
+    return *w.calibrationPage;
 }
 
 CalibrationPanel::CalibrationPanel(Window& window) : window_(window) {

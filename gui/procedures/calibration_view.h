@@ -27,5 +27,5 @@ class CalibrationView {
     ~CalibrationView() = default;
 };
 
-// The calibration page of `w` (one that shows nothing once the window has closed).
+// The calibration page of `w`.
 CalibrationView& CalibrationViewOf(Window& w);

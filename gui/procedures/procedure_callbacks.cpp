@@ -4,6 +4,5 @@
 #include "gui/toolkit/toolkit.h"
 
 void RegisterProcedureCallbacks() {
-    tk::RegisterCallback("CC_ButtonTeach", &CC_ButtonTeach);
     tk::RegisterCallback("CC_ButtonReset", &CC_ButtonReset);
 }

@@ -81,11 +81,6 @@ void ResetExtremes(Window& w) {
     StartOperation(w, ResetExtremesOnLine(w));
 }
 
-int CC_ButtonTeach(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return HandleControlEvent(w, panel, control, event, {.commit = &TeachSetPoint});
-}
-
 int CC_ButtonReset(int panel, int control, int event, void* callbackData, int, int) {
     Window& w = WindowOf(callbackData);
     return HandleControlEvent(w, panel, control, event, {.commit = &ResetExtremes});

@@ -5,7 +5,6 @@
 
 struct Window;
 
-int CC_ButtonTeach(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int CC_ButtonReset(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 void TeachSetPoint(Window& w);

@@ -6,6 +6,7 @@
 #include "core/status_texts.h"
 #include "gui/display/run_mode.h"
 #include "gui/params/param_state.h"
+#include "gui/params/parameter_pages.h"
 #include "gui/procedures/calibration_view.h"
 #include "gui/procedures/procedure_state.h"
 #include "gui/shell/shell_state.h"
@@ -44,7 +45,7 @@ void TakeSlopes(Window& w, const CalibrationSlopes& slopes) {
 }
 
 void SetEvalModeSelector(Window& w, std::uint16_t mode) {
-    tk::SetCtrlInt(w.shell.paraPanel1, PARAPANEL1_DROPevalmode, mode);
+    tk::SetCtrlInt(EvaluationForm(w).evaluationModeSelector, mode);
 }
 
 // Eval-Mode as it was when the calibration was activated; without an activation there is nothing to

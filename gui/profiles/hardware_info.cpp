@@ -1,13 +1,13 @@
 #include "gui/profiles/hardware_info.h"
 #include "gui/shell/window.h"
 
-#include "gui/procedures/calibration_panel.h"
-#include "gui/recorder/recorder_panel.h"
-
 #include "core/profile_table.h"
 #include "core/status_texts.h"
 #include "gui/display/video_state.h"
 #include "gui/params/control_limits.h"
+#include "gui/params/parameter_pages.h"
+#include "gui/procedures/calibration_panel.h"
+#include "gui/recorder/recorder_panel.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/toolkit/toolkit.h"
@@ -17,19 +17,16 @@
 
 namespace {
 
-void ApplySetting(int panel, int control, const profiles::ControlSetting& s) {
+void ApplySetting(QWidget* control, const profiles::ControlSetting& s) {
     if (s.value)
-        tk::SetCtrlInt(panel, control, *s.value);
+        tk::SetCtrlInt(control, *s.value);
     if (s.dimmed)
-        tk::SetCtrlDimmed(panel, control, *s.dimmed);
+        tk::SetCtrlDimmed(control, *s.dimmed);
 }
 
 void ApplyProfile(Window& w, const profiles::Profile& p) {
     const int main = w.shell.mainPanel;
-    const int pp1 = w.shell.paraPanel1;
-    const int pp2 = w.shell.paraPanel2;
-    // An identification that ends after the window closed finds no calibration page.
-    const Ui::CalibrationPanel* calibration = w.calibrationPage ? &w.calibrationPage->form() : nullptr;
+    const Ui::CalibrationPanel& calibration = w.calibrationPage->form();
 
     tk::SetAxisRange(main, MAINPANEL_GRAPHVideo, tk::AXIS_X, true, 1.0, p.videoAxisMax);
     tk::SetAxisRange(main, MAINPANEL_GRAPHData, tk::AXIS_X, true, 1.0, 256.0);
@@ -37,31 +34,30 @@ void ApplyProfile(Window& w, const profiles::Profile& p) {
     for (int i = 0; i < 256; ++i)
         w.video.videoPointPositions[i] = static_cast<double>(i) * p.pointStep;
 
-    if (p.infoBox && calibration)
+    if (p.infoBox)
         for (int line = 0; line < 4; ++line)
-            tk::ReplaceTextBoxLine(calibration->stepsTextBox, line,
+            tk::ReplaceTextBoxLine(calibration.stepsTextBox, line,
                                    (*p.infoBox)[static_cast<std::size_t>(line)]);
-    if (p.objective && calibration)
-        tk::SetCtrlInt(calibration->objectiveTypeSelector, *p.objective);
+    if (p.objective)
+        tk::SetCtrlInt(calibration.objectiveTypeSelector, *p.objective);
     if (p.lengthDigits)
         tk::SetCtrlPrecision(main, MAINPANEL_LengthDisplay, *p.lengthDigits);
 
     for (std::size_t i = 0; i < p.extInputItems.size(); ++i)
-        tk::ReplaceListItem(pp2, PARAPANEL2_DROPtrigmode, static_cast<int>(i), p.extInputItems[i],
+        tk::ReplaceListItem(SignalForm(w).externalInputSelector, static_cast<int>(i), p.extInputItems[i],
                             static_cast<int>(i));
-    if (w.recorderPage)
-        for (std::size_t i = 0; i < p.rs232Items.size(); ++i)
-            tk::ReplaceListItem(w.recorderPage->form().transferModeSelector, static_cast<int>(i),
-                                p.rs232Items[i], static_cast<int>(i));
-    ApplySetting(pp2, PARAPANEL2_DROPhardware, p.hardwareMode);
-    ApplySetting(pp2, PARAPANEL2_DROP_PowerMode, p.powerMode);
+    for (std::size_t i = 0; i < p.rs232Items.size(); ++i)
+        tk::ReplaceListItem(w.recorderPage->form().transferModeSelector, static_cast<int>(i), p.rs232Items[i],
+                            static_cast<int>(i));
+    ApplySetting(SignalForm(w).hardwareModeSelector, p.hardwareMode);
+    ApplySetting(SignalForm(w).powerModeSelector, p.powerMode);
     // The exposure minimum is a parameter limit: the controls take it, with the new MaxPixel, from the
     // limits table.
     if (p.integrationTime.minimum)
         w.sensor.profile.integrationTimeMinimum = static_cast<std::uint16_t>(*p.integrationTime.minimum);
     ApplyParameterLimits(w);
-    ApplySetting(pp2, PARAPANEL2_SLIDEIntegraionTime, p.integrationTime);
-    ApplySetting(pp2, PARAPANEL2_CurveSwitch, p.curveSwitch);
+    ApplySetting(SignalForm(w).exposureTimeSlider, p.integrationTime);
+    ApplySetting(SignalForm(w).curveSwitchSelector, p.curveSwitch);
     if (p.toleranceDigits) {
         tk::SetCtrlPrecision(main, MAINPANEL_UpperToleranceMm, *p.toleranceDigits);
         tk::SetCtrlPrecision(main, MAINPANEL_LowerToleranceMm, *p.toleranceDigits);
@@ -71,12 +67,12 @@ void ApplyProfile(Window& w, const profiles::Profile& p) {
     if (p.lamp2Dimmed)
         tk::SetCtrlDimmed(main, MAINPANEL_Output2Lamp, true);
     if (p.internalTriggerDimmed) {
-        tk::SetCtrlDimmed(pp1, PARAPANEL1_DROPintrgMode, true);
-        tk::SetCtrlDimmed(pp1, PARAPANEL1_NUMtrgPix, true);
+        tk::SetCtrlDimmed(EvaluationForm(w).internalTriggerSelector, true);
+        tk::SetCtrlDimmed(EvaluationForm(w).triggerPixelInput, true);
         tk::SetCtrlDimmed(main, MAINPANEL_TriggerPixels, true);
     }
-    if (p.ccdSwitchDimmed && calibration)
-        tk::SetCtrlDimmed(calibration->ccdOperationModeSwitch, true);
+    if (p.ccdSwitchDimmed)
+        tk::SetCtrlDimmed(calibration.ccdOperationModeSwitch, true);
 
     if (p.evalWindowMin)
         w.sensor.profile.evalWindowMin = *p.evalWindowMin;

@@ -2,6 +2,7 @@
 #include "gui/shell/window.h"
 
 #include "core/recorder_file.h"
+#include "gui/params/parameter_pages.h"
 #include "gui/procedures/calibration_panel.h"
 #include "gui/recorder/data_recorder.h"
 #include "gui/toolkit/toolkit.h"
@@ -21,25 +22,10 @@ constexpr std::uint32_t kTextBlue = 0x0000FF;
 
 using Widgets = std::initializer_list<QWidget*>;
 
-// Stands in for the page once the window has closed, for an operation that ends after it.
-class NoRecorderPage final : public RecorderView {
-  public:
-    std::uint16_t transferMode() const override { return 0; }
-    void showFile(const std::string&) override {}
-    void showBox(const std::string&) override {}
-    void paintBox(BoxStyle) override {}
-    void showSampleCount(int) override {}
-    void showDuration(std::int32_t) override {}
-    void showRecordingStarted(const std::string&, const std::string&) override {}
-    void showRecordingEnded() override {}
-    void enableStart() override {}
-};
-
 } // namespace
 
 RecorderView& RecorderViewOf(Window& w) {
-    static NoRecorderPage none; // holds nothing: every call does nothing
-    return w.recorderPage ? static_cast<RecorderView&>(*w.recorderPage) : none;
+    return *w.recorderPage;
 }
 
 RecorderPanel::RecorderPanel(Window& window) : window_(window) {
@@ -163,7 +149,7 @@ void RecorderPanel::incrementChanged() {
     plan.increment = ui_.incrementInput->value();
     if (auto seconds = recorder::PreviewAfterIncrementChange(plan.sampleCount, plan.increment))
         showDuration(*seconds);
-    if (plan.increment == static_cast<double>(plan.serviceCode) && window_.calibrationPage)
+    if (plan.increment == static_cast<double>(plan.serviceCode))
         window_.calibrationPage->openServiceControls();
 }
 
@@ -174,6 +160,6 @@ void RecorderPanel::transferModeChosen() {
     const auto rule = fitControlsToTransferMode();
     if (!rule)
         return;
-    tk::SetCtrlInt(window_.shell.paraPanel2, PARAPANEL2_DROPtrigmode,
+    tk::SetCtrlInt(SignalForm(window_).externalInputSelector,
                    rule->in0Trigger ? 1 : window_.sensor.params.para0.extInputMode);
 }

@@ -1,6 +1,7 @@
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/window.h"
 
+#include "gui/params/parameter_pages.h"
 #include "gui/recorder/recorder_panel.h"
 
 #include "core/control_rules.h"
@@ -29,17 +30,15 @@ QCoro::Task<> RefreshProfileAndShowFirmware(Window& w) {
 
 void RefreshDependentControls(Window& w) {
     const int main = w.shell.mainPanel;
-    const int p1 = w.shell.paraPanel1;
-    const int p2 = w.shell.paraPanel2;
     const std::uint16_t firmware = w.sensor.profile.firmwareVersion;
 
     tk::SetCtrlTooltip(main, w.shell.versionLabel, w.shell.buildDateText); // 1
-    const rules::Modes modes{.toleranceMode = tk::GetCtrlU16(p1, PARAPANEL1_DROPtolerancemode),
-                             .intTriggerMode = tk::GetCtrlU16(p1, PARAPANEL1_DROPintrgMode),
-                             .powerMode = tk::GetCtrlU16(p2, PARAPANEL2_DROP_PowerMode),
-                             .analogOutMode = tk::GetCtrlU16(p1, PARAPANEL1_DROPanaMode),
-                             .videoThdMode = tk::GetCtrlU16(p2, PARAPANEL2_DROPvthdmode),
-                             .rs232Mode = w.recorderPage ? w.recorderPage->transferMode() : std::uint16_t{0}};
+    const rules::Modes modes{.toleranceMode = tk::GetCtrlU16(EvaluationForm(w).toleranceModeSelector),
+                             .intTriggerMode = tk::GetCtrlU16(EvaluationForm(w).internalTriggerSelector),
+                             .powerMode = tk::GetCtrlU16(SignalForm(w).powerModeSelector),
+                             .analogOutMode = tk::GetCtrlU16(EvaluationForm(w).analogOutModeSelector),
+                             .videoThdMode = tk::GetCtrlU16(SignalForm(w).thresholdModeSelector),
+                             .rs232Mode = w.recorderPage->transferMode()};
     ApplyDependentControls(w, rules::DecideDependentControls(rules::Trigger::StartUp, modes, firmware));
     if (modes.videoThdMode != 0) // the AUTO threshold's profile, then the sensor's firmware text
         StartOperation(w, RefreshProfileAndShowFirmware(w));

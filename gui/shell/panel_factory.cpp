@@ -4,8 +4,6 @@
 
 #include "ui_connect_panel.h"
 #include "ui_main_panel.h"
-#include "ui_para_panel1.h"
-#include "ui_para_panel2.h"
 
 namespace {
 
@@ -22,10 +20,6 @@ QWidget* CreatePanelWidget(int resourceNumber) {
     switch (resourceNumber) {
     case PANEL_MAIN:
         return Build<Ui::MainPanel>();
-    case PANEL_PARA1:
-        return Build<Ui::ParaPanel1>();
-    case PANEL_PARA2:
-        return Build<Ui::ParaPanel2>();
     case PANEL_CONNECT:
         return Build<Ui::ConnectPanel>();
     default:

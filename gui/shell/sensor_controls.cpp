@@ -1,6 +1,7 @@
 #include "gui/shell/sensor_controls.h"
 #include "gui/shell/window.h"
 
+#include "gui/params/parameter_pages.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
@@ -25,7 +26,7 @@ void ApplySensorControls(Window& w, rules::Activity activity) {
     tk::SetCtrlDimmed(main, MAINPANEL_BTNRun, dim.run);
     tk::SetCtrlDimmed(main, MAINPANEL_BTNVideo, dim.video);
     tk::SetCtrlDimmed(main, MAINPANEL_ButtonReset, dim.reset);
-    tk::SetCtrlDimmed(w.shell.paraPanel2, PARAPANEL2_ButtonTeach, dim.teach);
+    tk::SetCtrlDimmed(SignalForm(w).teachButton, dim.teach);
     tk::SetCtrlDimmed(main, MAINPANEL_BTNSend, dim.send);
     tk::SetCtrlDimmed(main, MAINPANEL_BTNGet, dim.get);
 }

@@ -5,10 +5,12 @@
 #include "gui/display/video_mode.h"
 #include "gui/display/video_state.h"
 #include "gui/params/control_limits.h"
+#include "gui/params/evaluation_page.h"
 #include "gui/params/help_texts.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_controls.h"
 #include "gui/params/parameter_display.h"
+#include "gui/params/signal_page.h"
 #include "gui/procedures/calibration_panel.h"
 #include "gui/procedures/procedure_callbacks.h"
 #include "gui/procedures/procedure_state.h"
@@ -38,15 +40,16 @@
 
 namespace {
 
-// A page that is a panel class, made a page of the main panel; the window keeps it while the toolkit has it.
-template <class Page> int AdoptPage(Window& w, int resource, Page*& kept) {
-    auto* page = new Page(w);
-    const int handle = tk::AdoptPanel(w.shell.mainPanel, page, resource, page->controls());
-    kept = handle > 0 ? page : nullptr;
-    return handle;
+// A page that is a panel class, made a page of the main panel; the window keeps it.
+template <class Page> int AdoptPage(Window& w, int resource, std::unique_ptr<Page>& kept) {
+    kept = std::make_unique<Page>(w);
+    return tk::AdoptPanel(w.shell.mainPanel, kept.get(), resource, kept->controls());
 }
 
 } // namespace
+
+Window::Window() = default;
+Window::~Window() = default;
 
 int LoadPanels(Window& w) {
     InstallAccessibleNames();
@@ -60,7 +63,11 @@ int LoadPanels(Window& w) {
         {&w.shell.calibPanel, 1, PANEL_CALIB}, {&w.shell.connectPanel, 1, PANEL_CONNECT},
     };
     for (const auto& p : panels) {
-        if (p.resource == PANEL_RECORDER)
+        if (p.resource == PANEL_PARA1)
+            *p.handle = AdoptPage(w, p.resource, w.evaluationPage);
+        else if (p.resource == PANEL_PARA2)
+            *p.handle = AdoptPage(w, p.resource, w.signalPage);
+        else if (p.resource == PANEL_RECORDER)
             *p.handle = AdoptPage(w, p.resource, w.recorderPage);
         else if (p.resource == PANEL_CALIB)
             *p.handle = AdoptPage(w, p.resource, w.calibrationPage);
@@ -74,8 +81,6 @@ int LoadPanels(Window& w) {
                 tk::DiscardPanel(w.shell.mainPanel);
             w.shell.mainPanel = w.shell.paraPanel1 = w.shell.paraPanel2 = 0;
             w.shell.recorderPanel = w.shell.calibPanel = w.shell.connectPanel = 0;
-            w.recorderPage = nullptr;
-            w.calibrationPage = nullptr;
             return -1;
         }
     }
@@ -169,8 +174,6 @@ void ShutdownApplication(Window& w) {
         tk::DiscardPanel(*panel);
         *panel = 0;
     }
-    w.recorderPage = nullptr;
-    w.calibrationPage = nullptr;
 }
 
 int RunApplication(Window& w) {

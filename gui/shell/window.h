@@ -11,8 +11,12 @@
 #include "gui/shell/shell_state.h"
 #include "model/sensor.h"
 
+#include <memory>
+
 class CalibrationPanel;
+class EvaluationPage;
 class RecorderPanel;
+class SignalPage;
 
 // The last 100 samples of the roll graph's six traces, interleaved, oldest first. Kept from one run to the
 // next: a new run starts with the history of the last one.
@@ -21,6 +25,11 @@ struct RollHistory {
 };
 
 struct Window {
+    Window();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
     model::Sensor sensor;
     ShellState shell;
     ParamState params;
@@ -29,9 +38,12 @@ struct Window {
     RecorderState recorder;
     ProcedureState procedures;
     ConnectionDialogState dialog;
-    // The pages that are panel classes; their panels own them.
-    RecorderPanel* recorderPage = nullptr;
-    CalibrationPanel* calibrationPage = nullptr;
+    // The pages that are panel classes: made when the panels load, kept until the window itself goes, so that
+    // an operation that ends after the panels were discarded still finds them.
+    std::unique_ptr<EvaluationPage> evaluationPage;
+    std::unique_ptr<SignalPage> signalPage;
+    std::unique_ptr<RecorderPanel> recorderPage;
+    std::unique_ptr<CalibrationPanel> calibrationPage;
     // Operations started (StartOperation) and not yet ended.
     int operationsRunning = 0;
     // Keeps the exchanges of one user action together on the line.

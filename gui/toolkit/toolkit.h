@@ -60,9 +60,9 @@ std::string GetCtrlCallbackName(int panel, int control);
 int LoadPanel(int parentPanel, int resourceNumber);
 // Makes a panel of a widget that a panel class built (its form a member): a page of `parentPanel`, or a
 // window when it is 0. The class's `controls` get right-click and F1 help (by their object names), key
-// activation and a place in the keyboard order; the class wires their actions itself. The panel takes the
-// widget. Returns its handle, or -1 (the widget deleted) when the parent is unknown or `resourceNumber` is
-// made to fail.
+// activation and a place in the keyboard order; the class wires their actions itself. The widget stays its
+// creator's: discarding the panel (or its parent) takes it out of the parent and leaves it alive. Returns its
+// handle, or -1 when the parent is unknown or `resourceNumber` is made to fail.
 int AdoptPanel(int parentPanel, QWidget* panelWidget, int resourceNumber,
                const std::vector<QWidget*>& controls);
 void DiscardPanel(int panel);

@@ -23,6 +23,7 @@ namespace tk {
 
 struct PanelRec {
     QWidget* widget = nullptr;
+    bool owned = false; // loaded by the toolkit, not a panel class adopted from its creator
     int resource = 0;
     std::map<int, QWidget*> controls;
     PanelCallback callback = nullptr;

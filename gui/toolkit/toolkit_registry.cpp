@@ -89,21 +89,22 @@ int LoadPanel(int parentPanel, int resourceNumber) {
     QWidget* w = CreatePanelWidget(resourceNumber);
     if (!w)
         return -1;
-    return AdoptPanel(parentPanel, w, resourceNumber, {});
+    const int handle = AdoptPanel(parentPanel, w, resourceNumber, {});
+    if (handle < 0)
+        delete w;
+    else
+        gPanels[handle].owned = true;
+    return handle;
 }
 
 int AdoptPanel(int parentPanel, QWidget* w, int resourceNumber, const std::vector<QWidget*>& controls) {
-    if (resourceNumber == gFailingResource && gFailingResource != 0) {
-        delete w;
+    if (resourceNumber == gFailingResource && gFailingResource != 0)
         return -1;
-    }
     QWidget* parent = nullptr;
     if (parentPanel != 0) {
         PanelRec* p = Panel(parentPanel);
-        if (!p) {
-            delete w;
+        if (!p)
             return -1;
-        }
         parent = p->widget;
     }
     const int handle = gNextPanel++;
@@ -142,22 +143,30 @@ void DiscardPanel(int panel) {
     if (!rec)
         return;
     QWidget* w = rec->widget;
-    // Child panels go with their parent: forget every handle whose widget lies inside this one.
-    for (auto it = gPanels.begin(); it != gPanels.end();) {
-        if (it->first != panel && w->isAncestorOf(it->second.widget))
-            it = gPanels.erase(it);
-        else
-            ++it;
-    }
+    const bool owned = rec->owned;
     for (auto it = gCombos.begin(); it != gCombos.end();) {
         if (w->isAncestorOf(it->first))
             it = gCombos.erase(it);
         else
             ++it;
     }
+    // Child panels go with their parent: forget every handle whose widget lies inside this one. A panel class
+    // is its creator's: it is taken out of the parent, not deleted with it.
+    for (auto it = gPanels.begin(); it != gPanels.end();) {
+        if (it->first != panel && w->isAncestorOf(it->second.widget)) {
+            if (!it->second.owned)
+                it->second.widget->setParent(nullptr);
+            it = gPanels.erase(it);
+        } else {
+            ++it;
+        }
+    }
     gPanels.erase(panel);
     StopDrawingInFrames(w);
-    delete w;
+    if (owned)
+        delete w;
+    else
+        w->setParent(nullptr);
 }
 
 void DisplayPanel(int panel) {

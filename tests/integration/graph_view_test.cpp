@@ -13,9 +13,8 @@ namespace {
 
 class GraphView : public LiveModeFixture {
   protected:
-    static void RightClick(int panel, int control) {
-        QTest::mouseClick(tk::CtrlWidget(panel, control), Qt::RightButton);
-    }
+    static void RightClick(int panel, int control) { RightClick(tk::CtrlWidget(panel, control)); }
+    static void RightClick(QWidget* control) { QTest::mouseClick(control, Qt::RightButton); }
     static bool HelpVisible(int box) { return tk::IsCtrlVisible(W().shell.mainPanel, box); }
     static std::string HelpText(int box) { return tk::GetCtrlString(W().shell.mainPanel, box); }
 };
@@ -99,26 +98,26 @@ TEST_F(GraphView, GraphsToggleTheSecondHelpBoxBesideTheRollGraph) {
 
 TEST_F(GraphView, LiveDisplayControlsShowTheirHelpOnARightClick) {
     StartTool({}, false);
+    const auto onMain = [](int control) { return tk::CtrlWidget(W().shell.mainPanel, control); };
     const struct {
-        int panel;
-        int control;
+        QWidget* control;
         const char* callback;
     } cases[] = {
-        {W().shell.mainPanel, MAINPANEL_BTNRun, "CC_BTNRun"},
-        {W().shell.mainPanel, MAINPANEL_BTNStop, "CC_BTNStop"},
-        {W().shell.mainPanel, MAINPANEL_BTNVideo, "CC_BTNVideo"},
-        {W().shell.mainPanel, MAINPANEL_TOGGButtonZoom, "CC_TOGGButtonZoom"},
-        {W().shell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold, "CC_SLIDEVideoThreshold"},
-        {W().shell.paraPanel2, PARAPANEL2_DROPvthdmode, "CC_DROPvthdmode"},
-        {W().shell.paraPanel2, PARAPANEL2_CBTNSaveThreshold, "CC_CBTNSaveThreshold"},
+        {onMain(MAINPANEL_BTNRun), "CC_BTNRun"},
+        {onMain(MAINPANEL_BTNStop), "CC_BTNStop"},
+        {onMain(MAINPANEL_BTNVideo), "CC_BTNVideo"},
+        {onMain(MAINPANEL_TOGGButtonZoom), "CC_TOGGButtonZoom"},
+        {SignalForm().videoThresholdSlider, "videoThresholdSlider"},
+        {SignalForm().thresholdModeSelector, "thresholdModeSelector"},
+        {SignalForm().saveThresholdButton, "saveThresholdButton"},
     };
     tk::DisplayPanel(W().shell.paraPanel2);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.callback);
-        RightClick(c.panel, c.control);
+        RightClick(c.control);
         ASSERT_TRUE(HelpVisible(MAINPANEL_HelpText1));
         EXPECT_EQ(HelpText(MAINPANEL_HelpText1), HelpTextFor(W(), c.callback));
-        RightClick(c.panel, c.control);
+        RightClick(c.control);
         EXPECT_FALSE(HelpVisible(MAINPANEL_HelpText1));
     }
     EXPECT_EQ(HelpTextFor(W(), "CC_BTNRun"),

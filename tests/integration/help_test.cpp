@@ -23,44 +23,46 @@ class Help : public ToolFixture {
 TEST_F(Help, RightClickShowsTheBoxBesideThePageControlAndASecondHidesIt) {
     const int p1 = W().shell.paraPanel1;
     const tk::Rect page = tk::GetPanelRect(p1);
-    const tk::Rect c = tk::GetCtrlRect(p1, PARAPANEL1_DROPevalmode);
-    RightClick(p1, PARAPANEL1_DROPevalmode);
+    const tk::Rect c =
+        tk::GetCtrlRect(tk::PanelWidget(W().shell.paraPanel1), EvaluationForm().evaluationModeSelector);
+    RightClick(EvaluationForm().evaluationModeSelector);
     ASSERT_TRUE(Visible(MAINPANEL_HelpText1));
     EXPECT_EQ(Box(MAINPANEL_HelpText1).left, page.left + c.left + c.width + 20);
     EXPECT_EQ(Box(MAINPANEL_HelpText1).top, page.top + c.top - 10);
     EXPECT_EQ(tk::GetCtrlString(W().shell.mainPanel, MAINPANEL_HelpText1),
               "EVALUATION-MODE:\nDrop-down element to select an\nevaluation mode at the KORVA-sensor.");
-    RightClick(p1, PARAPANEL1_DROPevalmode);
+    RightClick(EvaluationForm().evaluationModeSelector);
     EXPECT_FALSE(Visible(MAINPANEL_HelpText1));
 }
 
 TEST_F(Help, RightClickOnAnotherControlMovesTheVisibleBoxToIt) {
     const int p1 = W().shell.paraPanel1;
-    RightClick(p1, PARAPANEL1_DROPevalmode);
-    RightClick(p1, PARAPANEL1_DROPpolarity);
+    RightClick(EvaluationForm().evaluationModeSelector);
+    RightClick(EvaluationForm().polaritySelector);
     ASSERT_TRUE(Visible(MAINPANEL_HelpText1));
-    const tk::Rect c = tk::GetCtrlRect(p1, PARAPANEL1_DROPpolarity);
+    const tk::Rect c =
+        tk::GetCtrlRect(tk::PanelWidget(W().shell.paraPanel1), EvaluationForm().polaritySelector);
     EXPECT_EQ(Box(MAINPANEL_HelpText1).top, tk::GetPanelRect(p1).top + c.top - 10);
     EXPECT_EQ(tk::GetCtrlString(W().shell.mainPanel, MAINPANEL_HelpText1).rfind("POLARITY:", 0), 0u);
-    RightClick(p1, PARAPANEL1_DROPpolarity);
+    RightClick(EvaluationForm().polaritySelector);
     EXPECT_FALSE(Visible(MAINPANEL_HelpText1));
     // A box hidden by a click on it shows again on the next right click on the same control.
-    RightClick(p1, PARAPANEL1_DROPpolarity);
+    RightClick(EvaluationForm().polaritySelector);
     QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_HelpText1), Qt::LeftButton);
-    RightClick(p1, PARAPANEL1_DROPpolarity);
+    RightClick(EvaluationForm().polaritySelector);
     EXPECT_TRUE(Visible(MAINPANEL_HelpText1));
 }
 
 TEST_F(Help, AverageUsesTheSecondBoxWhileTheFirstStays) {
-    RightClick(W().shell.paraPanel1, PARAPANEL1_DROPevalmode);
-    RightClick(W().shell.paraPanel1, PARAPANEL1_DROPaverage);
+    RightClick(EvaluationForm().evaluationModeSelector);
+    RightClick(EvaluationForm().averageSelector);
     EXPECT_TRUE(Visible(MAINPANEL_HelpText1));
     EXPECT_TRUE(Visible(MAINPANEL_HelpText2));
     EXPECT_EQ(tk::GetCtrlString(W().shell.mainPanel, MAINPANEL_HelpText2).substr(0, 8), "AVERAGE:");
 }
 
 TEST_F(Help, ClickOnAVisibleBoxHidesIt) {
-    RightClick(W().shell.paraPanel1, PARAPANEL1_DROPevalmode);
+    RightClick(EvaluationForm().evaluationModeSelector);
     ASSERT_TRUE(Visible(MAINPANEL_HelpText1));
     QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_HelpText1), Qt::LeftButton, {},
                       QPoint(3, 3));
@@ -79,8 +81,8 @@ TEST_F(Help, SpecialPlacements) {
     const tk::Rect page = tk::GetPanelRect(p2);
     tk::HidePanel(W().shell.paraPanel1);
     tk::DisplayPanel(p2);
-    const tk::Rect teach = tk::GetCtrlRect(p2, PARAPANEL2_ButtonTeach);
-    RightClick(p2, PARAPANEL2_ButtonTeach);
+    const tk::Rect teach = tk::GetCtrlRect(tk::PanelWidget(W().shell.paraPanel2), SignalForm().teachButton);
+    RightClick(SignalForm().teachButton);
     EXPECT_EQ(Box(MAINPANEL_HelpText1).left, page.left + teach.left + 100) << "teach adds 100, not its width";
 
     const int rec = W().shell.recorderPanel;
@@ -116,18 +118,18 @@ TEST_F(Help, ConnectionDialogButtonsUseTheThirdBox) {
 }
 
 TEST_F(Help, TriggerModeTextDependsOnTheModel) {
-    EXPECT_NE(HelpTextFor(W(), "CC_DROPtrigmode").find("Input is HIGH-active! +Ub at <pin3/green>."),
+    EXPECT_NE(HelpTextFor(W(), "externalInputSelector").find("Input is HIGH-active! +Ub at <pin3/green>."),
               std::string::npos);
     W().sensor.profile.modelCode = 20020;
-    EXPECT_NE(HelpTextFor(W(), "CC_DROPtrigmode").find("Input is LOW-active! GND at <pin3/green>."),
+    EXPECT_NE(HelpTextFor(W(), "externalInputSelector").find("Input is LOW-active! GND at <pin3/green>."),
               std::string::npos);
 }
 
 TEST_F(Help, TextsKeepTheirTrailingBlanks) {
-    EXPECT_EQ(HelpTextFor(W(), "CC_DROPzoomMode"),
+    EXPECT_EQ(HelpTextFor(W(), "analogZoomSelector"),
               "ZOOM-MODE:\nDrop-down element to preset the zoom \nmode of the analog output. \n");
     EXPECT_EQ(
-        HelpTextFor(W(), "CC_NEDITTeach"),
+        HelpTextFor(W(), "teachValueInput"),
         "TEACH-VALUE:\nNumerical input for teach-position\npos[\u00b5m] = teach_val x slope[\u00b5m/pixel]");
 }
 

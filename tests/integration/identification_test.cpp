@@ -25,7 +25,7 @@ class Identification : public ToolFixture {
         const bool dimmed = tk::IsCtrlDimmed(main, MAINPANEL_BTNRun);
         for (int ctrl : {MAINPANEL_BTNVideo, MAINPANEL_BTNSend, MAINPANEL_BTNGet, MAINPANEL_ButtonReset})
             EXPECT_EQ(tk::IsCtrlDimmed(main, ctrl), dimmed) << "control " << ctrl;
-        EXPECT_EQ(tk::IsCtrlDimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach), dimmed);
+        EXPECT_EQ(tk::IsCtrlDimmed(SignalForm().teachButton), dimmed);
         return dimmed;
     }
     // STOP pressed with the mouse and with the keyboard, as at start-up where it has the focus.
@@ -49,9 +49,9 @@ TEST_F(Identification, QzSensorIsIdentifiedAndItsRamParametersAreShown) {
     EXPECT_EQ(DialogStatus(), Status());
     EXPECT_EQ(W().sensor.profile.firmwareVersion, 315);
     EXPECT_EQ(W().sensor.params.para0.teachValue, 700);
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_NEDITTeach), 700);
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel1, PARAPANEL1_DROPaverage), 8);
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), 55);
+    EXPECT_EQ(tk::GetCtrlInt(SignalForm().teachValueInput), 700);
+    EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().averageSelector), 8);
+    EXPECT_EQ(tk::GetCtrlInt(SignalForm().videoThresholdSlider), 55);
     EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(CalibrationForm().slopeInput), 2.5);
     EXPECT_FALSE(tk::IsPanelVisible(W().shell.connectPanel));
 
@@ -223,8 +223,7 @@ TEST_F(Identification, FrameZeroReadAndFrameOneTimedOutKeepsTheOldFrameOneAndThe
     EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_EQ(W().sensor.params.para0.teachValue, 700) << "the new PARA0 is kept";
     EXPECT_EQ(W().sensor.params.para1.videoThdFix, 40) << "the old PARA1 stays";
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), 40)
-        << "the controls are not refreshed";
+    EXPECT_EQ(tk::GetCtrlInt(SignalForm().videoThresholdSlider), 40) << "the controls are not refreshed";
     W().sensor.replyTimeout = 0.1; // the sensor stays silent now: any time-out serves
     Await(FetchParameterFrameFromSensor(W(), MEMORY_RAM, 1));
     EXPECT_EQ(Status(), "Timeout-RS-232...");
@@ -294,7 +293,7 @@ TEST_F(Identification, WriteThenReadBackFromEeprom) {
     EXPECT_EQ(Status(), "Parameter-frame received! - Line Ok!");
     EXPECT_EQ(W().sensor.params.para0.power, 777);
     EXPECT_EQ(W().sensor.params.para1.umSlope, 0x12345678u);
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEpower), 777);
+    EXPECT_EQ(tk::GetCtrlInt(SignalForm().powerSlider), 777);
 }
 
 TEST_F(Identification, SlopeConversionTruncatesAndRefusesWhatDoesNotFit) {

@@ -63,9 +63,8 @@ class Keyboard : public LiveModeFixture {
             w = w->parentWidget();
         return w ? w->objectName().toStdString() : std::string("(none)");
     }
-    static void Key(int panel, int control, Qt::Key key) {
-        QTest::keyClick(tk::CtrlWidget(panel, control), key);
-    }
+    static void Key(int panel, int control, Qt::Key key) { Key(tk::CtrlWidget(panel, control), key); }
+    static void Key(QWidget* control, Qt::Key key) { QTest::keyClick(control, key); }
 };
 
 TEST_F(Keyboard, EveryControlHasANameAndTakesTheFocusWhereItTakesInput) {
@@ -102,9 +101,9 @@ struct NameCase {
 TEST_F(Keyboard, ControlsAreNamedByTheCaptionBesideThem) {
     StartActive();
     const NameCase cases[] = {
-        {&W().shell.paraPanel1, PARAPANEL1_DROPevalmode, "Evaluation mode"},
-        {&W().shell.paraPanel1, PARAPANEL1_NUMtrgPix, "Min. pixels"},
-        {&W().shell.paraPanel2, PARAPANEL2_SLIDEpower, "Power"},
+        {nullptr, 0, "Evaluation mode", EvaluationForm().evaluationModeSelector},
+        {nullptr, 0, "Min. pixels", EvaluationForm().triggerPixelInput},
+        {nullptr, 0, "Power", SignalForm().powerSlider},
         {&W().shell.mainPanel, MAINPANEL_NEDITEdgeLeft, "E-BEG"},
         {&W().shell.mainPanel, MAINPANEL_NEDITEdgeRight, "E-END"}, // caption on the right
         {&W().shell.mainPanel, MAINPANEL_TriggerPixels, "Trig. pix."},
@@ -121,9 +120,9 @@ TEST_F(Keyboard, ControlsAreNamedByTheCaptionBesideThem) {
 TEST_F(Keyboard, SelectorsAreAnnouncedByTheirCaption) {
     StartActive();
     const NameCase cases[] = {
-        {&W().shell.paraPanel1, PARAPANEL1_DROPevalmode, "Evaluation mode"},
-        {&W().shell.paraPanel1, PARAPANEL1_DROPaverage, "Average [scans]"},
-        {&W().shell.paraPanel1, PARAPANEL1_DROPtolerancemode, "Tolerance mode"},
+        {nullptr, 0, "Evaluation mode", EvaluationForm().evaluationModeSelector},
+        {nullptr, 0, "Average [scans]", EvaluationForm().averageSelector},
+        {nullptr, 0, "Tolerance mode", EvaluationForm().toleranceModeSelector},
         {nullptr, 0, "RS-232 mode", RecorderForm().transferModeSelector},
     };
     for (const NameCase& c : cases) {
@@ -151,8 +150,8 @@ TEST_F(Keyboard, TabWalksTheWindowInReadingOrderWithTheShownPageAsOneBlock) {
     }
     const std::vector<std::string> expected = {
         "CC_TOGGBTN_Para1",    "CC_TOGGBTN_Para2",    "CC_TOGGBTN_Recorder", "CC_TOGGBTN_Calib",
-        "CC_DROPevalmode",     "CC_DROPaverage",      "CC_DROPpolarity",     "CC_DROPtolerancemode",
-        "CC_NEDITToleranceUP", "CC_NEDITToleranceLO", "CC_DROPanaMode",      "CC_DROPzoomMode",
+        "evaluationModeSelector",     "averageSelector",      "polaritySelector",     "toleranceModeSelector",
+        "upperToleranceInput", "lowerToleranceInput", "analogOutModeSelector",      "analogZoomSelector",
         "CC_NEDITEdgeLeft",    "CC_TOGGButtonZoom",   "CC_NEDITEdgeRight",   "CC_BTNRun",
         "CC_BTNStop",          "CC_BTNVideo",         "CC_TOGGBTNConnect",   "CC_BTNSend",
         "CC_BTNGet",           "CC_RBTRam",           "CC_RBTEeprom",        "CC_RBTFile"};
@@ -205,13 +204,13 @@ TEST_F(Keyboard, SpaceAndEnterDriveRunStopGetAndThePages) {
 TEST_F(Keyboard, F1OnTheFocusedControlTogglesItsHelpText) {
     StartActive();
     QWidget* box = tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_HelpText1);
-    Key(W().shell.paraPanel1, PARAPANEL1_DROPevalmode, Qt::Key_F1);
+    Key(EvaluationForm().evaluationModeSelector, Qt::Key_F1);
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(tk::GetCtrlString(W().shell.mainPanel, MAINPANEL_HelpText1),
-              HelpTextFor(W(), "CC_DROPevalmode"));
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel1, PARAPANEL1_DROPevalmode),
+              HelpTextFor(W(), "evaluationModeSelector"));
+    EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().evaluationModeSelector),
               W().sensor.params.para0.evalMode); // F1 chose nothing
-    Key(W().shell.paraPanel1, PARAPANEL1_DROPevalmode, Qt::Key_F1);
+    Key(EvaluationForm().evaluationModeSelector, Qt::Key_F1);
     EXPECT_FALSE(box->isVisible());
 }
 

@@ -117,7 +117,7 @@ TEST_P(LostDevice, IsReportedOnceEndsEverythingAndConnectsAgainWhenBack) {
     // What needs the sensor is dimmed; SEND and GET stay for parameter files.
     for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_ButtonReset})
         EXPECT_TRUE(Dimmed(W().shell.mainPanel, ctrl)) << ctrl;
-    EXPECT_TRUE(Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach));
+    EXPECT_TRUE(Dimmed(SignalForm().teachButton));
     EXPECT_FALSE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNGet));
     EXPECT_FALSE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNSend));
     EXPECT_EQ(SendDummyFrame(W().sensor.portNumber), 0);

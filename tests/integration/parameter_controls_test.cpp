@@ -39,8 +39,9 @@ namespace {
 class ParameterControls : public ToolFixture {
   protected:
     // Types a value into a numeric input and finishes the entry with Enter, as a user does.
-    static void Type(int panel, int control, int value) {
-        auto* spin = qobject_cast<QAbstractSpinBox*>(tk::CtrlWidget(panel, control));
+    static void Type(int panel, int control, int value) { Type(tk::CtrlWidget(panel, control), value); }
+    static void Type(QWidget* control, int value) {
+        auto* spin = qobject_cast<QAbstractSpinBox*>(control);
         ASSERT_NE(spin, nullptr);
         spin->setFocus();
         QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
@@ -62,8 +63,7 @@ class ParameterControls : public ToolFixture {
 
 struct BoundCase {
     const char* name;
-    int panel; // 1 ParaPanel1, 2 ParaPanel2, 0 main
-    int control;
+    const char* input; // object name of the input in the main window
     int teach;
     int typed;
     int shown;
@@ -81,29 +81,30 @@ TEST_P(InputBound, CorrectsWhatIsTyped) {
     W().sensor.profile.evalWindowMin = 1;
     W().sensor.profile.evalWindowMax = 1024;
     W().sensor.params.para0.teachValue = static_cast<std::uint16_t>(c.teach);
-    const int panel = c.panel == 1   ? W().shell.paraPanel1
-                      : c.panel == 2 ? W().shell.paraPanel2
-                                     : W().shell.mainPanel;
-    tk::DisplayPanel(panel);
-    Type(panel, c.control, c.typed);
-    EXPECT_EQ(tk::GetCtrlInt(panel, c.control), c.shown);
+    QWidget* main = tk::PanelWidget(W().shell.mainPanel);
+    auto* input = main->findChild<QWidget*>(c.input);
+    ASSERT_NE(input, nullptr);
+    for (QWidget* page = input; page != main; page = page->parentWidget())
+        page->show(); // its page, if it lies on one
+    Type(input, c.typed);
+    EXPECT_EQ(tk::GetCtrlInt(input), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InputBound,
-    testing::Values(BoundCase{"upper50At1000", 1, PARAPANEL1_NEDITToleranceUP, 1000, 50, 23},
-                    BoundCase{"upper24At1000", 1, PARAPANEL1_NEDITToleranceUP, 1000, 24, 24},
-                    BoundCase{"upperWithTeachAtMaxPixel", 1, PARAPANEL1_NEDITToleranceUP, 1024, 5, 1},
-                    BoundCase{"lower600At512", 1, PARAPANEL1_NEDITToleranceLO, 512, 600, 511},
-                    BoundCase{"lower512At512", 1, PARAPANEL1_NEDITToleranceLO, 512, 512, 512},
-                    BoundCase{"lowerWithTeachZero", 1, PARAPANEL1_NEDITToleranceLO, 0, 5, 1},
-                    BoundCase{"teachZero", 2, PARAPANEL2_NEDITTeach, 512, 0, 1},
-                    BoundCase{"teachAboveMaxPixel", 2, PARAPANEL2_NEDITTeach, 512, 1029, 1023},
-                    BoundCase{"teachAtMaxPixel", 2, PARAPANEL2_NEDITTeach, 512, 1024, 1024},
-                    BoundCase{"beginZero", 0, MAINPANEL_NEDITEdgeLeft, 512, 0, 1},
-                    BoundCase{"begin2000", 0, MAINPANEL_NEDITEdgeLeft, 512, 2000, 1023},
-                    BoundCase{"end2000", 0, MAINPANEL_NEDITEdgeRight, 512, 2000, 1024},
-                    BoundCase{"endZero", 0, MAINPANEL_NEDITEdgeRight, 512, 0, 2}),
+    testing::Values(BoundCase{"upper50At1000", "upperToleranceInput", 1000, 50, 23},
+                    BoundCase{"upper24At1000", "upperToleranceInput", 1000, 24, 24},
+                    BoundCase{"upperWithTeachAtMaxPixel", "upperToleranceInput", 1024, 5, 1},
+                    BoundCase{"lower600At512", "lowerToleranceInput", 512, 600, 511},
+                    BoundCase{"lower512At512", "lowerToleranceInput", 512, 512, 512},
+                    BoundCase{"lowerWithTeachZero", "lowerToleranceInput", 0, 5, 1},
+                    BoundCase{"teachZero", "teachValueInput", 512, 0, 1},
+                    BoundCase{"teachAboveMaxPixel", "teachValueInput", 512, 1029, 1023},
+                    BoundCase{"teachAtMaxPixel", "teachValueInput", 512, 1024, 1024},
+                    BoundCase{"beginZero", "CC_NEDITEdgeLeft", 512, 0, 1},
+                    BoundCase{"begin2000", "CC_NEDITEdgeLeft", 512, 2000, 1023},
+                    BoundCase{"end2000", "CC_NEDITEdgeRight", 512, 2000, 1024},
+                    BoundCase{"endZero", "CC_NEDITEdgeRight", 512, 0, 2}),
     [](const testing::TestParamInfo<BoundCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(ParameterControls, EvaluationWindowEditsMoveTheCursorAndWriteOnlyCorrections) {
@@ -124,8 +125,8 @@ TEST_F(ParameterControls, EvaluationWindowEditsMoveTheCursorAndWriteOnlyCorrecti
 TEST_F(ParameterControls, UpperToleranceShowsItsLengthInMillimetres) {
     StartTool({}, false);
     W().sensor.params.para1.umSlope = 10240;
-    tk::SetCtrlInt(W().shell.paraPanel1, PARAPANEL1_NEDITToleranceUP, 50);
-    Type(W().shell.paraPanel1, PARAPANEL1_NEDITToleranceUP, 100);
+    tk::SetCtrlInt(EvaluationForm().upperToleranceInput, 50);
+    Type(EvaluationForm().upperToleranceInput, 100);
     EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(W().shell.mainPanel, MAINPANEL_UpperToleranceMm), 1.0);
 }
 
@@ -149,10 +150,10 @@ TEST_F(ParameterControls, ToleranceLengthsAreTheSameWhicheverPathWritesThem) {
         {"tolerance inputs",
          [] {
              // The inputs react to a change of their value.
-             tk::SetCtrlInt(W().shell.paraPanel1, PARAPANEL1_NEDITToleranceUP, 1);
-             tk::SetCtrlInt(W().shell.paraPanel1, PARAPANEL1_NEDITToleranceLO, 1);
-             Type(W().shell.paraPanel1, PARAPANEL1_NEDITToleranceUP, 100);
-             Type(W().shell.paraPanel1, PARAPANEL1_NEDITToleranceLO, 50);
+             tk::SetCtrlInt(EvaluationForm().upperToleranceInput, 1);
+             tk::SetCtrlInt(EvaluationForm().lowerToleranceInput, 1);
+             Type(EvaluationForm().upperToleranceInput, 100);
+             Type(EvaluationForm().lowerToleranceInput, 50);
          }},
     };
     for (const auto& [name, write] : paths) {
@@ -166,35 +167,34 @@ TEST_F(ParameterControls, ToleranceLengthsAreTheSameWhicheverPathWritesThem) {
 
 TEST_F(ParameterControls, SelectorsDimAndShowTheirDependents) {
     StartTool({}, false);
-    const int p1 = W().shell.paraPanel1;
     const int p2 = W().shell.paraPanel2;
     tk::DisplayPanel(p2);
-    Choose(p2, PARAPANEL2_DROPhardware, 3);
-    EXPECT_TRUE(tk::IsCtrlDimmed(p1, PARAPANEL1_NEDITToleranceUP));
+    Choose(SignalForm().hardwareModeSelector, 3);
+    EXPECT_TRUE(tk::IsCtrlDimmed(EvaluationForm().upperToleranceInput));
     W().sensor.params.para0.upperTolerance = 77;
-    Choose(p1, PARAPANEL1_DROPtolerancemode, 0);
-    EXPECT_FALSE(tk::IsCtrlDimmed(p1, PARAPANEL1_NEDITToleranceLO));
-    EXPECT_EQ(tk::GetCtrlInt(p1, PARAPANEL1_NEDITToleranceUP), 77) << "refilled from the parameter set";
-    Choose(p1, PARAPANEL1_DROPtolerancemode, 5);
-    EXPECT_TRUE(tk::IsCtrlDimmed(p1, PARAPANEL1_NEDITToleranceUP));
+    Choose(EvaluationForm().toleranceModeSelector, 0);
+    EXPECT_FALSE(tk::IsCtrlDimmed(EvaluationForm().lowerToleranceInput));
+    EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().upperToleranceInput), 77) << "refilled from the parameter set";
+    Choose(EvaluationForm().toleranceModeSelector, 5);
+    EXPECT_TRUE(tk::IsCtrlDimmed(EvaluationForm().upperToleranceInput));
 
     W().sensor.profile.firmwareVersion = 313;
-    Choose(p2, PARAPANEL2_DROP_PowerMode, 1);
-    EXPECT_FALSE(tk::IsCtrlDimmed(p2, PARAPANEL2_SLIDEpower));
+    Choose(SignalForm().powerModeSelector, 1);
+    EXPECT_FALSE(tk::IsCtrlDimmed(SignalForm().powerSlider));
     W().sensor.profile.firmwareVersion = 314;
-    Choose(p2, PARAPANEL2_DROP_PowerMode, 1);
-    EXPECT_TRUE(tk::IsCtrlDimmed(p2, PARAPANEL2_SLIDEpower));
+    Choose(SignalForm().powerModeSelector, 1);
+    EXPECT_TRUE(tk::IsCtrlDimmed(SignalForm().powerSlider));
 
-    tk::SetCtrlDimmed(p1, PARAPANEL1_DROPintrgMode, false);
-    Choose(p1, PARAPANEL1_DROPintrgMode, 0);
-    EXPECT_TRUE(tk::IsCtrlDimmed(p1, PARAPANEL1_NUMtrgPix));
-    Choose(p1, PARAPANEL1_DROPintrgMode, 1);
-    EXPECT_FALSE(tk::IsCtrlDimmed(p1, PARAPANEL1_NUMtrgPix));
+    tk::SetCtrlDimmed(EvaluationForm().internalTriggerSelector, false);
+    Choose(EvaluationForm().internalTriggerSelector, 0);
+    EXPECT_TRUE(tk::IsCtrlDimmed(EvaluationForm().triggerPixelInput));
+    Choose(EvaluationForm().internalTriggerSelector, 1);
+    EXPECT_FALSE(tk::IsCtrlDimmed(EvaluationForm().triggerPixelInput));
     EXPECT_FALSE(tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_TriggerPixels));
 
-    Choose(p1, PARAPANEL1_DROPanaMode, 2);
+    Choose(EvaluationForm().analogOutModeSelector, 2);
     EXPECT_TRUE(tk::IsCtrlVisible(W().shell.mainPanel, MAINPANEL_ButtonReset));
-    Choose(p1, PARAPANEL1_DROPanaMode, 0);
+    Choose(EvaluationForm().analogOutModeSelector, 0);
     EXPECT_FALSE(tk::IsCtrlVisible(W().shell.mainPanel, MAINPANEL_AnalogOut));
 }
 
@@ -265,12 +265,12 @@ TEST_F(ParameterControls, GetFromAFileWithoutParametersChangesNothing) {
     for (const auto& [name, text] : cases) {
         chosenFile_ = FilePath(name);
         std::ofstream(chosenFile_, std::ios::binary) << text;
-        tk::SetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEpower, 321);
+        tk::SetCtrlInt(SignalForm().powerSlider, 321);
         const auto before = BothFrames();
         Get();
         EXPECT_EQ(Status(), "Parameter not read from file!") << name;
         EXPECT_EQ(BothFrames(), before) << name;
-        EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEpower), 321) << name;
+        EXPECT_EQ(tk::GetCtrlInt(SignalForm().powerSlider), 321) << name;
     }
 }
 
@@ -313,11 +313,11 @@ TEST_F(ParameterControls, LoadingAFileValidatesAndShowsIt) {
     Get();
     EXPECT_EQ(Status().rfind("Parameter file read in part: ", 0), 0u) << Status();
     EXPECT_EQ(W().sensor.params.para0.power, 700);
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEpower), 700);
+    EXPECT_EQ(tk::GetCtrlInt(SignalForm().powerSlider), 700);
     EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_NEDITEdgeRight), 256);
     EXPECT_EQ(W().sensor.params.para0.average, 256);
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel1, PARAPANEL1_DROPaverage), 256);
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), 55);
+    EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().averageSelector), 256);
+    EXPECT_EQ(tk::GetCtrlInt(SignalForm().videoThresholdSlider), 55);
     EXPECT_EQ(W().sensor.params.para0.teachValue, 512) << "a missing key leaves its field";
     const auto& popups = tk::PopupsShown();
     const auto dialog = std::find_if(popups.begin(), popups.end(), [](const tk::PopupRequest& p) {
@@ -395,7 +395,7 @@ TEST_F(ParameterControls, AFileReadInPartSaysWhatItDidNotTake) {
         }
     }
     EXPECT_EQ(W().sensor.params.para0.upperTolerance, 200) << "-5 was not taken: the field kept its value";
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel1, PARAPANEL1_NEDITToleranceUP), 200);
+    EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().upperToleranceInput), 200);
     EXPECT_EQ(W().sensor.params.para0.teachValue, 600) << "a missing key leaves its field";
 }
 
@@ -405,7 +405,7 @@ TEST_F(ParameterControls, AFileWrittenByTheToolReadsBack) {
     chosenFile_ = FilePath("round.ini");
     W().sensor.params.para1.umSlope = 3000000000u;
     tk::SetCtrlDouble(CalibrationForm().slopeInput, 2.5);
-    tk::SetCtrlInt(W().shell.paraPanel2, PARAPANEL2_NEDITTeach, 600);
+    tk::SetCtrlInt(SignalForm().teachValueInput, 600);
     Send();
     W().sensor.params.para0.teachValue = 1;
     Get();
@@ -480,9 +480,8 @@ TEST_F(ParameterControls, QuestionIsAnsweredAndItsBoxGoesAfterwards) {
 
 TEST_F(ParameterControls, SendAndGetThroughTheSensorsMemories) {
     StartTool({"--param", "both:0:1=0"}); // Power-Mode 0: the power slider is the user's input
-    ASSERT_FALSE(tk::IsCtrlDimmed(W().shell.paraPanel2, PARAPANEL2_SLIDEpower));
-    const int p2 = W().shell.paraPanel2;
-    tk::SetCtrlInt(p2, PARAPANEL2_SLIDEpower, 800);
+    ASSERT_FALSE(tk::IsCtrlDimmed(SignalForm().powerSlider));
+    tk::SetCtrlInt(SignalForm().powerSlider, 800);
     Click(W().shell.mainPanel, MAINPANEL_RBTEeprom);
     sim_->markLog();
     Send();
@@ -493,12 +492,12 @@ TEST_F(ParameterControls, SendAndGetThroughTheSensorsMemories) {
     EXPECT_EQ(frames[1][3], 0x03);
     EXPECT_EQ(frames[0][6] * 256 + frames[0][7], 800);
 
-    tk::SetCtrlInt(p2, PARAPANEL2_SLIDEpower, 100);
+    tk::SetCtrlInt(SignalForm().powerSlider, 100);
     W().sensor.params.para0.power = 100;
     sim_->markLog();
     Get();
     EXPECT_EQ(Status(), "Parameter-frame received! - Line Ok!");
-    EXPECT_EQ(tk::GetCtrlInt(p2, PARAPANEL2_SLIDEpower), 800);
+    EXPECT_EQ(tk::GetCtrlInt(SignalForm().powerSlider), 800);
     frames = sim_->receivedFrames();
     ASSERT_EQ(frames.size(), 3u) << "dummy frame, then both frames from EEPROM";
     EXPECT_EQ(frames[0][3], 0x00);
@@ -509,14 +508,14 @@ TEST_F(ParameterControls, SendAndGetThroughTheSensorsMemories) {
 TEST_F(ParameterControls, GetOnALineWithStrayBytesTakesNothing) {
     StartTool({"--param", "ram:0:6=700"});
     const auto before = BothFrames();
-    const int teachShown = tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_NEDITTeach);
+    const int teachShown = tk::GetCtrlInt(SignalForm().teachValueInput);
     // A stray byte in front of every answer shifts each reply by half a word: neither the sync word nor the
     // command's echo stands where a reply carries them.
     ASSERT_TRUE(sim_->control("garbage 1"));
     Get();
     EXPECT_EQ(Status(), "Timeout-RS-232...");
     EXPECT_EQ(BothFrames(), before);
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_NEDITTeach), teachShown);
+    EXPECT_EQ(tk::GetCtrlInt(SignalForm().teachValueInput), teachShown);
 
     ASSERT_TRUE(sim_->control("garbage 0"));
     Get();

@@ -32,11 +32,11 @@ TEST_P(ApplyParameters, ShowsTheSetWithItsRules) {
     GetParam().check();
 }
 
-bool Dimmed(int which, int control) {
-    const int panel = which == 1   ? W().shell.paraPanel1
-                      : which == 2 ? W().shell.paraPanel2
-                                   : W().shell.mainPanel;
-    return tk::IsCtrlDimmed(panel, control);
+bool Dimmed(QWidget* control) {
+    return tk::IsCtrlDimmed(control);
+}
+bool Dimmed(int mainPanelControl) {
+    return tk::IsCtrlDimmed(W().shell.mainPanel, mainPanelControl);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,25 +51,25 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     [] {
                         EXPECT_EQ(W().sensor.params.para1.toleranceMode, 0);
-                        EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel1, PARAPANEL1_DROPtolerancemode), 0);
-                        EXPECT_FALSE(Dimmed(1, PARAPANEL1_NEDITToleranceUP));
-                        EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel1, PARAPANEL1_NEDITToleranceUP), 33);
-                        EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEIntegraionTime), 2);
+                        EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().toleranceModeSelector), 0);
+                        EXPECT_FALSE(Dimmed(EvaluationForm().upperToleranceInput));
+                        EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().upperToleranceInput), 33);
+                        EXPECT_EQ(tk::GetCtrlInt(SignalForm().exposureTimeSlider), 2);
                         EXPECT_EQ(W().sensor.params.para1.integrationTime, 9);
-                        EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_DROP_PowerMode), 0);
+                        EXPECT_EQ(tk::GetCtrlInt(SignalForm().powerModeSelector), 0);
                     }},
         DisplayCase{"firmware315DimsInternalTrigger", 315,
                     [](params::ParameterSet& s) { s.para1.intTriggerMode = 1; },
                     [] {
-                        EXPECT_TRUE(Dimmed(1, PARAPANEL1_DROPintrgMode));
-                        EXPECT_TRUE(Dimmed(1, PARAPANEL1_NUMtrgPix));
-                        EXPECT_TRUE(Dimmed(0, MAINPANEL_TriggerPixels));
+                        EXPECT_TRUE(Dimmed(EvaluationForm().internalTriggerSelector));
+                        EXPECT_TRUE(Dimmed(EvaluationForm().triggerPixelInput));
+                        EXPECT_TRUE(Dimmed(MAINPANEL_TriggerPixels));
                     }},
         DisplayCase{"firmware316EnablesTriggerPixels", 316,
                     [](params::ParameterSet& s) { s.para1.intTriggerMode = 1; },
                     [] {
-                        EXPECT_FALSE(Dimmed(1, PARAPANEL1_NUMtrgPix));
-                        EXPECT_FALSE(Dimmed(0, MAINPANEL_TriggerPixels));
+                        EXPECT_FALSE(Dimmed(EvaluationForm().triggerPixelInput));
+                        EXPECT_FALSE(Dimmed(MAINPANEL_TriggerPixels));
                     }},
         DisplayCase{"hardwareModeOneWithToleranceModeZero", 318,
                     [](params::ParameterSet& s) {
@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                         s.para1.toleranceMode = 0;
                     },
                     [] {
-                        EXPECT_FALSE(Dimmed(1, PARAPANEL1_NEDITToleranceUP));
-                        EXPECT_FALSE(Dimmed(1, PARAPANEL1_NEDITToleranceLO));
+                        EXPECT_FALSE(Dimmed(EvaluationForm().upperToleranceInput));
+                        EXPECT_FALSE(Dimmed(EvaluationForm().lowerToleranceInput));
                     }},
         DisplayCase{"toleranceModeShowsTheReportedTolerance", 318,
                     [](params::ParameterSet& s) {
@@ -86,15 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
                         W().sensor.measurement.reportedTolerance = 42;
                     },
                     [] {
-                        EXPECT_TRUE(Dimmed(1, PARAPANEL1_NEDITToleranceUP));
-                        EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel1, PARAPANEL1_NEDITToleranceUP), 42);
-                        EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel1, PARAPANEL1_NEDITToleranceLO), 42);
-                        EXPECT_FALSE(Dimmed(1, PARAPANEL1_DROPtolerancemode));
+                        EXPECT_TRUE(Dimmed(EvaluationForm().upperToleranceInput));
+                        EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().upperToleranceInput), 42);
+                        EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().lowerToleranceInput), 42);
+                        EXPECT_FALSE(Dimmed(EvaluationForm().toleranceModeSelector));
                     }},
         DisplayCase{"powerMode1With313", 313, [](params::ParameterSet& s) { s.para0.powerMode = 1; },
-                    [] { EXPECT_FALSE(Dimmed(2, PARAPANEL2_SLIDEpower)); }},
+                    [] { EXPECT_FALSE(Dimmed(SignalForm().powerSlider)); }},
         DisplayCase{"powerMode1With314", 314, [](params::ParameterSet& s) { s.para0.powerMode = 1; },
-                    [] { EXPECT_TRUE(Dimmed(2, PARAPANEL2_SLIDEpower)); }},
+                    [] { EXPECT_TRUE(Dimmed(SignalForm().powerSlider)); }},
         DisplayCase{"hundredPixelsAtTenMicrometres", 318,
                     [](params::ParameterSet& s) {
                         s.para0.upperTolerance = 100;
@@ -110,9 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                         s.para1.videoThdAuto = 66;
                     },
                     [] {
-                        EXPECT_FALSE(Dimmed(2, PARAPANEL2_CBTNSaveThreshold));
-                        EXPECT_TRUE(Dimmed(2, PARAPANEL2_CurveSwitch)) << "it starts dimmed and stays so";
-                        EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), 66);
+                        EXPECT_FALSE(Dimmed(SignalForm().saveThresholdButton));
+                        EXPECT_TRUE(Dimmed(SignalForm().curveSwitchSelector))
+                            << "it starts dimmed and stays so";
+                        EXPECT_EQ(tk::GetCtrlInt(SignalForm().videoThresholdSlider), 66);
                     }},
         DisplayCase{"analogOutShowsItsGroup", 318, [](params::ParameterSet& s) { s.para0.analogOutMode = 2; },
                     [] {

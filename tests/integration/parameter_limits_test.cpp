@@ -38,10 +38,6 @@ Range RangeOfControl(QWidget* w) {
     return {};
 }
 
-Range RangeOfControl(int panel, int control) {
-    return RangeOfControl(tk::CtrlWidget(panel, control));
-}
-
 struct LimitsCase {
     const char* name;
     std::vector<std::string> simArgs;
@@ -59,17 +55,16 @@ TEST_P(ControlLimits, EveryParameterControlOffersItsFieldsRange) {
     const LimitsCase& c = GetParam();
     StartTool(c.simArgs, c.withSim);
     const int main = W().shell.mainPanel;
-    const int pp1 = W().shell.paraPanel1;
-    const int pp2 = W().shell.paraPanel2;
 
     // The sensor-dependent limits, and a few fixed ones, as numbers.
-    EXPECT_EQ(RangeOfControl(pp1, PARAPANEL1_NUMtrgPix), (Range{0, c.evalEndMax}));
+    EXPECT_EQ(RangeOfControl(EvaluationForm().triggerPixelInput), (Range{0, c.evalEndMax}));
     // The inputs that correct a typed value on Enter take any 16-bit number; the correction then follows the
     // sensor (2000 into the evaluation end of a 1024-pixel sensor becomes 1024, into its begin 1023).
-    for (const auto& [panel, control] :
-         {std::pair{main, MAINPANEL_NEDITEdgeRight}, std::pair{main, MAINPANEL_NEDITEdgeLeft},
-          std::pair{pp1, PARAPANEL1_NEDITToleranceUP}, std::pair{pp1, PARAPANEL1_NEDITToleranceLO}})
-        EXPECT_EQ(RangeOfControl(panel, control), (Range{0, 65535})) << control;
+    for (QWidget* control :
+         {tk::CtrlWidget(main, MAINPANEL_NEDITEdgeRight), tk::CtrlWidget(main, MAINPANEL_NEDITEdgeLeft),
+          static_cast<QWidget*>(EvaluationForm().upperToleranceInput),
+          static_cast<QWidget*>(EvaluationForm().lowerToleranceInput)})
+        EXPECT_EQ(RangeOfControl(control), (Range{0, 65535})) << control->objectName().toStdString();
     if (c.withSim) {
         for (const auto& [control, shown] : {std::pair{MAINPANEL_NEDITEdgeRight, c.evalEndMax},
                                              std::pair{MAINPANEL_NEDITEdgeLeft, c.evalEndMax - 1}}) {
@@ -82,10 +77,10 @@ TEST_P(ControlLimits, EveryParameterControlOffersItsFieldsRange) {
             EXPECT_EQ(tk::GetCtrlInt(main, control), shown) << control;
         }
     }
-    EXPECT_EQ(RangeOfControl(pp2, PARAPANEL2_SLIDEIntegraionTime), (Range{c.integrationMin, 20}));
-    EXPECT_EQ(RangeOfControl(pp2, PARAPANEL2_SLIDEpower), (Range{0, 1000}));
-    EXPECT_EQ(RangeOfControl(pp2, PARAPANEL2_SLIDEVideoThreshold), (Range{10, 950}));
-    EXPECT_EQ(RangeOfControl(pp2, PARAPANEL2_NEDITTeach), (Range{0, 65535}));
+    EXPECT_EQ(RangeOfControl(SignalForm().exposureTimeSlider), (Range{c.integrationMin, 20}));
+    EXPECT_EQ(RangeOfControl(SignalForm().powerSlider), (Range{0, 1000}));
+    EXPECT_EQ(RangeOfControl(SignalForm().videoThresholdSlider), (Range{10, 950}));
+    EXPECT_EQ(RangeOfControl(SignalForm().teachValueInput), (Range{0, 65535}));
     EXPECT_EQ(RangeOfControl(CalibrationForm().slopeInput), (Range{0, 4294967295.0 / 1024}));
 
     // And every numeric control of a field against the table for the sensor identified.

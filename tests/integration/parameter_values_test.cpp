@@ -159,11 +159,10 @@ TEST_P(PowerSent, FromTheSetWhileTheSliderShowsTheLiveLevel) {
     StartTool({"--param", "both:0:1=" + std::to_string(c.powerMode), "--firmware-version",
                std::to_string(c.firmware)});
     ASSERT_EQ(W().sensor.params.para0.power, 500);
-    const int p2 = W().shell.paraPanel2;
     if (c.liveMode)
         Run(0.3);
     if (c.sliderSet >= 0)
-        tk::SetCtrlInt(p2, PARAPANEL2_SLIDEpower, c.sliderSet);
+        tk::SetCtrlInt(SignalForm().powerSlider, c.sliderSet);
 
     sim_->markLog();
     Click(MAINPANEL_BTNSend);

@@ -154,15 +154,15 @@ class Recorder : public LiveModeFixture {
     }
     static bool RecordingButtonsDimmed() {
         return Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun) &&
-               Dimmed(W().shell.mainPanel, MAINPANEL_BTNVideo) &&
-               Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach) && Dimmed(RecorderForm().startButton) &&
-               Dimmed(RecorderForm().fileButton) && Dimmed(RecorderForm().transferModeSelector);
+               Dimmed(W().shell.mainPanel, MAINPANEL_BTNVideo) && Dimmed(SignalForm().teachButton) &&
+               Dimmed(RecorderForm().startButton) && Dimmed(RecorderForm().fileButton) &&
+               Dimmed(RecorderForm().transferModeSelector);
     }
     static bool RecordingButtonsEnabled() {
         return !Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun) &&
-               !Dimmed(W().shell.mainPanel, MAINPANEL_BTNVideo) &&
-               !Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach) && !Dimmed(RecorderForm().startButton) &&
-               !Dimmed(RecorderForm().fileButton) && !Dimmed(RecorderForm().transferModeSelector);
+               !Dimmed(W().shell.mainPanel, MAINPANEL_BTNVideo) && !Dimmed(SignalForm().teachButton) &&
+               !Dimmed(RecorderForm().startButton) && !Dimmed(RecorderForm().fileButton) &&
+               !Dimmed(RecorderForm().transferModeSelector);
     }
 };
 
@@ -262,7 +262,7 @@ TEST_P(RecorderEnds, LeaveTheSensorControlsAsTheConnectionAllows) {
     const auto expectSensorControls = [refused](const char* after) {
         EXPECT_EQ(Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun), refused) << after;
         EXPECT_EQ(Dimmed(W().shell.mainPanel, MAINPANEL_BTNVideo), refused) << after;
-        EXPECT_EQ(Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach), refused) << after;
+        EXPECT_EQ(Dimmed(SignalForm().teachButton), refused) << after;
     };
     expectSensorControls("start-up");
     Plan(0.0, 1);
@@ -552,7 +552,7 @@ TEST_F(Recorder, LostPortEndsTheRecordingWithEveryCountedSampleInTheFile) {
           static_cast<QWidget*>(RecorderForm().transferModeSelector)})
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
     EXPECT_TRUE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun));
-    EXPECT_TRUE(Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach));
+    EXPECT_TRUE(Dimmed(SignalForm().teachButton));
     const std::string text = ReadAll(FilePath());
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     EXPECT_GT(SampleLines().size(), 2u);

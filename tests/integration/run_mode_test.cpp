@@ -39,7 +39,7 @@ TEST_F(RunMode, RunSendsTheDummyFrameOnThePressThenShowsLineOkAndLiveValues) {
         runDimmedWhileRunning = Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun) &&
                                 Dimmed(W().shell.mainPanel, MAINPANEL_BTNVideo) &&
                                 Dimmed(W().shell.mainPanel, MAINPANEL_BTNGet) &&
-                                Dimmed(W().shell.paraPanel2, PARAPANEL2_CBTNSaveThreshold);
+                                Dimmed(SignalForm().saveThresholdButton);
         QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
     });
     QTest::mouseRelease(Widget(MAINPANEL_BTNRun), Qt::LeftButton);
@@ -100,7 +100,7 @@ TEST_P(RunTimeout, SensorThatStopsAnsweringEndsRunModeAfterTheTimeOutWithTheButt
     StartTool();
     const int main = W().shell.mainPanel;
     tk::SetCtrlDimmed(main, MAINPANEL_ButtonReset, true);
-    tk::SetCtrlDimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach, true);
+    tk::SetCtrlDimmed(SignalForm().teachButton, true);
     ASSERT_TRUE(sim_->control(GetParam().control));
     sim_->markLog();
     double lastRequest = 0.0;
@@ -137,7 +137,7 @@ TEST_P(RunTimeout, SensorThatStopsAnsweringEndsRunModeAfterTheTimeOutWithTheButt
     EXPECT_GT(end - start, timeout);
     for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_BTNGet, MAINPANEL_ButtonReset})
         EXPECT_FALSE(Dimmed(main, ctrl)) << "control " << ctrl;
-    EXPECT_FALSE(Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach));
+    EXPECT_FALSE(Dimmed(SignalForm().teachButton));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunTimeout,
@@ -287,7 +287,7 @@ TEST_F(RunMode, SensorSetPointReplacesTeachValueAndGoesOutWithTheNextRequest) {
     sim_->markLog();
     Run(0.4);
     EXPECT_EQ(W().sensor.params.para0.teachValue, 512);
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_NEDITTeach), 512);
+    EXPECT_EQ(tk::GetCtrlInt(SignalForm().teachValueInput), 512);
     const auto runs = FramesWithCommand(frame::CMD_RUN);
     ASSERT_GE(runs.size(), 3u);
     // Data word k of a request is frame word 3 + k: Power is data word 0, Teach-Value data word 6.

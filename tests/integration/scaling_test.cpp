@@ -157,8 +157,8 @@ TEST_P(ScalingSizes, NoTextIsWiderThanItsBox) {
     StartTool();
     ResizeWindow(GetParam().width, GetParam().height);
     // The help boxes with their longest texts.
-    RequestHelp(W(), W().shell.paraPanel1, PARAPANEL1_DROPaverage);
-    RequestHelp(W(), W().shell.paraPanel1, PARAPANEL1_DROPevalmode);
+    QTest::keyClick(EvaluationForm().averageSelector, Qt::Key_F1);
+    QTest::keyClick(EvaluationForm().evaluationModeSelector, Qt::Key_F1);
     const std::vector<std::string> clipped = ClippedOnEveryPage();
     EXPECT_TRUE(clipped.empty()) << testing::PrintToString(clipped);
 }
@@ -173,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Scaling, GraphsGrowWithTheWindowWhileTheToolkitKeepsTheDesignRectangles) {
     StartTool();
     const tk::Rect rollBefore = tk::GetCtrlRect(W().shell.mainPanel, MAINPANEL_GRAPHRaw);
-    const tk::Rect evalMode = tk::GetCtrlRect(W().shell.paraPanel1, PARAPANEL1_DROPevalmode);
+    const tk::Rect evalMode =
+        tk::GetCtrlRect(tk::PanelWidget(W().shell.paraPanel1), EvaluationForm().evaluationModeSelector);
     ResizeWindow(kDesignWidth * 2, kDesignHeight * 3 / 2);
 
     QWidget* roll = tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_GRAPHRaw);
@@ -185,11 +186,13 @@ TEST_F(Scaling, GraphsGrowWithTheWindowWhileTheToolkitKeepsTheDesignRectangles) 
     const tk::Rect rollAfter = tk::GetCtrlRect(W().shell.mainPanel, MAINPANEL_GRAPHRaw);
     EXPECT_EQ(rollAfter.width, rollBefore.width);
     EXPECT_EQ(rollAfter.left, rollBefore.left);
-    EXPECT_EQ(tk::GetCtrlRect(W().shell.paraPanel1, PARAPANEL1_DROPevalmode).top, evalMode.top);
+    EXPECT_EQ(
+        tk::GetCtrlRect(tk::PanelWidget(W().shell.paraPanel1), EvaluationForm().evaluationModeSelector).top,
+        evalMode.top);
     EXPECT_EQ(tk::GetPanelRect(W().shell.paraPanel1).left, 8);
 
     // A help box is placed in design units and lands beside its control on the stretched panel.
-    RequestHelp(W(), W().shell.paraPanel1, PARAPANEL1_DROPevalmode);
+    QTest::keyClick(EvaluationForm().evaluationModeSelector, Qt::Key_F1);
     const tk::Rect box = tk::GetCtrlRect(W().shell.mainPanel, MAINPANEL_HelpText1);
     EXPECT_EQ(box.left, 8 + evalMode.left + evalMode.width + 20);
     QWidget* boxWidget = tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_HelpText1);

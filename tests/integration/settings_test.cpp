@@ -128,13 +128,13 @@ TEST_F(Settings, MissingFileLeavesTheDefaultsAndTheControlsUnfilled) {
     EXPECT_EQ(tk::GetCtrlInt(W().shell.connectPanel, CONNECTPANEL_NUMrs232comport), 1);
     // The parameter set is not shown: the exposure slider keeps its panel value instead of the value 2
     // that showing the set gives it while no sensor with firmware 3.14 or later is known.
-    EXPECT_NE(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEIntegraionTime), 2);
+    EXPECT_NE(tk::GetCtrlInt(SignalForm().exposureTimeSlider), 2);
 }
 
 TEST_F(Settings, WithAFileTheControlsShowTheParameterSet) {
     LoadOnly("[CONNECTION]\r\nCOM Port = 1\r\n");
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEIntegraionTime), 2);
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_DROP_PowerMode), 0);
+    EXPECT_EQ(tk::GetCtrlInt(SignalForm().exposureTimeSlider), 2);
+    EXPECT_EQ(tk::GetCtrlInt(SignalForm().powerModeSelector), 0);
 }
 
 TEST_F(Settings, HardwareTypeInTheFileChangesNothing) {

@@ -108,10 +108,10 @@ TEST_F(ShellTest, DependentControlsWithoutASensor) {
     StartTool({}, false);
     const int main = W().shell.mainPanel;
     // Firmware 0: the internal-trigger controls are dimmed.
-    EXPECT_TRUE(tk::IsCtrlDimmed(W().shell.paraPanel1, PARAPANEL1_DROPintrgMode));
-    EXPECT_TRUE(tk::IsCtrlDimmed(W().shell.paraPanel1, PARAPANEL1_NUMtrgPix));
+    EXPECT_TRUE(tk::IsCtrlDimmed(EvaluationForm().internalTriggerSelector));
+    EXPECT_TRUE(tk::IsCtrlDimmed(EvaluationForm().triggerPixelInput));
     EXPECT_TRUE(tk::IsCtrlDimmed(main, MAINPANEL_TriggerPixels));
-    EXPECT_FALSE(tk::IsCtrlDimmed(W().shell.paraPanel2, PARAPANEL2_DROPtrigmode));
+    EXPECT_FALSE(tk::IsCtrlDimmed(SignalForm().externalInputSelector));
     EXPECT_EQ(tk::GetCtrlTooltip(main, W().shell.versionLabel), "Build-Date: 24/May/13");
     for (int ctrl : {MAINPANEL_HelpText1, MAINPANEL_HelpText2}) {
         EXPECT_FALSE(tk::IsCtrlVisible(main, ctrl));
@@ -143,12 +143,10 @@ TEST_F(ShellTest, DependentControlsWithoutASensor) {
 
 struct RuleCase {
     const char* name;
-    int panel; // 1: ParaPanel1, 2: ParaPanel2, 6: RecorderPanel
-    int selector;
+    const char* selector; // object names of the controls in the main window
     int value;
     std::uint16_t firmware;
-    int targetPanel; // 0 main
-    int target;
+    const char* target;
     bool dimmedOrVisible; // expected dimmed (or visible for the analog group)
     bool visibility;
 };
@@ -161,74 +159,52 @@ class DependentRule : public ToolFixture, public testing::WithParamInterface<Rul
     DependentRule() { replyTimeout_ = kShortTimeout; } // no sensor answers the auto threshold's video read
 };
 
-int PanelOf(int which) {
-    switch (which) {
-    case 1:
-        return W().shell.paraPanel1;
-    case 2:
-        return W().shell.paraPanel2;
-    case 6:
-        return W().shell.recorderPanel;
-    default:
-        return W().shell.mainPanel;
-    }
-}
-
-// The recorder page's controls in the table: it is a panel class without control ids.
-constexpr int kRecorderMode = 1;
-constexpr int kRecorderIncrement = 2;
-
-QWidget* ControlOf(int which, int control) {
-    if (which == 6)
-        return control == kRecorderMode ? static_cast<QWidget*>(RecorderForm().transferModeSelector)
-                                        : static_cast<QWidget*>(RecorderForm().incrementInput);
-    return tk::CtrlWidget(PanelOf(which), control);
+QWidget* Named(const char* objectName) {
+    return tk::PanelWidget(W().shell.mainPanel)->findChild<QWidget*>(objectName);
 }
 
 TEST_P(DependentRule, FollowsTheSelectorAndTheFirmware) {
     const RuleCase& c = GetParam();
     LoadOnly();
     W().sensor.profile.firmwareVersion = c.firmware;
-    tk::SetCtrlInt(ControlOf(c.panel, c.selector), c.value);
+    ASSERT_TRUE(Named(c.selector) && Named(c.target));
+    tk::SetCtrlInt(Named(c.selector), c.value);
     RefreshDependentControls(W());
     if (c.visibility)
-        EXPECT_EQ(tk::IsCtrlVisible(ControlOf(c.targetPanel, c.target)), c.dimmedOrVisible);
+        EXPECT_EQ(tk::IsCtrlVisible(Named(c.target)), c.dimmedOrVisible);
     else
-        EXPECT_EQ(tk::IsCtrlDimmed(ControlOf(c.targetPanel, c.target)), c.dimmedOrVisible);
+        EXPECT_EQ(tk::IsCtrlDimmed(Named(c.target)), c.dimmedOrVisible);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, DependentRule,
-    testing::Values(RuleCase{"toleranceModeDimsUpper", 1, PARAPANEL1_DROPtolerancemode, 5, 318, 1,
-                             PARAPANEL1_NEDITToleranceUP, true, false},
-                    RuleCase{"toleranceModeZeroEnablesLower", 1, PARAPANEL1_DROPtolerancemode, 0, 318, 1,
-                             PARAPANEL1_NEDITToleranceLO, false, false},
-                    RuleCase{"analogOutShowsReset", 1, PARAPANEL1_DROPanaMode, 1, 318, 0,
-                             MAINPANEL_ButtonReset, true, true},
-                    RuleCase{"analogOutOffHidesGroup", 1, PARAPANEL1_DROPanaMode, 0, 318, 0,
-                             MAINPANEL_AnalogOut, false, true},
-                    RuleCase{"fixedThresholdDimsSave", 2, PARAPANEL2_DROPvthdmode, 0, 318, 2,
-                             PARAPANEL2_CBTNSaveThreshold, true, false},
-                    RuleCase{"autoThresholdEnablesSave", 2, PARAPANEL2_DROPvthdmode, 1, 318, 2,
-                             PARAPANEL2_CBTNSaveThreshold, false, false},
-                    RuleCase{"autoThresholdCurveSwitchAbove310", 2, PARAPANEL2_DROPvthdmode, 1, 311, 2,
-                             PARAPANEL2_CurveSwitch, false, false},
-                    RuleCase{"autoThresholdCurveSwitchStaysAt310", 2, PARAPANEL2_DROPvthdmode, 1, 310, 2,
-                             PARAPANEL2_CurveSwitch, true, false},
-                    RuleCase{"powerModeDimsSliderFrom314", 2, PARAPANEL2_DROP_PowerMode, 1, 314, 2,
-                             PARAPANEL2_SLIDEpower, true, false},
-                    RuleCase{"powerModeKeepsSliderBelow314", 2, PARAPANEL2_DROP_PowerMode, 1, 313, 2,
-                             PARAPANEL2_SLIDEpower, false, false},
-                    RuleCase{"internalTriggerOffDimsPixels", 1, PARAPANEL1_DROPintrgMode, 0, 318, 1,
-                             PARAPANEL1_NUMtrgPix, true, false},
-                    RuleCase{"internalTriggerOnEnablesPixelsFrom316", 1, PARAPANEL1_DROPintrgMode, 1, 316, 1,
-                             PARAPANEL1_NUMtrgPix, false, false},
-                    RuleCase{"firmwareBelow316DimsTriggerDisplay", 1, PARAPANEL1_DROPintrgMode, 1, 315, 0,
-                             MAINPANEL_TriggerPixels, true, false},
-                    RuleCase{"rs232StaticEnablesIncrement", 6, kRecorderMode, 0, 318, 6, kRecorderIncrement,
-                             false, false},
-                    RuleCase{"rs232TriggeredDimsIncrement", 6, kRecorderMode, 1, 318, 6, kRecorderIncrement,
-                             true, false}),
+    testing::Values(
+        RuleCase{"toleranceModeDimsUpper", "toleranceModeSelector", 5, 318, "upperToleranceInput", true,
+                 false},
+        RuleCase{"toleranceModeZeroEnablesLower", "toleranceModeSelector", 0, 318, "lowerToleranceInput",
+                 false, false},
+        RuleCase{"analogOutShowsReset", "analogOutModeSelector", 1, 318, "CC_ButtonReset", true, true},
+        RuleCase{"analogOutOffHidesGroup", "analogOutModeSelector", 0, 318, "AnalogOut", false, true},
+        RuleCase{"fixedThresholdDimsSave", "thresholdModeSelector", 0, 318, "saveThresholdButton", true,
+                 false},
+        RuleCase{"autoThresholdEnablesSave", "thresholdModeSelector", 1, 318, "saveThresholdButton", false,
+                 false},
+        RuleCase{"autoThresholdCurveSwitchAbove310", "thresholdModeSelector", 1, 311, "curveSwitchSelector",
+                 false, false},
+        RuleCase{"autoThresholdCurveSwitchStaysAt310", "thresholdModeSelector", 1, 310, "curveSwitchSelector",
+                 true, false},
+        RuleCase{"powerModeDimsSliderFrom314", "powerModeSelector", 1, 314, "powerSlider", true, false},
+        RuleCase{"powerModeKeepsSliderBelow314", "powerModeSelector", 1, 313, "powerSlider", false, false},
+        RuleCase{"internalTriggerOffDimsPixels", "internalTriggerSelector", 0, 318, "triggerPixelInput", true,
+                 false},
+        RuleCase{"internalTriggerOnEnablesPixelsFrom316", "internalTriggerSelector", 1, 316,
+                 "triggerPixelInput", false, false},
+        RuleCase{"firmwareBelow316DimsTriggerDisplay", "internalTriggerSelector", 1, 315, "TriggerPixels",
+                 true, false},
+        RuleCase{"rs232StaticEnablesIncrement", "transferModeSelector", 0, 318, "incrementInput", false,
+                 false},
+        RuleCase{"rs232TriggeredDimsIncrement", "transferModeSelector", 1, 318, "incrementInput", true,
+                 false}),
     [](const testing::TestParamInfo<RuleCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(ShellTest, PageButtonClickedTwiceStaysOnAndShowsItsPage) {

@@ -18,10 +18,10 @@ using namespace std::string_literals;
 class TeachReset : public LiveModeFixture {
   protected:
     static void ShowPage(int pageButton) { QTest::mouseClick(Widget(pageButton), Qt::LeftButton); }
-    static QWidget* TeachButton() { return tk::CtrlWidget(W().shell.paraPanel2, PARAPANEL2_ButtonTeach); }
+    static QWidget* TeachButton() { return SignalForm().teachButton; }
     static QWidget* ResetButton() { return Widget(MAINPANEL_ButtonReset); }
     // RESET belongs to the analog output: it is there once an analog mode is chosen.
-    static void ShowResetButton() { Choose(W().shell.paraPanel1, PARAPANEL1_DROPanaMode, 1); }
+    static void ShowResetButton() { Choose(EvaluationForm().analogOutModeSelector, 1); }
     static double CursorX(int cursor) {
         double x = 0.0, y = 0.0;
         tk::GetGraphCursor(W().shell.mainPanel, MAINPANEL_EvaluationGraph, cursor, &x, &y);
@@ -63,7 +63,7 @@ TEST_F(TeachReset, TeachOutsideRunModeSendsTheCollectedFrameReadsBothFramesBackA
     lineTime_ = true;                     // each text stays up while a reply is on the way
     StartTool({"--param", "both:0:1=0"}); // Power-Mode 0: the power slider is the user's input
     ShowPage(MAINPANEL_TOGGBTN_Para2);
-    tk::SetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEpower, 640); // an edit not yet sent
+    tk::SetCtrlInt(SignalForm().powerSlider, 640); // an edit not yet sent
     sim_->markLog();
     StatusSampler status;
     ClickAndWait(TeachButton());
@@ -78,7 +78,7 @@ TEST_F(TeachReset, TeachOutsideRunModeSendsTheCollectedFrameReadsBothFramesBackA
 
     const std::uint16_t taught = TaughtValue();
     EXPECT_EQ(W().sensor.params.para0.teachValue, taught);
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_NEDITTeach), taught);
+    EXPECT_EQ(tk::GetCtrlInt(SignalForm().teachValueInput), taught);
     EXPECT_EQ(CursorX(1), taught);
     ASSERT_GE(status.texts.size(), 2u);
     EXPECT_TRUE(Contains(status.texts, "New setpoint value teached!"));
@@ -113,7 +113,7 @@ TEST_F(TeachReset, TeachWhileRunModeRunsKeepsItRunningAndTheTeachInputShowsTheNe
 
     // Every run reply after the teach reports the taught set point, and the displays show it.
     const std::uint16_t taught = TaughtValue();
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_NEDITTeach), taught);
+    EXPECT_EQ(tk::GetCtrlInt(SignalForm().teachValueInput), taught);
     EXPECT_EQ(W().sensor.params.para0.teachValue, taught);
     const auto& p0 = W().sensor.params.para0;
     const display::Tolerances tol = display::EffectiveTolerances(
@@ -145,7 +145,7 @@ TEST_P(TeachUnanswered, TimeOutStopsRunModeReadsNothingBackAndMarksTheSetPointHe
     sim_->markLog();
     double cursorAfter = 0.0;
     auto teach = [&] {
-        tk::SetCtrlInt(W().shell.paraPanel2, PARAPANEL2_NEDITTeach, 300);
+        tk::SetCtrlInt(SignalForm().teachValueInput, 300);
         ClickAndWait(TeachButton());
         cursorAfter = CursorX(1);
     };
@@ -180,7 +180,7 @@ TEST_F(TeachReset, SetPointCursorStaysOnThePixelLine) {
     } const cases[] = {{0, 1.0}, {1, 1.0}, {1024, 1024.0}, {1025, 1024.0}, {40000, 1024.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        tk::SetCtrlInt(W().shell.paraPanel2, PARAPANEL2_NEDITTeach, c.input);
+        tk::SetCtrlInt(SignalForm().teachValueInput, c.input);
         ClickAndWait(TeachButton());
         EXPECT_EQ(CursorX(1), c.cursor);
     }
@@ -304,12 +304,12 @@ TEST_F(TeachReset, VideoModeDimsTeachAndResetAndGivesThemBack) {
     ShowResetButton();
     bool dimmedWhileRunning = false;
     Video(0.5, [&] {
-        dimmedWhileRunning = Dimmed(W().shell.mainPanel, MAINPANEL_ButtonReset) &&
-                             Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach);
+        dimmedWhileRunning =
+            Dimmed(W().shell.mainPanel, MAINPANEL_ButtonReset) && Dimmed(SignalForm().teachButton);
     });
     EXPECT_TRUE(dimmedWhileRunning);
     EXPECT_FALSE(Dimmed(W().shell.mainPanel, MAINPANEL_ButtonReset));
-    EXPECT_FALSE(Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach));
+    EXPECT_FALSE(Dimmed(SignalForm().teachButton));
 }
 
 } // namespace

@@ -55,7 +55,7 @@ TEST_P(TransferMode, ChoiceSetsTheRecorderControlsAndTheIn0Function) {
         Choose(RecorderForm().transferModeSelector, choice);
 
     ExpectRecorderControls(c.timingDimmed, c.recorderDimmed);
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_DROPtrigmode), c.in0);
+    EXPECT_EQ(tk::GetCtrlInt(SignalForm().externalInputSelector), c.in0);
     EXPECT_EQ(W().sensor.params.para1.rs232Mode, 0)
         << "the parameter set takes the mode only when it is collected";
     EXPECT_EQ(W().sensor.params.para0.extInputMode, kExtInputMode);

@@ -32,12 +32,9 @@ class VideoMode : public LiveModeFixture {
         std::fill(values, values + VideoState::kPoints, value);
     }
     static void ClickSaveThreshold() {
-        qobject_cast<QAbstractButton*>(tk::CtrlWidget(W().shell.paraPanel2, PARAPANEL2_CBTNSaveThreshold))
-            ->click();
+        qobject_cast<QAbstractButton*>(SignalForm().saveThresholdButton)->click();
     }
-    static void SetThresholdMode(int mode) {
-        tk::SetCtrlInt(W().shell.paraPanel2, PARAPANEL2_DROPvthdmode, mode);
-    }
+    static void SetThresholdMode(int mode) { tk::SetCtrlInt(SignalForm().thresholdModeSelector, mode); }
     // Runs `operation` on the window's link and returns when it has ended.
     static void RunOperation(QCoro::Task<> operation) {
         StartOperation(W(), std::move(operation));
@@ -61,9 +58,8 @@ TEST_F(VideoMode, With512PointsEachCycleIsARunFrameAndBlocks0To7ThenTheGraphIsRe
         [&] {
             const int main = W().shell.mainPanel;
             dimmedWhileRunning = Dimmed(main, MAINPANEL_BTNRun) && Dimmed(main, MAINPANEL_BTNVideo) &&
-                                 Dimmed(main, MAINPANEL_BTNGet) &&
-                                 Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach) &&
-                                 Dimmed(W().shell.paraPanel2, PARAPANEL2_CBTNSaveThreshold);
+                                 Dimmed(main, MAINPANEL_BTNGet) && Dimmed(SignalForm().teachButton) &&
+                                 Dimmed(SignalForm().saveThresholdButton);
             panelWhileRunning = tk::IsCtrlVisible(main, MAINPANEL_GRAPHVideo) &&
                                 tk::IsCtrlVisible(main, MAINPANEL_TOGGButtonRaw) &&
                                 !tk::IsCtrlVisible(main, MAINPANEL_GRAPHRaw) &&
@@ -130,8 +126,8 @@ TEST_F(VideoMode, With512PointsEachCycleIsARunFrameAndBlocks0To7ThenTheGraphIsRe
 
     for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_BTNGet})
         EXPECT_FALSE(Dimmed(W().shell.mainPanel, ctrl));
-    EXPECT_FALSE(Dimmed(W().shell.paraPanel2, PARAPANEL2_ButtonTeach));
-    EXPECT_TRUE(Dimmed(W().shell.paraPanel2, PARAPANEL2_CBTNSaveThreshold)) << "FIXED mode";
+    EXPECT_FALSE(Dimmed(SignalForm().teachButton));
+    EXPECT_TRUE(Dimmed(SignalForm().saveThresholdButton)) << "FIXED mode";
     EXPECT_EQ(CheckLine(), frame::REPLY_RUN) << "the receive handler is back";
 }
 
@@ -268,7 +264,7 @@ TEST_F(VideoMode, RefreshReadsTheCurveTheCurveSwitchChoosesAndSendsNoRunFrame) {
         SCOPED_TRACE(mode);
         if (!started_)
             StartTool();
-        tk::SetCtrlInt(W().shell.paraPanel2, PARAPANEL2_CurveSwitch, 2);
+        tk::SetCtrlInt(SignalForm().curveSwitchSelector, 2);
         SetThresholdMode(mode);
         Fill(W().video.sensorThresholdCurve, kSentinel);
         Fill(W().video.videoThresholdLine, 100);
@@ -331,7 +327,7 @@ TEST_F(VideoMode, FixedLineStaysInsideTheGraphOverTheSlidersRange) {
         tk::GetAxisRange(W().shell.mainPanel, MAINPANEL_GRAPHVideo, tk::AXIS_Y, &lo, &hi);
         EXPECT_GT(y, lo);
         EXPECT_LT(y, hi);
-        EXPECT_EQ(tk::GetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold), t);
+        EXPECT_EQ(tk::GetCtrlInt(SignalForm().videoThresholdSlider), t);
     }
 }
 
@@ -425,8 +421,8 @@ TEST_F(VideoMode, DraggingTheAutoThresholdDuringRunModeEndsRunMode) {
 
 TEST_F(VideoMode, DecliningTheSaveConfirmationSendsNothingAndChangesNothing) {
     StartTool();
-    Choose(W().shell.paraPanel2, PARAPANEL2_DROPvthdmode, 1);
-    ASSERT_FALSE(Dimmed(W().shell.paraPanel2, PARAPANEL2_CBTNSaveThreshold));
+    Choose(SignalForm().thresholdModeSelector, 1);
+    ASSERT_FALSE(Dimmed(SignalForm().saveThresholdButton));
     Fill(W().video.thresholdPreview, 123);
     const VideoState before = W().video;
     const auto autoBefore = W().sensor.params.para1.videoThdAuto;
@@ -450,9 +446,9 @@ TEST_F(VideoMode, DecliningTheSaveConfirmationSendsNothingAndChangesNothing) {
 
 TEST_F(VideoMode, AcceptedSaveSendsThresholdAndCurveSwitchThenReadsTheCurveAgain) {
     StartTool();
-    Choose(W().shell.paraPanel2, PARAPANEL2_DROPvthdmode, 1);
-    tk::SetCtrlInt(W().shell.paraPanel2, PARAPANEL2_CurveSwitch, 2);
-    tk::SetCtrlInt(W().shell.paraPanel2, PARAPANEL2_SLIDEVideoThreshold, 65);
+    Choose(SignalForm().thresholdModeSelector, 1);
+    tk::SetCtrlInt(SignalForm().curveSwitchSelector, 2);
+    tk::SetCtrlInt(SignalForm().videoThresholdSlider, 65);
     Fill(W().video.thresholdPreview, 123);
     sim_->markLog();
     ClickSaveThreshold();
@@ -528,18 +524,17 @@ class ThresholdMode : public VideoMode, public testing::WithParamInterface<ModeC
 TEST_P(ThresholdMode, SelectorSetsDimmingSliderAndLine) {
     const ModeCase& c = GetParam();
     StartTool({"--firmware-version", c.firmware});
-    const int p2 = W().shell.paraPanel2;
     SetThresholdMode(1 - c.mode);
-    tk::SetCtrlDimmed(p2, PARAPANEL2_CBTNSaveThreshold, !c.saveDimmed);
-    tk::SetCtrlDimmed(p2, PARAPANEL2_CurveSwitch, c.mode == 1);
+    tk::SetCtrlDimmed(SignalForm().saveThresholdButton, !c.saveDimmed);
+    tk::SetCtrlDimmed(SignalForm().curveSwitchSelector, c.mode == 1);
     tk::SetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGButtonRaw, c.raw);
     Fill(W().video.sensorThresholdCurve, 200);
     Fill(W().video.thresholdPreview, 300);
     Fill(W().video.videoThresholdLine, 100);
-    Choose(p2, PARAPANEL2_DROPvthdmode, c.mode);
-    EXPECT_EQ(Dimmed(p2, PARAPANEL2_CBTNSaveThreshold), c.saveDimmed);
-    EXPECT_EQ(Dimmed(p2, PARAPANEL2_CurveSwitch), c.curveSwitchDimmed);
-    EXPECT_EQ(tk::GetCtrlInt(p2, PARAPANEL2_SLIDEVideoThreshold), c.slider);
+    Choose(SignalForm().thresholdModeSelector, c.mode);
+    EXPECT_EQ(Dimmed(SignalForm().saveThresholdButton), c.saveDimmed);
+    EXPECT_EQ(Dimmed(SignalForm().curveSwitchSelector), c.curveSwitchDimmed);
+    EXPECT_EQ(tk::GetCtrlInt(SignalForm().videoThresholdSlider), c.slider);
     const auto plots = VideoPlots();
     ASSERT_EQ(plots.size(), 2u);
     EXPECT_EQ(plots[1].y, std::vector<double>(256, c.line));

@@ -33,7 +33,7 @@ class WidthCalibration : public LiveModeFixture {
     static bool CalDimmed(QWidget* control) { return tk::IsCtrlDimmed(control); }
     static int CalInt(QWidget* control) { return tk::GetCtrlInt(control); }
     static double CalDouble(QWidget* control) { return tk::GetCtrlDouble(control); }
-    static int EvalModeSelector() { return tk::GetCtrlInt(W().shell.paraPanel1, PARAPANEL1_DROPevalmode); }
+    static int EvalModeSelector() { return tk::GetCtrlInt(EvaluationForm().evaluationModeSelector); }
 
     struct Step {
         bool boxEnabled, boxOn, acceptEnabled, saveEnabled;
@@ -219,7 +219,7 @@ TEST_F(WidthCalibration, ActivationTimeOutDimsAcceptSwitchesTheBoxOffAndStartsNo
 
 TEST_F(WidthCalibration, ExitWithoutActivationLeavesTheEvaluationModeAlone) {
     StartWithObject();
-    Choose(W().shell.paraPanel1, PARAPANEL1_DROPevalmode, 3); // chosen, not yet sent
+    Choose(EvaluationForm().evaluationModeSelector, 3); // chosen, not yet sent
     const std::uint16_t held = W().sensor.params.para0.evalMode;
     ClickAndWait(CalibrationForm().exitButton);
     EXPECT_EQ(Status(), "Calibration stopped successfully!");
@@ -236,7 +236,7 @@ TEST_F(WidthCalibration, ProcedureControlsShowTheirHelpTexts) {
         QWidget* pageControl; // a control of a page that is a panel class
         const char* text;
     } const cases[] = {
-        {&W().shell.paraPanel2, PARAPANEL2_ButtonTeach, nullptr,
+        {nullptr, 0, SignalForm().teachButton,
          "TEACH-BUTTON:\nStart teach procedure at KORVA-sensor.\nThe actual pixel-position == teach value"},
         {&W().shell.mainPanel, MAINPANEL_ButtonReset, nullptr,
          "RESET-BUTTON:\nReset the actual maxima und minima\nvalues at the KORVA-hardware.\nNo "

@@ -32,6 +32,14 @@ Window& W() {
     return *gWindow;
 }
 
+const Ui::EvaluationPage& EvaluationForm() {
+    return EvaluationForm(W());
+}
+
+const Ui::SignalPage& SignalForm() {
+    return SignalForm(W());
+}
+
 const Ui::RecorderPanel& RecorderForm() {
     return W().recorderPage->form();
 }

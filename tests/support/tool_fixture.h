@@ -3,6 +3,7 @@
 #pragma once
 #include "support/sim_process.h"
 
+#include "gui/params/parameter_pages.h"
 #include "gui/procedures/calibration_panel.h"
 #include "gui/recorder/recorder_panel.h"
 #include "gui/shell/window.h"
@@ -24,6 +25,9 @@ struct Window;
 
 // The window of the test that runs (its ToolFixture creates and owns it).
 Window& W();
+// The controls of its two parameter pages.
+const Ui::EvaluationPage& EvaluationForm();
+const Ui::SignalPage& SignalForm();
 // The controls of its recorder page.
 const Ui::RecorderPanel& RecorderForm();
 // The controls of its calibration page.

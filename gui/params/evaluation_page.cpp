@@ -1,0 +1,75 @@
+#include "gui/params/evaluation_page.h"
+#include "gui/shell/window.h"
+
+#include "core/display_math.h"
+#include "core/parameter_bounds.h"
+#include "gui/params/dependent_controls.h"
+#include "gui/params/parameter_pages.h"
+#include "gui/toolkit/toolkit.h"
+#include "ui/panel_ids.h"
+
+const Ui::EvaluationPage& EvaluationForm(Window& w) {
+    return w.evaluationPage->form();
+}
+
+EvaluationPage::EvaluationPage(Window& window) : window_(window) {
+    ui_.setupUi(this);
+    wireUserActions();
+}
+
+// Values the program sets raise none of these: the window sets them with the signals blocked.
+void EvaluationPage::wireUserActions() {
+    Window& w = window_;
+    connect(ui_.toleranceModeSelector, &QComboBox::activated, this, &EvaluationPage::toleranceModeChosen);
+    connect(ui_.internalTriggerSelector, &QComboBox::activated, this,
+            tk::CountedAction(w, [this](Window& window) {
+                ApplyChosenMode(window, rules::Trigger::IntTriggerChosen, &rules::Modes::intTriggerMode,
+                                tk::GetCtrlU16(ui_.internalTriggerSelector));
+            }));
+    connect(ui_.analogOutModeSelector, &QComboBox::activated, this,
+            tk::CountedAction(w, [this](Window& window) {
+                ApplyChosenMode(window, rules::Trigger::AnalogModeChosen, &rules::Modes::analogOutMode,
+                                tk::GetCtrlU16(ui_.analogOutModeSelector));
+            }));
+    // The spin boxes report a value when its entry is finished or a step is taken.
+    connect(ui_.upperToleranceInput, &QSpinBox::valueChanged, this, &EvaluationPage::upperToleranceEntered);
+    connect(ui_.lowerToleranceInput, &QSpinBox::valueChanged, this, &EvaluationPage::lowerToleranceEntered);
+}
+
+std::vector<QWidget*> EvaluationPage::controls() const {
+    return {ui_.evaluationModeSelector,  ui_.averageSelector,     ui_.polaritySelector,
+            ui_.toleranceModeSelector,   ui_.upperToleranceInput, ui_.lowerToleranceInput,
+            ui_.internalTriggerSelector, ui_.triggerPixelInput,   ui_.analogOutModeSelector,
+            ui_.analogZoomSelector};
+}
+
+// The manual mode brings back the limits of the set.
+void EvaluationPage::toleranceModeChosen() {
+    const tk::UserActionScope action;
+    const std::uint16_t mode = tk::GetCtrlU16(ui_.toleranceModeSelector);
+    ApplyChosenMode(window_, rules::Trigger::ToleranceModeChosen, &rules::Modes::toleranceMode, mode);
+    if (mode == 0) {
+        tk::SetCtrlInt(ui_.upperToleranceInput, window_.sensor.params.para0.upperTolerance);
+        tk::SetCtrlInt(ui_.lowerToleranceInput, window_.sensor.params.para0.lowerTolerance);
+    }
+}
+
+// A limit is corrected to what the set point allows, and the main window shows it in millimetres.
+void EvaluationPage::upperToleranceEntered() {
+    const tk::UserActionScope action;
+    const std::uint16_t v =
+        params::BoundUpperTolerance(tk::GetCtrlU16(ui_.upperToleranceInput),
+                                    window_.sensor.params.para0.teachValue, window_.sensor.profile.maxPixel);
+    tk::SetCtrlInt(ui_.upperToleranceInput, v);
+    tk::SetCtrlDouble(window_.shell.mainPanel, MAINPANEL_UpperToleranceMm,
+                      display::ToleranceLength(window_.sensor.params, v));
+}
+
+void EvaluationPage::lowerToleranceEntered() {
+    const tk::UserActionScope action;
+    const std::uint16_t v = params::BoundLowerTolerance(tk::GetCtrlU16(ui_.lowerToleranceInput),
+                                                        window_.sensor.params.para0.teachValue);
+    tk::SetCtrlInt(ui_.lowerToleranceInput, v);
+    tk::SetCtrlDouble(window_.shell.mainPanel, MAINPANEL_LowerToleranceMm,
+                      display::ToleranceLength(window_.sensor.params, v));
+}
