@@ -8,7 +8,7 @@ constexpr int PANEL_PARA1 = 4;    // EvaluationPage: first parameter page (PARA 
 constexpr int PANEL_PARA2 = 5;    // SignalPage: second parameter page (PARA 2)
 constexpr int PANEL_RECORDER = 6; // RecorderPanel: data recorder page
 constexpr int PANEL_CALIB = 1;    // CalibrationPanel: width calibration and objective type page
-constexpr int PANEL_CONNECT = 2;  // ConnectPanel: connection dialog
+constexpr int PANEL_CONNECT = 2;  // ConnectionDialog: connection dialog
 
 // MainPanel (main_panel.ui)
 constexpr int MAINPANEL_BTNStop = 3;           // STOP button
@@ -52,24 +52,3 @@ constexpr int MAINPANEL_TOGGButtonZoom = 111;   // ZOOM toggle of the roll graph
 constexpr int MAINPANEL_TOGGButtonRaw = 112;    // RAW toggle of the video graph
 constexpr int MAINPANEL_GRAPHVideo = 113;       // VideoGraph, CCD intensity profile and video threshold
 constexpr int MAINPANEL_GRAPHData = 114;        // SpareGraph, third graph sharing the roll graph's place
-
-// ConnectPanel (connect_panel.ui)
-constexpr int CONNECTPANEL_DROPBaudRate = 3;    // baud-rate selector (BaudIndex 0..4)
-constexpr int CONNECTPANEL_DROPCommType = 4;    // communication type selector (0 RS-232, 1 network)
-constexpr int CONNECTPANEL_EDITIpAdress = 8;    // a serial server's TCP port, up to 31 characters
-constexpr int CONNECTPANEL_NUMrs232comport = 9; // serial port number input
-constexpr int CONNECTPANEL_NetAddress =
-    10; // network address field, up to 255 characters (made a combo box by code)
-constexpr int CONNECTPANEL_StatusLine = 11;           // the dialog's status line
-constexpr int CONNECTPANEL_CBTNAcceptComSetting = 12; // ACCEPT button
-constexpr int CONNECTPANEL_CBTNChangeBaudRate =
-    13; // change the sensor's baud rate button (shown for RS-232 only)
-constexpr int CONNECTPANEL_CBTNDiscardComSetting = 14; // DISCARD button
-constexpr int CONNECTPANEL_CBTNTryToConnect = 15;      // TRY TO CONNECT button
-constexpr int CONNECTPANEL_HelpText3 = 16;             // help box HelpText3
-constexpr int CONNECTPANEL_SerialDevice = 17;     // device of the port number: found devices or a typed path
-constexpr int CONNECTPANEL_RefreshDevices = 18;   // search the serial devices again
-constexpr int CONNECTPANEL_DeviceHint = 19;       // what to do when a device cannot be used
-constexpr int CONNECTPANEL_DeviceLabel = 20;      // label of the device field
-constexpr int CONNECTPANEL_NetProtocolLabel = 21; // label of the protocol and TCP port fields
-constexpr int CONNECTPANEL_DROPNetProtocol = 22;  // protocol of a serial server (0 RFC 2217, 1 raw TCP)

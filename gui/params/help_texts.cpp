@@ -1,6 +1,7 @@
 #include "gui/params/help_texts.h"
 #include "gui/shell/window.h"
 
+#include "gui/shell/connection_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
@@ -20,7 +21,7 @@ enum class Anchor {
 
 struct HelpEntry {
     const char* callback;
-    int box; // 1, 2: HelpText1, HelpText2 on the main panel; 3: HelpText3 on the connection dialog
+    int box; // 1, 2: HelpText1, HelpText2 on the main panel; 3: the connection dialog's help box
     Anchor anchor;
     int dx;
     int dy;
@@ -134,13 +135,13 @@ const HelpEntry kHelp[] = {
      "VIDEO-GRAPH-WINDOW:\nVisualizes the actual video signal\nof the CCD-sensor. The video "
      "signal\nrepresents the analog-value of each pixel.\nBecause of the limited baudrate of the\nserial "
      "RS232 interface, the graph is\nrefreshed slowly.\n"},
-    {"CC_CBTNTryToConnect", 3, Anchor::LeftEdge, 15, -65,
+    {"tryToConnectButton", 3, Anchor::LeftEdge, 15, -65,
      "TRY TO CONNECT BUTTON:\nOutputs a serial data-frame to sensor and\nwaiting for an echo! The data-frame "
      "is sent\nwith the preset baudrate and rs232 port."},
-    {"CC_CBTNAcceptComSetting", 3, Anchor::LeftEdge, 10, -65,
+    {"acceptButton", 3, Anchor::LeftEdge, 10, -65,
      "ACCEPT COM SETTINGS BUTTON:\nExit the CONNECT-popup-window !\nStore actual settings for baudrate and "
      "rs232port port number."},
-    {"CC_CBTNDiscardComSetting", 3, Anchor::LeftEdge, -200, -65,
+    {"discardButton", 3, Anchor::LeftEdge, -200, -65,
      "DISCARD BUTTON:\nExit the CONNECT-popup-window !\nUse old settings for baudrate and rs232 port "
      "number."},
 };
@@ -200,19 +201,18 @@ bool RequestHelp(Window& w, int panel, int control) {
         break;
     }
     const int top = pt + r.top + e->dy;
-    const int boxPanel = e->box == 3 ? w.shell.connectPanel : w.shell.mainPanel;
-    const int box = e->box == 1   ? MAINPANEL_HelpText1
-                    : e->box == 2 ? MAINPANEL_HelpText2
-                                  : CONNECTPANEL_HelpText3;
+    QWidget* box = e->box == 1   ? tk::CtrlWidget(w.shell.mainPanel, MAINPANEL_HelpText1)
+                   : e->box == 2 ? tk::CtrlWidget(w.shell.mainPanel, MAINPANEL_HelpText2)
+                                 : static_cast<QWidget*>(ConnectionForm(w).helpBox);
     // A box that shows another control's help moves to this one and stays; only a second right click on
     // the same control hides it.
     ShellState::HelpOwner& owner = w.shell.helpOwner[e->box - 1];
     const bool sameControl = owner.panel == panel && owner.control == control;
-    const bool show = !tk::IsCtrlVisible(boxPanel, box) || !sameControl;
+    const bool show = !tk::IsCtrlVisible(box) || !sameControl;
     owner = {panel, control};
-    tk::SetCtrlPos(boxPanel, box, left, top);
-    tk::SetCtrlVisible(boxPanel, box, show);
-    tk::SetCtrlString(boxPanel, box, HelpTextFor(w, e->callback));
+    tk::SetCtrlPos(box, left, top);
+    tk::SetCtrlVisible(box, show);
+    tk::SetCtrlString(box, HelpTextFor(w, e->callback));
     return true;
 }
 
@@ -232,9 +232,6 @@ int CC_HelpText1(int panel, int control, int event, void*, int, int) {
 int CC_HelpText2(int panel, int control, int event, void*, int, int) {
     return HideBox(panel, control, event);
 }
-int CC_HelpText3(int panel, int control, int event, void*, int, int) {
-    return HideBox(panel, control, event);
-}
 
 int HelpOnlyCallback(int panel, int control, int event, void* callbackData, int, int) {
     Window& w = WindowOf(callbackData);
@@ -246,7 +243,6 @@ int HelpOnlyCallback(int panel, int control, int event, void* callbackData, int,
 void RegisterHelpCallbacks() {
     tk::RegisterCallback("CC_HelpText1", &CC_HelpText1);
     tk::RegisterCallback("CC_HelpText2", &CC_HelpText2);
-    tk::RegisterCallback("CC_HelpText3", &CC_HelpText3);
     // Controls whose behaviour comes later still explain themselves on a right click.
     for (const HelpEntry& e : kHelp)
         tk::RegisterCallbackIfAbsent(e.callback, &HelpOnlyCallback);

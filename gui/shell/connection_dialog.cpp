@@ -5,6 +5,7 @@
 #include "core/port_texts.h"
 #include "core/status_texts.h"
 #include "gui/params/help_texts.h"
+#include "gui/shell/connection_form.h"
 #include "gui/shell/connection_panel.h"
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/sensor_connection.h"
@@ -16,7 +17,9 @@
 #include "link/sensor_link.h"
 #include "ui/panel_ids.h"
 
-#include <functional>
+#include <QLineEdit>
+#include <QMouseEvent>
+
 #include <utility>
 
 namespace {
@@ -25,6 +28,10 @@ constexpr std::uint16_t kHighestBaudIndex = 4; // 115200
 
 int Dialog(Window& w) {
     return w.shell.connectPanel;
+}
+
+const Ui::ConnectionDialog& Form(Window& w) {
+    return ConnectionForm(w);
 }
 
 void ShowStatusBoth(Window& w, const std::string& text) {
@@ -37,27 +44,28 @@ void ShowStatusBoth(Window& w, const std::string& text) {
 void SetFieldVisibility(Window& w, int type) {
     if (type != 0 && type != 1)
         return;
-    const int dlg = Dialog(w);
+    const Ui::ConnectionDialog& form = Form(w);
     const bool serialType = type == 0;
-    for (int ctrl : {CONNECTPANEL_NUMrs232comport, CONNECTPANEL_DeviceLabel, CONNECTPANEL_SerialDevice,
-                     CONNECTPANEL_RefreshDevices})
-        tk::SetCtrlVisible(dlg, ctrl, serialType);
-    for (int ctrl : {CONNECTPANEL_EDITIpAdress, CONNECTPANEL_NetAddress, CONNECTPANEL_NetProtocolLabel,
-                     CONNECTPANEL_DROPNetProtocol})
-        tk::SetCtrlVisible(dlg, ctrl, !serialType);
-    tk::SetComboDropDownVisible(dlg, CONNECTPANEL_NetAddress, !serialType);
+    for (QWidget* control :
+         {static_cast<QWidget*>(form.portNumberInput), static_cast<QWidget*>(form.deviceLabel),
+          static_cast<QWidget*>(form.deviceSelector), static_cast<QWidget*>(form.refreshDevicesButton)})
+        tk::SetCtrlVisible(control, serialType);
+    for (QWidget* control :
+         {static_cast<QWidget*>(form.serverPortInput), static_cast<QWidget*>(form.networkAddressInput),
+          static_cast<QWidget*>(form.serverProtocolLabel),
+          static_cast<QWidget*>(form.serverProtocolSelector)})
+        tk::SetCtrlVisible(control, !serialType);
+    tk::SetComboDropDownVisible(form.networkAddressInput, !serialType);
     UpdateBaudRateChange(w);
 }
 
 void CloseDialog(Window& w) {
-    const int dlg = Dialog(w);
-    tk::SetCtrlVisible(dlg, CONNECTPANEL_HelpText3, false);
+    tk::SetCtrlVisible(Form(w).helpBox, false);
     tk::SetCtrlInt(w.shell.mainPanel, MAINPANEL_TOGGBTNConnect, 0);
-    tk::HidePanel(dlg);
+    tk::HidePanel(Dialog(w));
 }
 
 void OpenDialog(Window& w) {
-    const int dlg = Dialog(w);
     ShowServerOfPortInUse(w);
     TakeSavedValuesFromControls(w);
     RememberFormerConnection(w);
@@ -65,8 +73,8 @@ void OpenDialog(Window& w) {
     SetAcceptDimmed(w, true);
     // While a connection operation holds the buttons they stay dimmed until it ends.
     if (!DialogButtonsHeld(w))
-        tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNDiscardComSetting, false);
-    tk::DisplayPanel(dlg);
+        tk::SetCtrlDimmed(Form(w).discardButton, false);
+    tk::DisplayPanel(Dialog(w));
 }
 
 // After attempts on other ports or rates, the former port is opened again at its former rate and its
@@ -108,8 +116,8 @@ std::uint16_t BaudIndexInUse(Window& w) {
 
 QCoro::Task<> TryToConnect(Window& w) {
     const HoldDialogButtons held(w);
-    const int dlg = Dialog(w);
-    const bool toServer = tk::GetCtrlInt(dlg, CONNECTPANEL_DROPCommType) == 1;
+    const Ui::ConnectionDialog& form = Form(w);
+    const bool toServer = tk::GetCtrlInt(form.interfaceSelector) == 1;
     const std::string server = toServer ? ServerOfFields(w) : std::string();
     // Fields that name no server leave the connection in use as it is.
     if (toServer && !ParsePortAddress(server).valid) {
@@ -129,9 +137,9 @@ QCoro::Task<> TryToConnect(Window& w) {
     w.sensor.closePort(w.sensor.portNumber);
     // A serial server is the device of a port number of its own, which ACCEPT keeps in the settings.
     if (toServer)
-        tk::SetCtrlInt(dlg, CONNECTPANEL_NUMrs232comport, UseServer(w, server));
-    w.sensor.portNumber = tk::GetCtrlU16(dlg, CONNECTPANEL_NUMrs232comport);
-    w.sensor.baudIndex = tk::GetCtrlU16(dlg, CONNECTPANEL_DROPBaudRate);
+        tk::SetCtrlInt(form.portNumberInput, UseServer(w, server));
+    w.sensor.portNumber = tk::GetCtrlU16(form.portNumberInput);
+    w.sensor.baudIndex = tk::GetCtrlU16(form.baudRateSelector);
     if (!toServer)
         UseChosenDevice(w, w.sensor.portNumber);
     ShowHint(w, {});
@@ -188,16 +196,16 @@ QCoro::Task<> PrepareBaudRateChange(Window& w) {
 // rate. Without an answer the port keeps its former rate.
 QCoro::Task<> ChangeBaudRate(Window& w) {
     const HoldDialogButtons held(w);
-    const int dlg = Dialog(w);
-    w.sensor.baudIndex = tk::GetCtrlU16(dlg, CONNECTPANEL_DROPBaudRate);
-    w.sensor.portNumber = tk::GetCtrlU16(dlg, CONNECTPANEL_NUMrs232comport);
+    const Ui::ConnectionDialog& form = Form(w);
+    w.sensor.baudIndex = tk::GetCtrlU16(form.baudRateSelector);
+    w.sensor.portNumber = tk::GetCtrlU16(form.portNumberInput);
     ShowStatusBoth(w, Text(Msg::TryBaudRateChange));
     sensorlink::Outcome<int> changed{sensorlink::Status::TimedOut, 0};
     if (sensorlink::SensorLink* link = w.sensor.port.openLink())
         changed = co_await link->changeBaudRate(w.sensor.baudIndex);
     if (changed.ok()) {
         SetStatusText(w, Text(Msg::BaudRateChanged));
-        tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNTryToConnect, false);
+        tk::SetCtrlDimmed(form.tryToConnectButton, false);
         // The sensor no longer listens at the former rate: DISCARD keeps the new one for this port.
         if (w.sensor.portNumber == w.dialog.saved.portNumber)
             w.dialog.saved.baudIndex = w.sensor.baudIndex;
@@ -214,8 +222,12 @@ void SettingsEdited(Window& w) {
     SetAcceptDimmed(w, true);
 }
 
-// Buttons that use the line end a running live mode first; a right click shows the help text.
-int LineButton(Window& w, int panel, int control, int event, const std::function<void()>& commit) {
+} // namespace
+
+// The main window's CONNECT toggle ends a running live mode on its press and opens the dialog on its release;
+// it stays on while the dialog is open.
+int CC_TOGGBTNConnect(int panel, int control, int event, void* callbackData, int, int) {
+    Window& w = WindowOf(callbackData);
     switch (event) {
     case tk::EVENT_LEFT_CLICK:
         EndLiveMode(w);
@@ -223,116 +235,101 @@ int LineButton(Window& w, int panel, int control, int event, const std::function
     case tk::EVENT_RIGHT_CLICK:
         RequestHelp(w, panel, control);
         break;
-    case tk::EVENT_COMMIT:
-        commit();
+    case tk::EVENT_COMMIT: {
+        const int value = tk::GetCtrlInt(panel, control);
+        tk::SetCtrlInt(panel, control, 1);
+        if (value != 0)
+            OpenDialog(w);
         break;
+    }
     default:
         break;
     }
     return 0;
 }
 
-// A selector the user changes marks the dialog's settings as edited.
-int SelectorEdited(Window& w, int event) {
-    if (event == tk::EVENT_VAL_CHANGED)
-        SettingsEdited(w);
-    return 0;
-}
-
-} // namespace
-
-int CC_TOGGBTNConnect(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return LineButton(w, panel, control, event, [&w, panel, control] {
-        const int value = tk::GetCtrlInt(panel, control);
-        tk::SetCtrlInt(panel, control, 1);
-        if (value != 0)
-            OpenDialog(w);
-    });
-}
-
-int CC_DROPCommType(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    if (event == tk::EVENT_COMMIT) {
-        w.sensor.commType = tk::GetCtrlInt(panel, control);
-        SetFieldVisibility(w, w.sensor.commType);
-    }
-    return 0;
-}
-
-int CC_CBTNTryToConnect(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return LineButton(w, panel, control, event, [&w] { StartOperation(w, TryToConnect(w)); });
-}
-
-int CC_CBTNAcceptComSetting(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return LineButton(w, panel, control, event, [&w] { AcceptSettings(w); });
-}
-
-int CC_CBTNDiscardComSetting(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return LineButton(w, panel, control, event, [&w] { StartOperation(w, DiscardSettings(w)); });
-}
-
-int CC_CBTNChangeBaudRate(int, int, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    if (event == tk::EVENT_LEFT_CLICK)
-        StartOperation(w, PrepareBaudRateChange(w));
-    else if (event == tk::EVENT_COMMIT)
-        StartOperation(w, ChangeBaudRate(w));
-    return 0;
-}
-
-int CC_NUMrs232comport(int, int, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    if (event == tk::EVENT_VAL_CHANGED) {
-        SettingsEdited(w);
-        ShowDeviceOfPort(w);
-    }
-    return 0;
-}
-
-int CC_DROPSerialDevice(int, int, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return SelectorEdited(w, event);
-}
-
-int CC_CBTNRefreshDevices(int, int, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    if (event == tk::EVENT_COMMIT)
-        FillDeviceList(w);
-    return 0;
-}
-
-int CC_DROPBaudRate(int, int, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return SelectorEdited(w, event);
-}
-
-int CC_EDITIpAdress(int, int, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return SelectorEdited(w, event);
-}
-
-int CC_DROPNetProtocol(int, int, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    if (event == tk::EVENT_VAL_CHANGED || event == tk::EVENT_COMMIT)
-        UpdateBaudRateChange(w);
-    return SelectorEdited(w, event);
-}
-
 void RegisterConnectionDialogCallbacks() {
     tk::RegisterCallback("CC_TOGGBTNConnect", &CC_TOGGBTNConnect);
-    tk::RegisterCallback("CC_DROPCommType", &CC_DROPCommType);
-    tk::RegisterCallback("CC_CBTNTryToConnect", &CC_CBTNTryToConnect);
-    tk::RegisterCallback("CC_CBTNAcceptComSetting", &CC_CBTNAcceptComSetting);
-    tk::RegisterCallback("CC_CBTNDiscardComSetting", &CC_CBTNDiscardComSetting);
-    tk::RegisterCallback("CC_CBTNChangeBaudRate", &CC_CBTNChangeBaudRate);
-    tk::RegisterCallback("CC_NUMrs232comport", &CC_NUMrs232comport);
-    tk::RegisterCallback("CC_DROPBaudRate", &CC_DROPBaudRate);
-    tk::RegisterCallback("CC_EDITIpAdress", &CC_EDITIpAdress);
-    tk::RegisterCallback("CC_DROPNetProtocol", &CC_DROPNetProtocol);
-    tk::RegisterCallback("CC_DROPSerialDevice", &CC_DROPSerialDevice);
-    tk::RegisterCallback("CC_CBTNRefreshDevices", &CC_CBTNRefreshDevices);
+}
+
+// ---- the dialog's panel -------------------------------------------------------------------------------
+
+const Ui::ConnectionDialog& ConnectionForm(Window& w) {
+    return w.connectionDialog->form();
+}
+
+ConnectionSettingsDialog::ConnectionSettingsDialog(Window& window) : window_(window) {
+    ui_.setupUi(this);
+    wireUserActions();
+}
+
+// The buttons that use the line end a running live mode on their press and act on their release. A port,
+// rate, type or server edited is no longer the one of the last successful attempt: ACCEPT is dimmed. Values
+// the program sets raise none of these: the window sets them with the signals blocked.
+void ConnectionSettingsDialog::wireUserActions() {
+    Window& w = window_;
+    for (QAbstractButton* button : {ui_.tryToConnectButton, ui_.acceptButton, ui_.discardButton})
+        connect(button, &QAbstractButton::pressed, this, tk::CountedAction(w, &EndLiveMode));
+    connect(ui_.tryToConnectButton, &QAbstractButton::clicked, this,
+            tk::CountedAction(w, [](Window& window) { StartOperation(window, TryToConnect(window)); }));
+    connect(ui_.acceptButton, &QAbstractButton::clicked, this, tk::CountedAction(w, &AcceptSettings));
+    connect(ui_.discardButton, &QAbstractButton::clicked, this,
+            tk::CountedAction(w, [](Window& window) { StartOperation(window, DiscardSettings(window)); }));
+    // CHANGE BAUDRATE ends what the sensor does on its press (the dummy frame), then changes the rate.
+    connect(
+        ui_.changeBaudRateButton, &QAbstractButton::pressed, this,
+        tk::CountedAction(w, [](Window& window) { StartOperation(window, PrepareBaudRateChange(window)); }));
+    connect(ui_.changeBaudRateButton, &QAbstractButton::clicked, this,
+            tk::CountedAction(w, [](Window& window) { StartOperation(window, ChangeBaudRate(window)); }));
+    connect(ui_.refreshDevicesButton, &QAbstractButton::clicked, this, tk::CountedAction(w, &FillDeviceList));
+    connect(ui_.interfaceSelector, &QComboBox::activated, this, tk::CountedAction(w, [this](Window& window) {
+                window.sensor.commType = tk::GetCtrlInt(ui_.interfaceSelector);
+                SetFieldVisibility(window, window.sensor.commType);
+            }));
+    connect(ui_.portNumberInput, &QSpinBox::valueChanged, this, tk::CountedAction(w, [](Window& window) {
+                SettingsEdited(window);
+                ShowDeviceOfPort(window);
+            }));
+    connect(ui_.deviceSelector, &QComboBox::activated, this, tk::CountedAction(w, &SettingsEdited));
+    if (QLineEdit* typed = ui_.deviceSelector->lineEdit())
+        connect(typed, &QLineEdit::textEdited, this, tk::CountedAction(w, &SettingsEdited));
+    connect(ui_.baudRateSelector, &QComboBox::activated, this, tk::CountedAction(w, &SettingsEdited));
+    connect(ui_.serverPortInput, &QLineEdit::textEdited, this, tk::CountedAction(w, &SettingsEdited));
+    connect(ui_.serverProtocolSelector, &QComboBox::activated, this, tk::CountedAction(w, [](Window& window) {
+                UpdateBaudRateChange(window);
+                SettingsEdited(window);
+            }));
+    // A click on the help box hides it.
+    ui_.helpBox->installEventFilter(this);
+}
+
+bool ConnectionSettingsDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_.helpBox && event->type() == QEvent::MouseButtonPress) {
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+        if (button == Qt::LeftButton || button == Qt::RightButton) {
+            const tk::UserActionScope counted;
+            ui_.helpBox->hide();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+std::vector<QWidget*> ConnectionSettingsDialog::controls() const {
+    return {ui_.interfaceSelector,
+            ui_.portNumberInput,
+            ui_.networkAddressInput,
+            ui_.deviceLabel,
+            ui_.deviceSelector,
+            ui_.refreshDevicesButton,
+            ui_.deviceHint,
+            ui_.baudRateSelector,
+            ui_.changeBaudRateButton,
+            ui_.serverProtocolLabel,
+            ui_.serverProtocolSelector,
+            ui_.serverPortInput,
+            ui_.tryToConnectButton,
+            ui_.statusLine,
+            ui_.acceptButton,
+            ui_.discardButton};
 }

@@ -1,23 +1,34 @@
 // The connection dialog: port, baud rate and communication type, connection attempts, the sensor's
-// baud-rate change, ACCEPT and DISCARD. Shell code: it calls the link and shows what comes back.
+// baud-rate change, ACCEPT and DISCARD. It calls the link and shows what comes back.
 #pragma once
+#include "ui_connection_dialog.h"
 
+#include <QWidget>
+
+#include <vector>
+
+struct Window;
+
+class ConnectionSettingsDialog : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit ConnectionSettingsDialog(Window& window);
+
+    // The dialog's controls, for the window's code and tests.
+    const Ui::ConnectionDialog& form() const { return ui_; }
+    // The controls that get help, key activation and a place in the keyboard order from the window.
+    std::vector<QWidget*> controls() const;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void wireUserActions();
+
+    Window& window_;
+    Ui::ConnectionDialog ui_;
+};
+
+// The main window's CONNECT toggle, which opens the dialog.
 void RegisterConnectionDialogCallbacks();
-
-int CC_TOGGBTNConnect(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CC_DROPCommType(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CC_CBTNTryToConnect(int panel, int control, int event, void* callbackData, int eventData1,
-                        int eventData2);
-int CC_CBTNAcceptComSetting(int panel, int control, int event, void* callbackData, int eventData1,
-                            int eventData2);
-int CC_CBTNDiscardComSetting(int panel, int control, int event, void* callbackData, int eventData1,
-                             int eventData2);
-int CC_CBTNChangeBaudRate(int panel, int control, int event, void* callbackData, int eventData1,
-                          int eventData2);
-int CC_NUMrs232comport(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CC_DROPBaudRate(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CC_EDITIpAdress(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CC_DROPSerialDevice(int panel, int control, int event, void* callbackData, int eventData1,
-                        int eventData2);
-int CC_CBTNRefreshDevices(int panel, int control, int event, void* callbackData, int eventData1,
-                          int eventData2);

@@ -3,6 +3,7 @@
 
 #include "core/port_address.h"
 #include "core/status_texts.h"
+#include "gui/shell/connection_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/sensor_link.h"
@@ -11,8 +12,8 @@
 
 namespace {
 
-int Dialog(Window& w) {
-    return w.shell.connectPanel;
+const Ui::ConnectionDialog& Form(Window& w) {
+    return ConnectionForm(w);
 }
 
 bool ValidPort(int port) {
@@ -28,25 +29,23 @@ bool SensorControlsEnabled(Window& w) {
 // ---- devices ----
 
 void FillDeviceList(Window& w) {
-    const int dlg = Dialog(w);
-    const std::string shown = tk::GetCtrlString(dlg, CONNECTPANEL_SerialDevice);
-    tk::ClearListCtrl(dlg, CONNECTPANEL_SerialDevice);
+    const std::string shown = tk::GetCtrlString(Form(w).deviceSelector);
+    tk::ClearListCtrl(Form(w).deviceSelector);
     int index = 0;
     for (const SerialDevice& device : ListSerialDevices()) {
-        tk::ReplaceListItem(dlg, CONNECTPANEL_SerialDevice, index, device.path, index);
+        tk::ReplaceListItem(Form(w).deviceSelector, index, device.path, index);
         ++index;
     }
-    tk::SetCtrlString(dlg, CONNECTPANEL_SerialDevice, shown);
+    tk::SetCtrlString(Form(w).deviceSelector, shown);
 }
 
 void ShowDeviceOfPort(Window& w) {
-    const int port = tk::GetCtrlInt(Dialog(w), CONNECTPANEL_NUMrs232comport);
-    tk::SetCtrlString(Dialog(w), CONNECTPANEL_SerialDevice,
-                      ValidPort(port) ? w.sensor.port.devicePathFor(port) : "");
+    const int port = tk::GetCtrlInt(Form(w).portNumberInput);
+    tk::SetCtrlString(Form(w).deviceSelector, ValidPort(port) ? w.sensor.port.devicePathFor(port) : "");
 }
 
 void UseChosenDevice(Window& w, int port) {
-    std::string device = tk::GetCtrlString(Dialog(w), CONNECTPANEL_SerialDevice);
+    std::string device = tk::GetCtrlString(Form(w).deviceSelector);
     const auto first = device.find_first_not_of(" \t");
     device =
         first == std::string::npos ? "" : device.substr(first, device.find_last_not_of(" \t") - first + 1);
@@ -74,7 +73,7 @@ std::string OpenFailureHint(const sensorlink::OpenFailure& failure) {
 }
 
 void ShowHint(Window& w, const std::string& text) {
-    tk::SetCtrlString(Dialog(w), CONNECTPANEL_DeviceHint, text);
+    tk::SetCtrlString(Form(w).deviceHint, text);
 }
 
 // ---- buttons held while a connection operation runs ----
@@ -82,11 +81,10 @@ void ShowHint(Window& w, const std::string& text) {
 namespace {
 
 void ApplyHeldButtons(Window& w) {
-    const int dlg = Dialog(w);
     const bool held = w.dialog.buttonsHeld > 0;
-    for (int ctrl : {CONNECTPANEL_CBTNTryToConnect, CONNECTPANEL_CBTNDiscardComSetting})
-        tk::SetCtrlDimmed(dlg, ctrl, held);
-    tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNAcceptComSetting, held || w.dialog.acceptDimmed);
+    for (QWidget* button : {Form(w).tryToConnectButton, Form(w).discardButton})
+        tk::SetCtrlDimmed(button, held);
+    tk::SetCtrlDimmed(Form(w).acceptButton, held || w.dialog.acceptDimmed);
     UpdateBaudRateChange(w);
 }
 
@@ -95,10 +93,9 @@ constexpr int kRawTcp = 1;
 
 // The server's line settings are fixed: raw TCP is chosen, or the server in use refused the option.
 bool FixedLineSettings(Window& w) {
-    const int dlg = Dialog(w);
-    if (tk::GetCtrlInt(dlg, CONNECTPANEL_DROPCommType) != 1)
+    if (tk::GetCtrlInt(Form(w).interfaceSelector) != 1)
         return false;
-    if (tk::GetCtrlInt(dlg, CONNECTPANEL_DROPNetProtocol) == kRawTcp)
+    if (tk::GetCtrlInt(Form(w).serverProtocolSelector) == kRawTcp)
         return true;
     const sensorlink::SensorLink* link = w.sensor.port.openLink();
     return link && link->isNetworkPort() && !link->canChangeBaudRate() &&
@@ -108,11 +105,10 @@ bool FixedLineSettings(Window& w) {
 } // namespace
 
 void UpdateBaudRateChange(Window& w) {
-    const int dlg = Dialog(w);
     const bool fixed = FixedLineSettings(w);
-    tk::SetCtrlDimmed(dlg, CONNECTPANEL_CBTNChangeBaudRate, w.dialog.buttonsHeld > 0 || fixed);
+    tk::SetCtrlDimmed(Form(w).changeBaudRateButton, w.dialog.buttonsHeld > 0 || fixed);
     const std::string reason = Text(Msg::FixedLineSettings);
-    const std::string shown = tk::GetCtrlString(dlg, CONNECTPANEL_DeviceHint);
+    const std::string shown = tk::GetCtrlString(Form(w).deviceHint);
     if (fixed && shown.empty())
         ShowHint(w, reason);
     else if (!fixed && shown == reason)
@@ -120,11 +116,10 @@ void UpdateBaudRateChange(Window& w) {
 }
 
 std::string ServerOfFields(Window& w) {
-    const int dlg = Dialog(w);
     const PortKind kind =
-        tk::GetCtrlInt(dlg, CONNECTPANEL_DROPNetProtocol) == kRawTcp ? PortKind::RawTcp : PortKind::Rfc2217;
-    return NetworkPortName(kind, tk::GetCtrlString(dlg, CONNECTPANEL_NetAddress),
-                           tk::GetCtrlString(dlg, CONNECTPANEL_EDITIpAdress));
+        tk::GetCtrlInt(Form(w).serverProtocolSelector) == kRawTcp ? PortKind::RawTcp : PortKind::Rfc2217;
+    return NetworkPortName(kind, tk::GetCtrlString(Form(w).networkAddressInput),
+                           tk::GetCtrlString(Form(w).serverPortInput));
 }
 
 int UseServer(Window& w, const std::string& server) {
@@ -147,24 +142,23 @@ int UseServer(Window& w, const std::string& server) {
 }
 
 void ShowServerOfPortInUse(Window& w) {
-    const int dlg = Dialog(w);
     const PortAddress server = ParsePortAddress(w.sensor.port.devicePathFor(w.sensor.portNumber));
     if (server.kind == PortKind::Serial)
         return;
-    tk::SetCtrlInt(dlg, CONNECTPANEL_DROPCommType, 1);
+    tk::SetCtrlInt(Form(w).interfaceSelector, 1);
     w.sensor.commType = 1;
-    tk::SetCtrlInt(dlg, CONNECTPANEL_NUMrs232comport, w.sensor.portNumber);
+    tk::SetCtrlInt(Form(w).portNumberInput, w.sensor.portNumber);
     if (!server.valid)
         return;
-    tk::SetCtrlInt(dlg, CONNECTPANEL_DROPNetProtocol, server.kind == PortKind::RawTcp ? kRawTcp : kRfc2217);
-    tk::SetCtrlString(dlg, CONNECTPANEL_NetAddress, server.host);
-    tk::SetCtrlString(dlg, CONNECTPANEL_EDITIpAdress, std::to_string(server.port));
+    tk::SetCtrlInt(Form(w).serverProtocolSelector, server.kind == PortKind::RawTcp ? kRawTcp : kRfc2217);
+    tk::SetCtrlString(Form(w).networkAddressInput, server.host);
+    tk::SetCtrlString(Form(w).serverPortInput, std::to_string(server.port));
 }
 
 void SetAcceptDimmed(Window& w, bool dimmed) {
     w.dialog.acceptDimmed = dimmed;
     if (!DialogButtonsHeld(w))
-        tk::SetCtrlDimmed(Dialog(w), CONNECTPANEL_CBTNAcceptComSetting, dimmed);
+        tk::SetCtrlDimmed(Form(w).acceptButton, dimmed);
 }
 
 bool DialogButtonsHeld(Window& w) {
@@ -173,7 +167,7 @@ bool DialogButtonsHeld(Window& w) {
 
 HoldDialogButtons::HoldDialogButtons(Window& w) : window_(w) {
     if (w.dialog.buttonsHeld++ == 0) {
-        w.dialog.acceptDimmed = tk::IsCtrlDimmed(Dialog(w), CONNECTPANEL_CBTNAcceptComSetting);
+        w.dialog.acceptDimmed = tk::IsCtrlDimmed(Form(w).acceptButton);
         ApplyHeldButtons(w);
     }
 }
@@ -198,21 +192,18 @@ void RememberFormerConnection(Window& w) {
 }
 
 DialogFields ReadDialogFields(Window& w) {
-    const int dlg = Dialog(w);
-    return {
-        tk::GetCtrlInt(dlg, CONNECTPANEL_DROPCommType),    tk::GetCtrlU16(dlg, CONNECTPANEL_NUMrs232comport),
-        tk::GetCtrlU16(dlg, CONNECTPANEL_DROPBaudRate),    tk::GetCtrlString(dlg, CONNECTPANEL_NetAddress),
-        tk::GetCtrlString(dlg, CONNECTPANEL_EDITIpAdress), tk::GetCtrlInt(dlg, CONNECTPANEL_DROPNetProtocol)};
+    return {tk::GetCtrlInt(Form(w).interfaceSelector),  tk::GetCtrlU16(Form(w).portNumberInput),
+            tk::GetCtrlU16(Form(w).baudRateSelector),   tk::GetCtrlString(Form(w).networkAddressInput),
+            tk::GetCtrlString(Form(w).serverPortInput), tk::GetCtrlInt(Form(w).serverProtocolSelector)};
 }
 
 void ShowDialogFields(Window& w, const DialogFields& fields) {
-    const int dlg = Dialog(w);
-    tk::SetCtrlInt(dlg, CONNECTPANEL_DROPCommType, fields.commType);
-    tk::SetCtrlInt(dlg, CONNECTPANEL_NUMrs232comport, fields.portNumber);
-    tk::SetCtrlInt(dlg, CONNECTPANEL_DROPBaudRate, fields.baudIndex);
-    tk::SetCtrlInt(dlg, CONNECTPANEL_DROPNetProtocol, fields.protocol);
-    tk::SetCtrlString(dlg, CONNECTPANEL_NetAddress, fields.netText1);
-    tk::SetCtrlString(dlg, CONNECTPANEL_EDITIpAdress, fields.netText2);
+    tk::SetCtrlInt(Form(w).interfaceSelector, fields.commType);
+    tk::SetCtrlInt(Form(w).portNumberInput, fields.portNumber);
+    tk::SetCtrlInt(Form(w).baudRateSelector, fields.baudIndex);
+    tk::SetCtrlInt(Form(w).serverProtocolSelector, fields.protocol);
+    tk::SetCtrlString(Form(w).networkAddressInput, fields.netText1);
+    tk::SetCtrlString(Form(w).serverPortInput, fields.netText2);
 }
 
 void UseConnection(Window& w, const DialogFields& fields) {
@@ -228,8 +219,7 @@ void TakeSavedValuesFromControls(Window& w) {
 }
 
 void ShowConnectDialogAfterFailedEcho(Window& w) {
-    const int dlg = Dialog(w);
-    const bool wasOpen = tk::IsPanelVisible(dlg);
+    const bool wasOpen = tk::IsPanelVisible(w.shell.connectPanel);
     tk::SetCtrlInt(w.shell.mainPanel, MAINPANEL_TOGGBTNConnect, 1);
     SetAcceptDimmed(w, true);
     if (!wasOpen) {
@@ -238,5 +228,5 @@ void ShowConnectDialogAfterFailedEcho(Window& w) {
         RememberFormerConnection(w);
         w.dialog.formerIdentified = false; // the echo has just failed on it
     }
-    tk::DisplayPanel(dlg);
+    tk::DisplayPanel(w.shell.connectPanel);
 }

@@ -10,6 +10,7 @@
 #include "gui/display/video_state.h"
 #include "gui/params/dependent_controls.h"
 #include "gui/params/param_state.h"
+#include "gui/shell/connection_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
@@ -50,19 +51,19 @@ void RefreshDependentControls(Window& w) {
                       display::ToleranceLength(w.sensor.params, p0.lowerTolerance));
 
     struct {
-        int panel, ctrl;
+        QWidget* box;
         const char* text;
         bool place;
-    } const boxes[] = {{main, MAINPANEL_HelpText1, "HELPTEXT1", true},
-                       {main, MAINPANEL_HelpText2, "HELPTEXT2", true},
-                       {w.shell.connectPanel, CONNECTPANEL_HelpText3, "HELPTEXT3", false}};
+    } const boxes[] = {{tk::CtrlWidget(main, MAINPANEL_HelpText1), "HELPTEXT1", true},
+                       {tk::CtrlWidget(main, MAINPANEL_HelpText2), "HELPTEXT2", true},
+                       {ConnectionForm(w).helpBox, "HELPTEXT3", false}};
     for (const auto& box : boxes) { // 11
         if (box.place)
-            tk::SetCtrlPos(box.panel, box.ctrl, 10, 110);
-        tk::SetCtrlVisible(box.panel, box.ctrl, false);
-        tk::SetCtrlString(box.panel, box.ctrl, box.text);
+            tk::SetCtrlPos(box.box, 10, 110);
+        tk::SetCtrlVisible(box.box, false);
+        tk::SetCtrlString(box.box, box.text);
     }
 
-    tk::MakeComboBox(w.shell.connectPanel, CONNECTPANEL_NetAddress, 0xE0E0E0); // 12
-    tk::SetComboDropDownVisible(w.shell.connectPanel, CONNECTPANEL_NetAddress, false);
+    tk::MakeComboBox(ConnectionForm(w).networkAddressInput, 0xE0E0E0); // 12
+    tk::SetComboDropDownVisible(ConnectionForm(w).networkAddressInput, false);
 }

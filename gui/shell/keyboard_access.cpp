@@ -87,9 +87,9 @@ const std::map<std::string, QString> kNames = {
     {"CC_GRAPHVideo", "Video graph"},
     {"CC_GRAPHData", "Data graph"},
     {"StatusLine", "Status line"},
+    {"statusLine", "Status line"},
     {"CC_HelpText1", "Help text"},
     {"CC_HelpText2", "Help text"},
-    {"CC_HelpText3", "Help text"},
     {"stepsTextBox", "Calibration steps"},
     {"objectiveTypeSelector", "Objective type"},
     {"fileNameBox", "Recorder file name"},
@@ -98,10 +98,10 @@ const std::map<std::string, QString> kNames = {
     {"durationHours", "Duration, hours"},
     {"durationMinutes", "Duration, minutes"},
     {"durationSeconds", "Duration, seconds"},
-    {"CC_DROPSerialDevice", "Device"},
-    {"CC_DROPNetProtocol", "Server protocol"},
-    {"CC_EDITIpAdress", "Server TCP port"},
-    {"DeviceHint", "Connection hint"},
+    {"deviceSelector", "Device"},
+    {"serverProtocolSelector", "Server protocol"},
+    {"serverPortInput", "Server TCP port"},
+    {"deviceHint", "Connection hint"},
 };
 
 QRect RectIn(QWidget* panel, QWidget* w) {

@@ -2,7 +2,6 @@
 
 #include "ui/panel_ids.h"
 
-#include "ui_connect_panel.h"
 #include "ui_main_panel.h"
 
 namespace {
@@ -20,8 +19,6 @@ QWidget* CreatePanelWidget(int resourceNumber) {
     switch (resourceNumber) {
     case PANEL_MAIN:
         return Build<Ui::MainPanel>();
-    case PANEL_CONNECT:
-        return Build<Ui::ConnectPanel>();
     default:
         return nullptr;
     }

@@ -6,6 +6,7 @@
 #include "core/status_texts.h"
 #include "gui/params/parameter_display.h"
 #include "gui/recorder/recorder_state.h"
+#include "gui/shell/connection_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
@@ -19,13 +20,12 @@
 #include <vector>
 
 void LoadSettings(Window& w, const std::string& path) {
-    const int connect = w.shell.connectPanel;
     if (!QFileInfo::exists(QString::fromStdString(path)))
-        tk::SetCtrlInt(connect, CONNECTPANEL_NUMrs232comport, 1);
+        tk::SetCtrlInt(ConnectionForm(w).portNumberInput, 1);
     ini::Document doc;
     if (!doc.ReadFile(path)) {
         w.sensor.port.setPortMap({});
-        tk::SetCtrlInt(connect, CONNECTPANEL_NUMrs232comport, 1);
+        tk::SetCtrlInt(ConnectionForm(w).portNumberInput, 1);
         return;
     }
     const settings::SettingsValues values = settings::ReadSettingsValues(doc);
@@ -33,11 +33,11 @@ void LoadSettings(Window& w, const std::string& path) {
     if (values.serviceCode)
         w.recorder.serviceCode = static_cast<std::uint16_t>(*values.serviceCode);
     if (values.comPort) {
-        tk::SetCtrlInt(connect, CONNECTPANEL_NUMrs232comport, *values.comPort);
+        tk::SetCtrlInt(ConnectionForm(w).portNumberInput, *values.comPort);
         w.sensor.portNumber = static_cast<std::uint16_t>(*values.comPort);
     }
     if (values.baudIndex) {
-        tk::SetCtrlInt(connect, CONNECTPANEL_DROPBaudRate, *values.baudIndex);
+        tk::SetCtrlInt(ConnectionForm(w).baudRateSelector, *values.baudIndex);
         w.sensor.baudIndex = static_cast<std::uint16_t>(*values.baudIndex);
     }
     const int main = w.shell.mainPanel;
@@ -71,8 +71,8 @@ void LoadSettings(Window& w, const std::string& path) {
 
 void SaveSettings(Window& w, const std::string& path) {
     ini::Document doc;
-    doc.PutInt("CONNECTION", "COM Port", tk::GetCtrlU16(w.shell.connectPanel, CONNECTPANEL_NUMrs232comport));
-    doc.PutInt("CONNECTION", "BAUDRATE", tk::GetCtrlU16(w.shell.connectPanel, CONNECTPANEL_DROPBaudRate));
+    doc.PutInt("CONNECTION", "COM Port", tk::GetCtrlU16(ConnectionForm(w).portNumberInput));
+    doc.PutInt("CONNECTION", "BAUDRATE", tk::GetCtrlU16(ConnectionForm(w).baudRateSelector));
     const int main = w.shell.mainPanel;
     const tk::Rect r = tk::GetPanelRect(main);
     doc.PutInt("APPLICATION", "Panel max", tk::IsPanelMaximized(main) ? 1 : 0);

@@ -19,6 +19,7 @@
 #include "gui/recorder/recorder_state.h"
 #include "gui/shell/branding.h"
 #include "gui/shell/connection_dialog.h"
+#include "gui/shell/connection_form.h"
 #include "gui/shell/connection_panel.h"
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/keyboard_access.h"
@@ -71,6 +72,8 @@ int LoadPanels(Window& w) {
             *p.handle = AdoptPage(w, p.resource, w.recorderPage);
         else if (p.resource == PANEL_CALIB)
             *p.handle = AdoptPage(w, p.resource, w.calibrationPage);
+        else if (p.resource == PANEL_CONNECT)
+            *p.handle = AdoptPage(w, p.resource, w.connectionDialog);
         else
             *p.handle = tk::LoadPanel(p.parent ? w.shell.mainPanel : 0, p.resource);
         if (*p.handle > 0)
@@ -167,7 +170,8 @@ void PlaceAndShowPanels(Window& w) {
 }
 
 void ShutdownApplication(Window& w) {
-    tk::DiscardComboBox(w.shell.connectPanel, CONNECTPANEL_NetAddress);
+    if (w.connectionDialog)
+        tk::DiscardComboBox(ConnectionForm(w).networkAddressInput);
     w.sensor.closePort(w.sensor.portNumber);
     for (int* panel : {&w.shell.paraPanel1, &w.shell.paraPanel2, &w.shell.calibPanel, &w.shell.recorderPanel,
                        &w.shell.connectPanel, &w.shell.mainPanel}) {

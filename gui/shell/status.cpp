@@ -1,6 +1,7 @@
 #include "gui/shell/status.h"
 #include "gui/shell/window.h"
 
+#include "gui/shell/connection_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
@@ -41,7 +42,7 @@ void ShowStatusTextBoth(Window& w) {
     if (HeldBackAfterLoss(w))
         return;
     ShowStatusLine(w, w.shell.statusText);
-    tk::SetCtrlString(w.shell.connectPanel, CONNECTPANEL_StatusLine, w.shell.statusText);
+    tk::SetCtrlString(ConnectionForm(w).statusLine, w.shell.statusText);
 }
 
 void ShowLinkNotice(Window& w, Notice where, const std::string& text) {

@@ -14,6 +14,7 @@
 #include <memory>
 
 class CalibrationPanel;
+class ConnectionSettingsDialog;
 class EvaluationPage;
 class RecorderPanel;
 class SignalPage;
@@ -44,6 +45,7 @@ struct Window {
     std::unique_ptr<SignalPage> signalPage;
     std::unique_ptr<RecorderPanel> recorderPage;
     std::unique_ptr<CalibrationPanel> calibrationPage;
+    std::unique_ptr<ConnectionSettingsDialog> connectionDialog;
     // Operations started (StartOperation) and not yet ended.
     int operationsRunning = 0;
     // Keeps the exchanges of one user action together on the line.

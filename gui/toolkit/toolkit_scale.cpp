@@ -20,6 +20,7 @@ constexpr const char* kDesign = "tkDesignRect";
 constexpr const char* kDesignFont = "tkDesignFont";
 constexpr const char* kDesignSize = "tkDesignSize";
 constexpr const char* kDesignPixmap = "tkDesignPixmap";
+constexpr const char* kScaledPanel = "tkScaledPanel";
 
 struct Factors {
     double x = 1.0, y = 1.0;
@@ -37,12 +38,14 @@ Factors FactorsOf(const QWidget* w) {
             std::max(1.0, static_cast<double>(window->height()) / design.height())};
 }
 
-// Widgets that a panel description places: children of a panel or of a plain container on it, not the
-// inner parts of compound controls (a spin box's editor, a plot's internals).
+// Widgets that a panel description places: children of a panel (a panel class included) or of a plain
+// container on it, not the inner parts of compound controls (a spin box's editor, a plot's internals).
 bool IsPlacedChild(const QWidget* w) {
     const QWidget* parent = w->parentWidget();
     if (!parent)
         return false;
+    if (parent->property(kScaledPanel).toBool())
+        return true;
     const QMetaObject* mo = parent->metaObject();
     return mo == &QWidget::staticMetaObject || mo == &QFrame::staticMetaObject ||
            qobject_cast<const QGroupBox*>(parent) != nullptr;
@@ -117,6 +120,7 @@ void RegisterScaledWidget(QWidget* w, const QRect& design) {
 }
 
 void RegisterScaling(QWidget* panel) {
+    panel->setProperty(kScaledPanel, true);
     if (panel->isWindow()) {
         panel->setProperty(kDesignSize, panel->size());
         panel->setMinimumSize(panel->size());

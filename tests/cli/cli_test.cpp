@@ -340,8 +340,10 @@ TEST_F(CliTest, BatchGoesOnWhenOneSensorDiesAndSummarisesEach) {
     for (const SimProcess* s : {&first, &dying, &third, &fourth})
         ASSERT_TRUE(s->started()) << s->error();
     ASSERT_TRUE(WriteText(file("line.ini"), "[PARA0]\r\nTeach-Value = 300\r\n"));
+    // The dying sensor's monitor outlasts any start-up on a loaded machine: it ends by the kill, never on
+    // time.
     const QString manifest = "# one line per sensor\n" + Port(first) + " monitor --seconds 2\n" +
-                             Port(dying) + " monitor --seconds 2   # killed on the way\n" + Port(third) +
+                             Port(dying) + " monitor --seconds 20   # killed on the way\n" + Port(third) +
                              " put line.ini --to ram --partial\n" + Port(fourth) +
                              " put line.ini --to ram --partial\n" + "\n";
     ASSERT_TRUE(WriteText(file("sensors.txt"), manifest));

@@ -143,7 +143,7 @@ TEST_P(BadSettingsFile, StartsWithTheValuesInRangeAndDefaultsForTheRest) {
     StartTool({}, false, ports + c.text, " ");
     EXPECT_EQ(W().sensor.portNumber, c.port);
     EXPECT_EQ(W().sensor.baudIndex, c.baudIndex);
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.connectPanel, CONNECTPANEL_NUMrs232comport), c.port);
+    EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().portNumberInput), c.port);
     EXPECT_TRUE(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNRun)->window()->isVisible());
 }
 
@@ -161,7 +161,7 @@ TEST_F(ToolFixture, SettingsPathThatIsAFolderOrAFifoStartsWithDefaults) {
             ASSERT_EQ(mkfifo(SettingsPath().c_str(), 0600), 0);
         LoadOnly(); // reads the settings; writes nothing there
         EXPECT_EQ(W().sensor.portNumber, 1);
-        EXPECT_EQ(tk::GetCtrlInt(W().shell.connectPanel, CONNECTPANEL_NUMrs232comport), 1);
+        EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().portNumberInput), 1);
         TearDown();
     }
 }

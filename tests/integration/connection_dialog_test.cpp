@@ -35,10 +35,11 @@ class ConnectionDialog : public ToolFixture {
     ConnectionDialog() { replyTimeout_ = kShortTimeout; } // attempts without an answer end sooner
     static int Dlg() { return W().shell.connectPanel; }
     static QWidget* Widget(int panel, int control) { return tk::CtrlWidget(panel, control); }
-    static void Click(int panel, int control) { QTest::mouseClick(Widget(panel, control), Qt::LeftButton); }
+    static void Click(int panel, int control) { Click(Widget(panel, control)); }
+    static void Click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); }
     // A click on one of the dialog's buttons, and what it started run to its end.
-    static void ClickDialog(int control) {
-        Click(Dlg(), control);
+    static void ClickDialog(QWidget* control) {
+        QTest::mouseClick(control, Qt::LeftButton);
         EXPECT_TRUE(WaitForOperations());
     }
     static void ClickConnect() {
@@ -47,14 +48,14 @@ class ConnectionDialog : public ToolFixture {
     }
     // The user sets the port number (arrows or typing, then leaving the field).
     static void EnterPort(int port) {
-        auto* spin = qobject_cast<QSpinBox*>(Widget(Dlg(), CONNECTPANEL_NUMrs232comport));
+        auto* spin = qobject_cast<QSpinBox*>(ConnectionForm().portNumberInput);
         ASSERT_NE(spin, nullptr);
         spin->setValue(port);
         emit spin->editingFinished();
     }
-    static void ChooseBaud(int index) { Choose(Dlg(), CONNECTPANEL_DROPBaudRate, index); }
-    static std::string DialogStatus() { return tk::GetCtrlString(Dlg(), CONNECTPANEL_StatusLine); }
-    static bool AcceptDimmed() { return tk::IsCtrlDimmed(Dlg(), CONNECTPANEL_CBTNAcceptComSetting); }
+    static void ChooseBaud(int index) { Choose(ConnectionForm().baudRateSelector, index); }
+    static std::string DialogStatus() { return tk::GetCtrlString(ConnectionForm().statusLine); }
+    static bool AcceptDimmed() { return tk::IsCtrlDimmed(ConnectionForm().acceptButton); }
     static bool DialogOpen() { return tk::IsPanelVisible(Dlg()); }
     static bool SensorControlsDimmed() { return tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_BTNRun); }
     static std::vector<std::uint8_t> Commands(const std::vector<Bytes>& frames) {
@@ -89,7 +90,7 @@ TEST_P(BadPort, AttemptShowsThePortErrorAndKeepsAcceptDimmed) {
     ClickConnect();
     ASSERT_TRUE(DialogOpen());
     EnterPort(GetParam().port);
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ClickDialog(ConnectionForm().tryToConnectButton);
     EXPECT_EQ(DialogStatus(), GetParam().text);
     EXPECT_EQ(Status(), GetParam().text);
     EXPECT_TRUE(AcceptDimmed());
@@ -111,20 +112,20 @@ TEST_F(ConnectionDialog, SensorAtAnotherRateTimesOutThenItsRateConnectsAndAccept
     EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), 1);
 
     // Another attempt at the same rate: echo time-out again, the dialog stays.
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ClickDialog(ConnectionForm().tryToConnectButton);
     EXPECT_EQ(DialogStatus(), "Timeout-RS-232...");
     EXPECT_TRUE(AcceptDimmed());
     EXPECT_TRUE(DialogOpen());
     EXPECT_TRUE(SensorControlsDimmed());
 
     ChooseBaud(4);
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ClickDialog(ConnectionForm().tryToConnectButton);
     EXPECT_EQ(DialogStatus(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_FALSE(AcceptDimmed());
     EXPECT_FALSE(SensorControlsDimmed());
     EXPECT_EQ(serial::CurrentLineSettings().baud, 115200);
 
-    ClickDialog(CONNECTPANEL_CBTNAcceptComSetting);
+    ClickDialog(ConnectionForm().acceptButton);
     EXPECT_FALSE(DialogOpen());
     EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), 0);
     EXPECT_EQ(W().sensor.baudIndex, 4);
@@ -137,14 +138,14 @@ TEST_F(ConnectionDialog, EchoTimeOutHintNamesCablePortAndBaudRate) {
     StartTool({"--baud", "115200"}, true, "[CONNECTION]\r\nCOM Port = 1\r\nBaudrate = 1\r\n");
     ASSERT_TRUE(DialogOpen());
     const std::string hint = "No answer from the sensor: check the cable, the port number and the baud rate.";
-    EXPECT_EQ(tk::GetCtrlString(Dlg(), CONNECTPANEL_DeviceHint), hint) << "at start-up";
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    EXPECT_EQ(tk::GetCtrlString(ConnectionForm().deviceHint), hint) << "at start-up";
+    ClickDialog(ConnectionForm().tryToConnectButton);
     ASSERT_EQ(DialogStatus(), "Timeout-RS-232...");
-    EXPECT_EQ(tk::GetCtrlString(Dlg(), CONNECTPANEL_DeviceHint), hint) << "after an attempt";
+    EXPECT_EQ(tk::GetCtrlString(ConnectionForm().deviceHint), hint) << "after an attempt";
     ChooseBaud(4);
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ClickDialog(ConnectionForm().tryToConnectButton);
     ASSERT_EQ(DialogStatus(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
-    EXPECT_EQ(tk::GetCtrlString(Dlg(), CONNECTPANEL_DeviceHint), "");
+    EXPECT_EQ(tk::GetCtrlString(ConnectionForm().deviceHint), "");
 }
 
 // A port that does not open at start-up opens the dialog with the reason, as a failed echo check does, and
@@ -155,7 +156,7 @@ TEST_F(ConnectionDialog, ToolStartedWithoutSensorConnectsOnceTheSimulatorAppears
     EXPECT_EQ(Status(), "No serial port found");
     ASSERT_TRUE(DialogOpen());
     EXPECT_EQ(DialogStatus(), "No serial port found");
-    EXPECT_EQ(tk::GetCtrlString(Dlg(), CONNECTPANEL_DeviceHint),
+    EXPECT_EQ(tk::GetCtrlString(ConnectionForm().deviceHint),
               "The device does not exist: pick one found on this computer or type its path.");
     EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), 1);
     EXPECT_TRUE(AcceptDimmed());
@@ -164,12 +165,12 @@ TEST_F(ConnectionDialog, ToolStartedWithoutSensorConnectsOnceTheSimulatorAppears
     EXPECT_FALSE(tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_BTNGet)) << "parameter files still load";
 
     EnterPort(2);
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ClickDialog(ConnectionForm().tryToConnectButton);
     EXPECT_EQ(DialogStatus(), "No serial port found");
 
     sim_ = std::make_unique<SimProcess>(std::vector<std::string>{"--link", later});
     ASSERT_TRUE(sim_->started()) << sim_->error();
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ClickDialog(ConnectionForm().tryToConnectButton);
     EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_FALSE(AcceptDimmed());
     EXPECT_FALSE(SensorControlsDimmed());
@@ -179,14 +180,14 @@ TEST_F(ConnectionDialog, ToolStartedWithoutSensorConnectsOnceTheSimulatorAppears
 TEST_F(ConnectionDialog, SettingsChangedAfterASuccessfulAttemptMustBeTriedAgain) {
     StartTool();
     ClickConnect();
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ClickDialog(ConnectionForm().tryToConnectButton);
     ASSERT_FALSE(AcceptDimmed());
     ChooseBaud(2);
     EXPECT_TRUE(AcceptDimmed()) << "38400 was not tried";
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect); // the simulator is at 19200: no echo
+    ClickDialog(ConnectionForm().tryToConnectButton); // the simulator is at 19200: no echo
     EXPECT_TRUE(AcceptDimmed());
     ChooseBaud(1);
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ClickDialog(ConnectionForm().tryToConnectButton);
     ASSERT_FALSE(AcceptDimmed());
     EnterPort(3);
     EXPECT_TRUE(AcceptDimmed()) << "port 3 was not tried";
@@ -198,18 +199,18 @@ TEST_F(ConnectionDialog, ButtonsPressedWhileAnAttemptWaitsDoNotCutInto) {
     // During the attempt's echo wait the user presses DISCARD, then CHANGE BAUDRATE.
     bool pressed = false;
     QTimer::singleShot(100, TestScope(), [&] {
-        Click(Dlg(), CONNECTPANEL_CBTNDiscardComSetting);
-        Click(Dlg(), CONNECTPANEL_CBTNChangeBaudRate);
+        Click(ConnectionForm().discardButton);
+        Click(ConnectionForm().changeBaudRateButton);
         pressed = true;
     });
     sim_->markLog();
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ClickDialog(ConnectionForm().tryToConnectButton);
     ASSERT_TRUE(pressed);
     EXPECT_TRUE(DialogOpen()) << "DISCARD did not run inside the attempt";
     EXPECT_EQ(DialogStatus(), "Timeout-RS-232...");
     for (const Bytes& frame : sim_->receivedFrames())
         EXPECT_NE(frame[3], 0xBE) << "no baud-rate command inside the attempt";
-    ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
+    ClickDialog(ConnectionForm().discardButton);
     EXPECT_FALSE(DialogOpen()) << "afterwards DISCARD works";
 }
 
@@ -225,16 +226,16 @@ TEST_F(ConnectionDialog, DiscardAfterASuccessfulAttemptOnAnotherPortReopensTheFo
 
     ClickConnect();
     EnterPort(2);
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ClickDialog(ConnectionForm().tryToConnectButton);
     ASSERT_EQ(Status(), "KORVA-QZ-80/2048 FW V3.16 OTHER");
     ASSERT_FALSE(AcceptDimmed());
 
     sim_->markLog();
-    ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
+    ClickDialog(ConnectionForm().discardButton);
     EXPECT_FALSE(DialogOpen());
     EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), 0);
     EXPECT_EQ(W().sensor.portNumber, 1);
-    EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_NUMrs232comport), 1);
+    EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().portNumberInput), 1);
     EXPECT_EQ(serial::CurrentLineSettings().device, formerDevice);
     EXPECT_EQ(serial::CurrentLineSettings().baud, 19200);
     EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR") << "the former sensor is identified again";
@@ -252,16 +253,16 @@ TEST_F(ConnectionDialog, DiscardAfterFailedAttemptsRestoresTheFormerPortAndRate)
     StartTool();
     ClickConnect();
     ChooseBaud(0);
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect); // 9600: no answer
+    ClickDialog(ConnectionForm().tryToConnectButton); // 9600: no answer
     ASSERT_EQ(DialogStatus(), "Timeout-RS-232...");
     ChooseBaud(3);
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect); // 57600: no answer either
+    ClickDialog(ConnectionForm().tryToConnectButton); // 57600: no answer either
     ASSERT_TRUE(SensorControlsDimmed());
 
-    ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
+    ClickDialog(ConnectionForm().discardButton);
     EXPECT_FALSE(DialogOpen());
     EXPECT_EQ(W().sensor.baudIndex, 1);
-    EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPBaudRate), 1);
+    EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().baudRateSelector), 1);
     EXPECT_EQ(serial::CurrentLineSettings().baud, 19200);
     EXPECT_FALSE(SensorControlsDimmed());
     EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
@@ -273,15 +274,15 @@ TEST_F(ConnectionDialog, DiscardAfterAnUnconfirmedBaudRateChangeAndAnAttemptReop
     StartTool({"--ignore-command", "190"}); // 0xBE, the baud-rate change, goes unanswered
     ClickConnect();
     ChooseBaud(2);
-    ClickDialog(CONNECTPANEL_CBTNChangeBaudRate);
+    ClickDialog(ConnectionForm().changeBaudRateButton);
     ASSERT_EQ(Status(), "Timeout: changing RS-232-baudrate...");
     ASSERT_EQ(serial::CurrentLineSettings().baud, 19200);
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect); // 38400: no answer
+    ClickDialog(ConnectionForm().tryToConnectButton); // 38400: no answer
     ASSERT_EQ(DialogStatus(), "Timeout-RS-232...");
 
-    ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
+    ClickDialog(ConnectionForm().discardButton);
     EXPECT_EQ(W().sensor.baudIndex, 1);
-    EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPBaudRate), 1);
+    EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().baudRateSelector), 1);
     EXPECT_EQ(serial::CurrentLineSettings().baud, 19200);
     EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_FALSE(SensorControlsDimmed());
@@ -293,9 +294,9 @@ TEST_F(ConnectionDialog, DiscardWithoutAttemptLeavesThePortAlone) {
     EnterPort(7);
     ChooseBaud(4);
     sim_->markLog();
-    ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
-    EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_NUMrs232comport), 1);
-    EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPBaudRate), 1);
+    ClickDialog(ConnectionForm().discardButton);
+    EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().portNumberInput), 1);
+    EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().baudRateSelector), 1);
     EXPECT_TRUE(serial::IsOpen(1));
     EXPECT_TRUE(sim_->receivedFrames().empty()) << "nothing is sent";
 }
@@ -311,8 +312,8 @@ TEST_F(ConnectionDialog, ConnectClickedWhileTheDialogIsOpenStaysOnAndKeepsTheSav
     EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), 1);
     EXPECT_TRUE(DialogOpen());
     EXPECT_EQ(W().dialog.saved.portNumber, 1);
-    ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
-    EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_NUMrs232comport), 1);
+    ClickDialog(ConnectionForm().discardButton);
+    EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().portNumberInput), 1);
 }
 
 // The network type shows the server's fields instead of the port number and device; the baud rate stays,
@@ -320,26 +321,27 @@ TEST_F(ConnectionDialog, ConnectClickedWhileTheDialogIsOpenStaysOnAndKeepsTheSav
 TEST_F(ConnectionDialog, NetworkTypeShowsTheServerFieldsInsteadOfThePort) {
     StartTool();
     ClickConnect();
-    const int dlg = Dlg();
-    Choose(dlg, CONNECTPANEL_DROPCommType, 1);
+    Choose(ConnectionForm().interfaceSelector, 1);
     EXPECT_EQ(W().sensor.commType, 1);
     struct {
-        int control;
+        QWidget* control;
         bool forNetwork;
         bool forSerial;
-    } const fields[] = {
-        {CONNECTPANEL_NUMrs232comport, false, true}, {CONNECTPANEL_SerialDevice, false, true},
-        {CONNECTPANEL_DROPBaudRate, true, true},     {CONNECTPANEL_CBTNChangeBaudRate, true, true},
-        {CONNECTPANEL_NetAddress, true, false},      {CONNECTPANEL_DROPNetProtocol, true, false},
-        {CONNECTPANEL_EDITIpAdress, true, false}};
+    } const fields[] = {{ConnectionForm().portNumberInput, false, true},
+                        {ConnectionForm().deviceSelector, false, true},
+                        {ConnectionForm().baudRateSelector, true, true},
+                        {ConnectionForm().changeBaudRateButton, true, true},
+                        {ConnectionForm().networkAddressInput, true, false},
+                        {ConnectionForm().serverProtocolSelector, true, false},
+                        {ConnectionForm().serverPortInput, true, false}};
     for (const auto& f : fields)
-        EXPECT_EQ(tk::IsCtrlVisible(dlg, f.control), f.forNetwork) << "control " << f.control;
-    EXPECT_TRUE(tk::IsComboDropDownVisible(dlg, CONNECTPANEL_NetAddress));
+        EXPECT_EQ(tk::IsCtrlVisible(f.control), f.forNetwork) << f.control->objectName().toStdString();
+    EXPECT_TRUE(tk::IsComboDropDownVisible(ConnectionForm().networkAddressInput));
 
-    Choose(dlg, CONNECTPANEL_DROPCommType, 0);
+    Choose(ConnectionForm().interfaceSelector, 0);
     for (const auto& f : fields)
-        EXPECT_EQ(tk::IsCtrlVisible(dlg, f.control), f.forSerial) << "control " << f.control;
-    EXPECT_FALSE(tk::IsComboDropDownVisible(dlg, CONNECTPANEL_NetAddress));
+        EXPECT_EQ(tk::IsCtrlVisible(f.control), f.forSerial) << f.control->objectName().toStdString();
+    EXPECT_FALSE(tk::IsComboDropDownVisible(ConnectionForm().networkAddressInput));
 }
 
 class ConnectDuringRun : public LiveModeFixture {};
@@ -369,11 +371,10 @@ TEST_F(ConnectDuringRun, ConnectAndTheDialogButtonsEndRunModeBeforeTheyUseTheLin
     });
     atMemorySpeed->start(5);
     RunWhen(
-        secondRequestOut,
-        [dlg] { QTest::mouseClick(tk::CtrlWidget(dlg, CONNECTPANEL_CBTNTryToConnect), Qt::LeftButton); },
+        secondRequestOut, [dlg] { QTest::mouseClick(ConnectionForm().tryToConnectButton, Qt::LeftButton); },
         false);
     EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
-    EXPECT_FALSE(tk::IsCtrlDimmed(dlg, CONNECTPANEL_CBTNAcceptComSetting));
+    EXPECT_FALSE(tk::IsCtrlDimmed(ConnectionForm().acceptButton));
 }
 
 // The dialog stays above the window's graphs and pages: those shown while it is open (run mode, video
@@ -385,8 +386,7 @@ TEST_F(ConnectDuringRun, DialogStaysAboveTheGraphsAndPagesShownAfterIt) {
     ASSERT_TRUE(tk::IsPanelVisible(dlg));
     QWidget* main = tk::PanelWidget(W().shell.mainPanel);
     QWidget* dialog = tk::PanelWidget(dlg);
-    const auto uncovered = [main, dlg](int control) {
-        QWidget* w = tk::CtrlWidget(dlg, control);
+    const auto uncovered = [main](QWidget* w) {
         QWidget* at = main->childAt(w->mapTo(main, w->rect().center()));
         return at == w || w->isAncestorOf(at);
     };
@@ -406,8 +406,8 @@ TEST_F(ConnectDuringRun, DialogStaysAboveTheGraphsAndPagesShownAfterIt) {
             ASSERT_TRUE(tk::IsCtrlVisible(W().shell.mainPanel, c.graph));
             ASSERT_TRUE(Widget(c.graph)->geometry().intersects(dialog->geometry()));
         }
-        EXPECT_TRUE(uncovered(CONNECTPANEL_CBTNTryToConnect));
-        EXPECT_TRUE(uncovered(CONNECTPANEL_DROPBaudRate));
+        EXPECT_TRUE(uncovered(ConnectionForm().tryToConnectButton));
+        EXPECT_TRUE(uncovered(ConnectionForm().baudRateSelector));
     }
 }
 
@@ -419,7 +419,7 @@ TEST_F(ConnectionDialog, BaudRateChangeWithoutSensorTimesOutAndKeepsTheRate) {
     ChooseBaud(2);
     sim_->markLog();
     const double start = tk::Timer();
-    ClickDialog(CONNECTPANEL_CBTNChangeBaudRate);
+    ClickDialog(ConnectionForm().changeBaudRateButton);
     EXPECT_GT(tk::Timer() - start, replyTimeout_);
     EXPECT_EQ(Status(), "Timeout: changing RS-232-baudrate...");
     EXPECT_EQ(DialogStatus(), "Timeout: changing RS-232-baudrate...");
@@ -435,7 +435,7 @@ TEST_F(ConnectionDialog, BaudRateChangeMovesBothEndsAndTheNextEchoWorks) {
     ClickConnect();
     ChooseBaud(3);
     sim_->markLog();
-    ClickDialog(CONNECTPANEL_CBTNChangeBaudRate);
+    ClickDialog(ConnectionForm().changeBaudRateButton);
     EXPECT_EQ(Status(), "Baudrate-change OK!");
     EXPECT_EQ(DialogStatus(), "Baudrate-change OK!");
     EXPECT_EQ(serial::CurrentLineSettings().baud, 57600);
@@ -450,10 +450,10 @@ TEST_F(ConnectionDialog, BaudRateChangeMovesBothEndsAndTheNextEchoWorks) {
                      0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
     // Reconnect at the new rate and keep it.
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ClickDialog(ConnectionForm().tryToConnectButton);
     EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_FALSE(AcceptDimmed());
-    ClickDialog(CONNECTPANEL_CBTNAcceptComSetting);
+    ClickDialog(ConnectionForm().acceptButton);
     EXPECT_NE(ReadAll(SettingsPath()).find("BAUDRATE = 3\r\n"), std::string::npos);
 }
 
@@ -461,10 +461,10 @@ TEST_F(ConnectionDialog, DiscardAfterAConfirmedBaudRateChangeKeepsTheNewRate) {
     StartTool();
     ClickConnect();
     ChooseBaud(4);
-    ClickDialog(CONNECTPANEL_CBTNChangeBaudRate);
+    ClickDialog(ConnectionForm().changeBaudRateButton);
     ASSERT_EQ(Status(), "Baudrate-change OK!");
-    ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
-    EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPBaudRate), 4);
+    ClickDialog(ConnectionForm().discardButton);
+    EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().baudRateSelector), 4);
     EXPECT_EQ(serial::CurrentLineSettings().baud, 115200);
     EXPECT_EQ(EchoCheck(W().sensor.params).echo, 1);
 }
@@ -479,15 +479,15 @@ class Devices : public ConnectionDialog {
   protected:
     // The user types a device path into the device field and leaves it.
     static void TypeDevice(const std::string& path) {
-        auto* combo = qobject_cast<QComboBox*>(Widget(Dlg(), CONNECTPANEL_SerialDevice));
+        auto* combo = qobject_cast<QComboBox*>(ConnectionForm().deviceSelector);
         ASSERT_NE(combo, nullptr);
         ASSERT_NE(combo->lineEdit(), nullptr);
         combo->lineEdit()->setText(QString::fromStdString(path));
         emit combo->lineEdit()->textEdited(combo->lineEdit()->text());
         emit combo->lineEdit()->editingFinished();
     }
-    static std::string DeviceField() { return tk::GetCtrlString(Dlg(), CONNECTPANEL_SerialDevice); }
-    static std::string Hint() { return tk::GetCtrlString(Dlg(), CONNECTPANEL_DeviceHint); }
+    static std::string DeviceField() { return tk::GetCtrlString(ConnectionForm().deviceSelector); }
+    static std::string Hint() { return tk::GetCtrlString(ConnectionForm().deviceHint); }
 };
 
 TEST_F(Devices, TypedDevicePathIsTriedAndAcceptedIntoThePortsSection) {
@@ -499,10 +499,10 @@ TEST_F(Devices, TypedDevicePathIsTriedAndAcceptedIntoThePortsSection) {
     EnterPort(4);
     EXPECT_EQ(DeviceField(), "/dev/ttyS3") << "an unmapped number names its default device";
     TypeDevice(sim_->linkPath());
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ClickDialog(ConnectionForm().tryToConnectButton);
     EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_EQ(Hint(), "");
-    ClickDialog(CONNECTPANEL_CBTNAcceptComSetting);
+    ClickDialog(ConnectionForm().acceptButton);
     const std::string text = ReadAll(SettingsPath());
     EXPECT_NE(text.find("COM Port = 4\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[PORTS]\r\nCOM1 = /dev/korva-test-no-device\r\nCOM4 = " + sim_->linkPath() + "\r\n"),
@@ -518,11 +518,11 @@ TEST_F(Devices, PortNumberShowsItsDeviceAndDiscardForgetsAChosenDevice) {
     EXPECT_EQ(DeviceField(), "/dev/ttyS2");
     TypeDevice("/dev/korva-test-other");
     EXPECT_TRUE(AcceptDimmed());
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ClickDialog(ConnectionForm().tryToConnectButton);
     EXPECT_EQ(Status(), "No serial port found");
     EXPECT_EQ(serial::DevicePathForPort(3), "/dev/korva-test-other") << "the attempt used the typed device";
 
-    ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
+    ClickDialog(ConnectionForm().discardButton);
     EXPECT_EQ(serial::DevicePathForPort(3), "/dev/ttyS2");
     EXPECT_TRUE(serial::IsOpen(1));
     ClickConnect();
@@ -553,7 +553,7 @@ TEST_F(Devices, DeviceWithoutAccessKeepsTheStatusTextAndTheDialogNamesTheGroup) 
             }
         } locked{device, static_cast<mode_t>(st.st_mode & 07777)};
         ASSERT_TRUE(locked.ok);
-        ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+        ClickDialog(ConnectionForm().tryToConnectButton);
         EXPECT_FALSE(serial::IsOpen(2));
     }
 

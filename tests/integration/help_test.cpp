@@ -109,10 +109,10 @@ TEST_F(Help, AllThreeGraphsPlaceTheirBoxByTheRollGraph) {
 TEST_F(Help, ConnectionDialogButtonsUseTheThirdBox) {
     const int dlg = W().shell.connectPanel;
     tk::DisplayPanel(dlg);
-    const tk::Rect b = tk::GetCtrlRect(dlg, CONNECTPANEL_CBTNDiscardComSetting);
-    RightClick(dlg, CONNECTPANEL_CBTNDiscardComSetting);
-    EXPECT_TRUE(tk::IsCtrlVisible(dlg, CONNECTPANEL_HelpText3));
-    const tk::Rect box = tk::GetCtrlRect(dlg, CONNECTPANEL_HelpText3);
+    const tk::Rect b = tk::GetCtrlRect(tk::PanelWidget(dlg), ConnectionForm().discardButton);
+    RightClick(ConnectionForm().discardButton);
+    EXPECT_TRUE(tk::IsCtrlVisible(ConnectionForm().helpBox));
+    const tk::Rect box = tk::GetCtrlRect(tk::PanelWidget(dlg), ConnectionForm().helpBox);
     EXPECT_EQ(box.left, b.left - 200);
     EXPECT_EQ(box.top, b.top - 65);
 }

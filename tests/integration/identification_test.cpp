@@ -35,9 +35,7 @@ class Identification : public ToolFixture {
         stop->setFocus();
         QTest::keyClick(stop, Qt::Key_Space);
     }
-    std::string DialogStatus() const {
-        return tk::GetCtrlString(W().shell.connectPanel, CONNECTPANEL_StatusLine);
-    }
+    std::string DialogStatus() const { return tk::GetCtrlString(ConnectionForm().statusLine); }
 };
 
 TEST_F(Identification, QzSensorIsIdentifiedAndItsRamParametersAreShown) {
@@ -176,7 +174,7 @@ TEST_F(Identification, NoSensorTimesOutAndOpensTheConnectionDialog) {
     EXPECT_EQ(DialogStatus(), "Timeout-RS-232...");
     EXPECT_TRUE(tk::IsPanelVisible(W().shell.connectPanel));
     EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), 1);
-    EXPECT_TRUE(tk::IsCtrlDimmed(W().shell.connectPanel, CONNECTPANEL_CBTNAcceptComSetting));
+    EXPECT_TRUE(tk::IsCtrlDimmed(ConnectionForm().acceptButton));
     EXPECT_TRUE(SensorControlsDimmed());
 }
 

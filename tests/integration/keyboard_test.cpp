@@ -108,7 +108,7 @@ TEST_F(Keyboard, ControlsAreNamedByTheCaptionBesideThem) {
         {&W().shell.mainPanel, MAINPANEL_NEDITEdgeRight, "E-END"}, // caption on the right
         {&W().shell.mainPanel, MAINPANEL_TriggerPixels, "Trig. pix."},
         {&W().shell.mainPanel, MAINPANEL_GRAPHRaw, "Roll graph"},
-        {&W().shell.connectPanel, CONNECTPANEL_NUMrs232comport, "COM port / Net address"},
+        {nullptr, 0, "COM port / Net address", ConnectionForm().portNumberInput},
         {nullptr, 0, "Samples", RecorderForm().sampleCountInput},
     };
     for (const NameCase& c : cases)
@@ -148,13 +148,30 @@ TEST_F(Keyboard, TabWalksTheWindowInReadingOrderWithTheShownPageAsOneBlock) {
         if (ControlName(QApplication::focusWidget()) == visited.front())
             break;
     }
-    const std::vector<std::string> expected = {
-        "CC_TOGGBTN_Para1",    "CC_TOGGBTN_Para2",    "CC_TOGGBTN_Recorder", "CC_TOGGBTN_Calib",
-        "evaluationModeSelector",     "averageSelector",      "polaritySelector",     "toleranceModeSelector",
-        "upperToleranceInput", "lowerToleranceInput", "analogOutModeSelector",      "analogZoomSelector",
-        "CC_NEDITEdgeLeft",    "CC_TOGGButtonZoom",   "CC_NEDITEdgeRight",   "CC_BTNRun",
-        "CC_BTNStop",          "CC_BTNVideo",         "CC_TOGGBTNConnect",   "CC_BTNSend",
-        "CC_BTNGet",           "CC_RBTRam",           "CC_RBTEeprom",        "CC_RBTFile"};
+    const std::vector<std::string> expected = {"CC_TOGGBTN_Para1",
+                                               "CC_TOGGBTN_Para2",
+                                               "CC_TOGGBTN_Recorder",
+                                               "CC_TOGGBTN_Calib",
+                                               "evaluationModeSelector",
+                                               "averageSelector",
+                                               "polaritySelector",
+                                               "toleranceModeSelector",
+                                               "upperToleranceInput",
+                                               "lowerToleranceInput",
+                                               "analogOutModeSelector",
+                                               "analogZoomSelector",
+                                               "CC_NEDITEdgeLeft",
+                                               "CC_TOGGButtonZoom",
+                                               "CC_NEDITEdgeRight",
+                                               "CC_BTNRun",
+                                               "CC_BTNStop",
+                                               "CC_BTNVideo",
+                                               "CC_TOGGBTNConnect",
+                                               "CC_BTNSend",
+                                               "CC_BTNGet",
+                                               "CC_RBTRam",
+                                               "CC_RBTEeprom",
+                                               "CC_RBTFile"};
     auto it = visited.begin();
     for (const std::string& name : expected) {
         it = std::find(it, visited.end(), name);

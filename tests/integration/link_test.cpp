@@ -43,7 +43,7 @@ TEST_F(LinkTest, StartupOpensTheMappedPortAt19200EightNoneOneWithoutHandshake) {
 TEST_F(LinkTest, MissingDeviceShowsTheErrorTextAndTheToolKeepsRunning) {
     StartTool({}, false, {}, "[PORTS]\r\nCOM1 = /dev/korva-no-such-device\r\n");
     EXPECT_EQ(Status(), "No serial port found");
-    EXPECT_EQ(tk::GetCtrlString(W().shell.connectPanel, CONNECTPANEL_StatusLine), "No serial port found");
+    EXPECT_EQ(tk::GetCtrlString(ConnectionForm().statusLine), "No serial port found");
     EXPECT_FALSE(serial::IsOpen(1));
     EXPECT_TRUE(tk::IsPanelVisible(W().shell.mainPanel));
     EXPECT_EQ(SendDummyFrame(1), 0);

@@ -124,11 +124,10 @@ TEST_P(LostDevice, IsReportedOnceEndsEverythingAndConnectsAgainWhenBack) {
 
     // The sensor comes back on the same path: TRY TO CONNECT finds it without a restart of the tool.
     ASSERT_TRUE(sim_->restart()) << sim_->error();
-    tk::CallCtrlCallback(W().shell.connectPanel, CONNECTPANEL_CBTNTryToConnect, tk::EVENT_COMMIT);
+    ConnectionForm().tryToConnectButton->click();
     ASSERT_TRUE(WaitForOperations());
     EXPECT_TRUE(serial::IsOpen(W().sensor.portNumber));
-    EXPECT_FALSE(tk::IsCtrlDimmed(W().shell.connectPanel, CONNECTPANEL_CBTNAcceptComSetting))
-        << "identified: " << Status();
+    EXPECT_FALSE(tk::IsCtrlDimmed(ConnectionForm().acceptButton)) << "identified: " << Status();
     EXPECT_EQ(CheckLine(), frame::REPLY_RUN);
     RunWhen([this] { return FramesWithCommand(frame::CMD_RUN).size() > 3; });
     EXPECT_GT(FramesWithCommand(frame::CMD_RUN).size(), 3u);

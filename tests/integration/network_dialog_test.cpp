@@ -49,8 +49,8 @@ class NetworkDialog : public LiveModeFixture {
         ASSERT_TRUE(ser2net_->started()) << ser2net_->error();
     }
     static int Dlg() { return W().shell.connectPanel; }
-    static void ClickDialog(int control) {
-        QTest::mouseClick(tk::CtrlWidget(Dlg(), control), Qt::LeftButton);
+    static void ClickDialog(QWidget* control) {
+        QTest::mouseClick(control, Qt::LeftButton);
         EXPECT_TRUE(WaitForOperations());
     }
     static void ClickConnect() {
@@ -59,14 +59,14 @@ class NetworkDialog : public LiveModeFixture {
     }
     // The user picks the network type and types the server.
     static void EnterServer(const std::string& host, const std::string& port, int protocol) {
-        Choose(Dlg(), CONNECTPANEL_DROPCommType, 1);
-        Choose(Dlg(), CONNECTPANEL_DROPNetProtocol, protocol);
-        tk::SetCtrlString(Dlg(), CONNECTPANEL_NetAddress, host);
-        tk::SetCtrlString(Dlg(), CONNECTPANEL_EDITIpAdress, port);
+        Choose(ConnectionForm().interfaceSelector, 1);
+        Choose(ConnectionForm().serverProtocolSelector, protocol);
+        tk::SetCtrlString(ConnectionForm().networkAddressInput, host);
+        tk::SetCtrlString(ConnectionForm().serverPortInput, port);
     }
-    static std::string DialogStatus() { return tk::GetCtrlString(Dlg(), CONNECTPANEL_StatusLine); }
-    static std::string Hint() { return tk::GetCtrlString(Dlg(), CONNECTPANEL_DeviceHint); }
-    static bool Dimmed(int control) { return tk::IsCtrlDimmed(Dlg(), control); }
+    static std::string DialogStatus() { return tk::GetCtrlString(ConnectionForm().statusLine); }
+    static std::string Hint() { return tk::GetCtrlString(ConnectionForm().deviceHint); }
+    static bool Dimmed(QWidget* control) { return tk::IsCtrlDimmed(control); }
 
     std::unique_ptr<SimProcess> remote_;
     std::unique_ptr<Ser2netProcess> ser2net_;
@@ -78,17 +78,17 @@ TEST_F(NetworkDialog, ServerIsConnectedKeptRunChangedInRateLostAndConnectedAgain
     StartTool();
     ClickConnect();
     EnterServer("127.0.0.1", PortOf(ser2net_->rfc2217Url()), 0);
-    EXPECT_FALSE(tk::IsCtrlVisible(Dlg(), CONNECTPANEL_NUMrs232comport));
-    EXPECT_TRUE(tk::IsCtrlVisible(Dlg(), CONNECTPANEL_DROPBaudRate)) << "an RFC 2217 server takes the rate";
+    EXPECT_FALSE(tk::IsCtrlVisible(ConnectionForm().portNumberInput));
+    EXPECT_TRUE(tk::IsCtrlVisible(ConnectionForm().baudRateSelector)) << "an RFC 2217 server takes the rate";
     sim_->markLog();
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ClickDialog(ConnectionForm().tryToConnectButton);
     EXPECT_EQ(Status(), kSensorText);
-    EXPECT_FALSE(Dimmed(CONNECTPANEL_CBTNAcceptComSetting));
-    EXPECT_FALSE(Dimmed(CONNECTPANEL_CBTNChangeBaudRate));
+    EXPECT_FALSE(Dimmed(ConnectionForm().acceptButton));
+    EXPECT_FALSE(Dimmed(ConnectionForm().changeBaudRateButton));
     EXPECT_FALSE(remote_->receivedFrames().empty());
     EXPECT_TRUE(sim_->receivedFrames().empty()) << "the local sensor is left alone";
 
-    ClickDialog(CONNECTPANEL_CBTNAcceptComSetting);
+    ClickDialog(ConnectionForm().acceptButton);
     const int port = W().sensor.portNumber;
     const std::string settings = ReadAll(SettingsPath());
     EXPECT_NE(settings.find("COM Port = " + std::to_string(port) + "\r\n"), std::string::npos) << settings;
@@ -120,11 +120,11 @@ TEST_F(NetworkDialog, ServerIsConnectedKeptRunChangedInRateLostAndConnectedAgain
 
     // The dialog opens on the server in use; the rate changes at both ends and measuring goes on.
     ClickConnect();
-    EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPCommType), 1);
-    EXPECT_EQ(tk::GetCtrlString(Dlg(), CONNECTPANEL_NetAddress), "127.0.0.1");
-    EXPECT_EQ(tk::GetCtrlString(Dlg(), CONNECTPANEL_EDITIpAdress), PortOf(ser2net_->rfc2217Url()));
-    Choose(Dlg(), CONNECTPANEL_DROPBaudRate, 3);
-    ClickDialog(CONNECTPANEL_CBTNChangeBaudRate);
+    EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().interfaceSelector), 1);
+    EXPECT_EQ(tk::GetCtrlString(ConnectionForm().networkAddressInput), "127.0.0.1");
+    EXPECT_EQ(tk::GetCtrlString(ConnectionForm().serverPortInput), PortOf(ser2net_->rfc2217Url()));
+    Choose(ConnectionForm().baudRateSelector, 3);
+    ClickDialog(ConnectionForm().changeBaudRateButton);
     EXPECT_EQ(DialogStatus(), "Baudrate-change OK!");
     remote_->markLog();
     Live(MAINPANEL_BTNRun, 0.3);
@@ -138,7 +138,7 @@ TEST_F(NetworkDialog, ServerIsConnectedKeptRunChangedInRateLostAndConnectedAgain
 
     // On again: TRY TO CONNECT works without a restart (the sensor listens at 57600 now).
     ASSERT_TRUE(ser2net_->restart());
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ClickDialog(ConnectionForm().tryToConnectButton);
     EXPECT_EQ(Status(), kSensorText);
     EXPECT_FALSE(tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_BTNRun));
 }
@@ -149,15 +149,15 @@ TEST_F(NetworkDialog, RawTcpServerConnectsAndTheRateChangeIsDimmedWithItsReason)
     StartTool();
     ClickConnect();
     EnterServer("127.0.0.1", PortOf(ser2net_->rawUrl()), 1);
-    EXPECT_TRUE(Dimmed(CONNECTPANEL_CBTNChangeBaudRate));
+    EXPECT_TRUE(Dimmed(ConnectionForm().changeBaudRateButton));
     EXPECT_EQ(Hint(), Text(Msg::FixedLineSettings));
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ClickDialog(ConnectionForm().tryToConnectButton);
     EXPECT_EQ(Status(), kSensorText);
-    EXPECT_TRUE(Dimmed(CONNECTPANEL_CBTNChangeBaudRate));
+    EXPECT_TRUE(Dimmed(ConnectionForm().changeBaudRateButton));
     EXPECT_FALSE(remote_->receivedFrames().empty());
 
-    Choose(Dlg(), CONNECTPANEL_DROPCommType, 0);
-    EXPECT_FALSE(Dimmed(CONNECTPANEL_CBTNChangeBaudRate)) << "a local port changes its rate";
+    Choose(ConnectionForm().interfaceSelector, 0);
+    EXPECT_FALSE(Dimmed(ConnectionForm().changeBaudRateButton)) << "a local port changes its rate";
     EXPECT_EQ(Hint(), "");
 }
 
@@ -174,12 +174,12 @@ TEST_F(NetworkDialog, FieldsThatNameNoServerLeaveTheConnectionInUse) {
         EnterServer(c.host, c.port, 0);
         sim_->markLog();
         const std::string before = Status();
-        ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+        ClickDialog(ConnectionForm().tryToConnectButton);
         EXPECT_EQ(Hint(), Text(Msg::ServerFieldsInvalid));
         EXPECT_EQ(Status(), before);
         EXPECT_TRUE(serial::IsOpen(1)) << Status();
         EXPECT_TRUE(sim_->receivedFrames().empty());
-        EXPECT_TRUE(Dimmed(CONNECTPANEL_CBTNAcceptComSetting));
+        EXPECT_TRUE(Dimmed(ConnectionForm().acceptButton));
     }
 }
 
@@ -193,24 +193,24 @@ TEST_F(NetworkDialog, ServerOfTheSettingsIsConnectedAtStartUpAndDiscardBringsItB
     EXPECT_EQ(Status(), kSensorText);
     EXPECT_FALSE(remote_->receivedFrames().empty());
     ClickConnect();
-    EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPCommType), 1);
-    EXPECT_EQ(tk::GetCtrlInt(Dlg(), CONNECTPANEL_DROPNetProtocol), 0);
-    EXPECT_EQ(tk::GetCtrlString(Dlg(), CONNECTPANEL_EDITIpAdress), PortOf(ser2net_->rfc2217Url()));
+    EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().interfaceSelector), 1);
+    EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().serverProtocolSelector), 0);
+    EXPECT_EQ(tk::GetCtrlString(ConnectionForm().serverPortInput), PortOf(ser2net_->rfc2217Url()));
 
     // An attempt on the local port, then DISCARD: the server again.
-    Choose(Dlg(), CONNECTPANEL_DROPCommType, 0);
-    auto* portInput = qobject_cast<QSpinBox*>(tk::CtrlWidget(Dlg(), CONNECTPANEL_NUMrs232comport));
+    Choose(ConnectionForm().interfaceSelector, 0);
+    auto* portInput = qobject_cast<QSpinBox*>(ConnectionForm().portNumberInput);
     ASSERT_NE(portInput, nullptr);
     portInput->setValue(1);
     emit portInput->editingFinished();
-    EXPECT_EQ(tk::GetCtrlString(Dlg(), CONNECTPANEL_SerialDevice), local.linkPath());
+    EXPECT_EQ(tk::GetCtrlString(ConnectionForm().deviceSelector), local.linkPath());
     local.markLog();
-    ClickDialog(CONNECTPANEL_CBTNTryToConnect);
+    ClickDialog(ConnectionForm().tryToConnectButton);
     EXPECT_EQ(Status(), kSensorText);
     EXPECT_EQ(W().sensor.portNumber, 1);
     EXPECT_FALSE(local.receivedFrames().empty());
     remote_->markLog();
-    ClickDialog(CONNECTPANEL_CBTNDiscardComSetting);
+    ClickDialog(ConnectionForm().discardButton);
     EXPECT_EQ(W().sensor.portNumber, 9);
     EXPECT_EQ(Status(), kSensorText);
     EXPECT_FALSE(remote_->receivedFrames().empty()) << "the server's sensor is identified again";

@@ -204,6 +204,24 @@ TEST_F(Scaling, GraphsGrowWithTheWindowWhileTheToolkitKeepsTheDesignRectangles) 
     EXPECT_EQ(roll->geometry(), QRect(rollBefore.left, rollBefore.top, rollBefore.width, rollBefore.height));
 }
 
+// Every part a page or the dialog places (its group boxes above all) grows with the window, so that the
+// controls inside stay within their frames.
+TEST_F(Scaling, PagesAndTheDialogGrowAllTheirParts) {
+    StartTool();
+    std::vector<std::pair<QWidget*, QRect>> parts;
+    for (int panel : {W().shell.paraPanel1, W().shell.paraPanel2, W().shell.recorderPanel,
+                      W().shell.calibPanel, W().shell.connectPanel})
+        for (QWidget* part : tk::PanelWidget(panel)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!part->isWindow())
+                parts.emplace_back(part, part->geometry());
+    ASSERT_GT(parts.size(), 20u);
+    ResizeWindow(kDesignWidth * 2, kDesignHeight * 3 / 2);
+    for (const auto& [part, design] : parts) {
+        EXPECT_NEAR(part->width(), design.width() * 2, 1) << part->objectName().toStdString();
+        EXPECT_NEAR(part->height(), design.height() * 3 / 2.0, 1) << part->objectName().toStdString();
+    }
+}
+
 TEST_F(Scaling, WindowDoesNotShrinkBelowItsDesignSize) {
     StartTool();
     ResizeWindow(400, 300);

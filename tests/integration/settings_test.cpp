@@ -22,8 +22,8 @@ class Settings : public ToolFixture {};
 
 TEST_F(Settings, WrittenFileHasTheKeysAsWrittenAndKeepsTheDeviceMap) {
     LoadOnly("[PORTS]\r\nCOM3 = /dev/ttyUSB7\r\n");
-    tk::SetCtrlInt(W().shell.connectPanel, CONNECTPANEL_NUMrs232comport, 3);
-    tk::SetCtrlInt(W().shell.connectPanel, CONNECTPANEL_DROPBaudRate, 4);
+    tk::SetCtrlInt(ConnectionForm().portNumberInput, 3);
+    tk::SetCtrlInt(ConnectionForm().baudRateSelector, 4);
     tk::SetPanelPos(W().shell.mainPanel, 40, 30);
     W().sensor.profile.modelCode = 10522;
     SaveSettings(W(), SettingsPath());
@@ -40,8 +40,8 @@ TEST_F(Settings, WrittenFileHasTheKeysAsWrittenAndKeepsTheDeviceMap) {
 
 TEST_F(Settings, AFileWrittenByTheToolIsReadBack) {
     LoadOnly();
-    tk::SetCtrlInt(W().shell.connectPanel, CONNECTPANEL_NUMrs232comport, 7);
-    tk::SetCtrlInt(W().shell.connectPanel, CONNECTPANEL_DROPBaudRate, 3);
+    tk::SetCtrlInt(ConnectionForm().portNumberInput, 7);
+    tk::SetCtrlInt(ConnectionForm().baudRateSelector, 3);
     tk::SetPanelPos(W().shell.mainPanel, 60, 70);
     tk::SetPanelSize(W().shell.mainPanel, 560, 800);
     SaveSettings(W(), SettingsPath());
@@ -50,8 +50,8 @@ TEST_F(Settings, AFileWrittenByTheToolIsReadBack) {
     LoadOnly();
     EXPECT_EQ(W().sensor.portNumber, 7);
     EXPECT_EQ(W().sensor.baudIndex, 3);
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.connectPanel, CONNECTPANEL_NUMrs232comport), 7);
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.connectPanel, CONNECTPANEL_DROPBaudRate), 3);
+    EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().portNumberInput), 7);
+    EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().baudRateSelector), 3);
     const tk::Rect r = tk::GetPanelRect(W().shell.mainPanel);
     EXPECT_EQ(r.left, 70);
     EXPECT_EQ(r.top, 60);
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Settings, MissingFileLeavesTheDefaultsAndTheControlsUnfilled) {
     LoadOnly();
     EXPECT_EQ(W().sensor.portNumber, 1);
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.connectPanel, CONNECTPANEL_NUMrs232comport), 1);
+    EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().portNumberInput), 1);
     // The parameter set is not shown: the exposure slider keeps its panel value instead of the value 2
     // that showing the set gives it while no sensor with firmware 3.14 or later is known.
     EXPECT_NE(tk::GetCtrlInt(SignalForm().exposureTimeSlider), 2);

@@ -101,7 +101,7 @@ TEST_F(ShellTest, HeaderTextsAndEvaluationGraphLabelsStandClearOfEachOther) {
 
 TEST_F(ShellTest, WithoutSettingsFileThePortControlShowsOne) {
     LoadOnly();
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.connectPanel, CONNECTPANEL_NUMrs232comport), 1);
+    EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().portNumberInput), 1);
 }
 
 TEST_F(ShellTest, DependentControlsWithoutASensor) {
@@ -121,10 +121,10 @@ TEST_F(ShellTest, DependentControlsWithoutASensor) {
     }
     EXPECT_EQ(tk::GetCtrlString(main, MAINPANEL_HelpText1), "HELPTEXT1");
     EXPECT_EQ(tk::GetCtrlString(main, MAINPANEL_HelpText2), "HELPTEXT2");
-    EXPECT_FALSE(tk::IsCtrlVisible(W().shell.connectPanel, CONNECTPANEL_HelpText3));
-    EXPECT_EQ(tk::GetCtrlString(W().shell.connectPanel, CONNECTPANEL_HelpText3), "HELPTEXT3");
-    EXPECT_TRUE(tk::IsComboBox(W().shell.connectPanel, CONNECTPANEL_NetAddress));
-    EXPECT_FALSE(tk::IsComboDropDownVisible(W().shell.connectPanel, CONNECTPANEL_NetAddress));
+    EXPECT_FALSE(tk::IsCtrlVisible(ConnectionForm().helpBox));
+    EXPECT_EQ(tk::GetCtrlString(ConnectionForm().helpBox), "HELPTEXT3");
+    EXPECT_TRUE(tk::IsComboBox(ConnectionForm().networkAddressInput));
+    EXPECT_FALSE(tk::IsComboDropDownVisible(ConnectionForm().networkAddressInput));
     EXPECT_NEAR(tk::GetCtrlDouble(main, MAINPANEL_UpperToleranceMm), 0.1, 1e-9);
     EXPECT_NEAR(tk::GetCtrlDouble(main, MAINPANEL_LowerToleranceMm), 0.1, 1e-9);
     EXPECT_TRUE(tk::IsPanelVisible(W().shell.paraPanel1));
@@ -283,7 +283,7 @@ TEST_F(ShellTest, WindowIsShownAndServedWhileTheStartUpIdentificationWaits) {
         during.waiting = W().operationsRunning > 0;
         during.sensorControlsDimmed = tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_BTNRun) &&
                                       tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_BTNVideo);
-        during.tryDimmed = tk::IsCtrlDimmed(W().shell.connectPanel, CONNECTPANEL_CBTNTryToConnect);
+        during.tryDimmed = tk::IsCtrlDimmed(ConnectionForm().tryToConnectButton);
         tk::PanelWidget(W().shell.mainPanel)->close();
     });
     bool guardFired = false;

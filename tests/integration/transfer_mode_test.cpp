@@ -95,8 +95,7 @@ TEST_P(ShownTransferMode, RecorderControlsFollowTheModeShown) {
     Choose(RecorderForm().transferModeSelector, c.userChoice);
     if (c.reconnect) {
         QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), Qt::LeftButton);
-        QTest::mouseClick(tk::CtrlWidget(W().shell.connectPanel, CONNECTPANEL_CBTNTryToConnect),
-                          Qt::LeftButton);
+        QTest::mouseClick(ConnectionForm().tryToConnectButton, Qt::LeftButton);
     } else {
         ClickAndWait(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNGet));
     }

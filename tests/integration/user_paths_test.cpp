@@ -105,7 +105,7 @@ TEST_P(UserPathCases, SettingsAndRecorderFilesFollowTheKindOfProgram) {
 
     // A save is kept where the next start reads it, or reported: never dropped without a word.
     tk::ClearPopupsShown();
-    tk::SetCtrlInt(W().shell.connectPanel, CONNECTPANEL_NUMrs232comport, 7);
+    tk::SetCtrlInt(ConnectionForm().portNumberInput, 7);
     SaveSettings(W(), W().shell.settingsPath);
     const bool saved = ReadAll(W().shell.settingsPath).find("COM Port = 7\r\n") != std::string::npos;
     EXPECT_EQ(tk::PopupsShown().size(), saved ? 0u : 1u);
@@ -132,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UserPaths, InstalledProgramKeepsTheSettingsInTheConfigFolderAcrossRuns) {
     portable_ = false;
     LoadOnly();
-    tk::SetCtrlInt(W().shell.connectPanel, CONNECTPANEL_NUMrs232comport, 7);
-    tk::SetCtrlInt(W().shell.connectPanel, CONNECTPANEL_DROPBaudRate, 3);
+    tk::SetCtrlInt(ConnectionForm().portNumberInput, 7);
+    tk::SetCtrlInt(ConnectionForm().baudRateSelector, 3);
     SaveSettings(W(), W().shell.settingsPath); // creates the configuration folder
     EXPECT_NE(ReadAll(ConfigIni()).find("COM Port = 7\r\n"), std::string::npos);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsPath())));

@@ -40,6 +40,10 @@ const Ui::SignalPage& SignalForm() {
     return SignalForm(W());
 }
 
+const Ui::ConnectionDialog& ConnectionForm() {
+    return ConnectionForm(W());
+}
+
 const Ui::RecorderPanel& RecorderForm() {
     return W().recorderPage->form();
 }

@@ -6,6 +6,7 @@
 #include "gui/params/parameter_pages.h"
 #include "gui/procedures/calibration_panel.h"
 #include "gui/recorder/recorder_panel.h"
+#include "gui/shell/connection_form.h"
 #include "gui/shell/window.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ Window& W();
 // The controls of its two parameter pages.
 const Ui::EvaluationPage& EvaluationForm();
 const Ui::SignalPage& SignalForm();
+// The controls of its connection dialog.
+const Ui::ConnectionDialog& ConnectionForm();
 // The controls of its recorder page.
 const Ui::RecorderPanel& RecorderForm();
 // The controls of its calibration page.
