@@ -23,6 +23,7 @@
 #include "gui/shell/connection_panel.h"
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/keyboard_access.h"
+#include "gui/shell/main_panel.h"
 #include "gui/shell/sensor_connection.h"
 #include "gui/shell/sensor_controls.h"
 #include "gui/shell/settings.h"
@@ -41,10 +42,14 @@
 
 namespace {
 
-// A page that is a panel class, made a page of the main panel; the window keeps it.
-template <class Page> int AdoptPage(Window& w, int resource, std::unique_ptr<Page>& kept) {
-    kept = std::make_unique<Page>(w);
-    return tk::AdoptPanel(w.shell.mainPanel, kept.get(), resource, kept->controls());
+// A panel made and kept by the window: a page of the main panel, or the main panel itself.
+template <class Panel, class... Arguments>
+int AdoptPanel(std::unique_ptr<Panel>& kept, int parent, int resource, Arguments&... arguments) {
+    kept = std::make_unique<Panel>(arguments...);
+    std::vector<QWidget*> controls;
+    if constexpr (requires { kept->controls(); })
+        controls = kept->controls();
+    return tk::AdoptPanel(parent, kept.get(), resource, controls);
 }
 
 } // namespace
@@ -54,38 +59,27 @@ Window::~Window() = default;
 
 int LoadPanels(Window& w) {
     InstallAccessibleNames();
-    struct {
-        int* handle;
-        int parent; // 0: top level, else child of the main panel
-        int resource;
-    } const panels[] = {
-        {&w.shell.mainPanel, 0, PANEL_MAIN},   {&w.shell.paraPanel1, 1, PANEL_PARA1},
-        {&w.shell.paraPanel2, 1, PANEL_PARA2}, {&w.shell.recorderPanel, 1, PANEL_RECORDER},
-        {&w.shell.calibPanel, 1, PANEL_CALIB}, {&w.shell.connectPanel, 1, PANEL_CONNECT},
+    ShellState& shell = w.shell;
+    const auto loaded = [&w](int& handle, int adopted) {
+        handle = std::max(adopted, 0);
+        if (handle > 0)
+            tk::SetPanelCallbackData(handle, &w);
+        return handle > 0;
     };
-    for (const auto& p : panels) {
-        if (p.resource == PANEL_PARA1)
-            *p.handle = AdoptPage(w, p.resource, w.evaluationPage);
-        else if (p.resource == PANEL_PARA2)
-            *p.handle = AdoptPage(w, p.resource, w.signalPage);
-        else if (p.resource == PANEL_RECORDER)
-            *p.handle = AdoptPage(w, p.resource, w.recorderPage);
-        else if (p.resource == PANEL_CALIB)
-            *p.handle = AdoptPage(w, p.resource, w.calibrationPage);
-        else if (p.resource == PANEL_CONNECT)
-            *p.handle = AdoptPage(w, p.resource, w.connectionDialog);
-        else
-            *p.handle = tk::LoadPanel(p.parent ? w.shell.mainPanel : 0, p.resource);
-        if (*p.handle > 0)
-            tk::SetPanelCallbackData(*p.handle, &w);
-        if (*p.handle < 0) {
-            *p.handle = 0;
-            if (w.shell.mainPanel > 0)
-                tk::DiscardPanel(w.shell.mainPanel);
-            w.shell.mainPanel = w.shell.paraPanel1 = w.shell.paraPanel2 = 0;
-            w.shell.recorderPanel = w.shell.calibPanel = w.shell.connectPanel = 0;
-            return -1;
-        }
+    // In this order, each after the one before it has loaded (the pages lie on the main panel).
+    const bool all =
+        loaded(shell.mainPanel, AdoptPanel(w.mainWindow, 0, PANEL_MAIN)) &&
+        loaded(shell.paraPanel1, AdoptPanel(w.evaluationPage, shell.mainPanel, PANEL_PARA1, w)) &&
+        loaded(shell.paraPanel2, AdoptPanel(w.signalPage, shell.mainPanel, PANEL_PARA2, w)) &&
+        loaded(shell.recorderPanel, AdoptPanel(w.recorderPage, shell.mainPanel, PANEL_RECORDER, w)) &&
+        loaded(shell.calibPanel, AdoptPanel(w.calibrationPage, shell.mainPanel, PANEL_CALIB, w)) &&
+        loaded(shell.connectPanel, AdoptPanel(w.connectionDialog, shell.mainPanel, PANEL_CONNECT, w));
+    if (!all) {
+        if (shell.mainPanel > 0)
+            tk::DiscardPanel(shell.mainPanel);
+        shell.mainPanel = shell.paraPanel1 = shell.paraPanel2 = 0;
+        shell.recorderPanel = shell.calibPanel = shell.connectPanel = 0;
+        return -1;
     }
     tk::InstallPanelCallback(w.shell.mainPanel, &CC_PANEL, &w);
     return 0;

@@ -16,6 +16,7 @@
 class CalibrationPanel;
 class ConnectionSettingsDialog;
 class EvaluationPage;
+class MainPanel;
 class RecorderPanel;
 class SignalPage;
 
@@ -39,8 +40,9 @@ struct Window {
     RecorderState recorder;
     ProcedureState procedures;
     ConnectionDialogState dialog;
-    // The pages that are panel classes: made when the panels load, kept until the window itself goes, so that
-    // an operation that ends after the panels were discarded still finds them.
+    // The panels: made when they load, kept until the window itself goes, so that an operation that ends
+    // after the panels were discarded still finds them.
+    std::unique_ptr<MainPanel> mainWindow; // before the pages that lie on it, which go first
     std::unique_ptr<EvaluationPage> evaluationPage;
     std::unique_ptr<SignalPage> signalPage;
     std::unique_ptr<RecorderPanel> recorderPage;

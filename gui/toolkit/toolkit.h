@@ -55,14 +55,13 @@ int CallPanelCallback(int panel, int event, int eventData1 = 0, int eventData2 =
 std::string GetCtrlCallbackName(int panel, int control);
 
 // ---- panels (toolkit_registry.cpp) ------------------------------------------------------------------------
-// Loads panel `resourceNumber` as a top-level window (parent 0) or as a child of `parentPanel`.
-// Returns a handle above 0, or a negative number when the panel cannot be loaded.
-int LoadPanel(int parentPanel, int resourceNumber);
 // Makes a panel of a widget that a panel class built (its form a member): a page of `parentPanel`, or a
-// window when it is 0. The class's `controls` get right-click and F1 help (by their object names), key
-// activation and a place in the keyboard order; the class wires their actions itself. The widget stays its
-// creator's: discarding the panel (or its parent) takes it out of the parent and leaves it alive. Returns its
-// handle, or -1 when the parent is unknown or `resourceNumber` is made to fail.
+// window when it is 0. Controls whose form gives them a `ctrlId` are reached by that id and their actions
+// go to the callbacks named after them; the class's `controls` get right-click and F1 help (by their object
+// names), key activation and a place in the keyboard order, and the class wires their actions itself. The
+// widget stays its creator's: discarding the panel (or its parent) takes it out of the parent (a window is
+// hidden) and leaves it alive. Returns its handle, or -1 when the parent is unknown or `resourceNumber` is
+// made to fail.
 int AdoptPanel(int parentPanel, QWidget* panelWidget, int resourceNumber,
                const std::vector<QWidget*>& controls);
 void DiscardPanel(int panel);
@@ -298,7 +297,7 @@ FrameStats GraphFrameStats();
 // ---- drawing frames (toolkit_graph.cpp) -------------------------------------------------------------------
 // Graph replots and window repaints are drawn together in frames, at most about 60 a second, in the event
 // pass after the change that asked for them (toolkit_graph.cpp). Top-level panels are registered by
-// LoadPanel and DiscardPanel.
+// AdoptPanel and DiscardPanel.
 void DrawInFrames(QWidget* window);
 void StopDrawingInFrames(QWidget* window);
 

@@ -23,7 +23,6 @@ namespace tk {
 
 struct PanelRec {
     QWidget* widget = nullptr;
-    bool owned = false; // loaded by the toolkit, not a panel class adopted from its creator
     int resource = 0;
     std::map<int, QWidget*> controls;
     PanelCallback callback = nullptr;
@@ -60,7 +59,7 @@ inline std::vector<PopupRequest>& gPopups = gRegistry.popups;
 
 // ---- registry (toolkit_registry.cpp) ------------------------------------------------------------------
 // The record of a loaded panel; null for 0, negative and discarded handles. Debug builds stop at a handle
-// that LoadPanel never gave out.
+// that AdoptPanel never gave out.
 PanelRec* Panel(int panel);
 // The widget of a control; null when its panel is absent. Debug builds stop at an id the panel lacks.
 QWidget* Ctrl(int panel, int control);

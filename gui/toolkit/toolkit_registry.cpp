@@ -2,7 +2,6 @@
 // callbacks, answers what a panel holds, and resets it all.
 #include "gui/toolkit/toolkit_internal.h"
 
-#include "gui/shell/panel_factory.h"
 #include "gui/toolkit/toolkit_scale.h"
 
 #include <QFont>
@@ -85,18 +84,6 @@ void SetPanelLoadFailure(int resourceNumber) {
     gFailingResource = resourceNumber;
 }
 
-int LoadPanel(int parentPanel, int resourceNumber) {
-    QWidget* w = CreatePanelWidget(resourceNumber);
-    if (!w)
-        return -1;
-    const int handle = AdoptPanel(parentPanel, w, resourceNumber, {});
-    if (handle < 0)
-        delete w;
-    else
-        gPanels[handle].owned = true;
-    return handle;
-}
-
 int AdoptPanel(int parentPanel, QWidget* w, int resourceNumber, const std::vector<QWidget*>& controls) {
     if (resourceNumber == gFailingResource && gFailingResource != 0)
         return -1;
@@ -143,19 +130,17 @@ void DiscardPanel(int panel) {
     if (!rec)
         return;
     QWidget* w = rec->widget;
-    const bool owned = rec->owned;
     for (auto it = gCombos.begin(); it != gCombos.end();) {
         if (w->isAncestorOf(it->first))
             it = gCombos.erase(it);
         else
             ++it;
     }
-    // Child panels go with their parent: forget every handle whose widget lies inside this one. A panel class
-    // is its creator's: it is taken out of the parent, not deleted with it.
+    // Child panels go with their parent: every handle whose widget lies inside this one is forgotten, and its
+    // widget (its creator's) taken out of the parent.
     for (auto it = gPanels.begin(); it != gPanels.end();) {
         if (it->first != panel && w->isAncestorOf(it->second.widget)) {
-            if (!it->second.owned)
-                it->second.widget->setParent(nullptr);
+            it->second.widget->setParent(nullptr);
             it = gPanels.erase(it);
         } else {
             ++it;
@@ -163,8 +148,8 @@ void DiscardPanel(int panel) {
     }
     gPanels.erase(panel);
     StopDrawingInFrames(w);
-    if (owned)
-        delete w;
+    if (w->isWindow())
+        w->hide();
     else
         w->setParent(nullptr);
 }

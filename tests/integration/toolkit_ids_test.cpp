@@ -3,6 +3,9 @@
 // with empty values), as the tool does when a panel is already gone.
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
+#include "ui_main_panel.h"
+
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -54,10 +57,13 @@ class ToolkitIds : public testing::Test {
         // The death test runs in a fresh process of this binary: a forked copy of a running Qt
         // application is not safe.
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        panel_ = tk::LoadPanel(0, PANEL_MAIN);
+        form_.setupUi(&widget_);
+        panel_ = tk::AdoptPanel(0, &widget_, PANEL_MAIN, {});
         ASSERT_GT(panel_, 0);
     }
     void TearDown() override { tk::ResetToolkitState(); }
+    QWidget widget_;
+    Ui::MainPanel form_;
     int panel_ = 0;
 };
 
