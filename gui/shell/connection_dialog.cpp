@@ -30,10 +30,6 @@ int Dialog(Window& w) {
     return w.shell.connectPanel;
 }
 
-const Ui::ConnectionDialog& Form(Window& w) {
-    return ConnectionForm(w);
-}
-
 void ShowStatusBoth(Window& w, const std::string& text) {
     SetStatusText(w, text);
     ShowStatusTextBoth(w);
@@ -44,7 +40,7 @@ void ShowStatusBoth(Window& w, const std::string& text) {
 void SetFieldVisibility(Window& w, int type) {
     if (type != 0 && type != 1)
         return;
-    const Ui::ConnectionDialog& form = Form(w);
+    const Ui::ConnectionDialog& form = ConnectionForm(w);
     const bool serialType = type == 0;
     for (QWidget* control :
          {static_cast<QWidget*>(form.portNumberInput), static_cast<QWidget*>(form.deviceLabel),
@@ -60,7 +56,7 @@ void SetFieldVisibility(Window& w, int type) {
 }
 
 void CloseDialog(Window& w) {
-    tk::SetCtrlVisible(Form(w).helpBox, false);
+    tk::SetCtrlVisible(ConnectionForm(w).helpBox, false);
     tk::SetCtrlInt(w.shell.mainPanel, MAINPANEL_TOGGBTNConnect, 0);
     tk::HidePanel(Dialog(w));
 }
@@ -73,7 +69,7 @@ void OpenDialog(Window& w) {
     SetAcceptDimmed(w, true);
     // While a connection operation holds the buttons they stay dimmed until it ends.
     if (!DialogButtonsHeld(w))
-        tk::SetCtrlDimmed(Form(w).discardButton, false);
+        tk::SetCtrlDimmed(ConnectionForm(w).discardButton, false);
     tk::DisplayPanel(Dialog(w));
 }
 
@@ -116,7 +112,7 @@ std::uint16_t BaudIndexInUse(Window& w) {
 
 QCoro::Task<> TryToConnect(Window& w) {
     const HoldDialogButtons held(w);
-    const Ui::ConnectionDialog& form = Form(w);
+    const Ui::ConnectionDialog& form = ConnectionForm(w);
     const bool toServer = tk::GetCtrlInt(form.interfaceSelector) == 1;
     const std::string server = toServer ? ServerOfFields(w) : std::string();
     // Fields that name no server leave the connection in use as it is.
@@ -196,7 +192,7 @@ QCoro::Task<> PrepareBaudRateChange(Window& w) {
 // rate. Without an answer the port keeps its former rate.
 QCoro::Task<> ChangeBaudRate(Window& w) {
     const HoldDialogButtons held(w);
-    const Ui::ConnectionDialog& form = Form(w);
+    const Ui::ConnectionDialog& form = ConnectionForm(w);
     w.sensor.baudIndex = tk::GetCtrlU16(form.baudRateSelector);
     w.sensor.portNumber = tk::GetCtrlU16(form.portNumberInput);
     ShowStatusBoth(w, Text(Msg::TryBaudRateChange));

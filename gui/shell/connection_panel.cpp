@@ -12,10 +12,6 @@
 
 namespace {
 
-const Ui::ConnectionDialog& Form(Window& w) {
-    return ConnectionForm(w);
-}
-
 bool ValidPort(int port) {
     return port >= 1 && port <= 255;
 }
@@ -29,23 +25,24 @@ bool SensorControlsEnabled(Window& w) {
 // ---- devices ----
 
 void FillDeviceList(Window& w) {
-    const std::string shown = tk::GetCtrlString(Form(w).deviceSelector);
-    tk::ClearListCtrl(Form(w).deviceSelector);
+    const std::string shown = tk::GetCtrlString(ConnectionForm(w).deviceSelector);
+    tk::ClearListCtrl(ConnectionForm(w).deviceSelector);
     int index = 0;
     for (const SerialDevice& device : ListSerialDevices()) {
-        tk::ReplaceListItem(Form(w).deviceSelector, index, device.path, index);
+        tk::ReplaceListItem(ConnectionForm(w).deviceSelector, index, device.path, index);
         ++index;
     }
-    tk::SetCtrlString(Form(w).deviceSelector, shown);
+    tk::SetCtrlString(ConnectionForm(w).deviceSelector, shown);
 }
 
 void ShowDeviceOfPort(Window& w) {
-    const int port = tk::GetCtrlInt(Form(w).portNumberInput);
-    tk::SetCtrlString(Form(w).deviceSelector, ValidPort(port) ? w.sensor.port.devicePathFor(port) : "");
+    const int port = tk::GetCtrlInt(ConnectionForm(w).portNumberInput);
+    tk::SetCtrlString(ConnectionForm(w).deviceSelector,
+                      ValidPort(port) ? w.sensor.port.devicePathFor(port) : "");
 }
 
 void UseChosenDevice(Window& w, int port) {
-    std::string device = tk::GetCtrlString(Form(w).deviceSelector);
+    std::string device = tk::GetCtrlString(ConnectionForm(w).deviceSelector);
     const auto first = device.find_first_not_of(" \t");
     device =
         first == std::string::npos ? "" : device.substr(first, device.find_last_not_of(" \t") - first + 1);
@@ -73,7 +70,7 @@ std::string OpenFailureHint(const sensorlink::OpenFailure& failure) {
 }
 
 void ShowHint(Window& w, const std::string& text) {
-    tk::SetCtrlString(Form(w).deviceHint, text);
+    tk::SetCtrlString(ConnectionForm(w).deviceHint, text);
 }
 
 // ---- buttons held while a connection operation runs ----
@@ -82,9 +79,9 @@ namespace {
 
 void ApplyHeldButtons(Window& w) {
     const bool held = w.dialog.buttonsHeld > 0;
-    for (QWidget* button : {Form(w).tryToConnectButton, Form(w).discardButton})
+    for (QWidget* button : {ConnectionForm(w).tryToConnectButton, ConnectionForm(w).discardButton})
         tk::SetCtrlDimmed(button, held);
-    tk::SetCtrlDimmed(Form(w).acceptButton, held || w.dialog.acceptDimmed);
+    tk::SetCtrlDimmed(ConnectionForm(w).acceptButton, held || w.dialog.acceptDimmed);
     UpdateBaudRateChange(w);
 }
 
@@ -93,9 +90,9 @@ constexpr int kRawTcp = 1;
 
 // The server's line settings are fixed: raw TCP is chosen, or the server in use refused the option.
 bool FixedLineSettings(Window& w) {
-    if (tk::GetCtrlInt(Form(w).interfaceSelector) != 1)
+    if (tk::GetCtrlInt(ConnectionForm(w).interfaceSelector) != 1)
         return false;
-    if (tk::GetCtrlInt(Form(w).serverProtocolSelector) == kRawTcp)
+    if (tk::GetCtrlInt(ConnectionForm(w).serverProtocolSelector) == kRawTcp)
         return true;
     const sensorlink::SensorLink* link = w.sensor.port.openLink();
     return link && link->isNetworkPort() && !link->canChangeBaudRate() &&
@@ -106,9 +103,9 @@ bool FixedLineSettings(Window& w) {
 
 void UpdateBaudRateChange(Window& w) {
     const bool fixed = FixedLineSettings(w);
-    tk::SetCtrlDimmed(Form(w).changeBaudRateButton, w.dialog.buttonsHeld > 0 || fixed);
+    tk::SetCtrlDimmed(ConnectionForm(w).changeBaudRateButton, w.dialog.buttonsHeld > 0 || fixed);
     const std::string reason = Text(Msg::FixedLineSettings);
-    const std::string shown = tk::GetCtrlString(Form(w).deviceHint);
+    const std::string shown = tk::GetCtrlString(ConnectionForm(w).deviceHint);
     if (fixed && shown.empty())
         ShowHint(w, reason);
     else if (!fixed && shown == reason)
@@ -116,10 +113,11 @@ void UpdateBaudRateChange(Window& w) {
 }
 
 std::string ServerOfFields(Window& w) {
-    const PortKind kind =
-        tk::GetCtrlInt(Form(w).serverProtocolSelector) == kRawTcp ? PortKind::RawTcp : PortKind::Rfc2217;
-    return NetworkPortName(kind, tk::GetCtrlString(Form(w).networkAddressInput),
-                           tk::GetCtrlString(Form(w).serverPortInput));
+    const PortKind kind = tk::GetCtrlInt(ConnectionForm(w).serverProtocolSelector) == kRawTcp
+                              ? PortKind::RawTcp
+                              : PortKind::Rfc2217;
+    return NetworkPortName(kind, tk::GetCtrlString(ConnectionForm(w).networkAddressInput),
+                           tk::GetCtrlString(ConnectionForm(w).serverPortInput));
 }
 
 int UseServer(Window& w, const std::string& server) {
@@ -145,20 +143,21 @@ void ShowServerOfPortInUse(Window& w) {
     const PortAddress server = ParsePortAddress(w.sensor.port.devicePathFor(w.sensor.portNumber));
     if (server.kind == PortKind::Serial)
         return;
-    tk::SetCtrlInt(Form(w).interfaceSelector, 1);
+    tk::SetCtrlInt(ConnectionForm(w).interfaceSelector, 1);
     w.sensor.commType = 1;
-    tk::SetCtrlInt(Form(w).portNumberInput, w.sensor.portNumber);
+    tk::SetCtrlInt(ConnectionForm(w).portNumberInput, w.sensor.portNumber);
     if (!server.valid)
         return;
-    tk::SetCtrlInt(Form(w).serverProtocolSelector, server.kind == PortKind::RawTcp ? kRawTcp : kRfc2217);
-    tk::SetCtrlString(Form(w).networkAddressInput, server.host);
-    tk::SetCtrlString(Form(w).serverPortInput, std::to_string(server.port));
+    tk::SetCtrlInt(ConnectionForm(w).serverProtocolSelector,
+                   server.kind == PortKind::RawTcp ? kRawTcp : kRfc2217);
+    tk::SetCtrlString(ConnectionForm(w).networkAddressInput, server.host);
+    tk::SetCtrlString(ConnectionForm(w).serverPortInput, std::to_string(server.port));
 }
 
 void SetAcceptDimmed(Window& w, bool dimmed) {
     w.dialog.acceptDimmed = dimmed;
     if (!DialogButtonsHeld(w))
-        tk::SetCtrlDimmed(Form(w).acceptButton, dimmed);
+        tk::SetCtrlDimmed(ConnectionForm(w).acceptButton, dimmed);
 }
 
 bool DialogButtonsHeld(Window& w) {
@@ -167,7 +166,7 @@ bool DialogButtonsHeld(Window& w) {
 
 HoldDialogButtons::HoldDialogButtons(Window& w) : window_(w) {
     if (w.dialog.buttonsHeld++ == 0) {
-        w.dialog.acceptDimmed = tk::IsCtrlDimmed(Form(w).acceptButton);
+        w.dialog.acceptDimmed = tk::IsCtrlDimmed(ConnectionForm(w).acceptButton);
         ApplyHeldButtons(w);
     }
 }
@@ -192,18 +191,21 @@ void RememberFormerConnection(Window& w) {
 }
 
 DialogFields ReadDialogFields(Window& w) {
-    return {tk::GetCtrlInt(Form(w).interfaceSelector),  tk::GetCtrlU16(Form(w).portNumberInput),
-            tk::GetCtrlU16(Form(w).baudRateSelector),   tk::GetCtrlString(Form(w).networkAddressInput),
-            tk::GetCtrlString(Form(w).serverPortInput), tk::GetCtrlInt(Form(w).serverProtocolSelector)};
+    return {tk::GetCtrlInt(ConnectionForm(w).interfaceSelector),
+            tk::GetCtrlU16(ConnectionForm(w).portNumberInput),
+            tk::GetCtrlU16(ConnectionForm(w).baudRateSelector),
+            tk::GetCtrlString(ConnectionForm(w).networkAddressInput),
+            tk::GetCtrlString(ConnectionForm(w).serverPortInput),
+            tk::GetCtrlInt(ConnectionForm(w).serverProtocolSelector)};
 }
 
 void ShowDialogFields(Window& w, const DialogFields& fields) {
-    tk::SetCtrlInt(Form(w).interfaceSelector, fields.commType);
-    tk::SetCtrlInt(Form(w).portNumberInput, fields.portNumber);
-    tk::SetCtrlInt(Form(w).baudRateSelector, fields.baudIndex);
-    tk::SetCtrlInt(Form(w).serverProtocolSelector, fields.protocol);
-    tk::SetCtrlString(Form(w).networkAddressInput, fields.netText1);
-    tk::SetCtrlString(Form(w).serverPortInput, fields.netText2);
+    tk::SetCtrlInt(ConnectionForm(w).interfaceSelector, fields.commType);
+    tk::SetCtrlInt(ConnectionForm(w).portNumberInput, fields.portNumber);
+    tk::SetCtrlInt(ConnectionForm(w).baudRateSelector, fields.baudIndex);
+    tk::SetCtrlInt(ConnectionForm(w).serverProtocolSelector, fields.protocol);
+    tk::SetCtrlString(ConnectionForm(w).networkAddressInput, fields.netText1);
+    tk::SetCtrlString(ConnectionForm(w).serverPortInput, fields.netText2);
 }
 
 void UseConnection(Window& w, const DialogFields& fields) {

@@ -1,4 +1,4 @@
-// The connection dialog's panel below its callbacks: the device fields, what the dialog remembers of the
+// The connection dialog's fields below its actions: the device fields, what the dialog remembers of the
 // connection in use when it opens, and opening it after a failed echo check.
 #pragma once
 #include "gui/shell/connection_dialog_state.h"
