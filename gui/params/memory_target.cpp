@@ -3,14 +3,13 @@
 
 #include "core/memory_target.h"
 #include "gui/params/param_state.h"
-#include "gui/shell/shell_state.h"
+#include "gui/shell/main_form.h"
 #include "gui/toolkit/toolkit.h"
-#include "ui/panel_ids.h"
 
 void SelectMemoryTarget(Window& w, int target) {
     w.params.memoryTarget = target;
-    const int main = w.shell.mainPanel;
-    tk::SetCtrlInt(main, MAINPANEL_RBTRam, target == MEMORY_RAM);
-    tk::SetCtrlInt(main, MAINPANEL_RBTEeprom, target == MEMORY_EEPROM);
-    tk::SetCtrlInt(main, MAINPANEL_RBTFile, target == MEMORY_FILE);
+    const Ui::MainPanel& main = MainForm(w);
+    tk::SetCtrlInt(main.ramButton, target == MEMORY_RAM);
+    tk::SetCtrlInt(main.eepromButton, target == MEMORY_EEPROM);
+    tk::SetCtrlInt(main.fileButton, target == MEMORY_FILE);
 }

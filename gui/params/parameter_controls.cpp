@@ -1,12 +1,10 @@
 #include "gui/params/parameter_controls.h"
 #include "gui/shell/window.h"
 
-#include "core/display_math.h"
 #include "core/parameter_bounds.h"
 #include "core/parameter_file.h"
 #include "core/status_texts.h"
 #include "gui/display/run_mode.h"
-#include "gui/params/dependent_controls.h"
 #include "gui/params/help_texts.h"
 #include "gui/params/memory_target.h"
 #include "gui/params/param_state.h"
@@ -55,33 +53,6 @@ int CC_NEDITEdgeRight(int panel, int control, int event, void* callbackData, int
         tk::SetGraphCursor(panel, MAINPANEL_EvaluationGraph, 3, v, 1.0);
     }
     return 0;
-}
-
-// ---- memory target ------------------------------------------------------------------------------------
-
-namespace {
-
-// The three radio buttons act as one choice. A click on the choice already selected keeps it: falling back
-// to RAM there would send a SEND meant for a file to the sensor.
-int MemoryRadio(Window& w, int event, int target) {
-    if (event == tk::EVENT_VAL_CHANGED)
-        SelectMemoryTarget(w, target);
-    return 0;
-}
-
-} // namespace
-
-int CC_RBTRam(int, int, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return MemoryRadio(w, event, MEMORY_RAM);
-}
-int CC_RBTEeprom(int, int, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return MemoryRadio(w, event, MEMORY_EEPROM);
-}
-int CC_RBTFile(int, int, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return MemoryRadio(w, event, MEMORY_FILE);
 }
 
 // ---- SEND and GET -------------------------------------------------------------------------------------
@@ -185,65 +156,44 @@ QCoro::Task<> GetFromFile(Window& w) {
 
 } // namespace
 
-int CC_BTNSend(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    if (event == tk::EVENT_RIGHT_CLICK) {
-        RequestHelp(w, panel, control);
-        return 0;
-    }
-    if (event != tk::EVENT_COMMIT)
-        return 0;
+// SEND: both frames to the sensor's memory chosen, or the set to a parameter file.
+void SendParameters(Window& w) {
     const std::string shownBefore = StatusLineText(w);
     ShowStatusLine(w, Text(Msg::Transmit));
     const int target = w.params.memoryTarget;
     if (target == MEMORY_FILE) {
         StartOperation(w, SendToFile(w, shownBefore));
-        return 0;
+        return;
     }
     if (!SensorLineUp(w)) {
         ShowStatusLine(w, kNoSensorText);
-        return 0;
+        return;
     }
     if (!CollectParameters(w))
-        return 0;
+        return;
     StartOperation(w, SendBothFrames(w, target));
-    return 0;
 }
 
-int CC_BTNGet(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
+// GET's press stops a live mode; from the sensor, the dummy frame ends what it was doing.
+void PrepareGettingParameters(Window& w) {
+    w.sensor.liveModeStopped = true;
+    if (w.params.memoryTarget != MEMORY_FILE)
+        StartOperation(w, GetPress(w));
+}
+
+// GET: both frames from the sensor's memory chosen, or the set from a parameter file.
+void GetParameters(Window& w) {
     const int target = w.params.memoryTarget;
-    switch (event) {
-    case tk::EVENT_RIGHT_CLICK:
-        RequestHelp(w, panel, control);
-        break;
-    case tk::EVENT_LEFT_CLICK:
-        w.sensor.liveModeStopped = true;
-        if (target != MEMORY_FILE)
-            StartOperation(w, GetPress(w));
-        break;
-    case tk::EVENT_COMMIT:
-        if (target == MEMORY_FILE) {
-            StartOperation(w, GetFromFile(w));
-        } else if (!SensorLineUp(w)) {
-            ShowStatusLine(w, kNoSensorText);
-        } else {
-            StartOperation(w, GetBothFrames(w, target, {}));
-        }
-        break;
-    default:
-        break;
-    }
-    return 0;
+    if (target == MEMORY_FILE)
+        StartOperation(w, GetFromFile(w));
+    else if (!SensorLineUp(w))
+        ShowStatusLine(w, kNoSensorText);
+    else
+        StartOperation(w, GetBothFrames(w, target, {}));
 }
 
 void RegisterParameterCallbacks() {
     tk::RegisterCallback("CC_NEDITEdgeLeft", &CC_NEDITEdgeLeft);
     tk::RegisterCallback("CC_NEDITEdgeRight", &CC_NEDITEdgeRight);
-    tk::RegisterCallback("CC_RBTRam", &CC_RBTRam);
-    tk::RegisterCallback("CC_RBTEeprom", &CC_RBTEeprom);
-    tk::RegisterCallback("CC_RBTFile", &CC_RBTFile);
-    tk::RegisterCallback("CC_BTNSend", &CC_BTNSend);
-    tk::RegisterCallback("CC_BTNGet", &CC_BTNGet);
     // The other parameter controls only explain themselves; the help fallback gives them their right click.
 }

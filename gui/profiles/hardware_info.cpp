@@ -8,6 +8,7 @@
 #include "gui/params/parameter_pages.h"
 #include "gui/procedures/calibration_panel.h"
 #include "gui/recorder/recorder_panel.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/toolkit/toolkit.h"
@@ -84,7 +85,7 @@ void ApplyProfile(Window& w, const profiles::Profile& p) {
         for (int i = 0; i < p.videoPointCount; ++i)
             w.video.videoPointPositions[i] = static_cast<double>(i) * p.familyPointStep;
     if (p.sendEnabled)
-        tk::SetCtrlDimmed(main, MAINPANEL_BTNSend, false);
+        tk::SetCtrlDimmed(MainForm(w).sendButton, false);
 }
 
 } // namespace

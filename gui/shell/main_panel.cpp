@@ -1,5 +1,40 @@
 #include "gui/shell/main_panel.h"
+#include "gui/shell/window.h"
 
-MainPanel::MainPanel() {
+#include "core/memory_target.h"
+#include "gui/params/memory_target.h"
+#include "gui/params/parameter_controls.h"
+#include "gui/shell/main_form.h"
+#include "gui/toolkit/toolkit.h"
+
+const Ui::MainPanel& MainForm(Window& w) {
+    return w.mainWindow->form();
+}
+
+MainPanel::MainPanel(Window& window) : window_(window) {
     ui_.setupUi(this);
+    wireUserActions();
+}
+
+// GET ends what the sensor does on its press and reads on its release. The three memory buttons act as one
+// choice; a click on the one already chosen keeps it. Values the program sets raise none of these: the window
+// sets them with the signals blocked.
+void MainPanel::wireUserActions() {
+    Window& w = window_;
+    connect(ui_.sendButton, &QAbstractButton::clicked, this, tk::CountedAction(w, &SendParameters));
+    connect(ui_.getButton, &QAbstractButton::pressed, this, tk::CountedAction(w, &PrepareGettingParameters));
+    connect(ui_.getButton, &QAbstractButton::clicked, this, tk::CountedAction(w, &GetParameters));
+    const struct {
+        QAbstractButton* button;
+        int target;
+    } targets[] = {
+        {ui_.ramButton, MEMORY_RAM}, {ui_.eepromButton, MEMORY_EEPROM}, {ui_.fileButton, MEMORY_FILE}};
+    for (const auto& t : targets)
+        connect(t.button, &QAbstractButton::clicked, this,
+                tk::CountedAction(
+                    w, [target = t.target](Window& window) { SelectMemoryTarget(window, target); }));
+}
+
+std::vector<QWidget*> MainPanel::controls() const {
+    return {ui_.sendButton, ui_.getButton, ui_.ramButton, ui_.eepromButton, ui_.fileButton};
 }

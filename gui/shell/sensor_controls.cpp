@@ -2,6 +2,7 @@
 #include "gui/shell/window.h"
 
 #include "gui/params/parameter_pages.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
@@ -27,8 +28,8 @@ void ApplySensorControls(Window& w, rules::Activity activity) {
     tk::SetCtrlDimmed(main, MAINPANEL_BTNVideo, dim.video);
     tk::SetCtrlDimmed(main, MAINPANEL_ButtonReset, dim.reset);
     tk::SetCtrlDimmed(SignalForm(w).teachButton, dim.teach);
-    tk::SetCtrlDimmed(main, MAINPANEL_BTNSend, dim.send);
-    tk::SetCtrlDimmed(main, MAINPANEL_BTNGet, dim.get);
+    tk::SetCtrlDimmed(MainForm(w).sendButton, dim.send);
+    tk::SetCtrlDimmed(MainForm(w).getButton, dim.get);
 }
 
 void OnSensorLineLost(Window& w) {

@@ -68,7 +68,7 @@ int LoadPanels(Window& w) {
     };
     // In this order, each after the one before it has loaded (the pages lie on the main panel).
     const bool all =
-        loaded(shell.mainPanel, AdoptPanel(w.mainWindow, 0, PANEL_MAIN)) &&
+        loaded(shell.mainPanel, AdoptPanel(w.mainWindow, 0, PANEL_MAIN, w)) &&
         loaded(shell.paraPanel1, AdoptPanel(w.evaluationPage, shell.mainPanel, PANEL_PARA1, w)) &&
         loaded(shell.paraPanel2, AdoptPanel(w.signalPage, shell.mainPanel, PANEL_PARA2, w)) &&
         loaded(shell.recorderPanel, AdoptPanel(w.recorderPage, shell.mainPanel, PANEL_RECORDER, w)) &&

@@ -85,11 +85,11 @@ class BadParameterFile : public ToolFixture, public testing::WithParamInterface<
 TEST_P(BadParameterFile, IsReadByTheRulesOrReportedWithNothingChanged) {
     const ParameterFileCase& c = GetParam();
     StartTool({}, false);
-    QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_RBTFile), Qt::LeftButton);
+    QTest::mouseClick(MainForm().fileButton, Qt::LeftButton);
     W().sensor.params.para0.average = 1;
     const params::ParameterSet before = W().sensor.params;
     chosenFile_ = c.make(ProgramDir());
-    ClickAndWait(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNGet));
+    ClickAndWait(MainForm().getButton);
     if (!c.read) {
         EXPECT_EQ(Status(), "Parameter not read from file!");
         EXPECT_EQ(std::memcmp(&W().sensor.params.para0, &before.para0, sizeof before.para0), 0);

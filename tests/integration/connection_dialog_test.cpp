@@ -162,7 +162,7 @@ TEST_F(ConnectionDialog, ToolStartedWithoutSensorConnectsOnceTheSimulatorAppears
     EXPECT_TRUE(AcceptDimmed());
     EXPECT_TRUE(SensorControlsDimmed());
     EXPECT_TRUE(tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_BTNVideo));
-    EXPECT_FALSE(tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_BTNGet)) << "parameter files still load";
+    EXPECT_FALSE(tk::IsCtrlDimmed(MainForm().getButton)) << "parameter files still load";
 
     EnterPort(2);
     ClickDialog(ConnectionForm().tryToConnectButton);

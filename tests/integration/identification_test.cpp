@@ -23,8 +23,10 @@ class Identification : public ToolFixture {
     bool SensorControlsDimmed() const {
         const int main = W().shell.mainPanel;
         const bool dimmed = tk::IsCtrlDimmed(main, MAINPANEL_BTNRun);
-        for (int ctrl : {MAINPANEL_BTNVideo, MAINPANEL_BTNSend, MAINPANEL_BTNGet, MAINPANEL_ButtonReset})
+        for (int ctrl : {MAINPANEL_BTNVideo, MAINPANEL_ButtonReset})
             EXPECT_EQ(tk::IsCtrlDimmed(main, ctrl), dimmed) << "control " << ctrl;
+        EXPECT_EQ(tk::IsCtrlDimmed(MainForm().sendButton), dimmed);
+        EXPECT_EQ(tk::IsCtrlDimmed(MainForm().getButton), dimmed);
         EXPECT_EQ(tk::IsCtrlDimmed(SignalForm().teachButton), dimmed);
         return dimmed;
     }

@@ -167,11 +167,11 @@ TEST_F(Keyboard, TabWalksTheWindowInReadingOrderWithTheShownPageAsOneBlock) {
                                                "CC_BTNStop",
                                                "CC_BTNVideo",
                                                "CC_TOGGBTNConnect",
-                                               "CC_BTNSend",
-                                               "CC_BTNGet",
-                                               "CC_RBTRam",
-                                               "CC_RBTEeprom",
-                                               "CC_RBTFile"};
+                                               "sendButton",
+                                               "getButton",
+                                               "ramButton",
+                                               "eepromButton",
+                                               "fileButton"};
     auto it = visited.begin();
     for (const std::string& name : expected) {
         it = std::find(it, visited.end(), name);
@@ -205,7 +205,7 @@ TEST_F(Keyboard, SpaceAndEnterDriveRunStopGetAndThePages) {
 
     // GET with Enter reads both frames from the sensor's RAM.
     sim_->markLog();
-    Key(W().shell.mainPanel, MAINPANEL_BTNGet, Qt::Key_Return);
+    Key(MainForm().getButton, Qt::Key_Return);
     WaitForOperations();
     EXPECT_EQ(FramesWithCommand(frame::CMD_READ_RAM).size(), 2u);
     EXPECT_EQ(Status(), "Parameter-frame received! - Line Ok!");

@@ -109,9 +109,7 @@ class LiveModeFixture : public ToolFixture {
     }
 
     // The threshold slider as the user moves it: value changes while held, the commit on release.
-    static QSlider* ThresholdSlider() {
-        return qobject_cast<QSlider*>(SignalForm().videoThresholdSlider);
-    }
+    static QSlider* ThresholdSlider() { return qobject_cast<QSlider*>(SignalForm().videoThresholdSlider); }
     static void DragThreshold(int value) {
         QSlider* s = ThresholdSlider();
         s->setSliderDown(true);

@@ -55,9 +55,7 @@ const LostCase kLostCases[] = {
      }},
     {"ParameterTransfer", "late-ms 150", 0.1,
      [](const std::function<void()>& kill) {
-         WithKillAfter(0.1, kill, [] {
-             ToolFixture::ClickAndWait(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNGet));
-         });
+         WithKillAfter(0.1, kill, [] { ToolFixture::ClickAndWait(MainForm().getButton); });
      }},
     {"RunMode", nullptr, 0.2,
      [](const std::function<void()>& kill) {
@@ -118,8 +116,8 @@ TEST_P(LostDevice, IsReportedOnceEndsEverythingAndConnectsAgainWhenBack) {
     for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_ButtonReset})
         EXPECT_TRUE(Dimmed(W().shell.mainPanel, ctrl)) << ctrl;
     EXPECT_TRUE(Dimmed(SignalForm().teachButton));
-    EXPECT_FALSE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNGet));
-    EXPECT_FALSE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNSend));
+    EXPECT_FALSE(Dimmed(MainForm().getButton));
+    EXPECT_FALSE(Dimmed(MainForm().sendButton));
     EXPECT_EQ(SendDummyFrame(W().sensor.portNumber), 0);
 
     // The sensor comes back on the same path: TRY TO CONNECT finds it without a restart of the tool.
@@ -141,31 +139,32 @@ INSTANTIATE_TEST_SUITE_P(States, LostDevice, testing::ValuesIn(kLostCases),
 class AfterLoss : public LiveModeFixture {
   protected:
     static void Click(int control) { ClickAndWait(Widget(control)); }
+    static void Click(QWidget* control) { ClickAndWait(control); }
 };
 
 TEST_F(AfterLoss, FileOperationsShowTheirOwnTextsAndTheSensorsMemorySaysNoneIsConnected) {
     StartTool();
-    Click(MAINPANEL_RBTFile);
+    Click(MainForm().fileButton);
     chosenFile_ = ProgramDir() + "/saved.ini";
-    Click(MAINPANEL_BTNSend);
+    Click(MainForm().sendButton);
     ASSERT_EQ(Status(), "Parameter saved to file!");
-    Click(MAINPANEL_RBTRam);
+    Click(MainForm().ramButton);
 
     QTimer::singleShot(200, TestScope(), [this] { sim_->kill(); });
     QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNRun), Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([] { return !serial::IsOpen(W().sensor.portNumber); }, 1.5));
     EXPECT_EQ(Status(), kLostText);
 
-    Click(MAINPANEL_RBTFile);
-    Click(MAINPANEL_BTNGet);
+    Click(MainForm().fileButton);
+    Click(MainForm().getButton);
     EXPECT_EQ(Status(), "Parameter read from file!");
-    Click(MAINPANEL_RBTRam);
+    Click(MainForm().ramButton);
     sim_->markLog();
     const double start = tk::Timer();
-    Click(MAINPANEL_BTNGet);
+    Click(MainForm().getButton);
     EXPECT_EQ(Status(), kNoSensorText);
     EXPECT_LT(tk::Timer() - start, 1.0) << "no wait for a time-out";
-    Click(MAINPANEL_BTNSend);
+    Click(MainForm().sendButton);
     EXPECT_EQ(Status(), kNoSensorText);
 }
 
@@ -298,7 +297,7 @@ TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
         W().sensor.params.para0.evalBegin = 999;
         params::ParameterSet expected = W().sensor.params;
         sim_->markLog();
-        ClickAndWait(Widget(MAINPANEL_BTNGet));
+        ClickAndWait(MainForm().getButton);
         AwaitLastAnswer(args, 0.3); // the simulator has logged what it sent
         // A read takes the first generic reply that carries the sync word or the command's echo; the wait
         // goes on past any other frame.
@@ -344,7 +343,7 @@ TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
     EXPECT_EQ(CheckLine(), frame::REPLY_RUN);
     W().sensor.params.para0.power = 1;
     W().sensor.params.para0.evalBegin = 999;
-    ClickAndWait(Widget(MAINPANEL_BTNGet));
+    ClickAndWait(MainForm().getButton);
     EXPECT_EQ(Status(), "Parameter-frame received! - Line Ok!");
     EXPECT_EQ(W().sensor.params.para0.power, 500) << "the sensor's RAM value";
     EXPECT_EQ(W().sensor.params.para0.evalBegin, 1);

@@ -49,8 +49,9 @@ class ParameterControls : public ToolFixture {
         QTest::keyClick(spin, Qt::Key_Return);
     }
     static void Click(int panel, int control) { ClickAndWait(tk::CtrlWidget(panel, control)); }
-    static void Send() { Click(W().shell.mainPanel, MAINPANEL_BTNSend); }
-    static void Get() { Click(W().shell.mainPanel, MAINPANEL_BTNGet); }
+    static void Click(QWidget* control) { ClickAndWait(control); }
+    static void Send() { Click(MainForm().sendButton); }
+    static void Get() { Click(MainForm().getButton); }
     std::string FilePath(const char* name) const { return ProgramDir() + "/" + name; }
     // Both parameter frames of the ParameterSet as the sensor would receive them.
     static std::array<std::uint16_t, 32> BothFrames() {
@@ -200,27 +201,26 @@ TEST_F(ParameterControls, SelectorsDimAndShowTheirDependents) {
 
 TEST_F(ParameterControls, RadioButtonsActAsOneChoiceAndASecondClickKeepsTheChoice) {
     StartTool({}, false);
-    const int main = W().shell.mainPanel;
-    Click(main, MAINPANEL_RBTFile);
+    Click(MainForm().fileButton);
     EXPECT_EQ(W().params.memoryTarget, MEMORY_FILE);
-    EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTRam), 0);
-    EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTFile), 1);
-    Click(main, MAINPANEL_RBTFile); // a second click does not switch FILE off
+    EXPECT_EQ(tk::GetCtrlInt(MainForm().ramButton), 0);
+    EXPECT_EQ(tk::GetCtrlInt(MainForm().fileButton), 1);
+    Click(MainForm().fileButton); // a second click does not switch FILE off
     EXPECT_EQ(W().params.memoryTarget, MEMORY_FILE);
-    EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTRam), 0);
-    EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTFile), 1);
-    Click(main, MAINPANEL_RBTEeprom);
+    EXPECT_EQ(tk::GetCtrlInt(MainForm().ramButton), 0);
+    EXPECT_EQ(tk::GetCtrlInt(MainForm().fileButton), 1);
+    Click(MainForm().eepromButton);
     EXPECT_EQ(W().params.memoryTarget, MEMORY_EEPROM);
-    Click(main, MAINPANEL_RBTRam);
+    Click(MainForm().ramButton);
     EXPECT_EQ(W().params.memoryTarget, MEMORY_RAM);
-    EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTEeprom), 0);
-    Click(main, MAINPANEL_RBTRam); // RAM cannot be switched off
-    EXPECT_EQ(tk::GetCtrlInt(main, MAINPANEL_RBTRam), 1);
+    EXPECT_EQ(tk::GetCtrlInt(MainForm().eepromButton), 0);
+    Click(MainForm().ramButton); // RAM cannot be switched off
+    EXPECT_EQ(tk::GetCtrlInt(MainForm().ramButton), 1);
 }
 
 TEST_F(ParameterControls, SaveToANewFileSaysSoAndWritesTheFormat) {
     StartTool({}, false);
-    Click(W().shell.mainPanel, MAINPANEL_RBTFile);
+    Click(MainForm().fileButton);
     chosenFile_ = FilePath("new.ini");
     Send();
     EXPECT_EQ(Status(), "Parameter saved to file!");
@@ -238,7 +238,7 @@ TEST_F(ParameterControls, SaveToANewFileSaysSoAndWritesTheFormat) {
 
 TEST_F(ParameterControls, SaveAddsTheExtensionOnlyWhenNoneWasTyped) {
     StartTool({}, false);
-    Click(W().shell.mainPanel, MAINPANEL_RBTFile);
+    Click(MainForm().fileButton);
     const std::pair<const char*, const char*> cases[] = {
         {"typed", "typed.ini"}, {"typed.ini", "typed.ini"}, {"other.par", "other.par"}};
     for (auto [typed, written] : cases) {
@@ -256,7 +256,7 @@ TEST_F(ParameterControls, SaveAddsTheExtensionOnlyWhenNoneWasTyped) {
 
 TEST_F(ParameterControls, GetFromAFileWithoutParametersChangesNothing) {
     StartTool({}, false);
-    Click(W().shell.mainPanel, MAINPANEL_RBTFile);
+    Click(MainForm().fileButton);
     const std::pair<const char*, std::string> cases[] = {
         {"nul.ini", std::string(256, '\0')},
         {"cut.ini", "[PAR"},
@@ -276,7 +276,7 @@ TEST_F(ParameterControls, GetFromAFileWithoutParametersChangesNothing) {
 
 TEST_F(ParameterControls, SaveOverAnExistingFileAnsweredNoLeavesItUntouched) {
     StartTool({}, false);
-    Click(W().shell.mainPanel, MAINPANEL_RBTFile);
+    Click(MainForm().fileButton);
     chosenFile_ = FilePath("old.ini");
     std::ofstream(chosenFile_) << "keep me";
     popupAnswer_ = 0;
@@ -295,7 +295,7 @@ TEST_F(ParameterControls, SaveOverAnExistingFileAnsweredNoLeavesItUntouched) {
 
 TEST_F(ParameterControls, SaveFailuresAreReported) {
     StartTool({}, false);
-    Click(W().shell.mainPanel, MAINPANEL_RBTFile);
+    Click(MainForm().fileButton);
     ShowStatusLine(W(), "before");
     Send(); // cancelled: nothing to report
     EXPECT_EQ(Status(), "before");
@@ -306,7 +306,7 @@ TEST_F(ParameterControls, SaveFailuresAreReported) {
 
 TEST_F(ParameterControls, LoadingAFileValidatesAndShowsIt) {
     StartTool({}, false);
-    Click(W().shell.mainPanel, MAINPANEL_RBTFile);
+    Click(MainForm().fileButton);
     chosenFile_ = FilePath("in.ini");
     std::ofstream(chosenFile_, std::ios::binary) << "[PARA1]\r\nVideo-Thd-Fix = 55\r\n\r\n[PARA0]\r\n power "
                                                     "= 700\r\nEval-End = 0\r\nAverage = 300\r\n";
@@ -368,7 +368,7 @@ TEST_F(ParameterControls, AFileReadInPartSaysWhatItDidNotTake) {
     };
     StartTool({}, false);
     W().sensor.profile.maxPixel = 1024;
-    Click(W().shell.mainPanel, MAINPANEL_RBTFile);
+    Click(MainForm().fileButton);
     chosenFile_ = FilePath("part.ini");
     const std::string defaults = params::ParameterDocument(params::ParameterSet{}).Serialize();
     for (const Case& c : cases) {
@@ -401,7 +401,7 @@ TEST_F(ParameterControls, AFileReadInPartSaysWhatItDidNotTake) {
 
 TEST_F(ParameterControls, AFileWrittenByTheToolReadsBack) {
     StartTool({}, false);
-    Click(W().shell.mainPanel, MAINPANEL_RBTFile);
+    Click(MainForm().fileButton);
     chosenFile_ = FilePath("round.ini");
     W().sensor.params.para1.umSlope = 3000000000u;
     tk::SetCtrlDouble(CalibrationForm().slopeInput, 2.5);
@@ -415,7 +415,7 @@ TEST_F(ParameterControls, AFileWrittenByTheToolReadsBack) {
 
 TEST_F(ParameterControls, UnreadableFileIsReportedAndChangesNothing) {
     StartTool({}, false);
-    Click(W().shell.mainPanel, MAINPANEL_RBTFile);
+    Click(MainForm().fileButton);
     chosenFile_ = FilePath("missing.ini");
     W().sensor.params.para0.power = 321;
     Get();
@@ -432,9 +432,9 @@ TEST_F(ParameterControls, UnreadableFileIsReportedAndChangesNothing) {
 TEST_F(ParameterControls, FileDialogIsAwaitedWhileTheWindowServesEvents) {
     StartTool({}, false);
     tk::SetPopupResponder({});
-    Click(W().shell.mainPanel, MAINPANEL_RBTFile);
+    Click(MainForm().fileButton);
     ShowStatusLine(W(), "before");
-    QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNGet), Qt::LeftButton);
+    QTest::mouseClick(MainForm().getButton, Qt::LeftButton);
     QFileDialog* dialog = nullptr;
     ASSERT_TRUE(PumpUntil(
         [&] {
@@ -482,7 +482,7 @@ TEST_F(ParameterControls, SendAndGetThroughTheSensorsMemories) {
     StartTool({"--param", "both:0:1=0"}); // Power-Mode 0: the power slider is the user's input
     ASSERT_FALSE(tk::IsCtrlDimmed(SignalForm().powerSlider));
     tk::SetCtrlInt(SignalForm().powerSlider, 800);
-    Click(W().shell.mainPanel, MAINPANEL_RBTEeprom);
+    Click(MainForm().eepromButton);
     sim_->markLog();
     Send();
     EXPECT_EQ(Status(), "Transmission successful - Line Ok!");

@@ -16,6 +16,7 @@ namespace {
 class ParameterValues : public LiveModeFixture {
   protected:
     static void Click(int control) { ClickAndWait(Widget(control)); }
+    static void Click(QWidget* control) { ClickAndWait(control); }
     // The 32-bit value that frame 1 carries in data words k (low half) and k + 1.
     static std::uint32_t Wide(const Bytes& request, int k) {
         return frame::WordAt(request.data(), 3 + k) |
@@ -47,33 +48,33 @@ TEST_P(SlopeRoundTrip, AnUntouchedSlopeReachesSensorAndFileWordForWord) {
     EXPECT_EQ(tk::GetCtrlDouble(CalibrationForm().widthSlopeDisplay), widthSlope / 1024.0);
 
     // SEND to EEPROM, then GET it back.
-    Click(MAINPANEL_RBTEeprom);
+    Click(MainForm().eepromButton);
     sim_->markLog();
-    Click(MAINPANEL_BTNSend);
+    Click(MainForm().sendButton);
     const Bytes sent = LastWrite(frame::CMD_WRITE_EEPROM, 1);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(Wide(sent, 11), slope);
     EXPECT_EQ(Wide(sent, 13), widthSlope);
     W().sensor.params.para1.umSlope = W().sensor.params.para1.umSlopeWidth = 1;
-    Click(MAINPANEL_BTNGet);
+    Click(MainForm().getButton);
     EXPECT_EQ(W().sensor.params.para1.umSlope, slope);
     EXPECT_EQ(W().sensor.params.para1.umSlopeWidth, widthSlope);
 
     // Save to a file, load it, and SEND what was loaded to RAM.
-    Click(MAINPANEL_RBTFile);
+    Click(MainForm().fileButton);
     chosenFile_ = ProgramDir() + "/slopes.ini";
-    Click(MAINPANEL_BTNSend);
+    Click(MainForm().sendButton);
     const std::string file = ReadAll(chosenFile_);
     EXPECT_NE(file.find("um-Slope = " + std::to_string(static_cast<std::int32_t>(slope)) + "\r\n"),
               std::string::npos)
         << file;
     W().sensor.params.para1.umSlope = W().sensor.params.para1.umSlopeWidth = 1;
-    Click(MAINPANEL_BTNGet);
+    Click(MainForm().getButton);
     EXPECT_EQ(W().sensor.params.para1.umSlope, slope);
     EXPECT_EQ(W().sensor.params.para1.umSlopeWidth, widthSlope);
-    Click(MAINPANEL_RBTRam);
+    Click(MainForm().ramButton);
     sim_->markLog();
-    Click(MAINPANEL_BTNSend);
+    Click(MainForm().sendButton);
     const Bytes resent = LastWrite(frame::CMD_WRITE_RAM, 1);
     ASSERT_FALSE(resent.empty());
     EXPECT_EQ(Wide(resent, 11), slope);
@@ -165,14 +166,14 @@ TEST_P(PowerSent, FromTheSetWhileTheSliderShowsTheLiveLevel) {
         tk::SetCtrlInt(SignalForm().powerSlider, c.sliderSet);
 
     sim_->markLog();
-    Click(MAINPANEL_BTNSend);
+    Click(MainForm().sendButton);
     const Bytes sent = LastWrite(frame::CMD_WRITE_RAM, 0);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(frame::WordAt(sent.data(), 3), c.sent);
 
-    Click(MAINPANEL_RBTFile);
+    Click(MainForm().fileButton);
     chosenFile_ = ProgramDir() + "/power.ini";
-    Click(MAINPANEL_BTNSend);
+    Click(MainForm().sendButton);
     EXPECT_NE(ReadAll(chosenFile_).find("Power = " + std::to_string(c.sent) + "\r\n"), std::string::npos);
 }
 

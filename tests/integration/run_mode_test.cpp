@@ -38,8 +38,7 @@ TEST_F(RunMode, RunSendsTheDummyFrameOnThePressThenShowsLineOkAndLiveValues) {
         statusWhileRunning = Status();
         runDimmedWhileRunning = Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun) &&
                                 Dimmed(W().shell.mainPanel, MAINPANEL_BTNVideo) &&
-                                Dimmed(W().shell.mainPanel, MAINPANEL_BTNGet) &&
-                                Dimmed(SignalForm().saveThresholdButton);
+                                Dimmed(MainForm().getButton) && Dimmed(SignalForm().saveThresholdButton);
         QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
     });
     QTest::mouseRelease(Widget(MAINPANEL_BTNRun), Qt::LeftButton);
@@ -135,8 +134,9 @@ TEST_P(RunTimeout, SensorThatStopsAnsweringEndsRunModeAfterTheTimeOutWithTheButt
     EXPECT_GT(end - lastRunWritten, timeout) << "no time-out before " << timeout << " s without an answer";
     EXPECT_LT(end - lastRequest, timeout + 1.5);
     EXPECT_GT(end - start, timeout);
-    for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_BTNGet, MAINPANEL_ButtonReset})
+    for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_ButtonReset})
         EXPECT_FALSE(Dimmed(main, ctrl)) << "control " << ctrl;
+    EXPECT_FALSE(Dimmed(MainForm().getButton));
     EXPECT_FALSE(Dimmed(SignalForm().teachButton));
 }
 
@@ -301,17 +301,16 @@ TEST_F(RunMode, LiveModesSwitchSendAndGetToRam) {
         SCOPED_TRACE(button);
         if (!started_)
             StartTool();
-        const int main = W().shell.mainPanel;
-        tk::SetCtrlInt(main, MAINPANEL_RBTRam, 0);
-        tk::SetCtrlInt(main, MAINPANEL_RBTEeprom, 0);
-        tk::SetCtrlInt(main, MAINPANEL_RBTFile, 1);
+        tk::SetCtrlInt(MainForm().ramButton, 0);
+        tk::SetCtrlInt(MainForm().eepromButton, 0);
+        tk::SetCtrlInt(MainForm().fileButton, 1);
         W().params.memoryTarget = MEMORY_FILE;
         QTimer::singleShot(300, TestScope(), [] { W().sensor.liveModeStopped = true; });
         QTest::mouseClick(Widget(button), Qt::LeftButton);
         WaitForOperations();
-        EXPECT_EQ(Display(MAINPANEL_RBTRam), 1);
-        EXPECT_EQ(Display(MAINPANEL_RBTEeprom), 0);
-        EXPECT_EQ(Display(MAINPANEL_RBTFile), 0);
+        EXPECT_EQ(tk::GetCtrlInt(MainForm().ramButton), 1);
+        EXPECT_EQ(tk::GetCtrlInt(MainForm().eepromButton), 0);
+        EXPECT_EQ(tk::GetCtrlInt(MainForm().fileButton), 0);
         EXPECT_EQ(W().params.memoryTarget, MEMORY_RAM);
     }
 }
@@ -370,7 +369,7 @@ TEST_F(RunMode, SendDuringRunModeKeepsItRunningAndItsAnswerIsNoMeasurement) {
     RunWhen([&] { return FramesWithCommand(frame::CMD_RUN).size() >= 2; },
             [&] {
                 sim_->markLog();
-                QTest::mouseClick(Widget(MAINPANEL_BTNSend), Qt::LeftButton);
+                QTest::mouseClick(MainForm().sendButton, Qt::LeftButton);
                 QTimer::singleShot(60, TestScope(), [&] {
                     leftAfterSend = Display(MAINPANEL_LeftEdgeDisplay);
                     teachAfterSend = W().sensor.params.para0.teachValue;
@@ -521,7 +520,7 @@ TEST_F(RunMode, GetAfterRunLaysOneGreyLineBeneathTheLastMeasurement) {
     const auto measured = tk::GraphRectangles(main, MAINPANEL_EvaluationGraph);
     ASSERT_FALSE(measured.empty()) << "shadow bar and band of the last measurement";
     for (int get = 0; get < 2; ++get)
-        ClickAndWait(Widget(MAINPANEL_BTNGet));
+        ClickAndWait(MainForm().getButton);
     ASSERT_EQ(Status(), "Parameter-frame received! - Line Ok!");
     const auto rects = tk::GraphRectangles(main, MAINPANEL_EvaluationGraph);
     ASSERT_EQ(rects.size(), measured.size() + 1) << "one grey line, however often the set is shown";

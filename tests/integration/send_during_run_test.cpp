@@ -18,7 +18,7 @@ TEST_F(SendDuringRun, BothFramesAreSentAndRunModeGoesOn) {
     Run(
         0.3,
         [&] {
-            ClickAndWait(Widget(MAINPANEL_BTNSend));
+            ClickAndWait(MainForm().sendButton);
             stopAfterSend = static_cast<int>(W().sensor.liveModeStopped);
         },
         false);

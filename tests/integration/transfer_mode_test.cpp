@@ -97,7 +97,7 @@ TEST_P(ShownTransferMode, RecorderControlsFollowTheModeShown) {
         QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), Qt::LeftButton);
         QTest::mouseClick(ConnectionForm().tryToConnectButton, Qt::LeftButton);
     } else {
-        ClickAndWait(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNGet));
+        ClickAndWait(MainForm().getButton);
     }
     ASSERT_TRUE(WaitForOperations());
     ASSERT_EQ(tk::GetCtrlInt(RecorderForm().transferModeSelector), c.sensorMode);

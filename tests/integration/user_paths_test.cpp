@@ -171,8 +171,8 @@ TEST_F(UserPaths, FileDialogsOfAnInstalledProgramStartInTheDocumentsFolder) {
     tk::DisplayPanel(W().shell.recorderPanel);
     QTest::mouseClick(RecorderForm().fileButton,
                       Qt::LeftButton); // FILE...
-    QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_RBTFile), Qt::LeftButton);
-    ClickAndWait(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNSend)); // parameter file
+    QTest::mouseClick(MainForm().fileButton, Qt::LeftButton);
+    ClickAndWait(MainForm().sendButton); // parameter file
     const auto& popups = tk::PopupsShown();
     ASSERT_EQ(popups.size(), 2u);
     for (const tk::PopupRequest& p : popups) {
@@ -187,17 +187,15 @@ TEST_F(UserPaths, ParameterFileDialogsOpenInTheFolderLastUsed) {
     const std::string elsewhere = Home() + "/parameters";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(elsewhere)));
     StartTool({}, false);
-    QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_RBTFile), Qt::LeftButton);
-    auto click = [](int control) {
-        QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, control), Qt::LeftButton);
-    };
+    QTest::mouseClick(MainForm().fileButton, Qt::LeftButton);
+    auto click = [](QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); };
     tk::ClearPopupsShown();
     chosenFile_ = elsewhere + "/line-a.ini";
-    click(MAINPANEL_BTNSend);
+    click(MainForm().sendButton);
     ASSERT_TRUE(QFile::exists(QString::fromStdString(chosenFile_)));
     chosenFile_.clear(); // the user cancels the next dialogs
-    click(MAINPANEL_BTNGet);
-    click(MAINPANEL_BTNSend);
+    click(MainForm().getButton);
+    click(MainForm().sendButton);
     std::vector<std::string> folders;
     for (const tk::PopupRequest& p : tk::PopupsShown())
         if (p.kind == tk::POPUP_FILE_SELECT)

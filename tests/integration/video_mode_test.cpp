@@ -58,7 +58,7 @@ TEST_F(VideoMode, With512PointsEachCycleIsARunFrameAndBlocks0To7ThenTheGraphIsRe
         [&] {
             const int main = W().shell.mainPanel;
             dimmedWhileRunning = Dimmed(main, MAINPANEL_BTNRun) && Dimmed(main, MAINPANEL_BTNVideo) &&
-                                 Dimmed(main, MAINPANEL_BTNGet) && Dimmed(SignalForm().teachButton) &&
+                                 Dimmed(MainForm().getButton) && Dimmed(SignalForm().teachButton) &&
                                  Dimmed(SignalForm().saveThresholdButton);
             panelWhileRunning = tk::IsCtrlVisible(main, MAINPANEL_GRAPHVideo) &&
                                 tk::IsCtrlVisible(main, MAINPANEL_TOGGButtonRaw) &&
@@ -124,8 +124,9 @@ TEST_F(VideoMode, With512PointsEachCycleIsARunFrameAndBlocks0To7ThenTheGraphIsRe
     tk::GetAxisRange(W().shell.mainPanel, MAINPANEL_GRAPHVideo, tk::AXIS_X, &lo, &hi);
     EXPECT_EQ(hi, W().sensor.profile.maxPixel);
 
-    for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_BTNGet})
+    for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo})
         EXPECT_FALSE(Dimmed(W().shell.mainPanel, ctrl));
+    EXPECT_FALSE(Dimmed(MainForm().getButton));
     EXPECT_FALSE(Dimmed(SignalForm().teachButton));
     EXPECT_TRUE(Dimmed(SignalForm().saveThresholdButton)) << "FIXED mode";
     EXPECT_EQ(CheckLine(), frame::REPLY_RUN) << "the receive handler is back";

@@ -32,6 +32,10 @@ Window& W() {
     return *gWindow;
 }
 
+const Ui::MainPanel& MainForm() {
+    return MainForm(W());
+}
+
 const Ui::EvaluationPage& EvaluationForm() {
     return EvaluationForm(W());
 }

@@ -7,6 +7,7 @@
 #include "gui/procedures/calibration_panel.h"
 #include "gui/recorder/recorder_panel.h"
 #include "gui/shell/connection_form.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/window.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@ struct Window;
 
 // The window of the test that runs (its ToolFixture creates and owns it).
 Window& W();
+// The typed controls of its main panel.
+const Ui::MainPanel& MainForm();
 // The controls of its two parameter pages.
 const Ui::EvaluationPage& EvaluationForm();
 const Ui::SignalPage& SignalForm();
