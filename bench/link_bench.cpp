@@ -31,6 +31,8 @@
 
 #include "core/frame_codec.h"
 #include "core/telnet_codec.h"
+#include "gui/display/run_mode.h"
+#include "gui/display/video_mode.h"
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/sensor_connection.h"
 #include "gui/shell/shell.h"
@@ -136,9 +138,9 @@ int SilentWait(int count) {
 
 struct LiveMode {
     const char* name;
-    int startButton;
-    int bytesPerCycle; // both ways; the line's limit is baud / (10 x bytesPerCycle) cycles a second
-    int blocks;        // video blocks a cycle (0 in run mode)
+    void (*start)(Window& w); // the start button's release
+    int bytesPerCycle;        // both ways; the line's limit is baud / (10 x bytesPerCycle) cycles a second
+    int blocks;               // video blocks a cycle (0 in run mode)
 };
 
 // Requests in the simulator's log since its mark, counted as the log is read: a run at memory speed logs
@@ -235,8 +237,7 @@ int MeasureLiveMode(const LiveMode& mode, int baud, bool lineTime, double second
         std::printf("%s mode, no line time (pseudo-terminal at memory speed):\n", mode.name);
 
     sim.markLog();
-    Figures live = Measure(
-        seconds, [&] { tk::CallCtrlCallback(W().shell.mainPanel, mode.startButton, tk::EVENT_COMMIT); });
+    Figures live = Measure(seconds, [&] { mode.start(W()); });
     live.cycles = CompletedCycles(sim, mode);
     PrintFigures(mode.name, live, baud, lineTime, mode.bytesPerCycle);
 
@@ -312,7 +313,7 @@ double Median(std::vector<double> v) {
 // request to its last, sent as the answer before it was decoded. Starting the mode (panel set-up) and the
 // cycle cut off by the stop stay out of it. `figures` receives the clocks.
 double ToolRunRate(SimProcess& sim, double seconds, Figures& figures) {
-    const LiveMode run{"run", MAINPANEL_BTNRun, 2 * 36, 0};
+    const LiveMode run{"run", &StartRunMode, 2 * 36, 0};
     sim.markLog();
     double firstRequest = -1.0;
     double lastRequest = -1.0;
@@ -328,8 +329,7 @@ double ToolRunRate(SimProcess& sim, double seconds, Figures& figures) {
                          lastRequest = sentAt;
                          ++requests;
                      });
-    Figures f = Measure(
-        seconds, [] { tk::CallCtrlCallback(W().shell.mainPanel, MAINPANEL_BTNRun, tk::EVENT_COMMIT); });
+    Figures f = Measure(seconds, [] { StartRunMode(W()); });
     f.cycles = CompletedCycles(sim, run);
     figures = f;
     return lastRequest > firstRequest && requests > 1 ? (requests - 1) / (lastRequest - firstRequest)
@@ -632,7 +632,7 @@ struct CycleCounter {
 };
 
 // One live mode for `minutes`, reporting every minute: resident memory and cycles a second.
-void LongLiveMode(const char* name, int startButton, double minutes, double reportSeconds) {
+void LongLiveMode(const char* name, void (*startMode)(Window& w), double minutes, double reportSeconds) {
     CycleCounter counter;
     counter.last = W().sensor.measurement.spareWord;
     long minuteStart = 0;
@@ -668,7 +668,7 @@ void LongLiveMode(const char* name, int startButton, double minutes, double repo
     while (tk::Timer() - start < minutes * 60.0) {
         ++restarts;
         W().sensor.liveModeStopped = false;
-        tk::CallCtrlCallback(W().shell.mainPanel, startButton, tk::EVENT_COMMIT);
+        startMode(W());
         while (W().operationsRunning > 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
@@ -690,10 +690,10 @@ int LongRun(double runMinutes, double videoMinutes, double reportSeconds) {
         return 1;
     }
     if (runMinutes > 0)
-        LongLiveMode("run", MAINPANEL_BTNRun, runMinutes, reportSeconds);
+        LongLiveMode("run", &StartRunMode, runMinutes, reportSeconds);
     WaitUntil([] { return false; }, 0.3);
     if (videoMinutes > 0)
-        LongLiveMode("video", MAINPANEL_BTNVideo, videoMinutes, reportSeconds);
+        LongLiveMode("video", &StartVideoMode, videoMinutes, reportSeconds);
     ShutdownApplication(W());
     return 0;
 }
@@ -720,8 +720,8 @@ int main(int argc, char** argv) {
         return args.size() > i ? std::stod(args[i]) : fallback;
     };
     // A cycle of run mode is one request and one answer; of video mode also four block requests and answers.
-    const LiveMode run{"run", MAINPANEL_BTNRun, 2 * 36, 0};
-    const LiveMode video{"video", MAINPANEL_BTNVideo, 2 * 36 + 4 * (36 + 128), 4};
+    const LiveMode run{"run", &StartRunMode, 2 * 36, 0};
+    const LiveMode video{"video", &StartVideoMode, 2 * 36 + 4 * (36 + 128), 4};
     if (mode == "silent")
         return SilentWait(static_cast<int>(number(1, 10)));
     if (mode == "run")

@@ -6,6 +6,7 @@
 #include "bench_support.h"
 
 #include "core/frame_codec.h"
+#include "gui/display/run_mode.h"
 #include "gui/recorder/recorder_panel.h"
 #include "gui/recorder/recorder_state.h"
 #include "gui/shell/control_refresh.h"
@@ -87,7 +88,7 @@ int MeasureAt(int baud, bool lineTime, double seconds) {
 
     sim.markLog();
     Figures run = Measure(seconds, [] {
-        tk::CallCtrlCallback(W().shell.mainPanel, MAINPANEL_BTNRun, tk::EVENT_COMMIT);
+        StartRunMode(W());
         WaitUntil([] { return W().operationsRunning == 0; }, 3600.0); // run mode runs as an operation
     });
     run.cycles = std::max(0, CountRequests(sim, frame::CMD_RUN) - 1);

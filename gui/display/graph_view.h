@@ -1,8 +1,7 @@
-// ZOOM and RAW toggles of the live graphs, and the graphs' own help texts.
+// The live graphs' view toggles: ZOOM of the roll graph (read at its next sample) and RAW of the video graph.
 #pragma once
 
-int CC_TOGGButtonZoom(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CC_TOGGButtonRaw(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CC_GRAPHRaw(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CC_GRAPHVideo(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CC_GRAPHData(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+struct Window;
+
+// RAW's release: when it is on, both threshold lines are flat at their set levels.
+void FlattenThresholdLines(Window& w);

@@ -7,6 +7,7 @@
 #include "core/control_rules.h"
 #include "core/display_math.h"
 #include "gui/params/param_state.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
@@ -126,7 +127,7 @@ void PlotRollGraph(Window& w) {
     display::PushRollSample(w.roll.values, v.rollSample);
 
     tk::SetStripPointsPerScreen(main, graph, display::kRollPointsPerScreen);
-    if (tk::GetCtrlInt(main, MAINPANEL_TOGGButtonZoom) != 0)
+    if (tk::GetCtrlInt(MainForm(w).zoomButton) != 0)
         tk::SetAxisRange(main, graph, tk::AXIS_Y, true, v.zoom.bottom, v.zoom.top);
     else
         tk::SetAxisRange(main, graph, tk::AXIS_Y, true, 0.0, w.sensor.profile.maxPixel);

@@ -9,6 +9,7 @@
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_pages.h"
 #include "gui/shell/control_events.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/sensor_controls.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
@@ -19,14 +20,15 @@
 
 #include <QPointer>
 
-void PrepareLivePanel(Window& w, int graph, int toggle) {
+void PrepareLivePanel(Window& w, LiveGraph graph) {
     const int main = w.shell.mainPanel;
-    for (int g : {MAINPANEL_GRAPHRaw, MAINPANEL_GRAPHVideo, MAINPANEL_GRAPHData})
-        tk::SetCtrlVisible(main, g, g == graph);
-    for (int t : {MAINPANEL_TOGGButtonZoom, MAINPANEL_TOGGButtonRaw})
-        tk::SetCtrlVisible(main, t, t == toggle);
-    ApplySensorControls(w, graph == MAINPANEL_GRAPHVideo ? rules::Activity::VideoMode
-                                                         : rules::Activity::RunMode);
+    const bool video = graph == LiveGraph::Video;
+    tk::SetCtrlVisible(main, MAINPANEL_GRAPHRaw, !video);
+    tk::SetCtrlVisible(main, MAINPANEL_GRAPHVideo, video);
+    tk::SetCtrlVisible(main, MAINPANEL_GRAPHData, false);
+    tk::SetCtrlVisible(MainForm(w).zoomButton, !video);
+    tk::SetCtrlVisible(MainForm(w).rawButton, video);
+    ApplySensorControls(w, video ? rules::Activity::VideoMode : rules::Activity::RunMode);
     tk::SetCtrlDimmed(SignalForm(w).saveThresholdButton, true);
 }
 
@@ -52,7 +54,7 @@ sensorlink::DataWords Para0Words(Window& w) {
 // One request is outstanding at a time (the link's rule); each answer is shown once the next request is on
 // its way, so that the drawing overlaps the wait instead of delaying the request.
 QCoro::Task<> RunMode(Window& w) {
-    PrepareLivePanel(w, MAINPANEL_GRAPHRaw, MAINPANEL_TOGGButtonZoom);
+    PrepareLivePanel(w, LiveGraph::Roll);
     SelectMemoryTarget(w, MEMORY_RAM);
     w.sensor.liveModeStopped = false;
     sensorlink::SensorLink* link = w.sensor.port.openLink();
@@ -126,6 +128,8 @@ QCoro::Task<> StopPress(Window& w, bool dummyFrame) {
                        sent.ok() ? Text(Msg::DummyByteWritten) : Text(Msg::DummyByteNotWritten));
 }
 
+} // namespace
+
 void StartRunMode(Window& w) {
     StartOperation(w, RunMode(w));
 }
@@ -142,18 +146,4 @@ void StopOnPress(Window& w) {
 void StopOnRelease(Window& w) {
     w.sensor.liveModeStopped = true;
     RestoreIdleControls(w);
-}
-
-} // namespace
-
-int CC_BTNRun(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return HandleControlEvent(w, panel, control, event, {.commit = &StartRunMode, .leftClick = &PressRun});
-}
-
-int CC_BTNStop(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return HandleControlEvent(
-        w, panel, control, event,
-        {.commit = &StopOnRelease, .leftClick = &StopOnPress, .keyPressAsLeftClick = true});
 }

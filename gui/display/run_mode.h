@@ -5,8 +5,14 @@
 
 struct Window;
 
-int CC_BTNRun(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CC_BTNStop(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+// RUN's press: the dummy frame, after the answer still awaited from a former run; its release starts run
+// mode.
+void PressRun(Window& w);
+void StartRunMode(Window& w);
+// STOP's press ends what runs on the line (the dummy frame follows in RS-232-Mode 2); its release enables
+// the start buttons again.
+void StopOnPress(Window& w);
+void StopOnRelease(Window& w);
 
 // Run mode, started by RUN's release: it runs until STOP, a time-out or a lost device ends it.
 QCoro::Task<> RunMode(Window& w);
@@ -16,4 +22,5 @@ QCoro::Task<> SendDummyFrameOnLine(Window& w);
 void RestoreIdleControls(Window& w);
 // A live mode's panel: its graph and its toggle shown, the other graphs and toggle hidden, the sensor
 // controls as the mode allows (the video graph: video mode) and the save-threshold button dimmed.
-void PrepareLivePanel(Window& w, int graph, int toggle);
+enum class LiveGraph { Roll, Video };
+void PrepareLivePanel(Window& w, LiveGraph graph);

@@ -10,6 +10,7 @@
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_pages.h"
 #include "gui/shell/control_events.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
@@ -32,7 +33,7 @@ constexpr int kProfileLineWidth = 2;
 const std::uint16_t* LiveThresholdLine(Window& w) {
     if (VideoThresholdMode(w) == 0)
         return w.video.videoThresholdLine;
-    if (tk::GetCtrlInt(w.shell.mainPanel, MAINPANEL_TOGGButtonRaw) == 1)
+    if (tk::GetCtrlInt(MainForm(w).rawButton) == 1)
         return w.video.thresholdPreview;
     return w.video.sensorThresholdCurve;
 }
@@ -122,7 +123,7 @@ void PlotProfile(Window& w, const std::uint16_t* profile, const std::uint16_t* l
 QCoro::Task<> VideoLoop(Window& w) {
     // TEACH and RESET would queue frames between the cycles' requests: the video mode's rule dims them with
     // RUN, VIDEO and GET.
-    PrepareLivePanel(w, MAINPANEL_GRAPHVideo, MAINPANEL_TOGGButtonRaw);
+    PrepareLivePanel(w, LiveGraph::Video);
     w.sensor.liveModeStopped = false;
     while (!w.sensor.liveModeStopped) {
         // The link of the port open now: a port that went away ends video mode as a time-out does.
@@ -156,17 +157,8 @@ QCoro::Task<> RefreshVideoProfile(Window& w) {
     }
 }
 
-namespace {
-
 void StartVideoMode(Window& w) {
     SelectMemoryTarget(w, MEMORY_RAM);
     w.video.videoDataSelector = 0;
     StartOperation(w, VideoLoop(w));
-}
-
-} // namespace
-
-int CC_BTNVideo(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return HandleControlEvent(w, panel, control, event, {.commit = &StartVideoMode});
 }

@@ -9,7 +9,8 @@
 
 struct Window;
 
-int CC_BTNVideo(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+// VIDEO's release: the memory choice goes to RAM and video mode starts.
+void StartVideoMode(Window& w);
 
 // The operation VIDEO's commit starts: run frame, then the blocks, cycle after cycle on the open port's
 // link until STOP, a run-frame time-out or another operation ends it (liveModeStopped or the link's stop).

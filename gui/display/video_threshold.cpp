@@ -8,6 +8,7 @@
 #include "gui/params/dependent_controls.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_pages.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
@@ -117,7 +118,7 @@ void RefreshProfileWhileDragging(Window& w) {
 
 void ApplyThresholdMode(Window& w) {
     const auto& p1 = w.sensor.params.para1;
-    const bool raw = tk::GetCtrlInt(w.shell.mainPanel, MAINPANEL_TOGGButtonRaw) == 1;
+    const bool raw = tk::GetCtrlInt(MainForm(w).rawButton) == 1;
     rules::Modes modes;
     modes.videoThdMode = VideoThresholdMode(w);
     ApplyDependentControls(w, rules::DecideDependentControls(rules::Trigger::ThresholdModeChosen, modes,

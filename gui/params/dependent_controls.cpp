@@ -3,6 +3,7 @@
 
 #include "gui/params/parameter_pages.h"
 #include "gui/recorder/recorder_panel.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
@@ -23,9 +24,11 @@ void ApplyDependentControls(Window& w, const rules::DependentControls& d) {
     dim({evaluationForm.upperToleranceInput, evaluationForm.lowerToleranceInput}, d.toleranceInputsDimmed);
     dim({evaluationForm.toleranceModeSelector}, d.toleranceModeDimmed);
     if (d.analogGroupVisible)
-        for (int ctrl : {MAINPANEL_AnalogOut, MAINPANEL_AnalogMax, MAINPANEL_AnalogMin, MAINPANEL_ButtonReset,
-                         MAINPANEL_AnalogExtra})
-            tk::SetCtrlVisible(main, ctrl, *d.analogGroupVisible);
+        for (QWidget* control :
+             {tk::CtrlWidget(main, MAINPANEL_AnalogOut), tk::CtrlWidget(main, MAINPANEL_AnalogMax),
+              tk::CtrlWidget(main, MAINPANEL_AnalogMin), static_cast<QWidget*>(MainForm(w).resetButton),
+              tk::CtrlWidget(main, MAINPANEL_AnalogExtra)})
+            tk::SetCtrlVisible(control, *d.analogGroupVisible);
     dim({signalForm.saveThresholdButton}, d.saveThresholdDimmed);
     dim({signalForm.curveSwitchSelector}, d.curveSwitchDimmed);
     dim({signalForm.powerSlider}, d.powerSliderDimmed);

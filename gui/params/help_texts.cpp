@@ -2,6 +2,7 @@
 #include "gui/shell/window.h"
 
 #include "gui/shell/connection_form.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
@@ -99,29 +100,29 @@ const HelpEntry kHelp[] = {
      "RS-232-MODE:\nDrop-Down function element to preset the\nworking mode of the serial rs232 "
      "data-transfer.\nSTATIC: PC or PLC initiates rs232 data-transfer.\nEXT-IN0-L/H: Data-transfer triggered "
      "by L/H-edge.\nCONTINUOUS: Continuous data-transfer, refresh each main-loop cycle."},
-    {"CC_BTNRun", 1, Anchor::RightEdge, 10, -10,
+    {"runButton", 1, Anchor::RightEdge, 10, -10,
      "RUN-BUTTON:\nStart the continuosly serial RS232-data-\ntransfer between PC and KORVA sensor...\nA "
      "frame of 16 meas.-values is transferred!"},
-    {"CC_BTNStop", 1, Anchor::RightEdge, 10, -10,
+    {"stopButton", 1, Anchor::RightEdge, 10, -10,
      "STOP-BUTTON:\nStops the serial RS232-data-transfer\nbetween PC and KORVA sensor."},
-    {"CC_BTNVideo", 1, Anchor::RightEdge, 10, -10,
+    {"videoButton", 1, Anchor::RightEdge, 10, -10,
      "VIDEO-BUTTON:\nTransfer video-signal (pixel information)\n= intensity profile at CCD-line, via\nserial "
      "communication interface to PC."},
-    {"CC_ButtonReset", 1, Anchor::RightEdge, 10, -10,
+    {"resetButton", 1, Anchor::RightEdge, 10, -10,
      "RESET-BUTTON:\nReset the actual maxima und minima\nvalues at the KORVA-hardware.\nNo software/hardware "
      "reset is done !"},
-    {"CC_TOGGButtonZoom", 1, Anchor::RightEdge, 10, -10,
+    {"zoomButton", 1, Anchor::RightEdge, 10, -10,
      "ZOOM-TOGGLE-BUTTON:\nActivate / Deactivate automatic\nzoom function for y-axis of "
      "\nmeasurement-values. RUN-mode"},
-    {"CC_TOGGBTNConnect", 1, Anchor::RightEdge, 10, -55,
+    {"connectButton", 1, Anchor::RightEdge, 10, -55,
      "CONNECT-BUTTON:\nOpens a popup-window to preset some\nsettings for the serial rs232 data-transfer"},
     {"sendButton", 1, Anchor::RightEdge, 20, -20,
      "SEND-BUTTON:\nSend parameter-frame to EEPROM- or\nRAM-memory of the KORVA-sensor!"},
     {"getButton", 1, Anchor::RightEdge, 20, -20,
      "GET-BUTTON:\nGet parameter-frame of KORVA sensor\nfrom EEPROM- or RAM-memory ..."},
-    {"CC_NEDITEdgeLeft", 1, Anchor::RightEdge, 10, -20,
+    {"evalBeginInput", 1, Anchor::RightEdge, 10, -20,
      "E-BEG:\nSet evaluation begin at the KORVA sensor\nEvaluation starts with this pixel ..."},
-    {"CC_NEDITEdgeRight", 1, Anchor::LeftMinusWidth, -100, -20,
+    {"evalEndInput", 1, Anchor::LeftMinusWidth, -100, -20,
      "E-END:\nSet evaluation end at the KORVA sensor\nEvaluation ends with this pixel ..."},
     {"CC_GRAPHRaw", 2, Anchor::RollGraph, 80, 40,
      "ROLL-GRAPH-WINDOW:\nVisualizes the actual measurement value\nin pixel. The Graph is displayed in "
@@ -201,8 +202,8 @@ bool RequestHelp(Window& w, int panel, int control) {
         break;
     }
     const int top = pt + r.top + e->dy;
-    QWidget* box = e->box == 1   ? tk::CtrlWidget(w.shell.mainPanel, MAINPANEL_HelpText1)
-                   : e->box == 2 ? tk::CtrlWidget(w.shell.mainPanel, MAINPANEL_HelpText2)
+    QWidget* box = e->box == 1   ? MainForm(w).helpBox1
+                   : e->box == 2 ? MainForm(w).helpBox2
                                  : static_cast<QWidget*>(ConnectionForm(w).helpBox);
     // A box that shows another control's help moves to this one and stays; only a second right click on
     // the same control hides it.
@@ -216,23 +217,6 @@ bool RequestHelp(Window& w, int panel, int control) {
     return true;
 }
 
-namespace {
-
-int HideBox(int panel, int control, int event) {
-    if (event == tk::EVENT_LEFT_CLICK || event == tk::EVENT_RIGHT_CLICK)
-        tk::SetCtrlVisible(panel, control, false);
-    return 0;
-}
-
-} // namespace
-
-int CC_HelpText1(int panel, int control, int event, void*, int, int) {
-    return HideBox(panel, control, event);
-}
-int CC_HelpText2(int panel, int control, int event, void*, int, int) {
-    return HideBox(panel, control, event);
-}
-
 int HelpOnlyCallback(int panel, int control, int event, void* callbackData, int, int) {
     Window& w = WindowOf(callbackData);
     if (event == tk::EVENT_RIGHT_CLICK)
@@ -241,9 +225,6 @@ int HelpOnlyCallback(int panel, int control, int event, void* callbackData, int,
 }
 
 void RegisterHelpCallbacks() {
-    tk::RegisterCallback("CC_HelpText1", &CC_HelpText1);
-    tk::RegisterCallback("CC_HelpText2", &CC_HelpText2);
-    // Controls whose behaviour comes later still explain themselves on a right click.
     for (const HelpEntry& e : kHelp)
-        tk::RegisterCallbackIfAbsent(e.callback, &HelpOnlyCallback);
+        tk::RegisterCallback(e.callback, &HelpOnlyCallback);
 }

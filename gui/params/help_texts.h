@@ -9,8 +9,6 @@ bool RequestHelp(Window& w, int panel, int control);
 // The help text of a control, by its callback name ("" when it has none).
 std::string HelpTextFor(Window& w, const std::string& callback);
 
-int CC_HelpText1(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CC_HelpText2(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 // A callback that only answers right clicks with the help text.
 int HelpOnlyCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 // Registers the help boxes' callbacks and a help-only callback for every control not yet registered.

@@ -4,6 +4,7 @@
 #include "gui/params/parameter_pages.h"
 #include "gui/procedures/calibration_panel.h"
 #include "gui/recorder/recorder_panel.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
@@ -28,8 +29,8 @@ template <auto Control> QWidget* OnCalibrationPage(Window& w) {
 template <auto Control> QWidget* OnRecorderPage(Window& w) {
     return w.recorderPage->form().*Control;
 }
-template <int Control> QWidget* OnMainPanel(Window& w) {
-    return tk::CtrlWidget(w.shell.mainPanel, Control);
+template <auto Control> QWidget* OnMainPanel(Window& w) {
+    return MainForm(w).*Control;
 }
 
 using Evaluation = Ui::EvaluationPage;
@@ -64,8 +65,8 @@ const FieldBinding kBindings[] = {
     {Wide(&Para1::umSlope), &OnCalibrationPage<&Calibration::slopeInput>, Conversion::Slope},
     {Wide(&Para1::umSlopeWidth), &OnCalibrationPage<&Calibration::widthSlopeDisplay>, Conversion::Slope},
     {P1(&Para1::rs232Mode), &OnRecorderPage<&Recorder::transferModeSelector>},
-    {P0(&Para0::evalBegin), &OnMainPanel<MAINPANEL_NEDITEdgeLeft>, Conversion::Plain, kCorrected},
-    {P0(&Para0::evalEnd), &OnMainPanel<MAINPANEL_NEDITEdgeRight>, Conversion::Plain, kCorrected},
+    {P0(&Para0::evalBegin), &OnMainPanel<&Ui::MainPanel::evalBeginInput>, Conversion::Plain, kCorrected},
+    {P0(&Para0::evalEnd), &OnMainPanel<&Ui::MainPanel::evalEndInput>, Conversion::Plain, kCorrected},
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "gui/params/memory_target.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_transfer.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/sensor_controls.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
@@ -21,38 +22,29 @@
 
 // ---- evaluation window --------------------------------------------------------------------------------
 
-int CC_NEDITEdgeLeft(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    if (event == tk::EVENT_RIGHT_CLICK) {
-        RequestHelp(w, panel, control);
-    } else if (event == tk::EVENT_COMMIT) {
-        std::uint16_t v = tk::GetCtrlU16(panel, control);
-        if (auto bounded =
-                params::BoundEvalBegin(v, w.sensor.profile.evalWindowMin, w.sensor.profile.evalWindowMax)) {
-            v = *bounded;
-            w.sensor.params.para0.evalBegin = v;
-        }
-        tk::SetCtrlInt(panel, control, v);
-        tk::SetGraphCursor(panel, MAINPANEL_EvaluationGraph, 2, v, 1.0);
+namespace {
+
+// The evaluation window's begin or end as the user entered it: the number is corrected into the profile's
+// window and kept, and the graph's cursor follows it.
+void EvalEdgeEntered(Window& w, QSpinBox* input, std::uint16_t params::Para0::*field, int cursor,
+                     std::optional<std::uint16_t> (*bound)(std::uint16_t, std::uint16_t, std::uint16_t)) {
+    std::uint16_t v = tk::GetCtrlU16(input);
+    if (auto bounded = bound(v, w.sensor.profile.evalWindowMin, w.sensor.profile.evalWindowMax)) {
+        v = *bounded;
+        w.sensor.params.para0.*field = v;
     }
-    return 0;
+    tk::SetCtrlInt(input, v);
+    tk::SetGraphCursor(w.shell.mainPanel, MAINPANEL_EvaluationGraph, cursor, v, 1.0);
 }
 
-int CC_NEDITEdgeRight(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    if (event == tk::EVENT_RIGHT_CLICK) {
-        RequestHelp(w, panel, control);
-    } else if (event == tk::EVENT_COMMIT) {
-        std::uint16_t v = tk::GetCtrlU16(panel, control);
-        if (auto bounded =
-                params::BoundEvalEnd(v, w.sensor.profile.evalWindowMin, w.sensor.profile.evalWindowMax)) {
-            v = *bounded;
-            w.sensor.params.para0.evalEnd = v;
-        }
-        tk::SetCtrlInt(panel, control, v);
-        tk::SetGraphCursor(panel, MAINPANEL_EvaluationGraph, 3, v, 1.0);
-    }
-    return 0;
+} // namespace
+
+void EvalBeginEntered(Window& w) {
+    EvalEdgeEntered(w, MainForm(w).evalBeginInput, &params::Para0::evalBegin, 2, &params::BoundEvalBegin);
+}
+
+void EvalEndEntered(Window& w) {
+    EvalEdgeEntered(w, MainForm(w).evalEndInput, &params::Para0::evalEnd, 3, &params::BoundEvalEnd);
 }
 
 // ---- SEND and GET -------------------------------------------------------------------------------------
@@ -190,10 +182,4 @@ void GetParameters(Window& w) {
         ShowStatusLine(w, kNoSensorText);
     else
         StartOperation(w, GetBothFrames(w, target, {}));
-}
-
-void RegisterParameterCallbacks() {
-    tk::RegisterCallback("CC_NEDITEdgeLeft", &CC_NEDITEdgeLeft);
-    tk::RegisterCallback("CC_NEDITEdgeRight", &CC_NEDITEdgeRight);
-    // The other parameter controls only explain themselves; the help fallback gives them their right click.
 }

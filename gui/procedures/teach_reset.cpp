@@ -80,8 +80,3 @@ void TeachSetPoint(Window& w) {
 void ResetExtremes(Window& w) {
     StartOperation(w, ResetExtremesOnLine(w));
 }
-
-int CC_ButtonReset(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return HandleControlEvent(w, panel, control, event, {.commit = &ResetExtremes});
-}

@@ -5,7 +5,5 @@
 
 struct Window;
 
-int CC_ButtonReset(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-
 void TeachSetPoint(Window& w);
 void ResetExtremes(Window& w);

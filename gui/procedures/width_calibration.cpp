@@ -9,6 +9,7 @@
 #include "gui/params/parameter_pages.h"
 #include "gui/procedures/calibration_view.h"
 #include "gui/procedures/procedure_state.h"
+#include "gui/shell/page_switch.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
@@ -164,9 +165,7 @@ QCoro::Task<> SaveCalibrationValues(Window& w) {
 }
 
 void ShowFirstParameterPage(Window& w) {
-    const int main = w.shell.mainPanel;
-    tk::CallCtrlCallback(main, MAINPANEL_TOGGBTN_Para1, tk::EVENT_LEFT_CLICK);
-    tk::CallCtrlCallback(main, MAINPANEL_TOGGBTN_Para1, tk::EVENT_COMMIT);
+    ShowPage(w, Page::Evaluation);
 }
 
 // Ends a running loop before the exit goes out.

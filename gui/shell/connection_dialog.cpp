@@ -8,6 +8,7 @@
 #include "gui/shell/connection_form.h"
 #include "gui/shell/connection_panel.h"
 #include "gui/shell/control_refresh.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/sensor_connection.h"
 #include "gui/shell/settings.h"
 #include "gui/shell/shell_state.h"
@@ -18,7 +19,6 @@
 #include "ui/panel_ids.h"
 
 #include <QLineEdit>
-#include <QMouseEvent>
 
 #include <utility>
 
@@ -57,7 +57,7 @@ void SetFieldVisibility(Window& w, int type) {
 
 void CloseDialog(Window& w) {
     tk::SetCtrlVisible(ConnectionForm(w).helpBox, false);
-    tk::SetCtrlInt(w.shell.mainPanel, MAINPANEL_TOGGBTNConnect, 0);
+    tk::SetCtrlInt(MainForm(w).connectButton, 0);
     tk::HidePanel(Dialog(w));
 }
 
@@ -220,32 +220,14 @@ void SettingsEdited(Window& w) {
 
 } // namespace
 
-// The main window's CONNECT toggle ends a running live mode on its press and opens the dialog on its release;
-// it stays on while the dialog is open.
-int CC_TOGGBTNConnect(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    switch (event) {
-    case tk::EVENT_LEFT_CLICK:
-        EndLiveMode(w);
-        break;
-    case tk::EVENT_RIGHT_CLICK:
-        RequestHelp(w, panel, control);
-        break;
-    case tk::EVENT_COMMIT: {
-        const int value = tk::GetCtrlInt(panel, control);
-        tk::SetCtrlInt(panel, control, 1);
-        if (value != 0)
-            OpenDialog(w);
-        break;
-    }
-    default:
-        break;
-    }
-    return 0;
-}
-
-void RegisterConnectionDialogCallbacks() {
-    tk::RegisterCallback("CC_TOGGBTNConnect", &CC_TOGGBTNConnect);
+// The main window's CONNECT toggle: its press ends a running live mode (EndLiveMode), its release opens the
+// dialog; it stays on while the dialog is open.
+void OpenConnectionDialog(Window& w) {
+    QAbstractButton* toggle = MainForm(w).connectButton;
+    const bool wasOff = tk::GetCtrlInt(toggle) != 0;
+    tk::SetCtrlInt(toggle, 1);
+    if (wasOff)
+        OpenDialog(w);
 }
 
 // ---- the dialog's panel -------------------------------------------------------------------------------
@@ -296,19 +278,7 @@ void ConnectionSettingsDialog::wireUserActions() {
                 SettingsEdited(window);
             }));
     // A click on the help box hides it.
-    ui_.helpBox->installEventFilter(this);
-}
-
-bool ConnectionSettingsDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui_.helpBox && event->type() == QEvent::MouseButtonPress) {
-        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
-        if (button == Qt::LeftButton || button == Qt::RightButton) {
-            const tk::UserActionScope counted;
-            ui_.helpBox->hide();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    tk::HideOnClick(ui_.helpBox);
 }
 
 std::vector<QWidget*> ConnectionSettingsDialog::controls() const {

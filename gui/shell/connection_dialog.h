@@ -20,9 +20,6 @@ class ConnectionSettingsDialog : public QWidget {
     // The controls that get help, key activation and a place in the keyboard order from the window.
     std::vector<QWidget*> controls() const;
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     void wireUserActions();
 
@@ -30,5 +27,6 @@ class ConnectionSettingsDialog : public QWidget {
     Ui::ConnectionDialog ui_;
 };
 
-// The main window's CONNECT toggle, which opens the dialog.
-void RegisterConnectionDialogCallbacks();
+// The release of the main window's CONNECT toggle: opens the dialog, and keeps the toggle on while it is
+// open.
+void OpenConnectionDialog(Window& w);

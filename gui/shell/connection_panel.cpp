@@ -4,6 +4,7 @@
 #include "core/port_address.h"
 #include "core/status_texts.h"
 #include "gui/shell/connection_form.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/sensor_link.h"
@@ -17,7 +18,7 @@ bool ValidPort(int port) {
 }
 
 bool SensorControlsEnabled(Window& w) {
-    return !tk::IsCtrlDimmed(w.shell.mainPanel, MAINPANEL_BTNRun);
+    return !tk::IsCtrlDimmed(MainForm(w).runButton);
 }
 
 } // namespace
@@ -222,7 +223,7 @@ void TakeSavedValuesFromControls(Window& w) {
 
 void ShowConnectDialogAfterFailedEcho(Window& w) {
     const bool wasOpen = tk::IsPanelVisible(w.shell.connectPanel);
-    tk::SetCtrlInt(w.shell.mainPanel, MAINPANEL_TOGGBTNConnect, 1);
+    tk::SetCtrlInt(MainForm(w).connectButton, 1);
     SetAcceptDimmed(w, true);
     if (!wasOpen) {
         ShowServerOfPortInUse(w);

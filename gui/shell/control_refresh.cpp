@@ -11,6 +11,7 @@
 #include "gui/params/dependent_controls.h"
 #include "gui/params/param_state.h"
 #include "gui/shell/connection_form.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
@@ -54,8 +55,8 @@ void RefreshDependentControls(Window& w) {
         QWidget* box;
         const char* text;
         bool place;
-    } const boxes[] = {{tk::CtrlWidget(main, MAINPANEL_HelpText1), "HELPTEXT1", true},
-                       {tk::CtrlWidget(main, MAINPANEL_HelpText2), "HELPTEXT2", true},
+    } const boxes[] = {{MainForm(w).helpBox1, "HELPTEXT1", true},
+                       {MainForm(w).helpBox2, "HELPTEXT2", true},
                        {ConnectionForm(w).helpBox, "HELPTEXT3", false}};
     for (const auto& box : boxes) { // 11
         if (box.place)

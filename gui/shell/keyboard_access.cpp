@@ -1,6 +1,7 @@
 #include "gui/shell/keyboard_access.h"
 #include "gui/shell/window.h"
 
+#include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
@@ -88,8 +89,8 @@ const std::map<std::string, QString> kNames = {
     {"CC_GRAPHData", "Data graph"},
     {"StatusLine", "Status line"},
     {"statusLine", "Status line"},
-    {"CC_HelpText1", "Help text"},
-    {"CC_HelpText2", "Help text"},
+    {"helpBox1", "Help text"},
+    {"helpBox2", "Help text"},
     {"stepsTextBox", "Calibration steps"},
     {"objectiveTypeSelector", "Objective type"},
     {"fileNameBox", "Recorder file name"},
@@ -256,8 +257,7 @@ void ArrangeKeyboardAccess(Window& w) {
     if (dialog) {
         std::vector<QWidget*> dialogChain;
         AppendReadingOrder(dialog, dialogChain);
-        auto at = std::find(chain.begin(), chain.end(),
-                            tk::CtrlWidget(w.shell.mainPanel, MAINPANEL_TOGGBTNConnect));
+        auto at = std::find(chain.begin(), chain.end(), MainForm(w).connectButton);
         chain.insert(at == chain.end() ? at : at + 1, dialogChain.begin(), dialogChain.end());
     }
     for (std::size_t i = 1; i < chain.size(); ++i)

@@ -2,10 +2,20 @@
 #include "gui/shell/window.h"
 
 #include "core/memory_target.h"
+#include "gui/display/graph_view.h"
+#include "gui/display/run_mode.h"
+#include "gui/display/video_mode.h"
 #include "gui/params/memory_target.h"
 #include "gui/params/parameter_controls.h"
+#include "gui/procedures/teach_reset.h"
+#include "gui/shell/connection_dialog.h"
 #include "gui/shell/main_form.h"
+#include "gui/shell/page_switch.h"
+#include "gui/shell/sensor_connection.h"
 #include "gui/toolkit/toolkit.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 const Ui::MainPanel& MainForm(Window& w) {
     return w.mainWindow->form();
@@ -16,14 +26,31 @@ MainPanel::MainPanel(Window& window) : window_(window) {
     wireUserActions();
 }
 
-// GET ends what the sensor does on its press and reads on its release. The three memory buttons act as one
-// choice; a click on the one already chosen keeps it. Values the program sets raise none of these: the window
-// sets them with the signals blocked.
+// Where the protocol needs press and release apart, `pressed` (a mouse press, Space, or the click that
+// Return and Enter make) ends what runs on the line and `clicked` acts. Values the program sets raise none
+// of these: the window sets them with the signals blocked.
 void MainPanel::wireUserActions() {
     Window& w = window_;
-    connect(ui_.sendButton, &QAbstractButton::clicked, this, tk::CountedAction(w, &SendParameters));
-    connect(ui_.getButton, &QAbstractButton::pressed, this, tk::CountedAction(w, &PrepareGettingParameters));
-    connect(ui_.getButton, &QAbstractButton::clicked, this, tk::CountedAction(w, &GetParameters));
+    const auto onUser = [this, &w](QAbstractButton* button, auto signal, void (*action)(Window&)) {
+        connect(button, signal, this, tk::CountedAction(w, action));
+    };
+    onUser(ui_.runButton, &QAbstractButton::pressed, &PressRun);
+    onUser(ui_.runButton, &QAbstractButton::clicked, &StartRunMode);
+    onUser(ui_.stopButton, &QAbstractButton::pressed, &StopOnPress);
+    onUser(ui_.stopButton, &QAbstractButton::clicked, &StopOnRelease);
+    onUser(ui_.videoButton, &QAbstractButton::clicked, &StartVideoMode);
+    onUser(ui_.resetButton, &QAbstractButton::clicked, &ResetExtremes);
+    // ZOOM's state is read by the roll graph at its next sample; RAW flattens the threshold lines at once.
+    onUser(ui_.rawButton, &QAbstractButton::clicked, &FlattenThresholdLines);
+    onUser(ui_.connectButton, &QAbstractButton::pressed, &EndLiveMode);
+    onUser(ui_.connectButton, &QAbstractButton::clicked, &OpenConnectionDialog);
+    // Any other key on STOP stops as its press does.
+    ui_.stopButton->installEventFilter(this);
+
+    onUser(ui_.sendButton, &QAbstractButton::clicked, &SendParameters);
+    onUser(ui_.getButton, &QAbstractButton::pressed, &PrepareGettingParameters);
+    onUser(ui_.getButton, &QAbstractButton::clicked, &GetParameters);
+    // The three memory buttons act as one choice; a click on the one already chosen keeps it.
     const struct {
         QAbstractButton* button;
         int target;
@@ -33,8 +60,60 @@ void MainPanel::wireUserActions() {
         connect(t.button, &QAbstractButton::clicked, this,
                 tk::CountedAction(
                     w, [target = t.target](Window& window) { SelectMemoryTarget(window, target); }));
+
+    // The evaluation window's inputs take a number when its entry is finished (keyboard tracking is off).
+    connect(ui_.evalBeginInput, &QSpinBox::valueChanged, this, tk::CountedAction(w, &EvalBeginEntered));
+    connect(ui_.evalEndInput, &QSpinBox::valueChanged, this, tk::CountedAction(w, &EvalEndEntered));
+
+    const struct {
+        QAbstractButton* button;
+        Page page;
+    } pages[] = {{ui_.evaluationPageButton, Page::Evaluation},
+                 {ui_.signalPageButton, Page::Signal},
+                 {ui_.recorderPageButton, Page::Recorder},
+                 {ui_.calibrationPageButton, Page::Calibration}};
+    for (const auto& p : pages) {
+        connect(p.button, &QAbstractButton::pressed, this,
+                tk::CountedAction(
+                    w, [button = p.button](Window& window) { ReleaseOtherPageButtons(window, button); }));
+        connect(p.button, &QAbstractButton::clicked, this,
+                tk::CountedAction(w, [page = p.page](Window& window) { ShowPage(window, page); }));
+    }
+
+    // A click on a help box hides it.
+    for (QWidget* box : {static_cast<QWidget*>(ui_.helpBox1), static_cast<QWidget*>(ui_.helpBox2)})
+        tk::HideOnClick(box);
+}
+
+bool MainPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_.stopButton && event->type() == QEvent::KeyPress && ui_.stopButton->isEnabled()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool pressesTheButton = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (!pressesTheButton && key != Qt::Key_F1) {
+            const tk::UserActionScope counted;
+            StopOnPress(window_);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 std::vector<QWidget*> MainPanel::controls() const {
-    return {ui_.sendButton, ui_.getButton, ui_.ramButton, ui_.eepromButton, ui_.fileButton};
+    return {ui_.evaluationPageButton,
+            ui_.signalPageButton,
+            ui_.recorderPageButton,
+            ui_.calibrationPageButton,
+            ui_.evalBeginInput,
+            ui_.zoomButton,
+            ui_.rawButton,
+            ui_.evalEndInput,
+            ui_.runButton,
+            ui_.stopButton,
+            ui_.videoButton,
+            ui_.connectButton,
+            ui_.resetButton,
+            ui_.sendButton,
+            ui_.getButton,
+            ui_.ramButton,
+            ui_.eepromButton,
+            ui_.fileButton};
 }

@@ -1,7 +1,6 @@
 // The main window's panel: the logo header, the page buttons, the measurement displays and graphs, the
-// live-mode and parameter buttons and the status line; the pages and the connection dialog lie on it. SEND,
-// GET and the memory they use are wired here; the other controls are still reached by the ids their form
-// gives them and act through the callbacks named after them.
+// live-mode and parameter buttons and the status line; the pages and the connection dialog lie on it. Its
+// buttons and inputs are wired here; the displays and graphs are shown by the window's code.
 #pragma once
 #include "ui_main_panel.h"
 
@@ -22,6 +21,9 @@ class MainPanel : public QWidget {
     // The controls it wires itself, which get help, key activation and a place in the keyboard order from
     // the window.
     std::vector<QWidget*> controls() const;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void wireUserActions();

@@ -23,10 +23,9 @@ void ApplySensorControls(Window& w, rules::Activity activity) {
                                          : w.shell.sensorControlsDimmed ? rules::Connection::Refused
                                                                         : rules::Connection::Identified;
     const rules::SensorControls dim = rules::DecideSensorControls(connection, activity);
-    const int main = w.shell.mainPanel;
-    tk::SetCtrlDimmed(main, MAINPANEL_BTNRun, dim.run);
-    tk::SetCtrlDimmed(main, MAINPANEL_BTNVideo, dim.video);
-    tk::SetCtrlDimmed(main, MAINPANEL_ButtonReset, dim.reset);
+    tk::SetCtrlDimmed(MainForm(w).runButton, dim.run);
+    tk::SetCtrlDimmed(MainForm(w).videoButton, dim.video);
+    tk::SetCtrlDimmed(MainForm(w).resetButton, dim.reset);
     tk::SetCtrlDimmed(SignalForm(w).teachButton, dim.teach);
     tk::SetCtrlDimmed(MainForm(w).sendButton, dim.send);
     tk::SetCtrlDimmed(MainForm(w).getButton, dim.get);

@@ -1,7 +1,6 @@
 #include "gui/shell/shell.h"
 #include "gui/shell/window.h"
 
-#include "gui/display/display_callbacks.h"
 #include "gui/display/video_mode.h"
 #include "gui/display/video_state.h"
 #include "gui/params/control_limits.h"
@@ -12,7 +11,6 @@
 #include "gui/params/parameter_display.h"
 #include "gui/params/signal_page.h"
 #include "gui/procedures/calibration_panel.h"
-#include "gui/procedures/procedure_callbacks.h"
 #include "gui/procedures/procedure_state.h"
 #include "gui/recorder/data_recorder.h"
 #include "gui/recorder/recorder_panel.h"
@@ -23,6 +21,7 @@
 #include "gui/shell/connection_panel.h"
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/keyboard_access.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/main_panel.h"
 #include "gui/shell/sensor_connection.h"
 #include "gui/shell/sensor_controls.h"
@@ -160,7 +159,7 @@ void PlaceAndShowPanels(Window& w) {
     tk::DisplayPanel(w.shell.paraPanel1);
     ArrangeKeyboardAccess(w);
     tk::SetActivePanel(w.shell.mainPanel);
-    tk::SetActiveCtrl(w.shell.mainPanel, MAINPANEL_BTNStop);
+    MainForm(w).stopButton->setFocus(Qt::OtherFocusReason);
 }
 
 void ShutdownApplication(Window& w) {
@@ -215,60 +214,6 @@ int CC_PANEL(int panel, int event, void* callbackData, int /*eventData1*/, int /
     return 0;
 }
 
-// ---- page toggles -------------------------------------------------------------------------------------
-
-namespace {
-
-struct Page {
-    int button;
-    int ShellState::*panel;
-};
-
-const Page kPages[] = {{MAINPANEL_TOGGBTN_Para1, &ShellState::paraPanel1},
-                       {MAINPANEL_TOGGBTN_Para2, &ShellState::paraPanel2},
-                       {MAINPANEL_TOGGBTN_Recorder, &ShellState::recorderPanel},
-                       {MAINPANEL_TOGGBTN_Calib, &ShellState::calibPanel}};
-
-int TogglePage(const Window& w, int panel, int control, int event) {
-    if (event == tk::EVENT_LEFT_CLICK) {
-        for (const Page& page : kPages)
-            if (page.button != control)
-                tk::SetCtrlInt(panel, page.button, 0);
-    } else if (event == tk::EVENT_COMMIT) {
-        tk::SetCtrlInt(panel, control, 1);
-        for (const Page& page : kPages)
-            if (page.button != control)
-                tk::HidePanel(w.shell.*page.panel);
-        for (const Page& page : kPages)
-            if (page.button == control)
-                tk::DisplayPanel(w.shell.*page.panel);
-    }
-    return 0;
-}
-
-} // namespace
-
-int CC_TOGGBTN_Para1(int panel, int control, int event, void* callbackData, int, int) {
-    return TogglePage(WindowOf(callbackData), panel, control, event);
-}
-int CC_TOGGBTN_Para2(int panel, int control, int event, void* callbackData, int, int) {
-    return TogglePage(WindowOf(callbackData), panel, control, event);
-}
-int CC_TOGGBTN_Recorder(int panel, int control, int event, void* callbackData, int, int) {
-    return TogglePage(WindowOf(callbackData), panel, control, event);
-}
-int CC_TOGGBTN_Calib(int panel, int control, int event, void* callbackData, int, int) {
-    return TogglePage(WindowOf(callbackData), panel, control, event);
-}
-
 void RegisterAllCallbacks() {
-    tk::RegisterCallback("CC_TOGGBTN_Para1", &CC_TOGGBTN_Para1);
-    tk::RegisterCallback("CC_TOGGBTN_Para2", &CC_TOGGBTN_Para2);
-    tk::RegisterCallback("CC_TOGGBTN_Recorder", &CC_TOGGBTN_Recorder);
-    tk::RegisterCallback("CC_TOGGBTN_Calib", &CC_TOGGBTN_Calib);
-    RegisterParameterCallbacks();
-    RegisterDisplayCallbacks();
-    RegisterConnectionDialogCallbacks();
-    RegisterProcedureCallbacks();
-    RegisterHelpCallbacks(); // last: gives every remaining control with a help text its right click
+    RegisterHelpCallbacks();
 }

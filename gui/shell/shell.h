@@ -22,8 +22,3 @@ void ShutdownApplication(Window& w);
 void RegisterAllCallbacks();
 
 int CC_PANEL(int panel, int event, void* callbackData, int eventData1, int eventData2);
-int CC_TOGGBTN_Para1(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CC_TOGGBTN_Para2(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CC_TOGGBTN_Recorder(int panel, int control, int event, void* callbackData, int eventData1,
-                        int eventData2);
-int CC_TOGGBTN_Calib(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -187,6 +187,9 @@ void DiscardComboBox(QWidget* control);
 bool IsComboBox(QWidget* control);
 Rect GetCtrlRect(const QWidget* panelWidget, QWidget* control);
 
+// A help box: a left or right click on it hides it, as one counted user action.
+void HideOnClick(QWidget* box);
+
 // ---- event loop and time (toolkit_input.cpp) --------------------------------------------------------------
 int RunUserInterface();
 void QuitUserInterface(int code);

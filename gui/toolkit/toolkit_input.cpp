@@ -156,7 +156,26 @@ InputFilter* Filter() {
     return filter;
 }
 
+class HideOnClickFilter : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() != QEvent::MouseButtonPress)
+            return false;
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(ev)->button();
+        if (button != Qt::LeftButton && button != Qt::RightButton)
+            return false;
+        const UserActionScope counted;
+        static_cast<QWidget*>(obj)->hide();
+        return true;
+    }
+};
+
 } // namespace
+
+void HideOnClick(QWidget* box) {
+    box->installEventFilter(new HideOnClickFilter(box));
+}
 
 void Tag(QWidget* w, int panel, int control) {
     w->setProperty("tkPanel", panel);

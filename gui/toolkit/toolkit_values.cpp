@@ -210,7 +210,7 @@ void SetCtrlString(QWidget* w, const std::string& text) {
         edit->setCursorPosition(0);
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(t);
-        if (label->property("autoSize").toBool() || label->objectName().startsWith("CC_HelpText")) {
+        if (label->property("autoSize").toBool()) {
             label->adjustSize();
             AdoptSize(label);
         }

@@ -109,13 +109,16 @@ class CliTest : public testing::Test {
     QTemporaryDir dir;
 };
 
-// A sensor behind a network serial server, raw and RFC 2217: ser2net in front of the simulator.
+// A sensor behind a network serial server, raw and RFC 2217: ser2net in front of the simulator. Each protocol
+// has a server and sensor of its own: ser2net may still hold the device of a connection just closed when the
+// next one comes, and turns that one away.
 TEST_F(CliTest, SensorBehindANetworkServerIsIdentifiedAndRead) {
-    SimProcess sim({"--no-line-time"});
-    ASSERT_TRUE(sim.started()) << sim.error();
-    Ser2netProcess server(sim.linkPath());
-    ASSERT_TRUE(server.started()) << server.error();
-    for (const std::string& url : {server.rfc2217Url(), server.rawUrl()}) {
+    for (const bool rfc2217 : {true, false}) {
+        SimProcess sim({"--no-line-time"});
+        ASSERT_TRUE(sim.started()) << sim.error();
+        Ser2netProcess server(sim.linkPath());
+        ASSERT_TRUE(server.started()) << server.error();
+        const std::string url = rfc2217 ? server.rfc2217Url() : server.rawUrl();
         SCOPED_TRACE(url);
         const QString port = QString::fromStdString(url);
         const CliRun identify = RunCli(Args({"identify", "--port", port}));
@@ -123,11 +126,13 @@ TEST_F(CliTest, SensorBehindANetworkServerIsIdentifiedAndRead) {
         const CliRun get = RunCli(Args({"get", "--from", "ram", "--port", port}));
         EXPECT_EQ(get.exit, 0) << get.err.toStdString();
         EXPECT_TRUE(get.out.contains("Teach-Value = 512\r\n")) << get.out.toStdString();
+        if (!rfc2217)
+            continue;
+        server.kill();
+        const CliRun gone = RunCli(Args({"identify", "--port", port}));
+        EXPECT_EQ(gone.exit, 3) << "no answer: the server is not there";
+        EXPECT_FALSE(gone.err.isEmpty());
     }
-    server.kill();
-    const CliRun gone = RunCli(Args({"identify", "--port", QString::fromStdString(server.rfc2217Url())}));
-    EXPECT_EQ(gone.exit, 3) << "no answer: the server is not there";
-    EXPECT_FALSE(gone.err.isEmpty());
 }
 
 TEST_F(CliTest, EditedValueSentToRamIsTheOneFieldThatDiffers) {

@@ -144,7 +144,7 @@ TEST_P(BadSettingsFile, StartsWithTheValuesInRangeAndDefaultsForTheRest) {
     EXPECT_EQ(W().sensor.portNumber, c.port);
     EXPECT_EQ(W().sensor.baudIndex, c.baudIndex);
     EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().portNumberInput), c.port);
-    EXPECT_TRUE(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNRun)->window()->isVisible());
+    EXPECT_TRUE(MainForm().runButton->window()->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadSettingsFile, testing::ValuesIn(kSettingsFiles),

@@ -43,7 +43,7 @@ class ConnectionDialog : public ToolFixture {
         EXPECT_TRUE(WaitForOperations());
     }
     static void ClickConnect() {
-        Click(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect);
+        Click(MainForm().connectButton);
         EXPECT_TRUE(WaitForOperations());
     }
     // The user sets the port number (arrows or typing, then leaving the field).
@@ -57,7 +57,7 @@ class ConnectionDialog : public ToolFixture {
     static std::string DialogStatus() { return tk::GetCtrlString(ConnectionForm().statusLine); }
     static bool AcceptDimmed() { return tk::IsCtrlDimmed(ConnectionForm().acceptButton); }
     static bool DialogOpen() { return tk::IsPanelVisible(Dlg()); }
-    static bool SensorControlsDimmed() { return tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_BTNRun); }
+    static bool SensorControlsDimmed() { return tk::IsCtrlDimmed(MainForm().runButton); }
     static std::vector<std::uint8_t> Commands(const std::vector<Bytes>& frames) {
         std::vector<std::uint8_t> out;
         for (const Bytes& f : frames)
@@ -109,7 +109,7 @@ TEST_F(ConnectionDialog, SensorAtAnotherRateTimesOutThenItsRateConnectsAndAccept
     // Settings at 19200, sensor at 115200: the start-up echo gets no answer and the dialog opens.
     StartTool({"--baud", "115200"}, true, "[CONNECTION]\r\nCOM Port = 1\r\nBaudrate = 1\r\n");
     ASSERT_TRUE(DialogOpen());
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), 1);
+    EXPECT_EQ(tk::GetCtrlInt(MainForm().connectButton), 1);
 
     // Another attempt at the same rate: echo time-out again, the dialog stays.
     ClickDialog(ConnectionForm().tryToConnectButton);
@@ -127,7 +127,7 @@ TEST_F(ConnectionDialog, SensorAtAnotherRateTimesOutThenItsRateConnectsAndAccept
 
     ClickDialog(ConnectionForm().acceptButton);
     EXPECT_FALSE(DialogOpen());
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), 0);
+    EXPECT_EQ(tk::GetCtrlInt(MainForm().connectButton), 0);
     EXPECT_EQ(W().sensor.baudIndex, 4);
     const std::string text = ReadAll(SettingsPath());
     EXPECT_EQ(text.rfind("[CONNECTION]\r\nCOM Port = 1\r\nBAUDRATE = 4\r\n", 0), 0u) << text;
@@ -158,10 +158,10 @@ TEST_F(ConnectionDialog, ToolStartedWithoutSensorConnectsOnceTheSimulatorAppears
     EXPECT_EQ(DialogStatus(), "No serial port found");
     EXPECT_EQ(tk::GetCtrlString(ConnectionForm().deviceHint),
               "The device does not exist: pick one found on this computer or type its path.");
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), 1);
+    EXPECT_EQ(tk::GetCtrlInt(MainForm().connectButton), 1);
     EXPECT_TRUE(AcceptDimmed());
     EXPECT_TRUE(SensorControlsDimmed());
-    EXPECT_TRUE(tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_BTNVideo));
+    EXPECT_TRUE(tk::IsCtrlDimmed(MainForm().videoButton));
     EXPECT_FALSE(tk::IsCtrlDimmed(MainForm().getButton)) << "parameter files still load";
 
     EnterPort(2);
@@ -233,7 +233,7 @@ TEST_F(ConnectionDialog, DiscardAfterASuccessfulAttemptOnAnotherPortReopensTheFo
     sim_->markLog();
     ClickDialog(ConnectionForm().discardButton);
     EXPECT_FALSE(DialogOpen());
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), 0);
+    EXPECT_EQ(tk::GetCtrlInt(MainForm().connectButton), 0);
     EXPECT_EQ(W().sensor.portNumber, 1);
     EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().portNumberInput), 1);
     EXPECT_EQ(serial::CurrentLineSettings().device, formerDevice);
@@ -309,7 +309,7 @@ TEST_F(ConnectionDialog, ConnectClickedWhileTheDialogIsOpenStaysOnAndKeepsTheSav
     ASSERT_TRUE(DialogOpen());
     EnterPort(4);
     ClickConnect();
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), 1);
+    EXPECT_EQ(tk::GetCtrlInt(MainForm().connectButton), 1);
     EXPECT_TRUE(DialogOpen());
     EXPECT_EQ(W().dialog.saved.portNumber, 1);
     ClickDialog(ConnectionForm().discardButton);
@@ -357,7 +357,7 @@ TEST_F(ConnectDuringRun, ConnectAndTheDialogButtonsEndRunModeBeforeTheyUseTheLin
     const auto secondRequestOut = [this] { return FramesWithCommand(frame::CMD_RUN).size() >= 2; };
     sim_->markLog();
     RunWhen(
-        secondRequestOut, [] { QTest::mouseClick(Widget(MAINPANEL_TOGGBTNConnect), Qt::LeftButton); }, false);
+        secondRequestOut, [] { QTest::mouseClick(MainForm().connectButton, Qt::LeftButton); }, false);
     EXPECT_TRUE(tk::IsPanelVisible(dlg));
     sim_->markLog();
     // Once the identification's echo request is out, the run reply has come: the rest (the video curve's
@@ -381,7 +381,7 @@ TEST_F(ConnectDuringRun, ConnectAndTheDialogButtonsEndRunModeBeforeTheyUseTheLin
 // mode, another page) leave TRY TO CONNECT and the baud rate uncovered.
 TEST_F(ConnectDuringRun, DialogStaysAboveTheGraphsAndPagesShownAfterIt) {
     StartTool();
-    QTest::mouseClick(Widget(MAINPANEL_TOGGBTNConnect), Qt::LeftButton);
+    QTest::mouseClick(MainForm().connectButton, Qt::LeftButton);
     const int dlg = W().shell.connectPanel;
     ASSERT_TRUE(tk::IsPanelVisible(dlg));
     QWidget* main = tk::PanelWidget(W().shell.mainPanel);
@@ -397,7 +397,7 @@ TEST_F(ConnectDuringRun, DialogStaysAboveTheGraphsAndPagesShownAfterIt) {
     } cases[] = {
         {"run", [] { Run(0.3); }, MAINPANEL_GRAPHRaw},
         {"video", [] { Video(0.3); }, MAINPANEL_GRAPHVideo},
-        {"page", [] { QTest::mouseClick(Widget(MAINPANEL_TOGGBTN_Recorder), Qt::LeftButton); }, 0},
+        {"page", [] { QTest::mouseClick(MainForm().recorderPageButton, Qt::LeftButton); }, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

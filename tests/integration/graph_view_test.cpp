@@ -15,8 +15,8 @@ class GraphView : public LiveModeFixture {
   protected:
     static void RightClick(int panel, int control) { RightClick(tk::CtrlWidget(panel, control)); }
     static void RightClick(QWidget* control) { QTest::mouseClick(control, Qt::RightButton); }
-    static bool HelpVisible(int box) { return tk::IsCtrlVisible(W().shell.mainPanel, box); }
-    static std::string HelpText(int box) { return tk::GetCtrlString(W().shell.mainPanel, box); }
+    static bool HelpVisible(QWidget* box) { return tk::IsCtrlVisible(box); }
+    static std::string HelpText(QWidget* box) { return tk::GetCtrlString(box); }
 };
 
 struct RawCase {
@@ -40,10 +40,10 @@ TEST_P(RawToggle, TurningItOnFlattensTheFirst256EntriesOfBothLinesAndOffLeavesTh
     std::fill(std::begin(W().video.thresholdPreview), std::end(W().video.thresholdPreview), 5);
     std::fill(std::begin(W().video.videoThresholdLine), std::end(W().video.videoThresholdLine), 5);
     const auto plotsBefore = tk::GraphPlots(W().shell.mainPanel, MAINPANEL_GRAPHVideo);
-    auto* raw = qobject_cast<QAbstractButton*>(Widget(MAINPANEL_TOGGButtonRaw));
-    tk::SetCtrlVisible(W().shell.mainPanel, MAINPANEL_TOGGButtonRaw, true); // as video mode shows it
+    auto* raw = qobject_cast<QAbstractButton*>(MainForm().rawButton);
+    tk::SetCtrlVisible(MainForm().rawButton, true); // as video mode shows it
     raw->click();
-    ASSERT_EQ(Display(MAINPANEL_TOGGButtonRaw), 1);
+    ASSERT_EQ(tk::GetCtrlInt(MainForm().rawButton), 1);
     for (int i = 0; i < 256; ++i) {
         ASSERT_EQ(W().video.thresholdPreview[i], 76) << i; // 256 x 30 / 100
         ASSERT_EQ(W().video.videoThresholdLine[i], 102) << i;
@@ -53,7 +53,7 @@ TEST_P(RawToggle, TurningItOnFlattensTheFirst256EntriesOfBothLinesAndOffLeavesTh
     EXPECT_EQ(tk::GraphPlots(W().shell.mainPanel, MAINPANEL_GRAPHVideo).size(), plotsBefore.size())
         << "nothing is redrawn until the next drawing";
     raw->click();
-    ASSERT_EQ(Display(MAINPANEL_TOGGButtonRaw), 0);
+    ASSERT_EQ(tk::GetCtrlInt(MainForm().rawButton), 0);
     EXPECT_EQ(W().video.thresholdPreview[0], 76) << "turning RAW off leaves the lines";
 }
 
@@ -86,27 +86,26 @@ TEST_F(GraphView, GraphsToggleTheSecondHelpBoxBesideTheRollGraph) {
         for (int g : {MAINPANEL_GRAPHRaw, MAINPANEL_GRAPHVideo, MAINPANEL_GRAPHData})
             tk::SetCtrlVisible(W().shell.mainPanel, g, g == c.graph);
         RightClick(W().shell.mainPanel, c.graph);
-        ASSERT_TRUE(HelpVisible(MAINPANEL_HelpText2));
-        EXPECT_EQ(HelpText(MAINPANEL_HelpText2), c.text);
-        const tk::Rect box = tk::GetCtrlRect(W().shell.mainPanel, MAINPANEL_HelpText2);
+        ASSERT_TRUE(HelpVisible(MainForm().helpBox2));
+        EXPECT_EQ(HelpText(MainForm().helpBox2), c.text);
+        const tk::Rect box = tk::GetCtrlRect(tk::PanelWidget(W().shell.mainPanel), MainForm().helpBox2);
         EXPECT_EQ(box.left, roll.left + 80);
         EXPECT_EQ(box.top, roll.top + 40);
         RightClick(W().shell.mainPanel, c.graph);
-        EXPECT_FALSE(HelpVisible(MAINPANEL_HelpText2)) << "a second right click hides the box";
+        EXPECT_FALSE(HelpVisible(MainForm().helpBox2)) << "a second right click hides the box";
     }
 }
 
 TEST_F(GraphView, LiveDisplayControlsShowTheirHelpOnARightClick) {
     StartTool({}, false);
-    const auto onMain = [](int control) { return tk::CtrlWidget(W().shell.mainPanel, control); };
     const struct {
         QWidget* control;
         const char* callback;
     } cases[] = {
-        {onMain(MAINPANEL_BTNRun), "CC_BTNRun"},
-        {onMain(MAINPANEL_BTNStop), "CC_BTNStop"},
-        {onMain(MAINPANEL_BTNVideo), "CC_BTNVideo"},
-        {onMain(MAINPANEL_TOGGButtonZoom), "CC_TOGGButtonZoom"},
+        {MainForm().runButton, "runButton"},
+        {MainForm().stopButton, "stopButton"},
+        {MainForm().videoButton, "videoButton"},
+        {MainForm().zoomButton, "zoomButton"},
         {SignalForm().videoThresholdSlider, "videoThresholdSlider"},
         {SignalForm().thresholdModeSelector, "thresholdModeSelector"},
         {SignalForm().saveThresholdButton, "saveThresholdButton"},
@@ -115,15 +114,15 @@ TEST_F(GraphView, LiveDisplayControlsShowTheirHelpOnARightClick) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.callback);
         RightClick(c.control);
-        ASSERT_TRUE(HelpVisible(MAINPANEL_HelpText1));
-        EXPECT_EQ(HelpText(MAINPANEL_HelpText1), HelpTextFor(W(), c.callback));
+        ASSERT_TRUE(HelpVisible(MainForm().helpBox1));
+        EXPECT_EQ(HelpText(MainForm().helpBox1), HelpTextFor(W(), c.callback));
         RightClick(c.control);
-        EXPECT_FALSE(HelpVisible(MAINPANEL_HelpText1));
+        EXPECT_FALSE(HelpVisible(MainForm().helpBox1));
     }
-    EXPECT_EQ(HelpTextFor(W(), "CC_BTNRun"),
+    EXPECT_EQ(HelpTextFor(W(), "runButton"),
               "RUN-BUTTON:\nStart the continuosly serial RS232-data-\ntransfer between PC and "
               "KORVA sensor...\nA frame of 16 meas.-values is transferred!");
-    EXPECT_EQ(HelpTextFor(W(), "CC_TOGGButtonZoom"),
+    EXPECT_EQ(HelpTextFor(W(), "zoomButton"),
               "ZOOM-TOGGLE-BUTTON:\nActivate / Deactivate automatic\nzoom function "
               "for y-axis of \nmeasurement-values. RUN-mode");
 }

@@ -16,8 +16,8 @@ class Help : public ToolFixture {
     void SetUp() override { StartTool({}, false); }
     static void RightClick(int panel, int control) { RightClick(tk::CtrlWidget(panel, control)); }
     static void RightClick(QWidget* control) { QTest::mouseClick(control, Qt::RightButton); }
-    static tk::Rect Box(int box) { return tk::GetCtrlRect(W().shell.mainPanel, box); }
-    static bool Visible(int box) { return tk::IsCtrlVisible(W().shell.mainPanel, box); }
+    static tk::Rect Box(QWidget* box) { return tk::GetCtrlRect(tk::PanelWidget(W().shell.mainPanel), box); }
+    static bool Visible(QWidget* box) { return tk::IsCtrlVisible(box); }
 };
 
 TEST_F(Help, RightClickShowsTheBoxBesideThePageControlAndASecondHidesIt) {
@@ -26,54 +26,53 @@ TEST_F(Help, RightClickShowsTheBoxBesideThePageControlAndASecondHidesIt) {
     const tk::Rect c =
         tk::GetCtrlRect(tk::PanelWidget(W().shell.paraPanel1), EvaluationForm().evaluationModeSelector);
     RightClick(EvaluationForm().evaluationModeSelector);
-    ASSERT_TRUE(Visible(MAINPANEL_HelpText1));
-    EXPECT_EQ(Box(MAINPANEL_HelpText1).left, page.left + c.left + c.width + 20);
-    EXPECT_EQ(Box(MAINPANEL_HelpText1).top, page.top + c.top - 10);
-    EXPECT_EQ(tk::GetCtrlString(W().shell.mainPanel, MAINPANEL_HelpText1),
+    ASSERT_TRUE(Visible(MainForm().helpBox1));
+    EXPECT_EQ(Box(MainForm().helpBox1).left, page.left + c.left + c.width + 20);
+    EXPECT_EQ(Box(MainForm().helpBox1).top, page.top + c.top - 10);
+    EXPECT_EQ(tk::GetCtrlString(MainForm().helpBox1),
               "EVALUATION-MODE:\nDrop-down element to select an\nevaluation mode at the KORVA-sensor.");
     RightClick(EvaluationForm().evaluationModeSelector);
-    EXPECT_FALSE(Visible(MAINPANEL_HelpText1));
+    EXPECT_FALSE(Visible(MainForm().helpBox1));
 }
 
 TEST_F(Help, RightClickOnAnotherControlMovesTheVisibleBoxToIt) {
     const int p1 = W().shell.paraPanel1;
     RightClick(EvaluationForm().evaluationModeSelector);
     RightClick(EvaluationForm().polaritySelector);
-    ASSERT_TRUE(Visible(MAINPANEL_HelpText1));
+    ASSERT_TRUE(Visible(MainForm().helpBox1));
     const tk::Rect c =
         tk::GetCtrlRect(tk::PanelWidget(W().shell.paraPanel1), EvaluationForm().polaritySelector);
-    EXPECT_EQ(Box(MAINPANEL_HelpText1).top, tk::GetPanelRect(p1).top + c.top - 10);
-    EXPECT_EQ(tk::GetCtrlString(W().shell.mainPanel, MAINPANEL_HelpText1).rfind("POLARITY:", 0), 0u);
+    EXPECT_EQ(Box(MainForm().helpBox1).top, tk::GetPanelRect(p1).top + c.top - 10);
+    EXPECT_EQ(tk::GetCtrlString(MainForm().helpBox1).rfind("POLARITY:", 0), 0u);
     RightClick(EvaluationForm().polaritySelector);
-    EXPECT_FALSE(Visible(MAINPANEL_HelpText1));
+    EXPECT_FALSE(Visible(MainForm().helpBox1));
     // A box hidden by a click on it shows again on the next right click on the same control.
     RightClick(EvaluationForm().polaritySelector);
-    QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_HelpText1), Qt::LeftButton);
+    QTest::mouseClick(MainForm().helpBox1, Qt::LeftButton);
     RightClick(EvaluationForm().polaritySelector);
-    EXPECT_TRUE(Visible(MAINPANEL_HelpText1));
+    EXPECT_TRUE(Visible(MainForm().helpBox1));
 }
 
 TEST_F(Help, AverageUsesTheSecondBoxWhileTheFirstStays) {
     RightClick(EvaluationForm().evaluationModeSelector);
     RightClick(EvaluationForm().averageSelector);
-    EXPECT_TRUE(Visible(MAINPANEL_HelpText1));
-    EXPECT_TRUE(Visible(MAINPANEL_HelpText2));
-    EXPECT_EQ(tk::GetCtrlString(W().shell.mainPanel, MAINPANEL_HelpText2).substr(0, 8), "AVERAGE:");
+    EXPECT_TRUE(Visible(MainForm().helpBox1));
+    EXPECT_TRUE(Visible(MainForm().helpBox2));
+    EXPECT_EQ(tk::GetCtrlString(MainForm().helpBox2).substr(0, 8), "AVERAGE:");
 }
 
 TEST_F(Help, ClickOnAVisibleBoxHidesIt) {
     RightClick(EvaluationForm().evaluationModeSelector);
-    ASSERT_TRUE(Visible(MAINPANEL_HelpText1));
-    QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_HelpText1), Qt::LeftButton, {},
-                      QPoint(3, 3));
-    EXPECT_FALSE(Visible(MAINPANEL_HelpText1));
+    ASSERT_TRUE(Visible(MainForm().helpBox1));
+    QTest::mouseClick(MainForm().helpBox1, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_FALSE(Visible(MainForm().helpBox1));
 }
 
 TEST_F(Help, EvaluationEndPlacesItsBoxToTheLeft) {
-    const tk::Rect c = tk::GetCtrlRect(W().shell.mainPanel, MAINPANEL_NEDITEdgeRight);
-    RightClick(W().shell.mainPanel, MAINPANEL_NEDITEdgeRight);
-    EXPECT_EQ(Box(MAINPANEL_HelpText1).left, c.left - c.width - 100);
-    EXPECT_EQ(Box(MAINPANEL_HelpText1).top, c.top - 20);
+    const tk::Rect c = tk::GetCtrlRect(tk::PanelWidget(W().shell.mainPanel), MainForm().evalEndInput);
+    RightClick(MainForm().evalEndInput);
+    EXPECT_EQ(Box(MainForm().helpBox1).left, c.left - c.width - 100);
+    EXPECT_EQ(Box(MainForm().helpBox1).top, c.top - 20);
 }
 
 TEST_F(Help, SpecialPlacements) {
@@ -83,26 +82,26 @@ TEST_F(Help, SpecialPlacements) {
     tk::DisplayPanel(p2);
     const tk::Rect teach = tk::GetCtrlRect(tk::PanelWidget(W().shell.paraPanel2), SignalForm().teachButton);
     RightClick(SignalForm().teachButton);
-    EXPECT_EQ(Box(MAINPANEL_HelpText1).left, page.left + teach.left + 100) << "teach adds 100, not its width";
+    EXPECT_EQ(Box(MainForm().helpBox1).left, page.left + teach.left + 100) << "teach adds 100, not its width";
 
     const int rec = W().shell.recorderPanel;
     tk::DisplayPanel(rec);
     const tk::Rect mode = tk::GetCtrlRect(tk::PanelWidget(rec), RecorderForm().transferModeSelector);
     RightClick(RecorderForm().transferModeSelector);
-    EXPECT_EQ(Box(MAINPANEL_HelpText2).left, page.left + mode.width + 30)
+    EXPECT_EQ(Box(MainForm().helpBox2).left, page.left + mode.width + 30)
         << "the width without the left edge";
-    EXPECT_EQ(Box(MAINPANEL_HelpText2).top, page.top + mode.top + 10);
+    EXPECT_EQ(Box(MainForm().helpBox2).top, page.top + mode.top + 10);
 }
 
 TEST_F(Help, AllThreeGraphsPlaceTheirBoxByTheRollGraph) {
     const tk::Rect roll = tk::GetCtrlRect(W().shell.mainPanel, MAINPANEL_GRAPHRaw);
     for (int graph : {MAINPANEL_GRAPHRaw, MAINPANEL_GRAPHVideo, MAINPANEL_GRAPHData}) {
         tk::SetCtrlVisible(W().shell.mainPanel, graph, true);
-        tk::SetCtrlVisible(W().shell.mainPanel, MAINPANEL_HelpText2, false);
+        tk::SetCtrlVisible(MainForm().helpBox2, false);
         RightClick(W().shell.mainPanel, graph);
-        EXPECT_TRUE(Visible(MAINPANEL_HelpText2)) << graph;
-        EXPECT_EQ(Box(MAINPANEL_HelpText2).left, roll.left + 80);
-        EXPECT_EQ(Box(MAINPANEL_HelpText2).top, roll.top + 40);
+        EXPECT_TRUE(Visible(MainForm().helpBox2)) << graph;
+        EXPECT_EQ(Box(MainForm().helpBox2).left, roll.left + 80);
+        EXPECT_EQ(Box(MainForm().helpBox2).top, roll.top + 40);
     }
 }
 

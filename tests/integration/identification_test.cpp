@@ -21,10 +21,9 @@ using Bytes = std::vector<std::uint8_t>;
 class Identification : public ToolFixture {
   protected:
     bool SensorControlsDimmed() const {
-        const int main = W().shell.mainPanel;
-        const bool dimmed = tk::IsCtrlDimmed(main, MAINPANEL_BTNRun);
-        for (int ctrl : {MAINPANEL_BTNVideo, MAINPANEL_ButtonReset})
-            EXPECT_EQ(tk::IsCtrlDimmed(main, ctrl), dimmed) << "control " << ctrl;
+        const bool dimmed = tk::IsCtrlDimmed(MainForm().runButton);
+        for (QWidget* control : {MainForm().videoButton, MainForm().resetButton})
+            EXPECT_EQ(tk::IsCtrlDimmed(control), dimmed) << control->objectName().toStdString();
         EXPECT_EQ(tk::IsCtrlDimmed(MainForm().sendButton), dimmed);
         EXPECT_EQ(tk::IsCtrlDimmed(MainForm().getButton), dimmed);
         EXPECT_EQ(tk::IsCtrlDimmed(SignalForm().teachButton), dimmed);
@@ -32,7 +31,7 @@ class Identification : public ToolFixture {
     }
     // STOP pressed with the mouse and with the keyboard, as at start-up where it has the focus.
     static void PressStop() {
-        QWidget* stop = tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNStop);
+        QWidget* stop = MainForm().stopButton;
         QTest::mouseClick(stop, Qt::LeftButton);
         stop->setFocus();
         QTest::keyClick(stop, Qt::Key_Space);
@@ -175,7 +174,7 @@ TEST_F(Identification, NoSensorTimesOutAndOpensTheConnectionDialog) {
     EXPECT_EQ(Status(), "Timeout-RS-232...");
     EXPECT_EQ(DialogStatus(), "Timeout-RS-232...");
     EXPECT_TRUE(tk::IsPanelVisible(W().shell.connectPanel));
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), 1);
+    EXPECT_EQ(tk::GetCtrlInt(MainForm().connectButton), 1);
     EXPECT_TRUE(tk::IsCtrlDimmed(ConnectionForm().acceptButton));
     EXPECT_TRUE(SensorControlsDimmed());
 }

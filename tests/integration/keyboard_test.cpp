@@ -104,8 +104,8 @@ TEST_F(Keyboard, ControlsAreNamedByTheCaptionBesideThem) {
         {nullptr, 0, "Evaluation mode", EvaluationForm().evaluationModeSelector},
         {nullptr, 0, "Min. pixels", EvaluationForm().triggerPixelInput},
         {nullptr, 0, "Power", SignalForm().powerSlider},
-        {&W().shell.mainPanel, MAINPANEL_NEDITEdgeLeft, "E-BEG"},
-        {&W().shell.mainPanel, MAINPANEL_NEDITEdgeRight, "E-END"}, // caption on the right
+        {nullptr, 0, "E-BEG", MainForm().evalBeginInput},
+        {nullptr, 0, "E-END", MainForm().evalEndInput}, // caption on the right
         {&W().shell.mainPanel, MAINPANEL_TriggerPixels, "Trig. pix."},
         {&W().shell.mainPanel, MAINPANEL_GRAPHRaw, "Roll graph"},
         {nullptr, 0, "COM port / Net address", ConnectionForm().portNumberInput},
@@ -140,7 +140,7 @@ TEST_F(Keyboard, SelectorsAreAnnouncedByTheirCaption) {
 
 TEST_F(Keyboard, TabWalksTheWindowInReadingOrderWithTheShownPageAsOneBlock) {
     StartActive();
-    tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_TOGGBTN_Para1)->setFocus(Qt::TabFocusReason);
+    MainForm().evaluationPageButton->setFocus(Qt::TabFocusReason);
     std::vector<std::string> visited;
     for (int i = 0; i < 80; ++i) {
         visited.push_back(ControlName(QApplication::focusWidget()));
@@ -148,10 +148,10 @@ TEST_F(Keyboard, TabWalksTheWindowInReadingOrderWithTheShownPageAsOneBlock) {
         if (ControlName(QApplication::focusWidget()) == visited.front())
             break;
     }
-    const std::vector<std::string> expected = {"CC_TOGGBTN_Para1",
-                                               "CC_TOGGBTN_Para2",
-                                               "CC_TOGGBTN_Recorder",
-                                               "CC_TOGGBTN_Calib",
+    const std::vector<std::string> expected = {"evaluationPageButton",
+                                               "signalPageButton",
+                                               "recorderPageButton",
+                                               "calibrationPageButton",
                                                "evaluationModeSelector",
                                                "averageSelector",
                                                "polaritySelector",
@@ -160,13 +160,13 @@ TEST_F(Keyboard, TabWalksTheWindowInReadingOrderWithTheShownPageAsOneBlock) {
                                                "lowerToleranceInput",
                                                "analogOutModeSelector",
                                                "analogZoomSelector",
-                                               "CC_NEDITEdgeLeft",
-                                               "CC_TOGGButtonZoom",
-                                               "CC_NEDITEdgeRight",
-                                               "CC_BTNRun",
-                                               "CC_BTNStop",
-                                               "CC_BTNVideo",
-                                               "CC_TOGGBTNConnect",
+                                               "evalBeginInput",
+                                               "zoomButton",
+                                               "evalEndInput",
+                                               "runButton",
+                                               "stopButton",
+                                               "videoButton",
+                                               "connectButton",
                                                "sendButton",
                                                "getButton",
                                                "ramButton",
@@ -183,7 +183,7 @@ TEST_F(Keyboard, TabWalksTheWindowInReadingOrderWithTheShownPageAsOneBlock) {
 
     // The open connection dialog comes right after the CONNECT button.
     tk::DisplayPanel(W().shell.connectPanel);
-    tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect)->setFocus(Qt::TabFocusReason);
+    MainForm().connectButton->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_TRUE(tk::PanelWidget(W().shell.connectPanel)->isAncestorOf(QApplication::focusWidget()))
         << ControlName(QApplication::focusWidget());
@@ -195,9 +195,9 @@ TEST_F(Keyboard, SpaceAndEnterDriveRunStopGetAndThePages) {
     bool ran = false;
     QTimer::singleShot(600, TestScope(), [&] {
         ran = !W().sensor.liveModeStopped;
-        Key(W().shell.mainPanel, MAINPANEL_BTNStop, Qt::Key_Return);
+        Key(MainForm().stopButton, Qt::Key_Return);
     });
-    Key(W().shell.mainPanel, MAINPANEL_BTNRun, Qt::Key_Space);
+    Key(MainForm().runButton, Qt::Key_Space);
     WaitForOperations(); // run mode runs until the STOP above
     EXPECT_TRUE(ran);
     EXPECT_TRUE(W().sensor.liveModeStopped);
@@ -211,20 +211,19 @@ TEST_F(Keyboard, SpaceAndEnterDriveRunStopGetAndThePages) {
     EXPECT_EQ(Status(), "Parameter-frame received! - Line Ok!");
 
     // A page button with Space: its page shows, the others' buttons go off.
-    Key(W().shell.mainPanel, MAINPANEL_TOGGBTN_Para2, Qt::Key_Space);
+    Key(MainForm().signalPageButton, Qt::Key_Space);
     EXPECT_TRUE(tk::IsPanelVisible(W().shell.paraPanel2));
     EXPECT_FALSE(tk::IsPanelVisible(W().shell.paraPanel1));
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTN_Para1), 0);
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTN_Para2), 1);
+    EXPECT_EQ(tk::GetCtrlInt(MainForm().evaluationPageButton), 0);
+    EXPECT_EQ(tk::GetCtrlInt(MainForm().signalPageButton), 1);
 }
 
 TEST_F(Keyboard, F1OnTheFocusedControlTogglesItsHelpText) {
     StartActive();
-    QWidget* box = tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_HelpText1);
+    QWidget* box = MainForm().helpBox1;
     Key(EvaluationForm().evaluationModeSelector, Qt::Key_F1);
     EXPECT_TRUE(box->isVisible());
-    EXPECT_EQ(tk::GetCtrlString(W().shell.mainPanel, MAINPANEL_HelpText1),
-              HelpTextFor(W(), "evaluationModeSelector"));
+    EXPECT_EQ(tk::GetCtrlString(MainForm().helpBox1), HelpTextFor(W(), "evaluationModeSelector"));
     EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().evaluationModeSelector),
               W().sensor.params.para0.evalMode); // F1 chose nothing
     Key(EvaluationForm().evaluationModeSelector, Qt::Key_F1);

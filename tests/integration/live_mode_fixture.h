@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+// RUN or VIDEO of the main panel, for tables of cases made before any window.
+using StartButton = QPushButton* Ui::MainPanel::*;
+
 class LiveModeFixture : public ToolFixture {
   protected:
     // Live modes run at the line's pace, as on a real line: answers never arrive back to back, and an
@@ -39,14 +42,14 @@ class LiveModeFixture : public ToolFixture {
     // Clicks the start button (RUN or VIDEO) and returns when the live mode has ended. `whileRunning` runs
     // inside the mode after `seconds`; then STOP is clicked unless `pressStop` is false. A mode that does
     // not end within 10 s is stopped and reported.
-    static void Live(int startButton, double seconds, const std::function<void()>& whileRunning = {},
+    static void Live(QWidget* startButton, double seconds, const std::function<void()>& whileRunning = {},
                      bool pressStop = true) {
         bool stoppedByGuard = false;
         QTimer::singleShot(static_cast<int>(seconds * 1000), TestScope(), [whileRunning, pressStop] {
             if (whileRunning)
                 whileRunning();
             if (pressStop && !W().sensor.liveModeStopped)
-                QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
+                QTest::mouseClick(MainForm().stopButton, Qt::LeftButton);
         });
         QTimer guard;
         guard.setSingleShot(true);
@@ -58,7 +61,7 @@ class LiveModeFixture : public ToolFixture {
         });
         guard.start(10000);
         // The mode runs as an operation of the window: the click returns at once and the test waits for it.
-        QTest::mouseClick(Widget(startButton), Qt::LeftButton);
+        QTest::mouseClick(startButton, Qt::LeftButton);
         if (!WaitForOperations(15.0))
             ADD_FAILURE() << "the live mode did not end even when stopped";
         EXPECT_FALSE(stoppedByGuard) << "the live mode did not end";
@@ -67,7 +70,7 @@ class LiveModeFixture : public ToolFixture {
         co_await link->stop(sensorlink::StopSends::Nothing);
     }
     // Like Live, but `whileRunning` and STOP come as soon as `ready` holds (looked at every 10 ms).
-    static void LiveWhen(int startButton, const std::function<bool()>& ready,
+    static void LiveWhen(QWidget* startButton, const std::function<bool()>& ready,
                          const std::function<void()>& whileRunning = {}, bool pressStop = true) {
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -77,20 +80,20 @@ class LiveModeFixture : public ToolFixture {
             if (whileRunning)
                 whileRunning();
             if (pressStop && !W().sensor.liveModeStopped)
-                QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
+                QTest::mouseClick(MainForm().stopButton, Qt::LeftButton);
         });
         Live(
             startButton, 0.0, [&] { watch.start(10); }, false);
     }
     static void RunWhen(const std::function<bool()>& ready, const std::function<void()>& whileRunning = {},
                         bool pressStop = true) {
-        LiveWhen(MAINPANEL_BTNRun, ready, whileRunning, pressStop);
+        LiveWhen(MainForm().runButton, ready, whileRunning, pressStop);
     }
     static void Run(double seconds, const std::function<void()>& whileRunning = {}, bool pressStop = true) {
-        Live(MAINPANEL_BTNRun, seconds, whileRunning, pressStop);
+        Live(MainForm().runButton, seconds, whileRunning, pressStop);
     }
     static void Video(double seconds, const std::function<void()>& whileRunning = {}, bool pressStop = true) {
-        Live(MAINPANEL_BTNVideo, seconds, whileRunning, pressStop);
+        Live(MainForm().videoButton, seconds, whileRunning, pressStop);
     }
 
     std::vector<Bytes> FramesWithCommand(std::uint16_t command) const {

@@ -19,7 +19,7 @@ GraphObjects Count(int control) {
 
 struct ModeCase {
     const char* mode;
-    int startButton;
+    StartButton startButton;
     std::vector<int> graphs;
     std::size_t cycles; // in the second stretch; a video cycle also reads the CCD line block by block
 };
@@ -39,12 +39,12 @@ TEST_P(LiveModeMemory, GraphObjectsStayAsManyAfterManyCycles) {
         return [this, n] { return FramesWithCommand(frame::CMD_RUN).size() > n; };
     };
     sim_->markLog();
-    LiveWhen(c.startButton, cyclesOver(20), [&] {
+    LiveWhen(MainForm().*c.startButton, cyclesOver(20), [&] {
         for (int g : c.graphs)
             early.push_back(Count(g));
     });
     sim_->markLog();
-    LiveWhen(c.startButton, cyclesOver(c.cycles), [&] {
+    LiveWhen(MainForm().*c.startButton, cyclesOver(c.cycles), [&] {
         for (int g : c.graphs)
             late.push_back(Count(g));
     });
@@ -58,9 +58,10 @@ TEST_P(LiveModeMemory, GraphObjectsStayAsManyAfterManyCycles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, LiveModeMemory,
-    testing::Values(ModeCase{"run", MAINPANEL_BTNRun, {MAINPANEL_EvaluationGraph, MAINPANEL_GRAPHRaw}, 300},
-                    ModeCase{
-                        "video", MAINPANEL_BTNVideo, {MAINPANEL_EvaluationGraph, MAINPANEL_GRAPHVideo}, 60}),
+    testing::Values(
+        ModeCase{"run", &Ui::MainPanel::runButton, {MAINPANEL_EvaluationGraph, MAINPANEL_GRAPHRaw}, 300},
+        ModeCase{
+            "video", &Ui::MainPanel::videoButton, {MAINPANEL_EvaluationGraph, MAINPANEL_GRAPHVideo}, 60}),
     [](const testing::TestParamInfo<ModeCase>& tested) { return std::string(tested.param.mode); });
 
 } // namespace

@@ -59,15 +59,13 @@ const LostCase kLostCases[] = {
      }},
     {"RunMode", nullptr, 0.2,
      [](const std::function<void()>& kill) {
-         WithKillAfter(0.2, kill, [] {
-             ToolFixture::ClickAndWait(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNRun));
-         });
+         WithKillAfter(0.2, kill, [] { ToolFixture::ClickAndWait(MainForm().runButton); });
      }},
     {"VideoMode", nullptr, 0.2,
      [](const std::function<void()>& kill) {
          WithKillAfter(0.2, kill, [] {
              // Video mode runs as an operation of the window: the click returns at once.
-             QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNVideo), Qt::LeftButton);
+             QTest::mouseClick(MainForm().videoButton, Qt::LeftButton);
              EXPECT_TRUE(QTest::qWaitFor([] { return W().operationsRunning == 0; }, 10000));
          });
      }},
@@ -113,8 +111,8 @@ TEST_P(LostDevice, IsReportedOnceEndsEverythingAndConnectsAgainWhenBack) {
     ASSERT_FALSE(after.empty()) << testing::PrintToString(status.texts);
     EXPECT_EQ(after.back(), kLostText) << "nothing replaced it";
     // What needs the sensor is dimmed; SEND and GET stay for parameter files.
-    for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_ButtonReset})
-        EXPECT_TRUE(Dimmed(W().shell.mainPanel, ctrl)) << ctrl;
+    for (QWidget* ctrl : {MainForm().runButton, MainForm().videoButton, MainForm().resetButton})
+        EXPECT_TRUE(Dimmed(ctrl)) << ctrl->objectName().toStdString();
     EXPECT_TRUE(Dimmed(SignalForm().teachButton));
     EXPECT_FALSE(Dimmed(MainForm().getButton));
     EXPECT_FALSE(Dimmed(MainForm().sendButton));
@@ -151,7 +149,7 @@ TEST_F(AfterLoss, FileOperationsShowTheirOwnTextsAndTheSensorsMemorySaysNoneIsCo
     Click(MainForm().ramButton);
 
     QTimer::singleShot(200, TestScope(), [this] { sim_->kill(); });
-    QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_BTNRun), Qt::LeftButton);
+    QTest::mouseClick(MainForm().runButton, Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([] { return !serial::IsOpen(W().sensor.portNumber); }, 1.5));
     EXPECT_EQ(Status(), kLostText);
 

@@ -54,7 +54,7 @@ class NetworkDialog : public LiveModeFixture {
         EXPECT_TRUE(WaitForOperations());
     }
     static void ClickConnect() {
-        QTest::mouseClick(Widget(MAINPANEL_TOGGBTNConnect), Qt::LeftButton);
+        QTest::mouseClick(MainForm().connectButton, Qt::LeftButton);
         EXPECT_TRUE(WaitForOperations());
     }
     // The user picks the network type and types the server.
@@ -98,10 +98,10 @@ TEST_F(NetworkDialog, ServerIsConnectedKeptRunChangedInRateLostAndConnectedAgain
     EXPECT_NE(settings.find("COM1 = " + sim_->linkPath()), std::string::npos) << "the local port stays";
 
     remote_->markLog();
-    Live(MAINPANEL_BTNRun, 0.3);
+    Live(MainForm().runButton, 0.3);
     EXPECT_GT(FramesWith(*remote_, frame::CMD_RUN), 2u);
     remote_->markLog();
-    Live(MAINPANEL_BTNVideo, 0.3);
+    Live(MainForm().videoButton, 0.3);
     EXPECT_GT(FramesWith(*remote_, frame::CMD_VIDEO_BLOCK), 4u) << "video mode through the server";
 
     // A recording through the server: each requested sample is a line of the file.
@@ -127,20 +127,20 @@ TEST_F(NetworkDialog, ServerIsConnectedKeptRunChangedInRateLostAndConnectedAgain
     ClickDialog(ConnectionForm().changeBaudRateButton);
     EXPECT_EQ(DialogStatus(), "Baudrate-change OK!");
     remote_->markLog();
-    Live(MAINPANEL_BTNRun, 0.3);
+    Live(MainForm().runButton, 0.3);
     EXPECT_GT(FramesWith(*remote_, frame::CMD_RUN), 2u) << "measuring goes on at 57600";
     EXPECT_EQ(Status(), "Line Ok!");
 
     // Switched off: one clear message, the sensor controls dimmed.
     ser2net_->kill();
     EXPECT_TRUE(PumpUntil([] { return Status() == Text(Msg::ServerClosed); }, 5.0)) << Status();
-    EXPECT_TRUE(tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_BTNRun));
+    EXPECT_TRUE(tk::IsCtrlDimmed(MainForm().runButton));
 
     // On again: TRY TO CONNECT works without a restart (the sensor listens at 57600 now).
     ASSERT_TRUE(ser2net_->restart());
     ClickDialog(ConnectionForm().tryToConnectButton);
     EXPECT_EQ(Status(), kSensorText);
-    EXPECT_FALSE(tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_BTNRun));
+    EXPECT_FALSE(tk::IsCtrlDimmed(MainForm().runButton));
 }
 
 // Over raw TCP the server keeps its own line settings: CHANGE BAUDRATE is dimmed and says why; the sensor

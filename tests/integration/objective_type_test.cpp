@@ -42,7 +42,7 @@ class ObjectiveToggle : public ObjectiveType, public testing::WithParamInterface
 
 TEST_P(ObjectiveToggle, RightDoubleClicksShowHideAndShowOnlyWithACameraProfile) {
     StartTool(GetParam().camera ? CameraSensor() : std::vector<std::string>{});
-    QTest::mouseClick(Widget(MAINPANEL_TOGGBTN_Calib), Qt::LeftButton);
+    QTest::mouseClick(MainForm().calibrationPageButton, Qt::LeftButton);
     ASSERT_EQ(W().sensor.profile.lengthResolutionCode, GetParam().camera ? 4 : 1);
     ASSERT_FALSE(ObjectiveControlsVisible());
     std::vector<bool> seen;
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ObjectiveToggle,
 
 TEST_F(ObjectiveType, ChangeSendsTheChosenTypeWithItsTexts) {
     StartTool(CameraSensor());
-    QTest::mouseClick(Widget(MAINPANEL_TOGGBTN_Calib), Qt::LeftButton);
+    QTest::mouseClick(MainForm().calibrationPageButton, Qt::LeftButton);
     RightDoubleClickInfoBox();
     Choose(CalibrationForm().objectiveTypeSelector, 6);
     sim_->markLog();
@@ -82,14 +82,14 @@ TEST_F(ObjectiveType, UnansweredChangeEndsRunMode) {
     replyTimeout_ = kShortTimeout;
     StartTool({"--firmware-text", "KORVA-DUO-F1-KN-R2 V3.15", "--family", "4", "--model-code", "10522",
                "--max-pixel", "4096", "--ignore-command", std::to_string(frame::CMD_OBJECTIVE)});
-    QTest::mouseClick(Widget(MAINPANEL_TOGGBTN_Calib), Qt::LeftButton);
+    QTest::mouseClick(MainForm().calibrationPageButton, Qt::LeftButton);
     RightDoubleClickInfoBox();
     // The change runs as an operation of the window; Run returns when it and run mode have ended.
     Run(
         0.3, [&] { QTest::mouseClick(CalibrationForm().objectiveChangeButton, Qt::LeftButton); }, false);
     EXPECT_EQ(Status(), "Timeout-RS-232...");
     EXPECT_TRUE(W().sensor.liveModeStopped);
-    EXPECT_FALSE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun)) << "run mode has ended";
+    EXPECT_FALSE(Dimmed(MainForm().runButton)) << "run mode has ended";
 }
 
 struct RangeCase {
@@ -110,7 +110,7 @@ TEST_P(GraphReset, SetsTheEvaluationAxisAndEmptiesTheGraph) {
         StartTool({}, false); // no hardware information: RangeWord 0, MaxPixel 4096
     const int main = W().shell.mainPanel;
     ASSERT_FALSE(tk::GraphRectangles(main, MAINPANEL_EvaluationGraph).empty()) << "the start-up band";
-    QTest::mouseClick(Widget(MAINPANEL_TOGGBTN_Calib), Qt::LeftButton);
+    QTest::mouseClick(MainForm().calibrationPageButton, Qt::LeftButton);
     if (sim_)
         sim_->markLog();
     QTest::mouseClick(CalibrationForm().graphRangeResetButton, Qt::LeftButton);

@@ -102,22 +102,22 @@ INSTANTIATE_TEST_SUITE_P(
                     BoundCase{"teachZero", "teachValueInput", 512, 0, 1},
                     BoundCase{"teachAboveMaxPixel", "teachValueInput", 512, 1029, 1023},
                     BoundCase{"teachAtMaxPixel", "teachValueInput", 512, 1024, 1024},
-                    BoundCase{"beginZero", "CC_NEDITEdgeLeft", 512, 0, 1},
-                    BoundCase{"begin2000", "CC_NEDITEdgeLeft", 512, 2000, 1023},
-                    BoundCase{"end2000", "CC_NEDITEdgeRight", 512, 2000, 1024},
-                    BoundCase{"endZero", "CC_NEDITEdgeRight", 512, 0, 2}),
+                    BoundCase{"beginZero", "evalBeginInput", 512, 0, 1},
+                    BoundCase{"begin2000", "evalBeginInput", 512, 2000, 1023},
+                    BoundCase{"end2000", "evalEndInput", 512, 2000, 1024},
+                    BoundCase{"endZero", "evalEndInput", 512, 0, 2}),
     [](const testing::TestParamInfo<BoundCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(ParameterControls, EvaluationWindowEditsMoveTheCursorAndWriteOnlyCorrections) {
     StartTool({}, false);
     W().sensor.profile.evalWindowMax = 1024;
-    Type(W().shell.mainPanel, MAINPANEL_NEDITEdgeRight, 1000);
+    Type(MainForm().evalEndInput, 1000);
     double x = 0, y = 0;
     ASSERT_TRUE(tk::GetGraphCursor(W().shell.mainPanel, MAINPANEL_EvaluationGraph, 3, &x, &y));
     EXPECT_EQ(x, 1000);
     EXPECT_EQ(y, 1.0);
     EXPECT_EQ(W().sensor.params.para0.evalEnd, 1024) << "a value in range waits for the next collection";
-    Type(W().shell.mainPanel, MAINPANEL_NEDITEdgeLeft, 0);
+    Type(MainForm().evalBeginInput, 0);
     EXPECT_EQ(W().sensor.params.para0.evalBegin, 1);
     ASSERT_TRUE(tk::GetGraphCursor(W().shell.mainPanel, MAINPANEL_EvaluationGraph, 2, &x, &y));
     EXPECT_EQ(x, 1);
@@ -194,7 +194,7 @@ TEST_F(ParameterControls, SelectorsDimAndShowTheirDependents) {
     EXPECT_FALSE(tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_TriggerPixels));
 
     Choose(EvaluationForm().analogOutModeSelector, 2);
-    EXPECT_TRUE(tk::IsCtrlVisible(W().shell.mainPanel, MAINPANEL_ButtonReset));
+    EXPECT_TRUE(tk::IsCtrlVisible(MainForm().resetButton));
     Choose(EvaluationForm().analogOutModeSelector, 0);
     EXPECT_FALSE(tk::IsCtrlVisible(W().shell.mainPanel, MAINPANEL_AnalogOut));
 }
@@ -314,7 +314,7 @@ TEST_F(ParameterControls, LoadingAFileValidatesAndShowsIt) {
     EXPECT_EQ(Status().rfind("Parameter file read in part: ", 0), 0u) << Status();
     EXPECT_EQ(W().sensor.params.para0.power, 700);
     EXPECT_EQ(tk::GetCtrlInt(SignalForm().powerSlider), 700);
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_NEDITEdgeRight), 256);
+    EXPECT_EQ(tk::GetCtrlInt(MainForm().evalEndInput), 256);
     EXPECT_EQ(W().sensor.params.para0.average, 256);
     EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().averageSelector), 256);
     EXPECT_EQ(tk::GetCtrlInt(SignalForm().videoThresholdSlider), 55);

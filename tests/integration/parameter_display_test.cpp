@@ -118,8 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"analogOutShowsItsGroup", 318, [](params::ParameterSet& s) { s.para0.analogOutMode = 2; },
                     [] {
                         for (int c : {MAINPANEL_AnalogOut, MAINPANEL_AnalogMax, MAINPANEL_AnalogMin,
-                                      MAINPANEL_ButtonReset, MAINPANEL_AnalogExtra})
+                                      MAINPANEL_AnalogExtra})
                             EXPECT_TRUE(tk::IsCtrlVisible(W().shell.mainPanel, c)) << c;
+                        EXPECT_TRUE(tk::IsCtrlVisible(MainForm().resetButton));
                     }},
         DisplayCase{"triggeredTransferDimsTheIncrement", 318,
                     [](params::ParameterSet& s) { s.para1.rs232Mode = 1; },
@@ -131,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                         W().sensor.profile.maxPixel = 2048;
                     },
                     [] {
-                        EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_NEDITEdgeRight), 256);
-                        EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_NEDITEdgeLeft), 1);
+                        EXPECT_EQ(tk::GetCtrlInt(MainForm().evalEndInput), 256);
+                        EXPECT_EQ(tk::GetCtrlInt(MainForm().evalBeginInput), 1);
                         double x = 0, y = 0;
                         tk::GetGraphCursor(W().shell.mainPanel, MAINPANEL_EvaluationGraph, 3, &x, &y);
                         EXPECT_EQ(x, 256);

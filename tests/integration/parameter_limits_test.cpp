@@ -54,27 +54,24 @@ class ControlLimits : public ToolFixture, public testing::WithParamInterface<Lim
 TEST_P(ControlLimits, EveryParameterControlOffersItsFieldsRange) {
     const LimitsCase& c = GetParam();
     StartTool(c.simArgs, c.withSim);
-    const int main = W().shell.mainPanel;
 
     // The sensor-dependent limits, and a few fixed ones, as numbers.
     EXPECT_EQ(RangeOfControl(EvaluationForm().triggerPixelInput), (Range{0, c.evalEndMax}));
     // The inputs that correct a typed value on Enter take any 16-bit number; the correction then follows the
     // sensor (2000 into the evaluation end of a 1024-pixel sensor becomes 1024, into its begin 1023).
     for (QWidget* control :
-         {tk::CtrlWidget(main, MAINPANEL_NEDITEdgeRight), tk::CtrlWidget(main, MAINPANEL_NEDITEdgeLeft),
+         {static_cast<QWidget*>(MainForm().evalEndInput), static_cast<QWidget*>(MainForm().evalBeginInput),
           static_cast<QWidget*>(EvaluationForm().upperToleranceInput),
           static_cast<QWidget*>(EvaluationForm().lowerToleranceInput)})
         EXPECT_EQ(RangeOfControl(control), (Range{0, 65535})) << control->objectName().toStdString();
     if (c.withSim) {
-        for (const auto& [control, shown] : {std::pair{MAINPANEL_NEDITEdgeRight, c.evalEndMax},
-                                             std::pair{MAINPANEL_NEDITEdgeLeft, c.evalEndMax - 1}}) {
-            auto* spin = qobject_cast<QAbstractSpinBox*>(tk::CtrlWidget(main, control));
-            ASSERT_NE(spin, nullptr);
+        for (const auto& [spin, shown] : {std::pair{MainForm().evalEndInput, c.evalEndMax},
+                                          std::pair{MainForm().evalBeginInput, c.evalEndMax - 1}}) {
             spin->setFocus();
             QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(spin, QString::number(c.evalEndMax + 976));
             QTest::keyClick(spin, Qt::Key_Return);
-            EXPECT_EQ(tk::GetCtrlInt(main, control), shown) << control;
+            EXPECT_EQ(tk::GetCtrlInt(spin), shown) << spin->objectName().toStdString();
         }
     }
     EXPECT_EQ(RangeOfControl(SignalForm().exposureTimeSlider), (Range{c.integrationMin, 20}));

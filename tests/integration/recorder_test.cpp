@@ -153,16 +153,14 @@ class Recorder : public LiveModeFixture {
         EXPECT_EQ(tk::IsCtrlBold(RecorderForm().statusBox), bold);
     }
     static bool RecordingButtonsDimmed() {
-        return Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun) &&
-               Dimmed(W().shell.mainPanel, MAINPANEL_BTNVideo) && Dimmed(SignalForm().teachButton) &&
-               Dimmed(RecorderForm().startButton) && Dimmed(RecorderForm().fileButton) &&
-               Dimmed(RecorderForm().transferModeSelector);
+        return Dimmed(MainForm().runButton) && Dimmed(MainForm().videoButton) &&
+               Dimmed(SignalForm().teachButton) && Dimmed(RecorderForm().startButton) &&
+               Dimmed(RecorderForm().fileButton) && Dimmed(RecorderForm().transferModeSelector);
     }
     static bool RecordingButtonsEnabled() {
-        return !Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun) &&
-               !Dimmed(W().shell.mainPanel, MAINPANEL_BTNVideo) && !Dimmed(SignalForm().teachButton) &&
-               !Dimmed(RecorderForm().startButton) && !Dimmed(RecorderForm().fileButton) &&
-               !Dimmed(RecorderForm().transferModeSelector);
+        return !Dimmed(MainForm().runButton) && !Dimmed(MainForm().videoButton) &&
+               !Dimmed(SignalForm().teachButton) && !Dimmed(RecorderForm().startButton) &&
+               !Dimmed(RecorderForm().fileButton) && !Dimmed(RecorderForm().transferModeSelector);
     }
 };
 
@@ -260,8 +258,8 @@ TEST_P(RecorderEnds, LeaveTheSensorControlsAsTheConnectionAllows) {
     StartRecorderTool({"--no-line-time", "--firmware-version", std::to_string(firmware)});
     const bool refused = firmware == 309;
     const auto expectSensorControls = [refused](const char* after) {
-        EXPECT_EQ(Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun), refused) << after;
-        EXPECT_EQ(Dimmed(W().shell.mainPanel, MAINPANEL_BTNVideo), refused) << after;
+        EXPECT_EQ(Dimmed(MainForm().runButton), refused) << after;
+        EXPECT_EQ(Dimmed(MainForm().videoButton), refused) << after;
         EXPECT_EQ(Dimmed(SignalForm().teachButton), refused) << after;
     };
     expectSensorControls("start-up");
@@ -551,7 +549,7 @@ TEST_F(Recorder, LostPortEndsTheRecordingWithEveryCountedSampleInTheFile) {
          {static_cast<QWidget*>(RecorderForm().startButton), static_cast<QWidget*>(RecorderForm().fileButton),
           static_cast<QWidget*>(RecorderForm().transferModeSelector)})
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
-    EXPECT_TRUE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun));
+    EXPECT_TRUE(Dimmed(MainForm().runButton));
     EXPECT_TRUE(Dimmed(SignalForm().teachButton));
     const std::string text = ReadAll(FilePath());
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");

@@ -21,7 +21,7 @@ class RunMode : public LiveModeFixture {};
 TEST_F(RunMode, RunSendsTheDummyFrameOnThePressThenShowsLineOkAndLiveValues) {
     StartTool();
     sim_->markLog();
-    QTest::mousePress(Widget(MAINPANEL_BTNRun), Qt::LeftButton);
+    QTest::mousePress(MainForm().runButton, Qt::LeftButton);
     WaitForOperations();
     EXPECT_EQ(Status(), "Writing RS-232 dummy byte ok!");
     EXPECT_TRUE(sim_->waitForReceivedFrames(1));
@@ -36,18 +36,17 @@ TEST_F(RunMode, RunSendsTheDummyFrameOnThePressThenShowsLineOkAndLiveValues) {
     sampler.start(50);
     QTimer::singleShot(700, TestScope(), [&] {
         statusWhileRunning = Status();
-        runDimmedWhileRunning = Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun) &&
-                                Dimmed(W().shell.mainPanel, MAINPANEL_BTNVideo) &&
+        runDimmedWhileRunning = Dimmed(MainForm().runButton) && Dimmed(MainForm().videoButton) &&
                                 Dimmed(MainForm().getButton) && Dimmed(SignalForm().saveThresholdButton);
-        QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
+        QTest::mouseClick(MainForm().stopButton, Qt::LeftButton);
     });
-    QTest::mouseRelease(Widget(MAINPANEL_BTNRun), Qt::LeftButton);
+    QTest::mouseRelease(MainForm().runButton, Qt::LeftButton);
     WaitForOperations();
     sampler.stop();
 
     EXPECT_EQ(statusWhileRunning, "Line Ok!");
     EXPECT_TRUE(runDimmedWhileRunning);
-    EXPECT_FALSE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun));
+    EXPECT_FALSE(Dimmed(MainForm().runButton));
     EXPECT_TRUE(W().sensor.liveModeStopped);
 
     const auto frames = sim_->receivedFrames();
@@ -97,8 +96,7 @@ class RunTimeout : public RunMode, public testing::WithParamInterface<TimeoutCas
 
 TEST_P(RunTimeout, SensorThatStopsAnsweringEndsRunModeAfterTheTimeOutWithTheButtonsEnabled) {
     StartTool();
-    const int main = W().shell.mainPanel;
-    tk::SetCtrlDimmed(main, MAINPANEL_ButtonReset, true);
+    tk::SetCtrlDimmed(MainForm().resetButton, true);
     tk::SetCtrlDimmed(SignalForm().teachButton, true);
     ASSERT_TRUE(sim_->control(GetParam().control));
     sim_->markLog();
@@ -134,8 +132,8 @@ TEST_P(RunTimeout, SensorThatStopsAnsweringEndsRunModeAfterTheTimeOutWithTheButt
     EXPECT_GT(end - lastRunWritten, timeout) << "no time-out before " << timeout << " s without an answer";
     EXPECT_LT(end - lastRequest, timeout + 1.5);
     EXPECT_GT(end - start, timeout);
-    for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo, MAINPANEL_ButtonReset})
-        EXPECT_FALSE(Dimmed(main, ctrl)) << "control " << ctrl;
+    for (QWidget* ctrl : {MainForm().runButton, MainForm().videoButton, MainForm().resetButton})
+        EXPECT_FALSE(Dimmed(ctrl)) << ctrl->objectName().toStdString();
     EXPECT_FALSE(Dimmed(MainForm().getButton));
     EXPECT_FALSE(Dimmed(SignalForm().teachButton));
 }
@@ -232,10 +230,10 @@ TEST_F(RunMode, ZoomChangesTheRollGraphOnlyWithTheNextSample) {
     StartTool();
     Run(0.3);
     const int main = W().shell.mainPanel;
-    EXPECT_TRUE(tk::IsCtrlVisible(main, MAINPANEL_TOGGButtonZoom));
-    EXPECT_FALSE(tk::IsCtrlVisible(main, MAINPANEL_TOGGButtonRaw));
-    QTest::mouseClick(Widget(MAINPANEL_TOGGButtonZoom), Qt::LeftButton);
-    ASSERT_EQ(Display(MAINPANEL_TOGGButtonZoom), 1);
+    EXPECT_TRUE(tk::IsCtrlVisible(MainForm().zoomButton));
+    EXPECT_FALSE(tk::IsCtrlVisible(MainForm().rawButton));
+    QTest::mouseClick(MainForm().zoomButton, Qt::LeftButton);
+    ASSERT_EQ(tk::GetCtrlInt(MainForm().zoomButton), 1);
     double lo = 0, hi = 0;
     tk::GetAxisRange(main, MAINPANEL_GRAPHRaw, tk::AXIS_Y, &lo, &hi);
     EXPECT_EQ(lo, 0.0) << "idle: nothing changes";
@@ -297,8 +295,8 @@ TEST_F(RunMode, SensorSetPointReplacesTeachValueAndGoesOutWithTheNextRequest) {
 }
 
 TEST_F(RunMode, LiveModesSwitchSendAndGetToRam) {
-    for (int button : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo}) {
-        SCOPED_TRACE(button);
+    for (StartButton button : {&Ui::MainPanel::runButton, &Ui::MainPanel::videoButton}) {
+        SCOPED_TRACE(button == &Ui::MainPanel::runButton ? "run" : "video");
         if (!started_)
             StartTool();
         tk::SetCtrlInt(MainForm().ramButton, 0);
@@ -306,7 +304,7 @@ TEST_F(RunMode, LiveModesSwitchSendAndGetToRam) {
         tk::SetCtrlInt(MainForm().fileButton, 1);
         W().params.memoryTarget = MEMORY_FILE;
         QTimer::singleShot(300, TestScope(), [] { W().sensor.liveModeStopped = true; });
-        QTest::mouseClick(Widget(button), Qt::LeftButton);
+        QTest::mouseClick(MainForm().*button, Qt::LeftButton);
         WaitForOperations();
         EXPECT_EQ(tk::GetCtrlInt(MainForm().ramButton), 1);
         EXPECT_EQ(tk::GetCtrlInt(MainForm().eepromButton), 0);
@@ -318,9 +316,9 @@ TEST_F(RunMode, LiveModesSwitchSendAndGetToRam) {
 struct StopCase {
     const char* name;
     int rs232Mode;
-    bool keyPress;
+    int key; // 0: a mouse click; else a key pressed on the focused STOP (any key stops, as its press does)
     std::size_t dummyFrames;
-    int startButton = MAINPANEL_BTNRun;
+    StartButton startButton = &Ui::MainPanel::runButton;
 };
 void PrintTo(const StopCase& c, std::ostream* os) {
     *os << c.name;
@@ -332,29 +330,30 @@ TEST_P(StopButton, SendsTheDummyFrameOnlyInTransferMode2AndItReachesTheSensor) {
     const StopCase& c = GetParam();
     StartTool();
     Live(
-        c.startButton, 0.3,
+        MainForm().*c.startButton, 0.3,
         [&] {
             W().sensor.params.para1.rs232Mode = static_cast<std::uint16_t>(c.rs232Mode);
             sim_->markLog();
-            if (c.keyPress)
-                QTest::keyClick(Widget(MAINPANEL_BTNStop), Qt::Key_Space);
+            if (c.key != 0)
+                QTest::keyClick(MainForm().stopButton, static_cast<Qt::Key>(c.key));
             else
-                QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
+                QTest::mouseClick(MainForm().stopButton, Qt::LeftButton);
         },
         false);
     EXPECT_TRUE(W().sensor.liveModeStopped) << "STOP ends the live mode";
-    EXPECT_FALSE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun));
+    EXPECT_FALSE(Dimmed(MainForm().runButton));
     Pump(0.2);
     EXPECT_EQ(FramesWithCommand(frame::CMD_DUMMY).size(), c.dummyFrames);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StopButton,
-                         testing::Values(StopCase{"clickInMode2", 2, false, 1},
-                                         StopCase{"clickInMode0", 0, false, 0},
-                                         StopCase{"clickInMode1", 1, false, 0},
-                                         StopCase{"keyInMode2", 2, true, 1},
-                                         StopCase{"videoClickInMode2", 2, false, 1, MAINPANEL_BTNVideo},
-                                         StopCase{"videoClickInMode0", 0, false, 0, MAINPANEL_BTNVideo}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StopButton,
+    testing::Values(StopCase{"clickInMode2", 2, 0, 1}, StopCase{"clickInMode0", 0, 0, 0},
+                    StopCase{"clickInMode1", 1, 0, 0}, StopCase{"keyInMode2", 2, Qt::Key_Space, 1},
+                    StopCase{"returnInMode2", 2, Qt::Key_Return, 1},
+                    StopCase{"letterKeyInMode2", 2, Qt::Key_S, 1},
+                    StopCase{"videoClickInMode2", 2, 0, 1, &Ui::MainPanel::videoButton},
+                    StopCase{"videoClickInMode0", 0, 0, 0, &Ui::MainPanel::videoButton}));
 
 TEST_F(RunMode, SendDuringRunModeKeepsItRunningAndItsAnswerIsNoMeasurement) {
     // Answers come late, so that the screen can be looked at between SEND's end and the next run answer.
@@ -381,7 +380,7 @@ TEST_F(RunMode, SendDuringRunModeKeepsItRunningAndItsAnswerIsNoMeasurement) {
                     watch->stop();
                     runningAfterSend = !W().sensor.liveModeStopped;
                     runsAfterSend = FramesWithCommand(frame::CMD_RUN).size();
-                    QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
+                    QTest::mouseClick(MainForm().stopButton, Qt::LeftButton);
                 });
                 watch->start(10);
             },
@@ -398,7 +397,7 @@ TEST_F(RunMode, SendDuringRunModeKeepsItRunningAndItsAnswerIsNoMeasurement) {
 
 // STOP while the run frame of the first cycle is still awaited: when its answer comes, nothing more goes to
 // the sensor after STOP's dummy frame (RS-232-Mode 2), in run mode and in video mode.
-class StopWhileAwaited : public RunMode, public testing::WithParamInterface<int> {};
+class StopWhileAwaited : public RunMode, public testing::WithParamInterface<StartButton> {};
 
 TEST_P(StopWhileAwaited, LeavesTheDummyFrameAsTheLastRequest) {
     StartTool();
@@ -406,12 +405,12 @@ TEST_P(StopWhileAwaited, LeavesTheDummyFrameAsTheLastRequest) {
     W().sensor.params.para1.rs232Mode = 2;
     sim_->markLog();
     Live(
-        GetParam(), 0.05,
+        MainForm().*GetParam(), 0.05,
         [&] {
             // The run request (after RUN's dummy frame) has reached the sensor; no answer yet.
-            ASSERT_TRUE(sim_->waitForReceivedFrames(GetParam() == MAINPANEL_BTNRun ? 2 : 1));
+            ASSERT_TRUE(sim_->waitForReceivedFrames(GetParam() == &Ui::MainPanel::runButton ? 2 : 1));
             sim_->markLog();
-            QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
+            QTest::mouseClick(MainForm().stopButton, Qt::LeftButton);
         },
         false);
     Pump(0.4);
@@ -421,9 +420,10 @@ TEST_P(StopWhileAwaited, LeavesTheDummyFrameAsTheLastRequest) {
     EXPECT_EQ(Command(frames[0]), frame::CMD_DUMMY);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, StopWhileAwaited, testing::Values(MAINPANEL_BTNRun, MAINPANEL_BTNVideo),
-                         [](const testing::TestParamInfo<int>& tested) {
-                             return std::string(tested.param == MAINPANEL_BTNRun ? "run" : "video");
+INSTANTIATE_TEST_SUITE_P(Modes, StopWhileAwaited,
+                         testing::Values(&Ui::MainPanel::runButton, &Ui::MainPanel::videoButton),
+                         [](const testing::TestParamInfo<StartButton>& tested) {
+                             return std::string(tested.param == &Ui::MainPanel::runButton ? "run" : "video");
                          });
 
 TEST_F(RunMode, RunStopRunWithinOneCycleKeepsOneRequestOutstanding) {
@@ -491,7 +491,7 @@ TEST_P(RunModeLastAnswer, DoesNotHoldUpTheNextRun) {
     // STOP right after the second request: its answer is on its way.
     RunWhen([&] { return FramesWithCommand(frame::CMD_RUN).size() >= 2; },
             [&] {
-                QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
+                QTest::mouseClick(MainForm().stopButton, Qt::LeftButton);
                 arrived = c.bytesInAtStop == 0 || HoldUntilReceived(c.bytesInAtStop);
             },
             false);
@@ -532,7 +532,7 @@ TEST_F(RunMode, GetAfterRunLaysOneGreyLineBeneathTheLastMeasurement) {
 TEST_F(RunMode, QuickTapWhoseReleaseComesWhileThePressIsHandledStillStartsRunMode) {
     StartTool();
     sim_->markLog();
-    QWidget* run = Widget(MAINPANEL_BTNRun);
+    QWidget* run = MainForm().runButton;
     // A touchpad tap: the release is already there when the press's dummy frame processes events.
     QTimer::singleShot(0, TestScope(), [run] { QTest::mouseRelease(run, Qt::LeftButton); });
     QTimer::singleShot(500, TestScope(), [] { W().sensor.liveModeStopped = true; });

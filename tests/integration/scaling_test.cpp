@@ -193,9 +193,9 @@ TEST_F(Scaling, GraphsGrowWithTheWindowWhileTheToolkitKeepsTheDesignRectangles) 
 
     // A help box is placed in design units and lands beside its control on the stretched panel.
     QTest::keyClick(EvaluationForm().evaluationModeSelector, Qt::Key_F1);
-    const tk::Rect box = tk::GetCtrlRect(W().shell.mainPanel, MAINPANEL_HelpText1);
+    const tk::Rect box = tk::GetCtrlRect(tk::PanelWidget(W().shell.mainPanel), MainForm().helpBox1);
     EXPECT_EQ(box.left, 8 + evalMode.left + evalMode.width + 20);
-    QWidget* boxWidget = tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_HelpText1);
+    QWidget* boxWidget = MainForm().helpBox1;
     EXPECT_NEAR(boxWidget->x(), box.left * 2, 1);
     EXPECT_NEAR(boxWidget->y(), box.top * 3 / 2.0, 1);
 
@@ -238,8 +238,8 @@ TEST_F(Scaling, AWindowForcedBelowItsMinimumCutsNoText) {
     ASSERT_EQ(Window()->size(), QSize(400, 300));
     const std::vector<std::string> clipped = ClippedOnEveryPage();
     EXPECT_TRUE(clipped.empty()) << testing::PrintToString(clipped);
-    EXPECT_EQ(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_NEDITEdgeRight)->width(),
-              tk::GetCtrlRect(W().shell.mainPanel, MAINPANEL_NEDITEdgeRight).width);
+    EXPECT_EQ(MainForm().evalEndInput->width(),
+              tk::GetCtrlRect(tk::PanelWidget(W().shell.mainPanel), MainForm().evalEndInput).width);
     Window()->setMinimumSize(minimum);
 }
 

@@ -13,8 +13,7 @@ TEST_F(SendDuringRun, BothFramesAreSentAndRunModeGoesOn) {
     sim_->markLog();
     int stopAfterSend = -1;
     // STOP comes later, so that run mode gets back to work after SEND.
-    QTimer::singleShot(800, TestScope(),
-                       [] { QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton); });
+    QTimer::singleShot(800, TestScope(), [] { QTest::mouseClick(MainForm().stopButton, Qt::LeftButton); });
     Run(
         0.3,
         [&] {

@@ -113,14 +113,14 @@ TEST_F(ShellTest, DependentControlsWithoutASensor) {
     EXPECT_TRUE(tk::IsCtrlDimmed(main, MAINPANEL_TriggerPixels));
     EXPECT_FALSE(tk::IsCtrlDimmed(SignalForm().externalInputSelector));
     EXPECT_EQ(tk::GetCtrlTooltip(main, W().shell.versionLabel), "Build-Date: 24/May/13");
-    for (int ctrl : {MAINPANEL_HelpText1, MAINPANEL_HelpText2}) {
-        EXPECT_FALSE(tk::IsCtrlVisible(main, ctrl));
-        const tk::Rect r = tk::GetCtrlRect(main, ctrl);
+    for (QWidget* ctrl : {MainForm().helpBox1, MainForm().helpBox2}) {
+        EXPECT_FALSE(tk::IsCtrlVisible(ctrl));
+        const tk::Rect r = tk::GetCtrlRect(tk::PanelWidget(main), ctrl);
         EXPECT_EQ(r.left, 10);
         EXPECT_EQ(r.top, 110);
     }
-    EXPECT_EQ(tk::GetCtrlString(main, MAINPANEL_HelpText1), "HELPTEXT1");
-    EXPECT_EQ(tk::GetCtrlString(main, MAINPANEL_HelpText2), "HELPTEXT2");
+    EXPECT_EQ(tk::GetCtrlString(MainForm().helpBox1), "HELPTEXT1");
+    EXPECT_EQ(tk::GetCtrlString(MainForm().helpBox2), "HELPTEXT2");
     EXPECT_FALSE(tk::IsCtrlVisible(ConnectionForm().helpBox));
     EXPECT_EQ(tk::GetCtrlString(ConnectionForm().helpBox), "HELPTEXT3");
     EXPECT_TRUE(tk::IsComboBox(ConnectionForm().networkAddressInput));
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         RuleCase{"toleranceModeZeroEnablesLower", "toleranceModeSelector", 0, 318, "lowerToleranceInput",
                  false, false},
-        RuleCase{"analogOutShowsReset", "analogOutModeSelector", 1, 318, "CC_ButtonReset", true, true},
+        RuleCase{"analogOutShowsReset", "analogOutModeSelector", 1, 318, "resetButton", true, true},
         RuleCase{"analogOutOffHidesGroup", "analogOutModeSelector", 0, 318, "AnalogOut", false, true},
         RuleCase{"fixedThresholdDimsSave", "thresholdModeSelector", 0, 318, "saveThresholdButton", true,
                  false},
@@ -210,22 +210,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ShellTest, PageButtonClickedTwiceStaysOnAndShowsItsPage) {
     StartTool({}, false);
     QWidget* main = tk::PanelWidget(W().shell.mainPanel);
-    auto* para2 =
-        qobject_cast<QAbstractButton*>(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_TOGGBTN_Para2));
+    auto* para2 = qobject_cast<QAbstractButton*>(MainForm().signalPageButton);
     ASSERT_TRUE(main && para2);
     main->show();
     QTest::mouseClick(para2, Qt::LeftButton);
     EXPECT_TRUE(para2->isChecked());
     EXPECT_TRUE(tk::IsPanelVisible(W().shell.paraPanel2));
     EXPECT_FALSE(tk::IsPanelVisible(W().shell.paraPanel1));
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTN_Para1), 0);
+    EXPECT_EQ(tk::GetCtrlInt(MainForm().evaluationPageButton), 0);
     QTest::mouseClick(para2, Qt::LeftButton);
     EXPECT_TRUE(para2->isChecked());
     EXPECT_TRUE(tk::IsPanelVisible(W().shell.paraPanel2));
-    for (int button : {MAINPANEL_TOGGBTN_Calib, MAINPANEL_TOGGBTN_Recorder}) {
-        QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, button), Qt::LeftButton);
-        EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, button), 1);
-        EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTN_Para2), 0);
+    for (QWidget* button : {MainForm().calibrationPageButton, MainForm().recorderPageButton}) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(tk::GetCtrlInt(button), 1);
+        EXPECT_EQ(tk::GetCtrlInt(MainForm().signalPageButton), 0);
         EXPECT_FALSE(tk::IsPanelVisible(W().shell.paraPanel2));
     }
     EXPECT_TRUE(tk::IsPanelVisible(W().shell.recorderPanel));
@@ -281,8 +280,8 @@ TEST_F(ShellTest, WindowIsShownAndServedWhileTheStartUpIdentificationWaits) {
     QTimer::singleShot(200, TestScope(), [&during] {
         during.shown = tk::IsPanelVisible(W().shell.mainPanel);
         during.waiting = W().operationsRunning > 0;
-        during.sensorControlsDimmed = tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_BTNRun) &&
-                                      tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_BTNVideo);
+        during.sensorControlsDimmed =
+            tk::IsCtrlDimmed(MainForm().runButton) && tk::IsCtrlDimmed(MainForm().videoButton);
         during.tryDimmed = tk::IsCtrlDimmed(ConnectionForm().tryToConnectButton);
         tk::PanelWidget(W().shell.mainPanel)->close();
     });

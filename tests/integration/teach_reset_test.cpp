@@ -17,9 +17,9 @@ using namespace std::string_literals;
 
 class TeachReset : public LiveModeFixture {
   protected:
-    static void ShowPage(int pageButton) { QTest::mouseClick(Widget(pageButton), Qt::LeftButton); }
+    static void ShowPage(QWidget* pageButton) { QTest::mouseClick(pageButton, Qt::LeftButton); }
     static QWidget* TeachButton() { return SignalForm().teachButton; }
-    static QWidget* ResetButton() { return Widget(MAINPANEL_ButtonReset); }
+    static QWidget* ResetButton() { return MainForm().resetButton; }
     // RESET belongs to the analog output: it is there once an analog mode is chosen.
     static void ShowResetButton() { Choose(EvaluationForm().analogOutModeSelector, 1); }
     static double CursorX(int cursor) {
@@ -45,7 +45,7 @@ class TeachReset : public LiveModeFixture {
             if (W().sensor.liveModeStopped || std::count(at, commands.end(), frame::CMD_RUN) <= 3)
                 return;
             watch->stop();
-            QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
+            QTest::mouseClick(MainForm().stopButton, Qt::LeftButton);
         });
         watch->start(10);
     }
@@ -62,7 +62,7 @@ class TeachReset : public LiveModeFixture {
 TEST_F(TeachReset, TeachOutsideRunModeSendsTheCollectedFrameReadsBothFramesBackAndMarksTheSetPoint) {
     lineTime_ = true;                     // each text stays up while a reply is on the way
     StartTool({"--param", "both:0:1=0"}); // Power-Mode 0: the power slider is the user's input
-    ShowPage(MAINPANEL_TOGGBTN_Para2);
+    ShowPage(MainForm().signalPageButton);
     tk::SetCtrlInt(SignalForm().powerSlider, 640); // an edit not yet sent
     sim_->markLog();
     StatusSampler status;
@@ -89,7 +89,7 @@ TEST_F(TeachReset, TeachOutsideRunModeSendsTheCollectedFrameReadsBothFramesBackA
 TEST_F(TeachReset, TeachWhileRunModeRunsKeepsItRunningAndTheTeachInputShowsTheNewSetPoint) {
     lineTime_ = true; // the teach comes while a run reply is on the way, as on a real line
     StartTool();
-    ShowPage(MAINPANEL_TOGGBTN_Para2);
+    ShowPage(MainForm().signalPageButton);
     sim_->markLog();
     int stopAfterTeach = -1;
     StopOnceRunsFollow(frame::CMD_TEACH);
@@ -141,7 +141,7 @@ class TeachUnanswered : public TeachReset, public testing::WithParamInterface<Un
 
 TEST_P(TeachUnanswered, TimeOutStopsRunModeReadsNothingBackAndMarksTheSetPointHeldBefore) {
     StartTool({"--ignore-command", std::to_string(frame::CMD_TEACH)});
-    ShowPage(MAINPANEL_TOGGBTN_Para2);
+    ShowPage(MainForm().signalPageButton);
     sim_->markLog();
     double cursorAfter = 0.0;
     auto teach = [&] {
@@ -155,7 +155,7 @@ TEST_P(TeachUnanswered, TimeOutStopsRunModeReadsNothingBackAndMarksTheSetPointHe
         teach();
     EXPECT_EQ(Status(), "Timeout RS232-Line!");
     EXPECT_TRUE(W().sensor.liveModeStopped);
-    EXPECT_FALSE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun));
+    EXPECT_FALSE(Dimmed(MainForm().runButton));
     EXPECT_TRUE(FramesWithCommand(frame::CMD_READ_RAM).empty());
     EXPECT_EQ(cursorAfter, 300.0);
     const auto commands = Commands();
@@ -172,7 +172,7 @@ TEST_F(TeachReset, SetPointCursorStaysOnThePixelLine) {
     // Unanswered, the teach marks the set point the tool holds, whatever the input shows.
     replyTimeout_ = 0.15; // five teaches go unanswered
     StartTool({"--ignore-command", std::to_string(frame::CMD_TEACH)});
-    ShowPage(MAINPANEL_TOGGBTN_Para2);
+    ShowPage(MainForm().signalPageButton);
     ASSERT_EQ(W().sensor.profile.maxPixel, 1024);
     struct Case {
         int input;
@@ -188,7 +188,7 @@ TEST_F(TeachReset, SetPointCursorStaysOnThePixelLine) {
 
 TEST_F(TeachReset, TeachWithASlopeThatDoesNotFitSendsNothingAndRunModeGoesOn) {
     StartTool();
-    ShowPage(MAINPANEL_TOGGBTN_Para2);
+    ShowPage(MainForm().signalPageButton);
     // A slope field that lets through a value whose x 1024 does not fit in 32 bits.
     auto* slope = qobject_cast<QDoubleSpinBox*>(CalibrationForm().slopeInput);
     ASSERT_NE(slope, nullptr);
@@ -303,12 +303,10 @@ TEST_F(TeachReset, VideoModeDimsTeachAndResetAndGivesThemBack) {
     StartTool();
     ShowResetButton();
     bool dimmedWhileRunning = false;
-    Video(0.5, [&] {
-        dimmedWhileRunning =
-            Dimmed(W().shell.mainPanel, MAINPANEL_ButtonReset) && Dimmed(SignalForm().teachButton);
-    });
+    Video(0.5,
+          [&] { dimmedWhileRunning = Dimmed(MainForm().resetButton) && Dimmed(SignalForm().teachButton); });
     EXPECT_TRUE(dimmedWhileRunning);
-    EXPECT_FALSE(Dimmed(W().shell.mainPanel, MAINPANEL_ButtonReset));
+    EXPECT_FALSE(Dimmed(MainForm().resetButton));
     EXPECT_FALSE(Dimmed(SignalForm().teachButton));
 }
 

@@ -60,11 +60,14 @@ class ToolkitIds : public testing::Test {
         form_.setupUi(&widget_);
         panel_ = tk::AdoptPanel(0, &widget_, PANEL_MAIN, {});
         ASSERT_GT(panel_, 0);
+        label_ = tk::NewTextLabel(panel_, "x", 0, 0, 12, 0, 0);
+        ASSERT_GT(label_, 0);
     }
     void TearDown() override { tk::ResetToolkitState(); }
     QWidget widget_;
     Ui::MainPanel form_;
     int panel_ = 0;
+    int label_ = 0; // a control the panel has
 };
 
 TEST_F(ToolkitIds, AnUnknownControlIdStopsADebugBuildAtEveryEntryPoint) {
@@ -77,7 +80,7 @@ TEST_F(ToolkitIds, AnUnknownControlIdStopsADebugBuildAtEveryEntryPoint) {
 TEST_F(ToolkitIds, APanelHandleNeverGivenOutStopsADebugBuildAtEveryEntryPoint) {
     for (const EntryPoint& entry : ControlEntryPoints()) {
         SCOPED_TRACE(entry.name);
-        EXPECT_DEBUG_DEATH(entry.call(panel_ + 100, MAINPANEL_BTNRun), "unknown panel handle");
+        EXPECT_DEBUG_DEATH(entry.call(panel_ + 100, label_), "unknown panel handle");
     }
     for (const EntryPoint& entry : PanelEntryPoints()) {
         SCOPED_TRACE(entry.name);
@@ -89,7 +92,7 @@ TEST_F(ToolkitIds, ADiscardedPanelIsAbsentWithoutStopping) {
     tk::DiscardPanel(panel_);
     for (const EntryPoint& entry : ControlEntryPoints()) {
         SCOPED_TRACE(entry.name);
-        entry.call(panel_, MAINPANEL_BTNRun);
+        entry.call(panel_, label_);
     }
     for (const EntryPoint& entry : PanelEntryPoints()) {
         SCOPED_TRACE(entry.name);

@@ -94,7 +94,7 @@ TEST_P(ShownTransferMode, RecorderControlsFollowTheModeShown) {
     StartTool({"--param", "ram:1:2=" + std::to_string(c.sensorMode)});
     Choose(RecorderForm().transferModeSelector, c.userChoice);
     if (c.reconnect) {
-        QTest::mouseClick(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_TOGGBTNConnect), Qt::LeftButton);
+        QTest::mouseClick(MainForm().connectButton, Qt::LeftButton);
         QTest::mouseClick(ConnectionForm().tryToConnectButton, Qt::LeftButton);
     } else {
         ClickAndWait(MainForm().getButton);

@@ -1,6 +1,7 @@
 // Two windows in one process, each on a simulator of its own: every state of a window lives in its own
 // object, so both identify their sensors and run at the same time, and STOP in one leaves the other running.
 #include "core/frame_codec.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/shell.h"
 #include "gui/shell/status.h"
 #include "gui/shell/user_paths.h"
@@ -37,7 +38,7 @@ struct WindowOnSim {
         ConnectSensorAtStartup(window);
         return true;
     }
-    QWidget* button(int control) const { return tk::CtrlWidget(window.shell.mainPanel, control); }
+    QWidget* button(QPushButton* Ui::MainPanel::*control) { return MainForm(window).*control; }
     std::size_t runFrames() const {
         return sim.countReceivedFrames(
             [](const SimProcess::Bytes& f) { return frame::WordAt(f.data(), 1) == frame::CMD_RUN; });
@@ -55,7 +56,7 @@ class TwoWindows : public ToolFixture {
             if (!side)
                 continue;
             side->window.sensor.liveModeStopped = true;
-            QTest::mouseClick(side->button(MAINPANEL_BTNStop), Qt::LeftButton);
+            QTest::mouseClick(side->button(&Ui::MainPanel::stopButton), Qt::LeftButton);
         }
         PumpUntil([this] { return a_->window.operationsRunning == 0 && b_->window.operationsRunning == 0; },
                   5.0);
@@ -88,13 +89,13 @@ TEST_F(TwoWindows, EachIdentifiesAndRunsItsOwnSensorAndStopEndsOnlyItsOwn) {
     EXPECT_EQ(b.sensor.profile.firmwareVersion, 312);
 
     for (WindowOnSim* side : {a_.get(), b_.get()})
-        QTest::mouseClick(side->button(MAINPANEL_BTNRun), Qt::LeftButton);
+        QTest::mouseClick(side->button(&Ui::MainPanel::runButton), Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([&] { return a_->runFrames() >= 10 && b_->runFrames() >= 10; }, 10.0))
         << "both run at once: " << a_->runFrames() << " and " << b_->runFrames() << " run requests";
     EXPECT_FALSE(a.sensor.liveModeStopped);
     EXPECT_FALSE(b.sensor.liveModeStopped);
 
-    QTest::mouseClick(a_->button(MAINPANEL_BTNStop), Qt::LeftButton);
+    QTest::mouseClick(a_->button(&Ui::MainPanel::stopButton), Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([&] { return a.operationsRunning == 0; }, 5.0))
         << "STOP ends the first window's run";
     const std::size_t aStopped = a_->runFrames();
@@ -103,8 +104,8 @@ TEST_F(TwoWindows, EachIdentifiesAndRunsItsOwnSensorAndStopEndsOnlyItsOwn) {
     EXPECT_EQ(a_->runFrames(), aStopped) << "no request of the stopped window";
     EXPECT_TRUE(a.sensor.liveModeStopped);
     EXPECT_FALSE(b.sensor.liveModeStopped);
-    EXPECT_FALSE(tk::IsCtrlDimmed(a.shell.mainPanel, MAINPANEL_BTNRun));
-    EXPECT_TRUE(tk::IsCtrlDimmed(b.shell.mainPanel, MAINPANEL_BTNRun));
+    EXPECT_FALSE(tk::IsCtrlDimmed(MainForm(a).runButton));
+    EXPECT_TRUE(tk::IsCtrlDimmed(MainForm(b).runButton));
 }
 
 } // namespace

@@ -57,18 +57,17 @@ TEST_F(VideoMode, With512PointsEachCycleIsARunFrameAndBlocks0To7ThenTheGraphIsRe
         0.0,
         [&] {
             const int main = W().shell.mainPanel;
-            dimmedWhileRunning = Dimmed(main, MAINPANEL_BTNRun) && Dimmed(main, MAINPANEL_BTNVideo) &&
+            dimmedWhileRunning = Dimmed(MainForm().runButton) && Dimmed(MainForm().videoButton) &&
                                  Dimmed(MainForm().getButton) && Dimmed(SignalForm().teachButton) &&
                                  Dimmed(SignalForm().saveThresholdButton);
-            panelWhileRunning = tk::IsCtrlVisible(main, MAINPANEL_GRAPHVideo) &&
-                                tk::IsCtrlVisible(main, MAINPANEL_TOGGButtonRaw) &&
-                                !tk::IsCtrlVisible(main, MAINPANEL_GRAPHRaw) &&
-                                !tk::IsCtrlVisible(main, MAINPANEL_GRAPHData) &&
-                                !tk::IsCtrlVisible(main, MAINPANEL_TOGGButtonZoom);
+            panelWhileRunning =
+                tk::IsCtrlVisible(main, MAINPANEL_GRAPHVideo) && tk::IsCtrlVisible(MainForm().rawButton) &&
+                !tk::IsCtrlVisible(main, MAINPANEL_GRAPHRaw) &&
+                !tk::IsCtrlVisible(main, MAINPANEL_GRAPHData) && !tk::IsCtrlVisible(MainForm().zoomButton);
             // Two whole cycles, then STOP.
             QObject::connect(&watch, &QTimer::timeout, [&] {
                 if (BlockStarts().size() >= 16 && !W().sensor.liveModeStopped)
-                    QTest::mouseClick(Widget(MAINPANEL_BTNStop), Qt::LeftButton);
+                    QTest::mouseClick(MainForm().stopButton, Qt::LeftButton);
             });
             watch.start(10);
         },
@@ -124,8 +123,8 @@ TEST_F(VideoMode, With512PointsEachCycleIsARunFrameAndBlocks0To7ThenTheGraphIsRe
     tk::GetAxisRange(W().shell.mainPanel, MAINPANEL_GRAPHVideo, tk::AXIS_X, &lo, &hi);
     EXPECT_EQ(hi, W().sensor.profile.maxPixel);
 
-    for (int ctrl : {MAINPANEL_BTNRun, MAINPANEL_BTNVideo})
-        EXPECT_FALSE(Dimmed(W().shell.mainPanel, ctrl));
+    for (QWidget* ctrl : {MainForm().runButton, MainForm().videoButton})
+        EXPECT_FALSE(Dimmed(ctrl)) << ctrl->objectName().toStdString();
     EXPECT_FALSE(Dimmed(MainForm().getButton));
     EXPECT_FALSE(Dimmed(SignalForm().teachButton));
     EXPECT_TRUE(Dimmed(SignalForm().saveThresholdButton)) << "FIXED mode";
@@ -140,7 +139,7 @@ TEST_F(VideoMode, FailedBlockLeavesTheGraphAsItWasAndTheNextCycleStartsWithARunF
     ASSERT_TRUE(sim_->control("short-block 130"));
     sim_->markLog();
     // STOP while a later cycle's block is awaited: its run frame has had its block request.
-    LiveWhen(MAINPANEL_BTNVideo, [this] {
+    LiveWhen(MainForm().videoButton, [this] {
         return BlockStarts().size() >= 3 && StatusLineText(W()).rfind("Waiting for Data[64] Block", 0) == 0;
     });
     EXPECT_EQ(VideoPlots()[0].y, before[0].y);
@@ -244,7 +243,7 @@ TEST_P(VideoLine, VideoLoopDrawsTheThresholdOfTheModeAndTheRawToggle) {
     const LineCase& c = GetParam();
     StartTool({"--no-line-time"}); // many cycles in the time the mode runs
     SetThresholdMode(c.mode);
-    tk::SetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGButtonRaw, c.raw);
+    tk::SetCtrlInt(MainForm().rawButton, c.raw);
     Fill(W().video.videoThresholdLine, 100);
     Fill(W().video.sensorThresholdCurve, 200);
     Fill(W().video.thresholdPreview, 300);
@@ -411,7 +410,7 @@ TEST_F(VideoMode, DraggingTheAutoThresholdDuringRunModeEndsRunMode) {
     ReleaseThreshold();
     EXPECT_GT(runsAtDrag, 2u);
     EXPECT_TRUE(W().sensor.liveModeStopped);
-    EXPECT_FALSE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun));
+    EXPECT_FALSE(Dimmed(MainForm().runButton));
     EXPECT_NE(Status(), "Timeout RS232-Line!") << "ended by the slider, not by a time-out";
     const auto starts = BlockStarts();
     ASSERT_FALSE(starts.empty());
@@ -528,7 +527,7 @@ TEST_P(ThresholdMode, SelectorSetsDimmingSliderAndLine) {
     SetThresholdMode(1 - c.mode);
     tk::SetCtrlDimmed(SignalForm().saveThresholdButton, !c.saveDimmed);
     tk::SetCtrlDimmed(SignalForm().curveSwitchSelector, c.mode == 1);
-    tk::SetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGButtonRaw, c.raw);
+    tk::SetCtrlInt(MainForm().rawButton, c.raw);
     Fill(W().video.sensorThresholdCurve, 200);
     Fill(W().video.thresholdPreview, 300);
     Fill(W().video.videoThresholdLine, 100);

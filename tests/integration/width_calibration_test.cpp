@@ -20,7 +20,7 @@ class WidthCalibration : public LiveModeFixture {
         std::vector<std::string> args = {"--max-pixel", "16384", "--param", "both:0:5=12801"};
         args.insert(args.end(), extra.begin(), extra.end());
         StartTool(args);
-        QTest::mouseClick(Widget(MAINPANEL_TOGGBTN_Calib), Qt::LeftButton);
+        QTest::mouseClick(MainForm().calibrationPageButton, Qt::LeftButton);
         sim_->markLog();
     }
     // A click inside run mode: its operation runs once the click has returned.
@@ -94,7 +94,7 @@ TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
     bool runModeInside = false;
     ActivateAndMeasure(0.6, [&] {
         statusAtStart = Status();
-        runModeInside = !W().sensor.liveModeStopped && Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun);
+        runModeInside = !W().sensor.liveModeStopped && Dimmed(MainForm().runButton);
         measuredShown = CalInt(CalibrationForm().measuredWidthDisplay);
         selectorWhileMeasuring = EvalModeSelector();
         ExpectStep({true, true, true, false});
@@ -140,8 +140,8 @@ TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
     ExpectStep({true, false, false, false});
     EXPECT_TRUE(tk::IsPanelVisible(W().shell.paraPanel1));
     EXPECT_FALSE(tk::IsPanelVisible(W().shell.calibPanel));
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTN_Para1), 1);
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_TOGGBTN_Calib), 0);
+    EXPECT_EQ(tk::GetCtrlInt(MainForm().evaluationPageButton), 1);
+    EXPECT_EQ(tk::GetCtrlInt(MainForm().calibrationPageButton), 0);
 }
 
 TEST_F(WidthCalibration, BoxOnOffOnActivatesTwiceAndExitDuringRunModeStopsItFirst) {
@@ -169,7 +169,7 @@ TEST_F(WidthCalibration, BoxOnOffOnActivatesTwiceAndExitDuringRunModeStopsItFirs
         return Command(f) == frame::CMD_RUN;
     })) << "no run request follows the exit";
     EXPECT_TRUE(W().sensor.liveModeStopped);
-    EXPECT_FALSE(Dimmed(W().shell.mainPanel, MAINPANEL_BTNRun));
+    EXPECT_FALSE(Dimmed(MainForm().runButton));
     EXPECT_EQ(Status(), "Calibration stopped successfully!");
     EXPECT_TRUE(tk::IsPanelVisible(W().shell.paraPanel1));
 }
@@ -231,39 +231,31 @@ TEST_F(WidthCalibration, ExitWithoutActivationLeavesTheEvaluationModeAlone) {
 TEST_F(WidthCalibration, ProcedureControlsShowTheirHelpTexts) {
     StartTool({}, false);
     struct Case {
-        int* panel; // a toolkit panel's control, or
-        int control;
-        QWidget* pageControl; // a control of a page that is a panel class
+        QWidget* control;
         const char* text;
     } const cases[] = {
-        {nullptr, 0, SignalForm().teachButton,
+        {SignalForm().teachButton,
          "TEACH-BUTTON:\nStart teach procedure at KORVA-sensor.\nThe actual pixel-position == teach value"},
-        {&W().shell.mainPanel, MAINPANEL_ButtonReset, nullptr,
+        {MainForm().resetButton,
          "RESET-BUTTON:\nReset the actual maxima und minima\nvalues at the KORVA-hardware.\nNo "
          "software/hardware reset is done !"},
-        {nullptr, 0, CalibrationForm().step1Check,
+        {CalibrationForm().step1Check,
          "ACTIVATE WIDHT-CALIBRATION:\nStart calibration procedure for WIDTH\nmeasurement at the "
          "sensor.\nPlace reference object of known diameter\ninto the light-measureing-section."},
-        {nullptr, 0, CalibrationForm().acceptButton,
-         "Accept:\nAccept actual pixel-value of \ncalibration object"},
-        {nullptr, 0, CalibrationForm().exitButton,
+        {CalibrationForm().acceptButton, "Accept:\nAccept actual pixel-value of \ncalibration object"},
+        {CalibrationForm().exitButton,
          "EXIT-CALIBRATION:\nExit the calibration procedure!\nThe current values are not stored!\n"},
     };
-    // Quick right clicks on different controls would make a double click: the toolkit's controls (dimmed
-    // without a sensor) are asked through the adapter, the page's by F1.
-    const auto askHelp = [](const Case& c) {
-        if (c.pageControl)
-            QTest::keyClick(c.pageControl, Qt::Key_F1);
-        else
-            tk::CallCtrlCallback(*c.panel, c.control, tk::EVENT_RIGHT_CLICK);
-    };
+    // Quick right clicks on different controls would make a double click: help is asked by F1, which a
+    // control dimmed without a sensor (RESET) answers too.
+    const auto askHelp = [](const Case& c) { QTest::keyClick(c.control, Qt::Key_F1); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         askHelp(c);
-        EXPECT_TRUE(tk::IsCtrlVisible(W().shell.mainPanel, MAINPANEL_HelpText1));
-        EXPECT_EQ(tk::GetCtrlString(W().shell.mainPanel, MAINPANEL_HelpText1), c.text);
+        EXPECT_TRUE(tk::IsCtrlVisible(MainForm().helpBox1));
+        EXPECT_EQ(tk::GetCtrlString(MainForm().helpBox1), c.text);
         askHelp(c);
-        EXPECT_FALSE(tk::IsCtrlVisible(W().shell.mainPanel, MAINPANEL_HelpText1));
+        EXPECT_FALSE(tk::IsCtrlVisible(MainForm().helpBox1));
     }
 }
 
