@@ -9,7 +9,6 @@
 #include "gui/params/memory_target.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_pages.h"
-#include "gui/shell/control_events.h"
 #include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"

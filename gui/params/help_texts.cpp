@@ -172,8 +172,8 @@ std::string HelpTextFor(Window& w, const std::string& callback) {
     return e ? e->text : std::string();
 }
 
-bool RequestHelp(Window& w, int panel, int control) {
-    const HelpEntry* e = Find(tk::GetCtrlCallbackName(panel, control));
+bool RequestHelp(Window& w, int panel, QWidget* control) {
+    const HelpEntry* e = control ? Find(control->objectName().toStdString()) : nullptr;
     if (!e)
         return false;
     int pl = 0, pt = 0;
@@ -182,7 +182,7 @@ bool RequestHelp(Window& w, int panel, int control) {
         pl = page.left;
         pt = page.top;
     }
-    tk::Rect r = tk::GetCtrlRect(panel, control);
+    tk::Rect r = tk::GetCtrlRect(tk::PanelWidget(panel), control);
     if (e->anchor == Anchor::RollGraph)
         r = tk::GetCtrlRect(w.shell.mainPanel, MAINPANEL_GRAPHRaw);
     int left = pl + e->dx;
@@ -207,24 +207,11 @@ bool RequestHelp(Window& w, int panel, int control) {
                                  : static_cast<QWidget*>(ConnectionForm(w).helpBox);
     // A box that shows another control's help moves to this one and stays; only a second right click on
     // the same control hides it.
-    ShellState::HelpOwner& owner = w.shell.helpOwner[e->box - 1];
-    const bool sameControl = owner.panel == panel && owner.control == control;
-    const bool show = !tk::IsCtrlVisible(box) || !sameControl;
-    owner = {panel, control};
+    const QWidget*& owner = w.shell.helpOwner[e->box - 1];
+    const bool show = !tk::IsCtrlVisible(box) || owner != control;
+    owner = control;
     tk::SetCtrlPos(box, left, top);
     tk::SetCtrlVisible(box, show);
     tk::SetCtrlString(box, HelpTextFor(w, e->callback));
     return true;
-}
-
-int HelpOnlyCallback(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    if (event == tk::EVENT_RIGHT_CLICK)
-        RequestHelp(w, panel, control);
-    return 0;
-}
-
-void RegisterHelpCallbacks() {
-    for (const HelpEntry& e : kHelp)
-        tk::RegisterCallback(e.callback, &HelpOnlyCallback);
 }

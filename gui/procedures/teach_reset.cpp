@@ -6,7 +6,6 @@
 #include "core/status_texts.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_transfer.h"
-#include "gui/shell/control_events.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"

@@ -160,7 +160,7 @@ void NameControls(int panel) {
         if (!w->accessibleName().isEmpty())
             continue;
         QString name;
-        if (auto it = kNames.find(tk::GetCtrlCallbackName(panel, control)); it != kNames.end())
+        if (auto it = kNames.find(w->objectName().toStdString()); it != kNames.end())
             name = it->second;
         else if (HasOwnText(w))
             continue; // a button or label is named by its own text

@@ -62,7 +62,7 @@ int LoadPanels(Window& w) {
     const auto loaded = [&w](int& handle, int adopted) {
         handle = std::max(adopted, 0);
         if (handle > 0)
-            tk::SetPanelCallbackData(handle, &w);
+            tk::SetPanelHelp(handle, [&w](int panel, QWidget* control) { RequestHelp(w, panel, control); });
         return handle > 0;
     };
     // In this order, each after the one before it has loaded (the pages lie on the main panel).
@@ -174,7 +174,6 @@ void ShutdownApplication(Window& w) {
 }
 
 int RunApplication(Window& w) {
-    RegisterAllCallbacks();
     if (LoadPanels(w) < 0)
         return -1;
     InitApplication(w);
@@ -212,8 +211,4 @@ int CC_PANEL(int panel, int event, void* callbackData, int /*eventData1*/, int /
         break;
     }
     return 0;
-}
-
-void RegisterAllCallbacks() {
-    RegisterHelpCallbacks();
 }

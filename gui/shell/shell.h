@@ -18,7 +18,4 @@ void ConnectSensorAtStartup(Window& w);
 void PlaceAndShowPanels(Window& w);
 void ShutdownApplication(Window& w);
 
-// Registers the callbacks of every control with the toolkit.
-void RegisterAllCallbacks();
-
 int CC_PANEL(int panel, int event, void* callbackData, int eventData1, int eventData2);

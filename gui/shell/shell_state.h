@@ -4,6 +4,8 @@
 
 #include <string>
 
+class QWidget;
+
 struct ShellState {
     int mainPanel = 0;
     int paraPanel1 = 0;
@@ -22,12 +24,8 @@ struct ShellState {
     // The user action during which the device went away: its later texts (time-outs, write errors of what
     // was running) would replace the loss on the StatusLine, so they are held back.
     unsigned lossAction = 0;
-    // The control whose help text each help box (HelpText1..3) shows.
-    struct HelpOwner {
-        int panel = 0;
-        int control = 0;
-    };
-    HelpOwner helpOwner[3];
+    // The control whose help text each help box shows (never dereferenced: only compared).
+    const QWidget* helpOwner[3] = {};
     // Folder of the settings file and the data files of a portable program: the executable's unless the
     // creator of the window (a test) chose another before start-up.
     std::string programDir;

@@ -1,7 +1,7 @@
-// The tool's user-interface toolkit: panels and controls addressed by (panel handle, control id), user events
-// delivered to plain callbacks, popups with a seam for tests, graphs, timer and event loop. Qt lives behind
-// it. Its parts, one file each: toolkit_registry.cpp (panels, handles, callbacks, state reset),
-// toolkit_input.cpp (Qt input to events, event loop), toolkit_values.cpp (control values and looks),
+// The tool's user-interface toolkit beneath the panel classes: panels by handle for paging, scaling, help and
+// the keyboard order, control values and looks, popups with a seam for tests, graphs, timer and event loop.
+// Its parts, one file each: toolkit_registry.cpp (panels, handles, state reset), toolkit_input.cpp (help
+// requests, keys, the window's own events, event loop), toolkit_values.cpp (control values and looks),
 // toolkit_popups.cpp, toolkit_graph.cpp (graphs, drawing frames) and toolkit_scale.cpp (panels scaling with
 // their window). Debug builds stop at a panel handle or control id the toolkit does not know.
 #pragma once
@@ -17,21 +17,17 @@ class QWidget;
 
 namespace tk {
 
+// What the panel callback of a window is told.
 enum Event : int {
     EVENT_NONE = 0,
-    EVENT_COMMIT,
-    EVENT_VAL_CHANGED,
-    EVENT_LEFT_CLICK,
-    EVENT_RIGHT_CLICK,
-    EVENT_RIGHT_DOUBLE_CLICK,
-    EVENT_KEYPRESS,
+    EVENT_RIGHT_DOUBLE_CLICK, // on the panel's background
     EVENT_CLOSE,
     EVENT_PANEL_SIZE,
 };
 
-using CtrlCallback = int (*)(int panel, int control, int event, void* callbackData, int eventData1,
-                             int eventData2);
 using PanelCallback = int (*)(int panel, int event, void* callbackData, int eventData1, int eventData2);
+// Asked for the help text of `control` on `panel`: a right click or F1 on it, also while it is dimmed.
+using HelpRequest = std::function<void(int panel, QWidget* control)>;
 
 struct Rect {
     int top = 0;
@@ -40,25 +36,18 @@ struct Rect {
     int width = 0;
 };
 
-// ---- callbacks (registered in toolkit_registry.cpp, called in toolkit_input.cpp) --------------------------
-// Callbacks are bound by name: a control whose object name equals `name` calls `cb` on user events.
-void RegisterCallback(const std::string& name, CtrlCallback cb);
-// Registers `cb` only when no callback has that name yet.
-void RegisterCallbackIfAbsent(const std::string& name, CtrlCallback cb);
+// ---- panel callbacks and help (toolkit_registry.cpp, called in toolkit_input.cpp)
+// --------------------------
 void InstallPanelCallback(int panel, PanelCallback cb, void* callbackData = nullptr);
-// The data every control callback of `panel` (and its panel callback) is given.
-void SetPanelCallbackData(int panel, void* callbackData);
-// Calls the control's callback as the toolkit would for a user event; returns its result (0 if none).
-int CallCtrlCallback(int panel, int control, int event, int eventData1 = 0, int eventData2 = 0);
 int CallPanelCallback(int panel, int event, int eventData1 = 0, int eventData2 = 0);
-// The name a control's callback is bound by (the control's name in its panel file); empty if unknown.
-std::string GetCtrlCallbackName(int panel, int control);
+// Where a panel's controls send their help requests.
+void SetPanelHelp(int panel, HelpRequest request);
 
 // ---- panels (toolkit_registry.cpp) ------------------------------------------------------------------------
 // Makes a panel of a widget that a panel class built (its form a member): a page of `parentPanel`, or a
-// window when it is 0. Controls whose form gives them a `ctrlId` are reached by that id and their actions
-// go to the callbacks named after them; the class's `controls` get right-click and F1 help (by their object
-// names), key activation and a place in the keyboard order, and the class wires their actions itself. The
+// window when it is 0. Controls whose form gives them a `ctrlId` are reached by that id; those and the
+// class's `controls` get right-click and F1 help (SetPanelHelp), Return and Enter on a button, and a place in
+// the keyboard order, and the class wires their actions itself. The
 // widget stays its creator's: discarding the panel (or its parent) takes it out of the parent (a window is
 // hidden) and leaves it alive. Returns its handle, or -1 when the parent is unknown or `resourceNumber` is
 // made to fail.
@@ -195,10 +184,10 @@ int RunUserInterface();
 void QuitUserInterface(int code);
 // Seconds since an arbitrary origin, monotonic.
 double Timer();
-// How many user events have started while no callback was running: a callback that runs while events go on
-// sees the count of the action it belongs to, a later action sees a higher one.
+// How many user actions have started while no other ran: an operation that runs while events go on sees
+// the count of the action it belongs to, a later action sees a higher one.
 unsigned UserActionCount();
-// Counts a user action that a panel class handles itself, as the toolkit counts its callbacks.
+// Counts a user action: a panel class's slot, a help request.
 class UserActionScope {
   public:
     UserActionScope();

@@ -1,84 +1,60 @@
-// Toolkit input: turns Qt's input on panels and controls into the callbacks' events (left click, commit,
-// value changed, right clicks, key press, close, resize), activates buttons from the keyboard, and runs the
-// event loop.
+// Toolkit input: turns Qt's input on panels and controls into help requests (right click, F1) and the
+// window's own events (close, resize, a right double-click on its background), clicks buttons on Return and
+// Enter, and runs the event loop.
 #include "gui/toolkit/toolkit_internal.h"
 
 #include "gui/toolkit/toolkit_scale.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSlider>
-#include <QSpinBox>
 
 #include <chrono>
 
 namespace tk {
 
-// Delivers a commit. A callback never waits for events, so a press has always been handled when its release
-// commits.
-void Commit(int panel, int control) {
-    Dispatch(panel, control, EVENT_COMMIT);
-}
-
-// Counts the callbacks running, and each user event that starts while none runs.
+// Counts the user actions being handled, and each one that starts while none is.
 UserActionScope::UserActionScope() {
-    if (gRegistry.callbackDepth++ == 0)
+    if (gRegistry.actionDepth++ == 0)
         ++gRegistry.userActions;
 }
 
 UserActionScope::~UserActionScope() {
-    --gRegistry.callbackDepth;
+    --gRegistry.actionDepth;
 }
 
 unsigned UserActionCount() {
     return gRegistry.userActions;
 }
 
-int Dispatch(int panel, int control, int event, int d1, int d2) {
-    PanelRec* rec = Panel(panel);
-    if (!rec)
-        return 0;
-    auto it = rec->controls.find(control);
-    if (it == rec->controls.end())
-        return 0;
-    QWidget* w = it->second;
-    if (!w->isEnabled() && event != EVENT_RIGHT_CLICK)
-        return 0;
-    auto cb = gCallbacks.find(w->objectName().toStdString());
-    if (cb == gCallbacks.end() || !cb->second)
-        return 0;
-    const UserActionScope scope;
-    return cb->second(panel, control, event, rec->callbackData, d1, d2);
-}
-
 namespace {
 
-// A button pressed from the keyboard gets the events of a mouse click, its press as the left click: Space
-// presses it and its release commits, as Qt's own handling does; Return and Enter click it at once.
-// Returns false for any other key.
-bool ActivateButtonByKey(QWidget* w, const QKeyEvent* ke, int panel, int control) {
+// A right click or F1 on a control, dimmed or not, asks its panel for the control's help.
+void RequestHelp(int panel, QWidget* control) {
+    PanelRec* rec = Panel(panel);
+    if (!rec || !rec->help)
+        return;
+    const UserActionScope counted;
+    rec->help(panel, control);
+}
+
+// Return and Enter click a focused button as Space does (Qt's own buttons outside dialogs take Space only):
+// its press, then its release. Returns false for any other key.
+bool ClickButtonByKey(QWidget* w, const QKeyEvent* ke) {
     auto* button = qobject_cast<QAbstractButton*>(w);
-    const bool activation =
-        ke->key() == Qt::Key_Space || ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
-    if (!button || !activation || !button->isEnabled() || ke->isAutoRepeat() ||
+    const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+    if (!button || !enter || !button->isEnabled() || ke->isAutoRepeat() ||
         (ke->modifiers() & ~Qt::KeypadModifier))
         return false;
-    Dispatch(panel, control, EVENT_LEFT_CLICK);
-    if (ke->key() != Qt::Key_Space) {
-        const QPointer<QAbstractButton> alive(button);
-        if (alive && alive->isEnabled())
-            alive->click();
-    }
+    button->click();
     return true;
 }
 
-// Turns Qt's input on panels and controls into the toolkit's events.
+// Turns Qt's input on panels and controls into help requests and the window's own events.
 class InputFilter : public QObject {
   public:
     bool eventFilter(QObject* obj, QEvent* ev) override {
@@ -89,62 +65,44 @@ class InputFilter : public QObject {
         if (!panelProp.isValid())
             return false;
         const int panel = panelProp.toInt();
-        const QVariant ctrlProp = w->property("tkCtrl");
+        const bool control = w->property("tkCtrl").isValid();
         switch (ev->type()) {
-        case QEvent::MouseButtonPress: {
-            auto* me = static_cast<QMouseEvent*>(ev);
-            if (!ctrlProp.isValid())
+        case QEvent::MouseButtonPress:
+            if (!control || static_cast<QMouseEvent*>(ev)->button() != Qt::RightButton)
                 return false;
-            const int ctrl = ctrlProp.toInt();
-            if (me->button() == Qt::RightButton) {
-                Dispatch(panel, ctrl, EVENT_RIGHT_CLICK, static_cast<int>(me->position().y()),
-                         static_cast<int>(me->position().x()));
-                return true;
-            }
-            if (me->button() == Qt::LeftButton)
-                Dispatch(panel, ctrl, EVENT_LEFT_CLICK, static_cast<int>(me->position().y()),
-                         static_cast<int>(me->position().x()));
-            return false;
-        }
-        case QEvent::MouseButtonDblClick: {
-            auto* me = static_cast<QMouseEvent*>(ev);
-            if (me->button() != Qt::RightButton || w->property("tkAdopted").toBool())
-                return false;
-            if (ctrlProp.isValid())
-                Dispatch(panel, ctrlProp.toInt(), EVENT_RIGHT_DOUBLE_CLICK);
-            else
-                CallPanelCallback(panel, EVENT_RIGHT_DOUBLE_CLICK);
+            RequestHelp(panel, Ctrl(panel, w->property("tkCtrl").toInt()));
             return true;
-        }
+        case QEvent::MouseButtonDblClick:
+            // A right double-click on the panel's background; a control's is its own.
+            if (control || static_cast<QMouseEvent*>(ev)->button() != Qt::RightButton)
+                return false;
+            CallPanelCallback(panel, EVENT_RIGHT_DOUBLE_CLICK);
+            return true;
         case QEvent::KeyPress: {
-            if (!ctrlProp.isValid())
+            if (!control)
                 return false;
             auto* ke = static_cast<QKeyEvent*>(ev);
-            const int ctrl = ctrlProp.toInt();
             if (ke->key() == Qt::Key_F1) { // help without a mouse: F1 acts as the right click
                 if (!ke->isAutoRepeat())
-                    Dispatch(panel, ctrl, EVENT_RIGHT_CLICK, 0, 0);
+                    RequestHelp(panel, Ctrl(panel, w->property("tkCtrl").toInt()));
                 return true;
             }
-            if (ActivateButtonByKey(w, ke, panel, ctrl))
-                return ke->key() != Qt::Key_Space; // Qt presses the button on Space
-            Dispatch(panel, ctrl, EVENT_KEYPRESS, ke->key(), 0);
-            return false;
+            return ClickButtonByKey(w, ke);
         }
         case QEvent::Close:
-            if (ctrlProp.isValid())
+            if (control)
                 return false;
             ev->ignore();
             CallPanelCallback(panel, EVENT_CLOSE);
             return true;
         case QEvent::Resize:
-            if (!ctrlProp.isValid() && w->isWindow()) {
+            if (!control && w->isWindow()) {
                 Rescale(w);
                 CallPanelCallback(panel, EVENT_PANEL_SIZE);
             }
             return false;
         case QEvent::ContextMenu:
-            return ctrlProp.isValid(); // right clicks are handled on the press
+            return control; // right clicks are handled on the press
         default:
             return false;
         }
@@ -184,85 +142,19 @@ void Tag(QWidget* w, int panel, int control) {
     w->installEventFilter(Filter());
 }
 
-void WireControl(QWidget* w, int panel, int control, bool connectActions) {
+void WireControl(QWidget* w, int panel, int control) {
     Tag(w, panel, control);
     for (QWidget* child : w->findChildren<QWidget*>())
         Tag(child, panel, control);
-    if (!connectActions) {
-        // A panel class connects the actions and takes the double-clicks; a number is taken when its entry
-        // is finished, as here.
-        w->setProperty("tkAdopted", true);
-        for (QWidget* child : w->findChildren<QWidget*>())
-            child->setProperty("tkAdopted", true);
-        if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
-            spin->setKeyboardTracking(false);
-        if (auto* slider = qobject_cast<QSlider*>(w))
-            SyncSliderLabel(slider);
-        if (auto* label = qobject_cast<QLabel*>(w))
-            label->setTextFormat(Qt::PlainText);
-        return;
-    }
-    if (auto* combo = qobject_cast<QComboBox*>(w)) {
-        QObject::connect(combo, &QComboBox::activated, combo, [panel, control](int) {
-            Dispatch(panel, control, EVENT_VAL_CHANGED);
-            Commit(panel, control);
-        });
-        // A typed entry: value changed while typing, commit when the entry is finished.
-        if (QLineEdit* edit = combo->lineEdit()) {
-            QObject::connect(edit, &QLineEdit::textEdited, combo, [panel, control](const QString&) {
-                Dispatch(panel, control, EVENT_VAL_CHANGED);
-            });
-            QObject::connect(edit, &QLineEdit::editingFinished, combo,
-                             [panel, control]() { Commit(panel, control); });
-        }
-    } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
         spin->setKeyboardTracking(false);
-        QObject::connect(spin, &QSpinBox::valueChanged, spin,
-                         [panel, control](int) { Dispatch(panel, control, EVENT_VAL_CHANGED); });
-        QObject::connect(spin, &QSpinBox::editingFinished, spin,
-                         [panel, control]() { Commit(panel, control); });
-    } else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w)) {
-        dspin->setKeyboardTracking(false);
-        QObject::connect(dspin, &QDoubleSpinBox::valueChanged, dspin,
-                         [panel, control](double) { Dispatch(panel, control, EVENT_VAL_CHANGED); });
-        QObject::connect(dspin, &QDoubleSpinBox::editingFinished, dspin,
-                         [panel, control]() { Commit(panel, control); });
-    } else if (auto* slider = qobject_cast<QSlider*>(w)) {
+    if (auto* slider = qobject_cast<QSlider*>(w))
         SyncSliderLabel(slider);
-        QObject::connect(slider, &QSlider::valueChanged, slider, [slider, panel, control](int) {
-            SyncSliderLabel(slider);
-            Dispatch(panel, control, EVENT_VAL_CHANGED);
-            if (!slider->isSliderDown())
-                Commit(panel, control);
-        });
-        QObject::connect(slider, &QSlider::sliderReleased, slider,
-                         [panel, control]() { Commit(panel, control); });
-    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-        QObject::connect(button, &QAbstractButton::clicked, button, [button, panel, control](bool) {
-            if (button->isCheckable())
-                Dispatch(panel, control, EVENT_VAL_CHANGED);
-            Commit(panel, control);
-        });
-    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        QObject::connect(edit, &QLineEdit::textEdited, edit,
-                         [panel, control](const QString&) { Dispatch(panel, control, EVENT_VAL_CHANGED); });
-        QObject::connect(edit, &QLineEdit::returnPressed, edit,
-                         [panel, control]() { Commit(panel, control); });
-    }
     if (auto* label = qobject_cast<QLabel*>(w))
         label->setTextFormat(Qt::PlainText);
 }
 
-// ---- callbacks ----------------------------------------------------------------------------------------
-
-int CallCtrlCallback(int panel, int control, int event, int eventData1, int eventData2) {
-    Ctrl(panel, control); // debug builds stop at an unknown panel or control id
-    if (event == EVENT_COMMIT) {
-        Commit(panel, control);
-        return 0;
-    }
-    return Dispatch(panel, control, event, eventData1, eventData2);
-}
+// ---- panel callbacks ----------------------------------------------------------------------------------
 
 int CallPanelCallback(int panel, int event, int eventData1, int eventData2) {
     PanelRec* rec = Panel(panel);

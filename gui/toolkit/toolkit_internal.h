@@ -1,5 +1,5 @@
-// Toolkit internals shared by its parts: the registry of loaded panels and registered callbacks
-// (toolkit_registry.cpp), the delivery of user events (toolkit_input.cpp) and the control values
+// Toolkit internals shared by its parts: the registry of loaded panels (toolkit_registry.cpp), the input
+// filter (toolkit_input.cpp) and the control values
 // (toolkit_values.cpp). Only app/toolkit*.cpp include it.
 #pragma once
 #include "gui/toolkit/toolkit.h"
@@ -27,6 +27,7 @@ struct PanelRec {
     std::map<int, QWidget*> controls;
     PanelCallback callback = nullptr;
     void* callbackData = nullptr;
+    HelpRequest help;
     int nextLabelId = 1000;
 };
 
@@ -40,19 +41,17 @@ struct Registry {
     std::map<int, PanelRec> panels;
     int nextPanel = 1;
     int failingResource = 0;
-    std::map<std::string, CtrlCallback> callbacks;
     std::map<QWidget*, ComboRec> combos;
     PopupResponder responder;
     std::vector<PopupRequest> popups;
-    int callbackDepth = 0;    // callbacks running, nested ones included
-    unsigned userActions = 0; // user events that started while no callback ran
+    int actionDepth = 0;      // user actions being handled, nested ones included
+    unsigned userActions = 0; // user actions that started while no other was handled
 };
 extern Registry gRegistry;
 
 inline std::map<int, PanelRec>& gPanels = gRegistry.panels;
 inline int& gNextPanel = gRegistry.nextPanel;
 inline int& gFailingResource = gRegistry.failingResource;
-inline std::map<std::string, CtrlCallback>& gCallbacks = gRegistry.callbacks;
 inline std::map<QWidget*, ComboRec>& gCombos = gRegistry.combos;
 inline PopupResponder& gResponder = gRegistry.responder;
 inline std::vector<PopupRequest>& gPopups = gRegistry.popups;
@@ -68,16 +67,11 @@ QWidget* Ctrl(int panel, int control);
 void RaiseBelowDialogs(QWidget* w);
 
 // ---- input (toolkit_input.cpp) ------------------------------------------------------------------------
-// Calls the control's callback for a user event; a disabled control gets only right clicks.
-int Dispatch(int panel, int control, int event, int d1 = 0, int d2 = 0);
-// Delivers a commit, or holds it back while the control's left click is still being handled.
-void Commit(int panel, int control);
 // Marks a widget as part of a panel (and control, when `control` is 0 or above) and filters its input.
 void Tag(QWidget* w, int panel, int control);
-// Tags one control for the input filter and connects its user-action signals to its callback (a panel
-// class's control: `connectActions` false, its class connects them); values set by the program raise no
-// event.
-void WireControl(QWidget* w, int panel, int control, bool connectActions = true);
+// Tags one control for the input filter (help requests, Return and Enter on a button); its class connects
+// its actions. A number is taken when its entry is finished.
+void WireControl(QWidget* w, int panel, int control);
 
 // ---- values (toolkit_values.cpp) ----------------------------------------------------------------------
 QColor ToColor(std::uint32_t rgb);

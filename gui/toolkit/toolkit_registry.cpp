@@ -1,5 +1,5 @@
-// Toolkit registry: loads panels and maps (panel handle, control id) to their widgets, keeps the registered
-// callbacks, answers what a panel holds, and resets it all.
+// Toolkit registry: adopts panels and maps (panel handle, control id) to their widgets, answers what a panel
+// holds, and resets it all.
 #include "gui/toolkit/toolkit_internal.h"
 
 #include "gui/toolkit/toolkit_scale.h"
@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include <cassert>
+#include <utility>
 
 namespace tk {
 
@@ -53,14 +54,6 @@ void RaiseBelowDialogs(QWidget* w) {
 
 // ---- callbacks ----------------------------------------------------------------------------------------
 
-void RegisterCallback(const std::string& name, CtrlCallback cb) {
-    gCallbacks[name] = cb;
-}
-
-void RegisterCallbackIfAbsent(const std::string& name, CtrlCallback cb) {
-    gCallbacks.emplace(name, cb);
-}
-
 void InstallPanelCallback(int panel, PanelCallback cb, void* callbackData) {
     if (PanelRec* rec = Panel(panel)) {
         rec->callback = cb;
@@ -68,14 +61,9 @@ void InstallPanelCallback(int panel, PanelCallback cb, void* callbackData) {
     }
 }
 
-void SetPanelCallbackData(int panel, void* callbackData) {
+void SetPanelHelp(int panel, HelpRequest request) {
     if (PanelRec* rec = Panel(panel))
-        rec->callbackData = callbackData;
-}
-
-std::string GetCtrlCallbackName(int panel, int control) {
-    QWidget* w = Ctrl(panel, control);
-    return w ? w->objectName().toStdString() : std::string();
+        rec->help = std::move(request);
 }
 
 // ---- panels -------------------------------------------------------------------------------------------
@@ -105,7 +93,7 @@ int AdoptPanel(int parentPanel, QWidget* w, int resourceNumber, const std::vecto
         if (id.isValid())
             rec.controls[id.toInt()] = child;
     }
-    // A panel class's controls get ids of the toolkit's own, for their input, help and keyboard order only.
+    // A panel class's controls get ids of the toolkit's own, for their help and keyboard order only.
     int nextId = kFirstAdoptedId;
     for (QWidget* control : controls) {
         control->setProperty("ctrlId", nextId);
@@ -113,7 +101,7 @@ int AdoptPanel(int parentPanel, QWidget* w, int resourceNumber, const std::vecto
     }
     Tag(w, handle, -1);
     for (auto& [id, ctrl] : rec.controls)
-        WireControl(ctrl, handle, id, id < kFirstAdoptedId);
+        WireControl(ctrl, handle, id);
     if (parent) {
         w->setParent(parent);
         w->hide();

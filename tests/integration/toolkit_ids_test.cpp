@@ -32,9 +32,6 @@ std::vector<EntryPoint> ControlEntryPoints() {
         {"SetComboItems", [](int p, int c) { tk::SetComboItems(p, c, {"a"}); }},
         {"GetCtrlRect", [](int p, int c) { EXPECT_EQ(tk::GetCtrlRect(p, c).width, 0); }},
         {"SetActiveCtrl", [](int p, int c) { tk::SetActiveCtrl(p, c); }},
-        {"CallCtrlCallback",
-         [](int p, int c) { EXPECT_EQ(tk::CallCtrlCallback(p, c, tk::EVENT_COMMIT), 0); }},
-        {"GetCtrlCallbackName", [](int p, int c) { EXPECT_EQ(tk::GetCtrlCallbackName(p, c), ""); }},
         {"PlotXY", [x](int p, int c) { EXPECT_EQ(tk::PlotXY(p, c, x, x, 2, 0xFFFFFFu), -1); }},
         {"SetAxisRange", [](int p, int c) { tk::SetAxisRange(p, c, tk::AXIS_X, true, 0.0, 1.0); }},
     };

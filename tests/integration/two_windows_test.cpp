@@ -72,7 +72,6 @@ class TwoWindows : public ToolFixture {
 
 TEST_F(TwoWindows, EachIdentifiesAndRunsItsOwnSensorAndStopEndsOnlyItsOwn) {
     tk::ResetToolkitState();
-    RegisterAllCallbacks();
     a_ = std::make_unique<WindowOnSim>(std::vector<std::string>{"--param", "ram:0:6=700"});
     b_ = std::make_unique<WindowOnSim>(
         std::vector<std::string>{"--param", "ram:0:6=900", "--firmware-version", "312"});

@@ -88,7 +88,6 @@ void ToolFixture::LoadOnly(const std::string& settingsText) {
         *path = chosenFile_;
         return 1;
     });
-    RegisterAllCallbacks();
     ASSERT_EQ(LoadPanels(W()), 0);
     started_ = true;
     InitApplication(W());
