@@ -136,3 +136,13 @@ void PlotRollGraph(Window& w) {
         tk::SetTraceColor(main, graph, trace, display::kRollTraceColors[trace - 1]);
     tk::PlotStripChart(main, graph, w.roll.values, display::kRollValues);
 }
+
+void ShowRollGraphTraces(Window& w) {
+    const int panel = w.shell.mainPanel;
+    const std::uint32_t colors[] = {0x008000, 0x008000, 0x000000, 0xFF0000, 0xFF0000, 0xFF0000};
+    tk::SetStripTraces(panel, MAINPANEL_GRAPHRaw, 6);
+    for (int trace = 1; trace <= 6; ++trace) {
+        tk::SetTraceColor(panel, MAINPANEL_GRAPHRaw, trace, colors[trace - 1]);
+        tk::SetTraceVisible(panel, MAINPANEL_GRAPHRaw, trace, true);
+    }
+}

@@ -3,6 +3,7 @@
 
 #include "core/memory_target.h"
 #include "gui/display/graph_view.h"
+#include "gui/display/measurement_graphs.h"
 #include "gui/display/run_mode.h"
 #include "gui/display/video_mode.h"
 #include "gui/params/memory_target.h"
@@ -12,8 +13,11 @@
 #include "gui/shell/main_form.h"
 #include "gui/shell/page_switch.h"
 #include "gui/shell/sensor_connection.h"
+#include "gui/shell/shell_state.h"
+#include "gui/shell/window_closing.h"
 #include "gui/toolkit/toolkit.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -95,6 +99,35 @@ bool MainPanel::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MainPanel::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    const tk::UserActionScope counted;
+    CloseMainWindow(window_);
+}
+
+void MainPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ShowRollGraphTraces(window_);
+}
+
+void MainPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::RightButton)
+        return QWidget::mouseDoubleClickEvent(event);
+    // Qt hands the window a double-click that a page took as well: only the window's own background counts.
+    const QWidget* under = childAt(event->position().toPoint());
+    const ShellState& shell = window_.shell;
+    for (int page :
+         {shell.paraPanel1, shell.paraPanel2, shell.recorderPanel, shell.calibPanel, shell.connectPanel}) {
+        const QWidget* pageWidget = tk::PanelWidget(page);
+        if (under && pageWidget && pageWidget->isVisible() &&
+            (under == pageWidget || pageWidget->isAncestorOf(under)))
+            return;
+    }
+    const tk::UserActionScope counted;
+    tk::SetPanelSize(window_.shell.mainPanel, 548, 780);
+    tk::CenterPanel(window_.shell.mainPanel);
 }
 
 std::vector<QWidget*> MainPanel::controls() const {

@@ -24,6 +24,12 @@ class MainPanel : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing asks the window to close once what runs has ended.
+    void closeEvent(QCloseEvent* event) override;
+    // The roll graph gets its traces again.
+    void resizeEvent(QResizeEvent* event) override;
+    // A right double-click on the background gives the window its design size again, centred.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
     void wireUserActions();

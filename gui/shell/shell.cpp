@@ -80,7 +80,6 @@ int LoadPanels(Window& w) {
         shell.recorderPanel = shell.calibPanel = shell.connectPanel = 0;
         return -1;
     }
-    tk::InstallPanelCallback(w.shell.mainPanel, &CC_PANEL, &w);
     return 0;
 }
 
@@ -136,15 +135,6 @@ QCoro::Task<> ConnectAtStartup(Window& w) {
     RefreshDependentControls(w);
 }
 
-// The window closes once running loops had a moment to end on the stop request.
-QCoro::Task<> CloseWindow(Window& w) {
-    constexpr double kLoopsEnd = 0.2;
-    EndLiveMode(w);
-    co_await SleepFor(kLoopsEnd);
-    w.sensor.closePort(w.sensor.portNumber);
-    tk::QuitUserInterface(0);
-}
-
 } // namespace
 
 void ConnectSensorAtStartup(Window& w) {
@@ -182,33 +172,5 @@ int RunApplication(Window& w) {
     ConnectSensorAtStartup(w);
     tk::RunUserInterface();
     ShutdownApplication(w);
-    return 0;
-}
-
-// ---- main panel ---------------------------------------------------------------------------------------
-
-int CC_PANEL(int panel, int event, void* callbackData, int /*eventData1*/, int /*eventData2*/) {
-    Window& w = WindowOf(callbackData);
-    switch (event) {
-    case tk::EVENT_CLOSE:
-        SaveSettings(w, w.shell.settingsPath);
-        StartOperation(w, CloseWindow(w));
-        break;
-    case tk::EVENT_PANEL_SIZE: {
-        const std::uint32_t colors[] = {0x008000, 0x008000, 0x000000, 0xFF0000, 0xFF0000, 0xFF0000};
-        tk::SetStripTraces(panel, MAINPANEL_GRAPHRaw, 6);
-        for (int trace = 1; trace <= 6; ++trace) {
-            tk::SetTraceColor(panel, MAINPANEL_GRAPHRaw, trace, colors[trace - 1]);
-            tk::SetTraceVisible(panel, MAINPANEL_GRAPHRaw, trace, true);
-        }
-        break;
-    }
-    case tk::EVENT_RIGHT_DOUBLE_CLICK:
-        tk::SetPanelSize(panel, 548, 780);
-        tk::CenterPanel(panel);
-        break;
-    default:
-        break;
-    }
     return 0;
 }

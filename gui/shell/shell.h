@@ -17,5 +17,3 @@ void InitApplication(Window& w);
 void ConnectSensorAtStartup(Window& w);
 void PlaceAndShowPanels(Window& w);
 void ShutdownApplication(Window& w);
-
-int CC_PANEL(int panel, int event, void* callbackData, int eventData1, int eventData2);

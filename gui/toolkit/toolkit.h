@@ -1,7 +1,7 @@
 // The tool's user-interface toolkit beneath the panel classes: panels by handle for paging, scaling, help and
 // the keyboard order, control values and looks, popups with a seam for tests, graphs, timer and event loop.
 // Its parts, one file each: toolkit_registry.cpp (panels, handles, state reset), toolkit_input.cpp (help
-// requests, keys, the window's own events, event loop), toolkit_values.cpp (control values and looks),
+// requests, keys, a window's rescaling, event loop), toolkit_values.cpp (control values and looks),
 // toolkit_popups.cpp, toolkit_graph.cpp (graphs, drawing frames) and toolkit_scale.cpp (panels scaling with
 // their window). Debug builds stop at a panel handle or control id the toolkit does not know.
 #pragma once
@@ -17,15 +17,6 @@ class QWidget;
 
 namespace tk {
 
-// What the panel callback of a window is told.
-enum Event : int {
-    EVENT_NONE = 0,
-    EVENT_RIGHT_DOUBLE_CLICK, // on the panel's background
-    EVENT_CLOSE,
-    EVENT_PANEL_SIZE,
-};
-
-using PanelCallback = int (*)(int panel, int event, void* callbackData, int eventData1, int eventData2);
 // Asked for the help text of `control` on `panel`: a right click or F1 on it, also while it is dimmed.
 using HelpRequest = std::function<void(int panel, QWidget* control)>;
 
@@ -36,10 +27,7 @@ struct Rect {
     int width = 0;
 };
 
-// ---- panel callbacks and help (toolkit_registry.cpp, called in toolkit_input.cpp)
-// --------------------------
-void InstallPanelCallback(int panel, PanelCallback cb, void* callbackData = nullptr);
-int CallPanelCallback(int panel, int event, int eventData1 = 0, int eventData2 = 0);
+// ---- help (toolkit_registry.cpp, called in toolkit_input.cpp) ----------------------------------------------
 // Where a panel's controls send their help requests.
 void SetPanelHelp(int panel, HelpRequest request);
 
@@ -293,7 +281,7 @@ FrameStats GraphFrameStats();
 void DrawInFrames(QWidget* window);
 void StopDrawingInFrames(QWidget* window);
 
-// Discards every panel still loaded and forgets callbacks, popups and graph records: the adapter as it was
+// Discards every panel still loaded and forgets popups and graph records: the adapter as it was
 // before the first panel was loaded.
 void ResetToolkitState();
 // The graph part of that: pending replots and the windows drawn in frames.

@@ -1,6 +1,5 @@
-// Toolkit input: turns Qt's input on panels and controls into help requests (right click, F1) and the
-// window's own events (close, resize, a right double-click on its background), clicks buttons on Return and
-// Enter, and runs the event loop.
+// Toolkit input: turns Qt's input on panels and controls into help requests (right click, F1), scales a
+// window that is resized, clicks buttons on Return and Enter, and runs the event loop.
 #include "gui/toolkit/toolkit_internal.h"
 
 #include "gui/toolkit/toolkit_scale.h"
@@ -54,7 +53,7 @@ bool ClickButtonByKey(QWidget* w, const QKeyEvent* ke) {
     return true;
 }
 
-// Turns Qt's input on panels and controls into help requests and the window's own events.
+// Turns Qt's input on panels and controls into help requests; rescales a resized window.
 class InputFilter : public QObject {
   public:
     bool eventFilter(QObject* obj, QEvent* ev) override {
@@ -73,11 +72,9 @@ class InputFilter : public QObject {
             RequestHelp(panel, Ctrl(panel, w->property("tkCtrl").toInt()));
             return true;
         case QEvent::MouseButtonDblClick:
-            // A right double-click on the panel's background; a control's is its own.
-            if (control || static_cast<QMouseEvent*>(ev)->button() != Qt::RightButton)
-                return false;
-            CallPanelCallback(panel, EVENT_RIGHT_DOUBLE_CLICK);
-            return true;
+            // A right double-click on a page's background goes no further; the window's is its class's, and a
+            // control's its own.
+            return !control && !w->isWindow() && static_cast<QMouseEvent*>(ev)->button() == Qt::RightButton;
         case QEvent::KeyPress: {
             if (!control)
                 return false;
@@ -89,17 +86,9 @@ class InputFilter : public QObject {
             }
             return ClickButtonByKey(w, ke);
         }
-        case QEvent::Close:
-            if (control)
-                return false;
-            ev->ignore();
-            CallPanelCallback(panel, EVENT_CLOSE);
-            return true;
         case QEvent::Resize:
-            if (!control && w->isWindow()) {
-                Rescale(w);
-                CallPanelCallback(panel, EVENT_PANEL_SIZE);
-            }
+            if (!control && w->isWindow())
+                Rescale(w); // before the window's class sees its new size
             return false;
         case QEvent::ContextMenu:
             return control; // right clicks are handled on the press
@@ -152,15 +141,6 @@ void WireControl(QWidget* w, int panel, int control) {
         SyncSliderLabel(slider);
     if (auto* label = qobject_cast<QLabel*>(w))
         label->setTextFormat(Qt::PlainText);
-}
-
-// ---- panel callbacks ----------------------------------------------------------------------------------
-
-int CallPanelCallback(int panel, int event, int eventData1, int eventData2) {
-    PanelRec* rec = Panel(panel);
-    if (!rec || !rec->callback)
-        return 0;
-    return rec->callback(panel, event, rec->callbackData, eventData1, eventData2);
 }
 
 // ---- event loop and time ------------------------------------------------------------------------------

@@ -25,8 +25,6 @@ struct PanelRec {
     QWidget* widget = nullptr;
     int resource = 0;
     std::map<int, QWidget*> controls;
-    PanelCallback callback = nullptr;
-    void* callbackData = nullptr;
     HelpRequest help;
     int nextLabelId = 1000;
 };

@@ -54,13 +54,6 @@ void RaiseBelowDialogs(QWidget* w) {
 
 // ---- callbacks ----------------------------------------------------------------------------------------
 
-void InstallPanelCallback(int panel, PanelCallback cb, void* callbackData) {
-    if (PanelRec* rec = Panel(panel)) {
-        rec->callback = cb;
-        rec->callbackData = callbackData;
-    }
-}
-
 void SetPanelHelp(int panel, HelpRequest request) {
     if (PanelRec* rec = Panel(panel))
         rec->help = std::move(request);

@@ -233,7 +233,11 @@ TEST_F(ShellTest, PageButtonClickedTwiceStaysOnAndShowsItsPage) {
 
 TEST_F(ShellTest, RightDoubleClickRestoresTheWindowSize) {
     StartTool({}, false);
-    tk::SetPanelSize(W().shell.mainPanel, 300, 400);
+    tk::SetPanelSize(W().shell.mainPanel, 700, 1000); // the design size is the smallest
+    const int resized = tk::GetPanelRect(W().shell.mainPanel).width;
+    ASSERT_NE(resized, 780);
+    QTest::mouseDClick(tk::PanelWidget(W().shell.paraPanel1), Qt::RightButton, Qt::NoModifier, QPoint(1, 1));
+    EXPECT_EQ(tk::GetPanelRect(W().shell.mainPanel).width, resized) << "a page's background is not the window's";
     QWidget* main = tk::PanelWidget(W().shell.mainPanel);
     QTest::mouseDClick(main, Qt::RightButton, Qt::NoModifier, QPoint(5, 540 / 2));
     const tk::Rect r = tk::GetPanelRect(W().shell.mainPanel);

@@ -41,8 +41,7 @@ std::vector<EntryPoint> PanelEntryPoints() {
     return {
         {"DisplayPanel", [](int p, int) { tk::DisplayPanel(p); }},
         {"GetPanelRect", [](int p, int) { EXPECT_EQ(tk::GetPanelRect(p).width, 0); }},
-        {"InstallPanelCallback", [](int p, int) { tk::InstallPanelCallback(p, nullptr); }},
-        {"CallPanelCallback", [](int p, int) { EXPECT_EQ(tk::CallPanelCallback(p, tk::EVENT_CLOSE), 0); }},
+        {"SetPanelHelp", [](int p, int) { tk::SetPanelHelp(p, nullptr); }},
         {"NewTextLabel", [](int p, int) { EXPECT_EQ(tk::NewTextLabel(p, "x", 0, 0, 12, 0, 0), -1); }},
         {"GetPanelCtrls", [](int p, int) { EXPECT_TRUE(tk::GetPanelCtrls(p).empty()); }},
     };
