@@ -12,7 +12,4 @@ void RegisterDisplayCallbacks() {
     tk::RegisterCallback("CC_BTNVideo", &CC_BTNVideo);
     tk::RegisterCallback("CC_TOGGButtonZoom", &CC_TOGGButtonZoom);
     tk::RegisterCallback("CC_TOGGButtonRaw", &CC_TOGGButtonRaw);
-    tk::RegisterCallback("CC_GRAPHRaw", &CC_GRAPHRaw);
-    tk::RegisterCallback("CC_GRAPHVideo", &CC_GRAPHVideo);
-    tk::RegisterCallback("CC_GRAPHData", &CC_GRAPHData);
 }

@@ -32,18 +32,3 @@ int CC_TOGGButtonRaw(int panel, int control, int event, void* callbackData, int,
     Window& w = WindowOf(callbackData);
     return HandleControlEvent(w, panel, control, event, {.valueChanged = &FlattenThresholdLines});
 }
-
-int CC_GRAPHRaw(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return HandleControlEvent(w, panel, control, event, {});
-}
-
-int CC_GRAPHVideo(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return HandleControlEvent(w, panel, control, event, {});
-}
-
-int CC_GRAPHData(int panel, int control, int event, void* callbackData, int, int) {
-    Window& w = WindowOf(callbackData);
-    return HandleControlEvent(w, panel, control, event, {});
-}

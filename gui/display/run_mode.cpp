@@ -9,6 +9,7 @@
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_pages.h"
 #include "gui/shell/control_events.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/sensor_controls.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
@@ -19,14 +20,15 @@
 
 #include <QPointer>
 
-void PrepareLivePanel(Window& w, int graph, int toggle) {
+void PrepareLivePanel(Window& w, QCustomPlot* graph, int toggle) {
     const int main = w.shell.mainPanel;
-    for (int g : {MAINPANEL_GRAPHRaw, MAINPANEL_GRAPHVideo, MAINPANEL_GRAPHData})
-        tk::SetCtrlVisible(main, g, g == graph);
+    const Ui::MainPanel& mainForm = MainForm(w);
+    for (QCustomPlot* g : {mainForm.rollGraph, mainForm.videoGraph, mainForm.spareGraph})
+        tk::SetCtrlVisible(g, g == graph);
     for (int t : {MAINPANEL_TOGGButtonZoom, MAINPANEL_TOGGButtonRaw})
         tk::SetCtrlVisible(main, t, t == toggle);
-    ApplySensorControls(w, graph == MAINPANEL_GRAPHVideo ? rules::Activity::VideoMode
-                                                         : rules::Activity::RunMode);
+    ApplySensorControls(w,
+                        graph == mainForm.videoGraph ? rules::Activity::VideoMode : rules::Activity::RunMode);
     tk::SetCtrlDimmed(SignalForm(w).saveThresholdButton, true);
 }
 
@@ -52,7 +54,7 @@ sensorlink::DataWords Para0Words(Window& w) {
 // One request is outstanding at a time (the link's rule); each answer is shown once the next request is on
 // its way, so that the drawing overlaps the wait instead of delaying the request.
 QCoro::Task<> RunMode(Window& w) {
-    PrepareLivePanel(w, MAINPANEL_GRAPHRaw, MAINPANEL_TOGGButtonZoom);
+    PrepareLivePanel(w, MainForm(w).rollGraph, MAINPANEL_TOGGButtonZoom);
     SelectMemoryTarget(w, MEMORY_RAM);
     w.sensor.liveModeStopped = false;
     sensorlink::SensorLink* link = w.sensor.port.openLink();

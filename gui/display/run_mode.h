@@ -3,6 +3,7 @@
 #pragma once
 #include <qcoro/qcorotask.h>
 
+class QCustomPlot;
 struct Window;
 
 int CC_BTNRun(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
@@ -16,4 +17,4 @@ QCoro::Task<> SendDummyFrameOnLine(Window& w);
 void RestoreIdleControls(Window& w);
 // A live mode's panel: its graph and its toggle shown, the other graphs and toggle hidden, the sensor
 // controls as the mode allows (the video graph: video mode) and the save-threshold button dimmed.
-void PrepareLivePanel(Window& w, int graph, int toggle);
+void PrepareLivePanel(Window& w, QCustomPlot* graph, int toggle);

@@ -3,6 +3,7 @@
 
 #include "gui/params/parameter_pages.h"
 #include "gui/recorder/recorder_panel.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
@@ -12,6 +13,7 @@
 
 void ApplyDependentControls(Window& w, const rules::DependentControls& d) {
     const int main = w.shell.mainPanel;
+    const Ui::MainPanel& mainForm = MainForm(w);
     const Ui::EvaluationPage& evaluationForm = EvaluationForm(w);
     const Ui::SignalPage& signalForm = SignalForm(w);
     const auto dim = [](std::initializer_list<QWidget*> controls, std::optional<bool> dimmed) {
@@ -23,14 +25,14 @@ void ApplyDependentControls(Window& w, const rules::DependentControls& d) {
     dim({evaluationForm.upperToleranceInput, evaluationForm.lowerToleranceInput}, d.toleranceInputsDimmed);
     dim({evaluationForm.toleranceModeSelector}, d.toleranceModeDimmed);
     if (d.analogGroupVisible)
-        for (int ctrl : {MAINPANEL_AnalogOut, MAINPANEL_AnalogMax, MAINPANEL_AnalogMin, MAINPANEL_ButtonReset,
-                         MAINPANEL_AnalogExtra})
-            tk::SetCtrlVisible(main, ctrl, *d.analogGroupVisible);
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 mainForm.analogOutDisplay, mainForm.analogMaxDisplay, mainForm.analogMinDisplay,
+                 tk::CtrlWidget(main, MAINPANEL_ButtonReset), mainForm.analogGroup})
+            tk::SetCtrlVisible(control, *d.analogGroupVisible);
     dim({signalForm.saveThresholdButton}, d.saveThresholdDimmed);
     dim({signalForm.curveSwitchSelector}, d.curveSwitchDimmed);
     dim({signalForm.powerSlider}, d.powerSliderDimmed);
-    dim({evaluationForm.triggerPixelInput, tk::CtrlWidget(main, MAINPANEL_TriggerPixels)},
-        d.triggerPixelDimmed);
+    dim({evaluationForm.triggerPixelInput, mainForm.triggerPixelsDisplay}, d.triggerPixelDimmed);
     dim({evaluationForm.internalTriggerSelector}, d.intTriggerDimmed);
     // The rules speak of the transfer mode when the selector has just been set (start-up, a set shown): the
     // recorder's controls follow the mode shown, not the one chosen before.
@@ -39,9 +41,9 @@ void ApplyDependentControls(Window& w, const rules::DependentControls& d) {
         w.recorderPage->fitControlsToTransferMode();
     }
     if (d.videoGraphShown) {
-        tk::SetCtrlVisible(main, MAINPANEL_GRAPHVideo, *d.videoGraphShown);
-        tk::SetCtrlVisible(main, MAINPANEL_GRAPHRaw, !*d.videoGraphShown);
-        tk::SetCtrlVisible(main, MAINPANEL_GRAPHData, !*d.videoGraphShown);
+        tk::SetCtrlVisible(mainForm.videoGraph, *d.videoGraphShown);
+        tk::SetCtrlVisible(mainForm.rollGraph, !*d.videoGraphShown);
+        tk::SetCtrlVisible(mainForm.spareGraph, !*d.videoGraphShown);
     }
 }
 

@@ -9,13 +9,13 @@
 #include "gui/params/memory_target.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_transfer.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/sensor_controls.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/shell/user_paths.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "ui/panel_ids.h"
 
 #include <QFileInfo>
 
@@ -33,7 +33,7 @@ int CC_NEDITEdgeLeft(int panel, int control, int event, void* callbackData, int,
             w.sensor.params.para0.evalBegin = v;
         }
         tk::SetCtrlInt(panel, control, v);
-        tk::SetGraphCursor(panel, MAINPANEL_EvaluationGraph, 2, v, 1.0);
+        tk::SetGraphCursor(MainForm(w).evaluationGraph, 2, v, 1.0);
     }
     return 0;
 }
@@ -50,7 +50,7 @@ int CC_NEDITEdgeRight(int panel, int control, int event, void* callbackData, int
             w.sensor.params.para0.evalEnd = v;
         }
         tk::SetCtrlInt(panel, control, v);
-        tk::SetGraphCursor(panel, MAINPANEL_EvaluationGraph, 3, v, 1.0);
+        tk::SetGraphCursor(MainForm(w).evaluationGraph, 3, v, 1.0);
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "gui/params/dependent_controls.h"
 #include "gui/params/param_state.h"
 #include "gui/shell/connection_form.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
@@ -45,9 +46,9 @@ void RefreshDependentControls(Window& w) {
         StartOperation(w, RefreshProfileAndShowFirmware(w));
 
     const auto& p0 = w.sensor.params.para0; // 10
-    tk::SetCtrlDouble(main, MAINPANEL_UpperToleranceMm,
+    tk::SetCtrlDouble(MainForm(w).upperToleranceMmDisplay,
                       display::ToleranceLength(w.sensor.params, p0.upperTolerance));
-    tk::SetCtrlDouble(main, MAINPANEL_LowerToleranceMm,
+    tk::SetCtrlDouble(MainForm(w).lowerToleranceMmDisplay,
                       display::ToleranceLength(w.sensor.params, p0.lowerTolerance));
 
     struct {

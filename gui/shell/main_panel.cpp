@@ -35,6 +35,33 @@ void MainPanel::wireUserActions() {
                     w, [target = t.target](Window& window) { SelectMemoryTarget(window, target); }));
 }
 
+// The displays and graphs take no actions: they are listed for their names, focus and help. The analog group
+// comes before the displays inside it, whose events would otherwise go to the group.
 std::vector<QWidget*> MainPanel::controls() const {
-    return {ui_.sendButton, ui_.getButton, ui_.ramButton, ui_.eepromButton, ui_.fileButton};
+    return {ui_.banner,
+            ui_.logo,
+            ui_.portNumberDisplay,
+            ui_.measuredValueDisplay,
+            ui_.lengthDisplay,
+            ui_.upperToleranceMmDisplay,
+            ui_.leftEdgeDisplay,
+            ui_.rightEdgeDisplay,
+            ui_.lowerToleranceMmDisplay,
+            ui_.output1Lamp,
+            ui_.output2Lamp,
+            ui_.triggerPixelsDisplay,
+            ui_.analogGroup,
+            ui_.analogOutDisplay,
+            ui_.analogMaxDisplay,
+            ui_.analogMinDisplay,
+            ui_.evaluationGraph,
+            ui_.rollGraph,
+            ui_.videoGraph,
+            ui_.spareGraph,
+            ui_.statusLine,
+            ui_.sendButton,
+            ui_.getButton,
+            ui_.ramButton,
+            ui_.eepromButton,
+            ui_.fileButton};
 }

@@ -23,6 +23,7 @@
 #include "gui/shell/connection_panel.h"
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/keyboard_access.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/main_panel.h"
 #include "gui/shell/sensor_connection.h"
 #include "gui/shell/sensor_controls.h"
@@ -103,16 +104,16 @@ void InitApplication(Window& w) {
 
     // Evaluation graph: the three cursors and the tolerance rectangle of the set point.
     const auto& p0 = w.sensor.params.para0;
-    const int main = w.shell.mainPanel;
-    tk::DeleteGraphPlot(main, MAINPANEL_EvaluationGraph, -1);
-    tk::SetAxisRange(main, MAINPANEL_EvaluationGraph, tk::AXIS_Y, true, 0.0, 1.0);
+    QCustomPlot* graph = MainForm(w).evaluationGraph;
+    tk::DeleteGraphPlot(graph, -1);
+    tk::SetAxisRange(graph, tk::AXIS_Y, true, 0.0, 1.0);
     // Its few pixels of height have room for the labels 0 and 1 only.
-    tk::SetAxisTickStep(main, MAINPANEL_EvaluationGraph, tk::AXIS_Y, 1.0);
-    tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 1, p0.teachValue, 1.0);
-    tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 2, p0.evalBegin, 1.0);
-    tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 3, p0.evalEnd, 1.0);
-    tk::PlotRectangle(main, MAINPANEL_EvaluationGraph, static_cast<double>(p0.teachValue - p0.lowerTolerance),
-                      0.0, static_cast<double>(p0.teachValue + p0.upperTolerance), 0.25, 0x00FF00, 0x00FF00);
+    tk::SetAxisTickStep(graph, tk::AXIS_Y, 1.0);
+    tk::SetGraphCursor(graph, 1, p0.teachValue, 1.0);
+    tk::SetGraphCursor(graph, 2, p0.evalBegin, 1.0);
+    tk::SetGraphCursor(graph, 3, p0.evalEnd, 1.0);
+    tk::PlotRectangle(graph, static_cast<double>(p0.teachValue - p0.lowerTolerance), 0.0,
+                      static_cast<double>(p0.teachValue + p0.upperTolerance), 0.25, 0x00FF00, 0x00FF00);
 
     // Display arrays.
     for (int i = 0; i < VideoState::kPoints; ++i)
@@ -198,10 +199,11 @@ int CC_PANEL(int panel, int event, void* callbackData, int /*eventData1*/, int /
         break;
     case tk::EVENT_PANEL_SIZE: {
         const std::uint32_t colors[] = {0x008000, 0x008000, 0x000000, 0xFF0000, 0xFF0000, 0xFF0000};
-        tk::SetStripTraces(panel, MAINPANEL_GRAPHRaw, 6);
+        QCustomPlot* roll = MainForm(w).rollGraph;
+        tk::SetStripTraces(roll, 6);
         for (int trace = 1; trace <= 6; ++trace) {
-            tk::SetTraceColor(panel, MAINPANEL_GRAPHRaw, trace, colors[trace - 1]);
-            tk::SetTraceVisible(panel, MAINPANEL_GRAPHRaw, trace, true);
+            tk::SetTraceColor(roll, trace, colors[trace - 1]);
+            tk::SetTraceVisible(roll, trace, true);
         }
         break;
     }

@@ -78,6 +78,13 @@ bool ActivateButtonByKey(QWidget* w, const QKeyEvent* ke, int panel, int control
     return true;
 }
 
+// Whether `at` on a panel lies on one of its controls: a right double-click that a panel class's control
+// leaves to Qt comes up to the panel when the control takes none, and it is no click on the panel itself.
+bool OnControl(const QWidget* panelWidget, const QPoint& at) {
+    const QWidget* child = panelWidget->childAt(at);
+    return child && child->property("tkCtrl").isValid();
+}
+
 // Turns Qt's input on panels and controls into the toolkit's events.
 class InputFilter : public QObject {
   public:
@@ -112,7 +119,7 @@ class InputFilter : public QObject {
                 return false;
             if (ctrlProp.isValid())
                 Dispatch(panel, ctrlProp.toInt(), EVENT_RIGHT_DOUBLE_CLICK);
-            else
+            else if (!OnControl(w, me->position().toPoint()))
                 CallPanelCallback(panel, EVENT_RIGHT_DOUBLE_CLICK);
             return true;
         }

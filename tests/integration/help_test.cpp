@@ -95,12 +95,12 @@ TEST_F(Help, SpecialPlacements) {
 }
 
 TEST_F(Help, AllThreeGraphsPlaceTheirBoxByTheRollGraph) {
-    const tk::Rect roll = tk::GetCtrlRect(W().shell.mainPanel, MAINPANEL_GRAPHRaw);
-    for (int graph : {MAINPANEL_GRAPHRaw, MAINPANEL_GRAPHVideo, MAINPANEL_GRAPHData}) {
-        tk::SetCtrlVisible(W().shell.mainPanel, graph, true);
+    const tk::Rect roll = tk::GetCtrlRect(tk::PanelWidget(W().shell.mainPanel), MainForm().rollGraph);
+    for (QCustomPlot* graph : {MainForm().rollGraph, MainForm().videoGraph, MainForm().spareGraph}) {
+        tk::SetCtrlVisible(graph, true);
         tk::SetCtrlVisible(W().shell.mainPanel, MAINPANEL_HelpText2, false);
-        RightClick(W().shell.mainPanel, graph);
-        EXPECT_TRUE(Visible(MAINPANEL_HelpText2)) << graph;
+        RightClick(graph);
+        EXPECT_TRUE(Visible(MAINPANEL_HelpText2)) << graph->objectName().toStdString();
         EXPECT_EQ(Box(MAINPANEL_HelpText2).left, roll.left + 80);
         EXPECT_EQ(Box(MAINPANEL_HelpText2).top, roll.top + 40);
     }
