@@ -25,48 +25,43 @@ void SetInt(QWidget* control, int value) {
         tk::SetCtrlInt(control, value);
 }
 
-void SetInt(int panel, int control, int value) {
-    SetInt(tk::CtrlWidget(panel, control), value);
+void SetDouble(QWidget* control, double value) {
+    if (tk::GetCtrlDouble(control) != value)
+        tk::SetCtrlDouble(control, value);
 }
 
-void SetDouble(int panel, int control, double value) {
-    if (tk::GetCtrlDouble(panel, control) != value)
-        tk::SetCtrlDouble(panel, control, value);
+void SetLamp(QWidget* control, bool on) {
+    SetInt(control, on ? 1 : 0);
 }
 
-void SetLamp(int panel, int control, bool on) {
-    SetInt(panel, control, on ? 1 : 0);
-}
-
-void SetColour(int panel, int control, std::uint32_t rgb) {
-    if (tk::GetCtrlColor(panel, control) != rgb)
-        tk::SetCtrlColor(panel, control, rgb);
+void SetColour(QWidget* control, std::uint32_t rgb) {
+    if (tk::GetCtrlColor(control) != rgb)
+        tk::SetCtrlColor(control, rgb);
 }
 
 void ShowToleranceLengths(Window& w, const display::MeasurementView& v) {
-    SetDouble(w.shell.mainPanel, MAINPANEL_UpperToleranceMm, v.upperToleranceLength);
-    SetDouble(w.shell.mainPanel, MAINPANEL_LowerToleranceMm, v.lowerToleranceLength);
+    SetDouble(MainForm(w).upperToleranceMmDisplay, v.upperToleranceLength);
+    SetDouble(MainForm(w).lowerToleranceMmDisplay, v.lowerToleranceLength);
 }
 
 void ShowLimitColour(Window& w, const display::MeasurementView& v) {
-    SetColour(w.shell.mainPanel, MAINPANEL_MeasValueDisplay, v.limitColour);
-    SetColour(w.shell.mainPanel, MAINPANEL_LengthDisplay, v.limitColour);
+    SetColour(MainForm(w).measuredValueDisplay, v.limitColour);
+    SetColour(MainForm(w).lengthDisplay, v.limitColour);
 }
 
 void DrawEvaluationGraph(Window& w, const display::MeasurementView& v) {
-    const int main = w.shell.mainPanel;
-    const int graph = MAINPANEL_EvaluationGraph;
+    QCustomPlot* graph = MainForm(w).evaluationGraph;
     const auto& p0 = w.sensor.params.para0;
     constexpr double kCursorHeight = 0.75;
-    tk::SetAxisRange(main, graph, tk::AXIS_X, true, 1.0, w.sensor.profile.maxPixel);
-    tk::SetGraphCursor(main, graph, 2, p0.evalBegin, kCursorHeight);
-    tk::SetGraphCursor(main, graph, 3, p0.evalEnd, kCursorHeight);
-    tk::DeleteGraphPlot(main, graph, -1);
-    tk::SetGraphCursor(main, graph, 1, v.cursor, kCursorHeight);
+    tk::SetAxisRange(graph, tk::AXIS_X, true, 1.0, w.sensor.profile.maxPixel);
+    tk::SetGraphCursor(graph, 2, p0.evalBegin, kCursorHeight);
+    tk::SetGraphCursor(graph, 3, p0.evalEnd, kCursorHeight);
+    tk::DeleteGraphPlot(graph, -1);
+    tk::SetGraphCursor(graph, 1, v.cursor, kCursorHeight);
     if (v.hasShadow)
-        tk::PlotRectangle(main, graph, v.shadow.x1, 0.25, v.shadow.x2, 1.0, display::kRed, display::kRed);
+        tk::PlotRectangle(graph, v.shadow.x1, 0.25, v.shadow.x2, 1.0, display::kRed, display::kRed);
     for (int i = 0; i < v.bands.count; ++i)
-        tk::PlotRectangle(main, graph, v.bands.band[i].x1, 0.0, v.bands.band[i].x2, 0.35, display::kGreen,
+        tk::PlotRectangle(graph, v.bands.band[i].x1, 0.0, v.bands.band[i].x2, 0.35, display::kGreen,
                           display::kGreen);
 }
 
@@ -76,25 +71,25 @@ void ShowMeasurement(Window& w) {
     const MeasurementValues& m = w.sensor.measurement;
     const auto& p0 = w.sensor.params.para0;
     const auto& p1 = w.sensor.params.para1;
-    const int main = w.shell.mainPanel;
+    const Ui::MainPanel& main = MainForm(w);
     const display::MeasurementView v = CurrentView(w);
 
-    SetInt(main, MAINPANEL_LeftEdgeDisplay, m.leftEdge);
-    SetInt(main, MAINPANEL_RightEdgeDisplay, m.rightEdge);
-    SetInt(main, MAINPANEL_MeasValueDisplay, m.measValue);
-    SetInt(main, MAINPANEL_AnalogMax, m.heldMaximum);
-    SetInt(main, MAINPANEL_AnalogMin, m.heldMinimum);
-    SetInt(main, MAINPANEL_TriggerPixels, m.triggerPixelCount);
+    SetInt(main.leftEdgeDisplay, m.leftEdge);
+    SetInt(main.rightEdgeDisplay, m.rightEdge);
+    SetInt(main.measuredValueDisplay, m.measValue);
+    SetInt(main.analogMaxDisplay, m.heldMaximum);
+    SetInt(main.analogMinDisplay, m.heldMinimum);
+    SetInt(main.triggerPixelsDisplay, m.triggerPixelCount);
 
     const display::Lamps lamps = display::OutputLamps(m.outputState);
-    SetLamp(main, MAINPANEL_Output1Lamp, lamps.first);
-    SetLamp(main, MAINPANEL_Output2Lamp, lamps.second);
+    SetLamp(main.output1Lamp, lamps.first);
+    SetLamp(main.output2Lamp, lamps.second);
 
     if (p1.intTriggerMode > 0)
-        SetColour(main, MAINPANEL_TriggerPixels,
+        SetColour(main.triggerPixelsDisplay,
                   display::TriggerPixelColour(m.triggerPixelCount, p1.triggerPixel));
 
-    SetInt(main, MAINPANEL_AnalogOut, v.analogOutput);
+    SetInt(main.analogOutDisplay, v.analogOutput);
 
     if (rules::PowerIsLive(p0.powerMode, w.sensor.profile.firmwareVersion))
         SetInt(SignalForm(w).powerSlider, m.powerLevel);
@@ -106,7 +101,7 @@ void ShowMeasurement(Window& w) {
         SetInt(page.lowerToleranceInput, reported ? m.reportedTolerance : p0.lowerTolerance);
     }
 
-    SetDouble(main, MAINPANEL_LengthDisplay, v.length);
+    SetDouble(main.lengthDisplay, v.length);
     ShowToleranceLengths(w, v);
     ShowLimitColour(w, v);
 
@@ -119,30 +114,29 @@ void ShowMeasurement(Window& w) {
 }
 
 void PlotRollGraph(Window& w) {
-    const int main = w.shell.mainPanel;
-    const int graph = MAINPANEL_GRAPHRaw;
+    QCustomPlot* graph = MainForm(w).rollGraph;
     const display::MeasurementView v = CurrentView(w);
     ShowToleranceLengths(w, v);
     ShowLimitColour(w, v);
     display::PushRollSample(w.roll.values, v.rollSample);
 
-    tk::SetStripPointsPerScreen(main, graph, display::kRollPointsPerScreen);
+    tk::SetStripPointsPerScreen(graph, display::kRollPointsPerScreen);
     if (tk::GetCtrlInt(MainForm(w).zoomButton) != 0)
-        tk::SetAxisRange(main, graph, tk::AXIS_Y, true, v.zoom.bottom, v.zoom.top);
+        tk::SetAxisRange(graph, tk::AXIS_Y, true, v.zoom.bottom, v.zoom.top);
     else
-        tk::SetAxisRange(main, graph, tk::AXIS_Y, true, 0.0, w.sensor.profile.maxPixel);
-    tk::SetStripTraces(main, graph, display::kRollTraces);
+        tk::SetAxisRange(graph, tk::AXIS_Y, true, 0.0, w.sensor.profile.maxPixel);
+    tk::SetStripTraces(graph, display::kRollTraces);
     for (int trace = 1; trace <= display::kRollTraces; ++trace)
-        tk::SetTraceColor(main, graph, trace, display::kRollTraceColors[trace - 1]);
-    tk::PlotStripChart(main, graph, w.roll.values, display::kRollValues);
+        tk::SetTraceColor(graph, trace, display::kRollTraceColors[trace - 1]);
+    tk::PlotStripChart(graph, w.roll.values, display::kRollValues);
 }
 
 void ShowRollGraphTraces(Window& w) {
-    const int panel = w.shell.mainPanel;
     const std::uint32_t colors[] = {0x008000, 0x008000, 0x000000, 0xFF0000, 0xFF0000, 0xFF0000};
-    tk::SetStripTraces(panel, MAINPANEL_GRAPHRaw, 6);
+    QCustomPlot* roll = MainForm(w).rollGraph;
+    tk::SetStripTraces(roll, 6);
     for (int trace = 1; trace <= 6; ++trace) {
-        tk::SetTraceColor(panel, MAINPANEL_GRAPHRaw, trace, colors[trace - 1]);
-        tk::SetTraceVisible(panel, MAINPANEL_GRAPHRaw, trace, true);
+        tk::SetTraceColor(roll, trace, colors[trace - 1]);
+        tk::SetTraceVisible(roll, trace, true);
     }
 }

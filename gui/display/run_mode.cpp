@@ -20,13 +20,13 @@
 #include <QPointer>
 
 void PrepareLivePanel(Window& w, LiveGraph graph) {
-    const int main = w.shell.mainPanel;
+    const Ui::MainPanel& mainForm = MainForm(w);
     const bool video = graph == LiveGraph::Video;
-    tk::SetCtrlVisible(main, MAINPANEL_GRAPHRaw, !video);
-    tk::SetCtrlVisible(main, MAINPANEL_GRAPHVideo, video);
-    tk::SetCtrlVisible(main, MAINPANEL_GRAPHData, false);
-    tk::SetCtrlVisible(MainForm(w).zoomButton, !video);
-    tk::SetCtrlVisible(MainForm(w).rawButton, video);
+    tk::SetCtrlVisible(mainForm.rollGraph, !video);
+    tk::SetCtrlVisible(mainForm.videoGraph, video);
+    tk::SetCtrlVisible(mainForm.spareGraph, false);
+    tk::SetCtrlVisible(mainForm.zoomButton, !video);
+    tk::SetCtrlVisible(mainForm.rawButton, video);
     ApplySensorControls(w, video ? rules::Activity::VideoMode : rules::Activity::RunMode);
     tk::SetCtrlDimmed(SignalForm(w).saveThresholdButton, true);
 }

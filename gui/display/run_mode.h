@@ -3,6 +3,7 @@
 #pragma once
 #include <qcoro/qcorotask.h>
 
+class QCustomPlot;
 struct Window;
 
 // RUN's press: the dummy frame, after the answer still awaited from a former run; its release starts run

@@ -64,8 +64,7 @@ QCoro::Task<> VideoCycle(Window& w, SensorLink& link) {
                                  static_cast<std::uint16_t>(w.video.videoDataSelector));
     if (blocks != Status::Ok)
         co_return;
-    tk::SetAxisRange(w.shell.mainPanel, MAINPANEL_GRAPHVideo, tk::AXIS_X, true, 1.0,
-                     w.sensor.profile.maxPixel);
+    tk::SetAxisRange(MainForm(w).videoGraph, tk::AXIS_X, true, 1.0, w.sensor.profile.maxPixel);
     ShowMeasurement(w);
     PlotProfile(w, w.video.videoProfile, LiveThresholdLine(w), w.video.videoPointPositions,
                 w.sensor.profile.videoPointCount);
@@ -110,12 +109,12 @@ QCoro::Task<Status> ReadVideoBlocks(Window& w, SensorLink& link, int blocks, std
 
 void PlotProfile(Window& w, const std::uint16_t* profile, const std::uint16_t* line, const double* positions,
                  int count) {
-    const int main = w.shell.mainPanel;
-    tk::DeleteGraphPlot(main, MAINPANEL_GRAPHVideo, -1);
-    tk::PlotXYU16(main, MAINPANEL_GRAPHVideo, positions, profile, count, display::kRed, kProfileLineWidth);
-    tk::PlotXYU16(main, MAINPANEL_GRAPHVideo, positions, line, count, display::kDarkGreen, kProfileLineWidth);
+    QCustomPlot* graph = MainForm(w).videoGraph;
+    tk::DeleteGraphPlot(graph, -1);
+    tk::PlotXYU16(graph, positions, profile, count, display::kRed, kProfileLineWidth);
+    tk::PlotXYU16(graph, positions, line, count, display::kDarkGreen, kProfileLineWidth);
     // Thresholds above full scale lie above the profile's range: the axis makes room for the line.
-    tk::SetAxisRange(main, MAINPANEL_GRAPHVideo, tk::AXIS_Y, true, 1.0,
+    tk::SetAxisRange(graph, tk::AXIS_Y, true, 1.0,
                      display::VideoAxisTop(w.sensor.profile.videoFullScale, line, count));
 }
 

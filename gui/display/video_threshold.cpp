@@ -29,10 +29,10 @@ constexpr double kRefreshPause = 0.2; // seconds between the save and the refres
 constexpr int kPreviewLineWidth = 1;
 
 void ShowVideoGraph(Window& w) {
-    const int main = w.shell.mainPanel;
-    tk::SetCtrlVisible(main, MAINPANEL_GRAPHVideo, true);
-    tk::SetCtrlVisible(main, MAINPANEL_GRAPHRaw, false);
-    tk::SetCtrlVisible(main, MAINPANEL_GRAPHData, false);
+    const Ui::MainPanel& main = MainForm(w);
+    tk::SetCtrlVisible(main.videoGraph, true);
+    tk::SetCtrlVisible(main.rollGraph, false);
+    tk::SetCtrlVisible(main.spareGraph, false);
 }
 
 void PlotWithLine(Window& w, const std::uint16_t* line) {
@@ -100,8 +100,8 @@ void DrawSliderThreshold(Window& w) {
     display::FillThresholdPreview(w.video.thresholdPreview, w.video.videoProfile, count, t,
                                   w.sensor.profile.videoFullScale);
     PlotWithLine(w, w.video.sensorThresholdCurve);
-    tk::PlotXYU16(w.shell.mainPanel, MAINPANEL_GRAPHVideo, w.video.videoPointPositions,
-                  w.video.thresholdPreview, count, display::kDarkGreen, kPreviewLineWidth);
+    tk::PlotXYU16(MainForm(w).videoGraph, w.video.videoPointPositions, w.video.thresholdPreview, count,
+                  display::kDarkGreen, kPreviewLineWidth);
 }
 
 // A drag step that comes while the read runs starts no second one: it would only queue the same blocks.

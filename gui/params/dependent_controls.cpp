@@ -12,7 +12,7 @@
 #include <optional>
 
 void ApplyDependentControls(Window& w, const rules::DependentControls& d) {
-    const int main = w.shell.mainPanel;
+    const Ui::MainPanel& mainForm = MainForm(w);
     const Ui::EvaluationPage& evaluationForm = EvaluationForm(w);
     const Ui::SignalPage& signalForm = SignalForm(w);
     const auto dim = [](std::initializer_list<QWidget*> controls, std::optional<bool> dimmed) {
@@ -24,16 +24,14 @@ void ApplyDependentControls(Window& w, const rules::DependentControls& d) {
     dim({evaluationForm.upperToleranceInput, evaluationForm.lowerToleranceInput}, d.toleranceInputsDimmed);
     dim({evaluationForm.toleranceModeSelector}, d.toleranceModeDimmed);
     if (d.analogGroupVisible)
-        for (QWidget* control :
-             {tk::CtrlWidget(main, MAINPANEL_AnalogOut), tk::CtrlWidget(main, MAINPANEL_AnalogMax),
-              tk::CtrlWidget(main, MAINPANEL_AnalogMin), static_cast<QWidget*>(MainForm(w).resetButton),
-              tk::CtrlWidget(main, MAINPANEL_AnalogExtra)})
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 mainForm.analogOutDisplay, mainForm.analogMaxDisplay, mainForm.analogMinDisplay,
+                 mainForm.resetButton, mainForm.analogGroup})
             tk::SetCtrlVisible(control, *d.analogGroupVisible);
     dim({signalForm.saveThresholdButton}, d.saveThresholdDimmed);
     dim({signalForm.curveSwitchSelector}, d.curveSwitchDimmed);
     dim({signalForm.powerSlider}, d.powerSliderDimmed);
-    dim({evaluationForm.triggerPixelInput, tk::CtrlWidget(main, MAINPANEL_TriggerPixels)},
-        d.triggerPixelDimmed);
+    dim({evaluationForm.triggerPixelInput, mainForm.triggerPixelsDisplay}, d.triggerPixelDimmed);
     dim({evaluationForm.internalTriggerSelector}, d.intTriggerDimmed);
     // The rules speak of the transfer mode when the selector has just been set (start-up, a set shown): the
     // recorder's controls follow the mode shown, not the one chosen before.
@@ -42,9 +40,9 @@ void ApplyDependentControls(Window& w, const rules::DependentControls& d) {
         w.recorderPage->fitControlsToTransferMode();
     }
     if (d.videoGraphShown) {
-        tk::SetCtrlVisible(main, MAINPANEL_GRAPHVideo, *d.videoGraphShown);
-        tk::SetCtrlVisible(main, MAINPANEL_GRAPHRaw, !*d.videoGraphShown);
-        tk::SetCtrlVisible(main, MAINPANEL_GRAPHData, !*d.videoGraphShown);
+        tk::SetCtrlVisible(mainForm.videoGraph, *d.videoGraphShown);
+        tk::SetCtrlVisible(mainForm.rollGraph, !*d.videoGraphShown);
+        tk::SetCtrlVisible(mainForm.spareGraph, !*d.videoGraphShown);
     }
 }
 

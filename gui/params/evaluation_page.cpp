@@ -5,8 +5,8 @@
 #include "core/parameter_bounds.h"
 #include "gui/params/dependent_controls.h"
 #include "gui/params/parameter_pages.h"
+#include "gui/shell/main_form.h"
 #include "gui/toolkit/toolkit.h"
-#include "ui/panel_ids.h"
 
 const Ui::EvaluationPage& EvaluationForm(Window& w) {
     return w.evaluationPage->form();
@@ -61,7 +61,7 @@ void EvaluationPage::upperToleranceEntered() {
         params::BoundUpperTolerance(tk::GetCtrlU16(ui_.upperToleranceInput),
                                     window_.sensor.params.para0.teachValue, window_.sensor.profile.maxPixel);
     tk::SetCtrlInt(ui_.upperToleranceInput, v);
-    tk::SetCtrlDouble(window_.shell.mainPanel, MAINPANEL_UpperToleranceMm,
+    tk::SetCtrlDouble(MainForm(window_).upperToleranceMmDisplay,
                       display::ToleranceLength(window_.sensor.params, v));
 }
 
@@ -70,6 +70,6 @@ void EvaluationPage::lowerToleranceEntered() {
     const std::uint16_t v = params::BoundLowerTolerance(tk::GetCtrlU16(ui_.lowerToleranceInput),
                                                         window_.sensor.params.para0.teachValue);
     tk::SetCtrlInt(ui_.lowerToleranceInput, v);
-    tk::SetCtrlDouble(window_.shell.mainPanel, MAINPANEL_LowerToleranceMm,
+    tk::SetCtrlDouble(MainForm(window_).lowerToleranceMmDisplay,
                       display::ToleranceLength(window_.sensor.params, v));
 }

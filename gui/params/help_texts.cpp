@@ -124,15 +124,15 @@ const HelpEntry kHelp[] = {
      "E-BEG:\nSet evaluation begin at the KORVA sensor\nEvaluation starts with this pixel ..."},
     {"evalEndInput", 1, Anchor::LeftMinusWidth, -100, -20,
      "E-END:\nSet evaluation end at the KORVA sensor\nEvaluation ends with this pixel ..."},
-    {"CC_GRAPHRaw", 2, Anchor::RollGraph, 80, 40,
+    {"rollGraph", 2, Anchor::RollGraph, 80, 40,
      "ROLL-GRAPH-WINDOW:\nVisualizes the actual measurement value\nin pixel. The Graph is displayed in "
      "a\n'roll-mode', the latest value is rolling from\nthe left (index=100) to the right.\nThe baudrate of "
      "the serial rs232-interface\nlimits the update-rate of this graph."},
-    {"CC_GRAPHVideo", 2, Anchor::RollGraph, 80, 40,
+    {"videoGraph", 2, Anchor::RollGraph, 80, 40,
      "VIDEO-GRAPH-WINDOW:\nVisualizes the actual video signal\nof the CCD-sensor. The video "
      "signal\nrepresents the analog-value of each pixel.\nBecause of the limited baudrate of the\nserial "
      "RS232 interface, the graph is\nrefreshed slowly.\n"},
-    {"CC_GRAPHData", 2, Anchor::RollGraph, 80, 40,
+    {"spareGraph", 2, Anchor::RollGraph, 80, 40,
      "VIDEO-GRAPH-WINDOW:\nVisualizes the actual video signal\nof the CCD-sensor. The video "
      "signal\nrepresents the analog-value of each pixel.\nBecause of the limited baudrate of the\nserial "
      "RS232 interface, the graph is\nrefreshed slowly.\n"},
@@ -184,7 +184,7 @@ bool RequestHelp(Window& w, int panel, QWidget* control) {
     }
     tk::Rect r = tk::GetCtrlRect(tk::PanelWidget(panel), control);
     if (e->anchor == Anchor::RollGraph)
-        r = tk::GetCtrlRect(w.shell.mainPanel, MAINPANEL_GRAPHRaw);
+        r = tk::GetCtrlRect(tk::PanelWidget(w.shell.mainPanel), MainForm(w).rollGraph);
     int left = pl + e->dx;
     switch (e->anchor) {
     case Anchor::RightEdge:

@@ -16,7 +16,6 @@
 #include "gui/shell/user_paths.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "ui/panel_ids.h"
 
 #include <QFileInfo>
 
@@ -34,7 +33,7 @@ void EvalEdgeEntered(Window& w, QSpinBox* input, std::uint16_t params::Para0::*f
         w.sensor.params.para0.*field = v;
     }
     tk::SetCtrlInt(input, v);
-    tk::SetGraphCursor(w.shell.mainPanel, MAINPANEL_EvaluationGraph, cursor, v, 1.0);
+    tk::SetGraphCursor(MainForm(w).evaluationGraph, cursor, v, 1.0);
 }
 
 } // namespace

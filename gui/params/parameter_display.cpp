@@ -10,9 +10,9 @@
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_bindings.h"
 #include "gui/params/parameter_pages.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
-#include "ui/panel_ids.h"
 
 rules::Modes ModesOfSet(Window& w) {
     const auto& p0 = w.sensor.params.para0;
@@ -30,7 +30,7 @@ void ApplyParameterSet(Window& w) {
     params::Validate(w.sensor.params, w.sensor.profile.maxPixel);
     auto& p0 = w.sensor.params.para0;
     auto& p1 = w.sensor.params.para1;
-    const int main = w.shell.mainPanel;
+    const Ui::MainPanel& main = MainForm(w);
 
     for (const FieldBinding& b : ParameterBindings()) {
         QWidget* control = BoundControl(w, b);
@@ -77,15 +77,15 @@ void ApplyParameterSet(Window& w) {
     params::FillThresholdLine(w.video.videoThresholdLine, w.sensor.profile.videoPointCount,
                               w.sensor.profile.videoFullScale, p1.videoThdFix);
 
-    tk::SetAxisRange(main, MAINPANEL_EvaluationGraph, tk::AXIS_X, true, 1.0, w.sensor.profile.maxPixel);
-    tk::SetCtrlDouble(main, MAINPANEL_UpperToleranceMm,
+    tk::SetAxisRange(main.evaluationGraph, tk::AXIS_X, true, 1.0, w.sensor.profile.maxPixel);
+    tk::SetCtrlDouble(main.upperToleranceMmDisplay,
                       display::ToleranceLength(w.sensor.params, p0.upperTolerance));
-    tk::SetCtrlDouble(main, MAINPANEL_LowerToleranceMm,
+    tk::SetCtrlDouble(main.lowerToleranceMmDisplay,
                       display::ToleranceLength(w.sensor.params, p0.lowerTolerance));
-    tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 2, p0.evalBegin, 0.75);
-    tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 3, p0.evalEnd, 0.75);
+    tk::SetGraphCursor(main.evaluationGraph, 2, p0.evalBegin, 0.75);
+    tk::SetGraphCursor(main.evaluationGraph, 3, p0.evalEnd, 0.75);
     // The grey pixel line lies beneath the shadow bar and bands of the last measurement, and replaces the
     // one drawn before instead of piling up.
-    tk::PlotBackdropRectangle(main, MAINPANEL_EvaluationGraph, 0.0, 0.0, w.sensor.profile.maxPixel, 1.0,
-                              0xA0A0A0, 0xA0A0A0);
+    tk::PlotBackdropRectangle(main.evaluationGraph, 0.0, 0.0, w.sensor.profile.maxPixel, 1.0, 0xA0A0A0,
+                              0xA0A0A0);
 }

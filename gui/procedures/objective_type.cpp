@@ -4,12 +4,12 @@
 #include "core/procedure_math.h"
 #include "core/status_texts.h"
 #include "gui/procedures/procedure_state.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/sensor_link.h"
-#include "ui/panel_ids.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ void StartChangeObjectiveType(Window& w, std::uint16_t type) {
 void ResetEvaluationGraph(Window& w) {
     const procedures::AxisRange range =
         procedures::GraphResetRange(w.sensor.profile.rangeWord, w.sensor.profile.maxPixel);
-    tk::SetAxisRange(w.shell.mainPanel, MAINPANEL_EvaluationGraph, tk::AXIS_X, true, range.minimum,
-                     range.maximum);
-    tk::DeleteGraphPlot(w.shell.mainPanel, MAINPANEL_EvaluationGraph, -1);
+    QCustomPlot* graph = MainForm(w).evaluationGraph;
+    tk::SetAxisRange(graph, tk::AXIS_X, true, range.minimum, range.maximum);
+    tk::DeleteGraphPlot(graph, -1);
 }

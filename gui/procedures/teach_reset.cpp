@@ -6,12 +6,12 @@
 #include "core/status_texts.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_transfer.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/sensor_link.h"
-#include "ui/panel_ids.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ QCoro::Task<> TeachOnLine(Window& w, sensorlink::DataWords para0) {
     }
     const std::uint16_t x =
         procedures::TeachCursorX(w.sensor.params.para0.teachValue, w.sensor.profile.maxPixel);
-    tk::SetGraphCursor(w.shell.mainPanel, MAINPANEL_EvaluationGraph, 1, x, kCursorHeight);
+    tk::SetGraphCursor(MainForm(w).evaluationGraph, 1, x, kCursorHeight);
 }
 
 QCoro::Task<> ResetExtremesOnLine(Window& w) {

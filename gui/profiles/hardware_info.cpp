@@ -12,7 +12,6 @@
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/toolkit/toolkit.h"
-#include "ui/panel_ids.h"
 
 #include <algorithm>
 
@@ -26,11 +25,11 @@ void ApplySetting(QWidget* control, const profiles::ControlSetting& s) {
 }
 
 void ApplyProfile(Window& w, const profiles::Profile& p) {
-    const int main = w.shell.mainPanel;
+    const Ui::MainPanel& main = MainForm(w);
     const Ui::CalibrationPanel& calibration = w.calibrationPage->form();
 
-    tk::SetAxisRange(main, MAINPANEL_GRAPHVideo, tk::AXIS_X, true, 1.0, p.videoAxisMax);
-    tk::SetAxisRange(main, MAINPANEL_GRAPHData, tk::AXIS_X, true, 1.0, 256.0);
+    tk::SetAxisRange(main.videoGraph, tk::AXIS_X, true, 1.0, p.videoAxisMax);
+    tk::SetAxisRange(main.spareGraph, tk::AXIS_X, true, 1.0, 256.0);
     w.sensor.profile.maxPixel = p.maxPixel;
     for (int i = 0; i < 256; ++i)
         w.video.videoPointPositions[i] = static_cast<double>(i) * p.pointStep;
@@ -42,7 +41,7 @@ void ApplyProfile(Window& w, const profiles::Profile& p) {
     if (p.objective)
         tk::SetCtrlInt(calibration.objectiveTypeSelector, *p.objective);
     if (p.lengthDigits)
-        tk::SetCtrlPrecision(main, MAINPANEL_LengthDisplay, *p.lengthDigits);
+        tk::SetCtrlPrecision(main.lengthDisplay, *p.lengthDigits);
 
     for (std::size_t i = 0; i < p.extInputItems.size(); ++i)
         tk::ReplaceListItem(SignalForm(w).externalInputSelector, static_cast<int>(i), p.extInputItems[i],
@@ -60,17 +59,17 @@ void ApplyProfile(Window& w, const profiles::Profile& p) {
     ApplySetting(SignalForm(w).exposureTimeSlider, p.integrationTime);
     ApplySetting(SignalForm(w).curveSwitchSelector, p.curveSwitch);
     if (p.toleranceDigits) {
-        tk::SetCtrlPrecision(main, MAINPANEL_UpperToleranceMm, *p.toleranceDigits);
-        tk::SetCtrlPrecision(main, MAINPANEL_LowerToleranceMm, *p.toleranceDigits);
+        tk::SetCtrlPrecision(main.upperToleranceMmDisplay, *p.toleranceDigits);
+        tk::SetCtrlPrecision(main.lowerToleranceMmDisplay, *p.toleranceDigits);
     }
     if (p.lengthResolutionCode)
         w.sensor.profile.lengthResolutionCode = *p.lengthResolutionCode;
     if (p.lamp2Dimmed)
-        tk::SetCtrlDimmed(main, MAINPANEL_Output2Lamp, true);
+        tk::SetCtrlDimmed(main.output2Lamp, true);
     if (p.internalTriggerDimmed) {
         tk::SetCtrlDimmed(EvaluationForm(w).internalTriggerSelector, true);
         tk::SetCtrlDimmed(EvaluationForm(w).triggerPixelInput, true);
-        tk::SetCtrlDimmed(main, MAINPANEL_TriggerPixels, true);
+        tk::SetCtrlDimmed(main.triggerPixelsDisplay, true);
     }
     if (p.ccdSwitchDimmed)
         tk::SetCtrlDimmed(calibration.ccdOperationModeSwitch, true);

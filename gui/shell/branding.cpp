@@ -1,10 +1,10 @@
 #include "gui/shell/branding.h"
 #include "gui/shell/window.h"
 
+#include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/user_paths.h"
 #include "gui/toolkit/toolkit.h"
-#include "ui/panel_ids.h"
 
 #include <algorithm>
 
@@ -24,9 +24,9 @@ int AddHeaderLabel(Window& w, std::uint32_t background, std::uint32_t textColor,
 
 void ShowBranding(Window& w) {
     const int main = w.shell.mainPanel;
-    tk::SetCtrlColor(main, MAINPANEL_Banner, kBanner);
-    tk::SetCtrlPos(main, MAINPANEL_Logo, 300, 10);
-    tk::DisplayImageFile(main, MAINPANEL_Logo, JoinPath(w.shell.programDir, "korva-logo.png"));
+    tk::SetCtrlColor(MainForm(w).banner, kBanner);
+    tk::SetCtrlPos(MainForm(w).logo, 300, 10);
+    tk::DisplayImageFile(MainForm(w).logo, JoinPath(w.shell.programDir, "korva-logo.png"));
     AddHeaderLabel(w, kBanner, kWhite, "KORVA Sensor Systems", 15, 10, 11);
     AddHeaderLabel(w, kBanner, kWhite, "Phone +49 (0)000 000 00-0", 15, 25, 11);
     AddHeaderLabel(w, kBanner, kWhite, "www.korva-sensors.example", 15, 40, 11);

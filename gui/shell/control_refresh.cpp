@@ -46,9 +46,9 @@ void RefreshDependentControls(Window& w) {
         StartOperation(w, RefreshProfileAndShowFirmware(w));
 
     const auto& p0 = w.sensor.params.para0; // 10
-    tk::SetCtrlDouble(main, MAINPANEL_UpperToleranceMm,
+    tk::SetCtrlDouble(MainForm(w).upperToleranceMmDisplay,
                       display::ToleranceLength(w.sensor.params, p0.upperTolerance));
-    tk::SetCtrlDouble(main, MAINPANEL_LowerToleranceMm,
+    tk::SetCtrlDouble(MainForm(w).lowerToleranceMmDisplay,
                       display::ToleranceLength(w.sensor.params, p0.lowerTolerance));
 
     struct {

@@ -81,13 +81,12 @@ void LinkCaption(QWidget* panel, QWidget* control, const QString& caption) {
 
 // Controls with no text of their own and no label beside them.
 const std::map<std::string, QString> kNames = {
-    {"Banner", "Header"},
-    {"Logo", "KORVA logo"},
-    {"EvaluationGraph", "Evaluation graph"},
-    {"CC_GRAPHRaw", "Roll graph"},
-    {"CC_GRAPHVideo", "Video graph"},
-    {"CC_GRAPHData", "Data graph"},
-    {"StatusLine", "Status line"},
+    {"banner", "Header"},
+    {"logo", "KORVA logo"},
+    {"evaluationGraph", "Evaluation graph"},
+    {"rollGraph", "Roll graph"},
+    {"videoGraph", "Video graph"},
+    {"spareGraph", "Data graph"},
     {"statusLine", "Status line"},
     {"helpBox1", "Help text"},
     {"helpBox2", "Help text"},

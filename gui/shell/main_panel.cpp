@@ -115,23 +115,36 @@ void MainPanel::resizeEvent(QResizeEvent* event) {
 void MainPanel::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::RightButton)
         return QWidget::mouseDoubleClickEvent(event);
-    // Qt hands the window a double-click that a page took as well: only the window's own background counts.
-    const QWidget* under = childAt(event->position().toPoint());
-    const ShellState& shell = window_.shell;
-    for (int page :
-         {shell.paraPanel1, shell.paraPanel2, shell.recorderPanel, shell.calibPanel, shell.connectPanel}) {
-        const QWidget* pageWidget = tk::PanelWidget(page);
-        if (under && pageWidget && pageWidget->isVisible() &&
-            (under == pageWidget || pageWidget->isAncestorOf(under)))
-            return;
-    }
     const tk::UserActionScope counted;
     tk::SetPanelSize(window_.shell.mainPanel, 548, 780);
     tk::CenterPanel(window_.shell.mainPanel);
 }
 
+// The displays and graphs take no actions: they are listed for their names, focus and help. The analog group
+// comes before the displays inside it, whose events would otherwise go to the group.
 std::vector<QWidget*> MainPanel::controls() const {
-    return {ui_.evaluationPageButton,
+    return {ui_.banner,
+            ui_.logo,
+            ui_.portNumberDisplay,
+            ui_.measuredValueDisplay,
+            ui_.lengthDisplay,
+            ui_.upperToleranceMmDisplay,
+            ui_.leftEdgeDisplay,
+            ui_.rightEdgeDisplay,
+            ui_.lowerToleranceMmDisplay,
+            ui_.output1Lamp,
+            ui_.output2Lamp,
+            ui_.triggerPixelsDisplay,
+            ui_.analogGroup,
+            ui_.analogOutDisplay,
+            ui_.analogMaxDisplay,
+            ui_.analogMinDisplay,
+            ui_.evaluationGraph,
+            ui_.rollGraph,
+            ui_.videoGraph,
+            ui_.spareGraph,
+            ui_.statusLine,
+            ui_.evaluationPageButton,
             ui_.signalPageButton,
             ui_.recorderPageButton,
             ui_.calibrationPageButton,

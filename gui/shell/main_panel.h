@@ -1,6 +1,6 @@
 // The main window's panel: the logo header, the page buttons, the measurement displays and graphs, the
 // live-mode and parameter buttons and the status line; the pages and the connection dialog lie on it. Its
-// buttons and inputs are wired here; the displays and graphs are shown by the window's code.
+// buttons and inputs are wired here; the window's code shows the displays and graphs through the form.
 #pragma once
 #include "ui_main_panel.h"
 
@@ -19,7 +19,7 @@ class MainPanel : public QWidget {
     // The panel's controls, for the window's code and tests.
     const Ui::MainPanel& form() const { return ui_; }
     // The controls it wires itself, which get help, key activation and a place in the keyboard order from
-    // the window.
+    // the window, and its displays and graphs, which get their names, focus and help there.
     std::vector<QWidget*> controls() const;
 
   protected:

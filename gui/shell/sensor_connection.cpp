@@ -14,6 +14,7 @@
 #include "gui/params/parameter_transfer.h"
 #include "gui/profiles/hardware_info.h"
 #include "gui/shell/connection_panel.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/sensor_controls.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
@@ -21,7 +22,6 @@
 #include "gui/toolkit/toolkit.h"
 #include "link/sensor_link.h"
 #include "link/sensor_port.h"
-#include "ui/panel_ids.h"
 
 #include <QTimer>
 
@@ -100,7 +100,7 @@ void WatchForPortLoss(Window& w) {
 }
 
 QCoro::Task<int> ConnectSensorPort(Window& w, std::uint16_t port, std::uint16_t baudIndex) {
-    tk::SetCtrlInt(w.shell.mainPanel, MAINPANEL_PortNumber, port);
+    tk::SetCtrlInt(MainForm(w).portNumberDisplay, port);
     w.sensor.portLost = false;
     w.sensor.port.setReplyTimeout(
         std::chrono::milliseconds(static_cast<long long>(std::ceil(w.sensor.replyTimeout * 1000.0))));

@@ -101,16 +101,16 @@ void InitApplication(Window& w) {
 
     // Evaluation graph: the three cursors and the tolerance rectangle of the set point.
     const auto& p0 = w.sensor.params.para0;
-    const int main = w.shell.mainPanel;
-    tk::DeleteGraphPlot(main, MAINPANEL_EvaluationGraph, -1);
-    tk::SetAxisRange(main, MAINPANEL_EvaluationGraph, tk::AXIS_Y, true, 0.0, 1.0);
+    QCustomPlot* graph = MainForm(w).evaluationGraph;
+    tk::DeleteGraphPlot(graph, -1);
+    tk::SetAxisRange(graph, tk::AXIS_Y, true, 0.0, 1.0);
     // Its few pixels of height have room for the labels 0 and 1 only.
-    tk::SetAxisTickStep(main, MAINPANEL_EvaluationGraph, tk::AXIS_Y, 1.0);
-    tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 1, p0.teachValue, 1.0);
-    tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 2, p0.evalBegin, 1.0);
-    tk::SetGraphCursor(main, MAINPANEL_EvaluationGraph, 3, p0.evalEnd, 1.0);
-    tk::PlotRectangle(main, MAINPANEL_EvaluationGraph, static_cast<double>(p0.teachValue - p0.lowerTolerance),
-                      0.0, static_cast<double>(p0.teachValue + p0.upperTolerance), 0.25, 0x00FF00, 0x00FF00);
+    tk::SetAxisTickStep(graph, tk::AXIS_Y, 1.0);
+    tk::SetGraphCursor(graph, 1, p0.teachValue, 1.0);
+    tk::SetGraphCursor(graph, 2, p0.evalBegin, 1.0);
+    tk::SetGraphCursor(graph, 3, p0.evalEnd, 1.0);
+    tk::PlotRectangle(graph, static_cast<double>(p0.teachValue - p0.lowerTolerance), 0.0,
+                      static_cast<double>(p0.teachValue + p0.upperTolerance), 0.25, 0x00FF00, 0x00FF00);
 
     // Display arrays.
     for (int i = 0; i < VideoState::kPoints; ++i)

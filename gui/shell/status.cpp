@@ -2,9 +2,9 @@
 #include "gui/shell/window.h"
 
 #include "gui/shell/connection_form.h"
+#include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
-#include "ui/panel_ids.h"
 
 namespace {
 
@@ -19,11 +19,11 @@ bool HeldBackAfterLoss(Window& w) {
 void ShowStatusLine(Window& w, const std::string& text) {
     if (HeldBackAfterLoss(w))
         return;
-    tk::SetCtrlString(w.shell.mainPanel, MAINPANEL_StatusLine, text);
+    tk::SetCtrlString(MainForm(w).statusLine, text);
 }
 
 std::string StatusLineText(Window& w) {
-    return tk::GetCtrlString(w.shell.mainPanel, MAINPANEL_StatusLine);
+    return tk::GetCtrlString(MainForm(w).statusLine);
 }
 
 void SetStatusText(Window& w, const std::string& text) {

@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QCustomPlot;
 class QWidget;
 
 namespace tk {
@@ -27,8 +28,8 @@ struct Rect {
     int width = 0;
 };
 
-// ---- help (toolkit_registry.cpp, called in toolkit_input.cpp) ----------------------------------------------
-// Where a panel's controls send their help requests.
+// ---- help (toolkit_registry.cpp, called in toolkit_input.cpp)
+// ---------------------------------------------- Where a panel's controls send their help requests.
 void SetPanelHelp(int panel, HelpRequest request);
 
 // ---- panels (toolkit_registry.cpp) ------------------------------------------------------------------------
@@ -218,52 +219,53 @@ QCoro::Task<std::optional<std::string>> FileSelectPopup(std::string directory, s
                                                         std::string filter, std::string title, bool save);
 
 // ---- graphs and strip charts (toolkit_graph.cpp) ----------------------------------------------------------
+// Each takes the graph's widget; a null graph takes nothing and reads as empty.
 enum Axis { AXIS_X, AXIS_Y };
 // Plots x-y data; returns a plot handle (above 0).
-int PlotXY(int panel, int control, const double* x, const double* y, int count, std::uint32_t color,
+int PlotXY(QCustomPlot* graph, const double* x, const double* y, int count, std::uint32_t color,
            int lineWidth = 1);
-int PlotXYU16(int panel, int control, const double* x, const std::uint16_t* y, int count, std::uint32_t color,
+int PlotXYU16(QCustomPlot* graph, const double* x, const std::uint16_t* y, int count, std::uint32_t color,
               int lineWidth = 1);
-int PlotRectangle(int panel, int control, double x1, double y1, double x2, double y2,
-                  std::uint32_t frameColor, std::uint32_t fillColor);
+int PlotRectangle(QCustomPlot* graph, double x1, double y1, double x2, double y2, std::uint32_t frameColor,
+                  std::uint32_t fillColor);
 // The graph's backdrop: one filled rectangle drawn beneath every other plot and rectangle. A new one
 // replaces the one before; DeleteGraphPlot(-1) removes it with the rest. It is listed first by
 // GraphRectangles.
-void PlotBackdropRectangle(int panel, int control, double x1, double y1, double x2, double y2,
+void PlotBackdropRectangle(QCustomPlot* graph, double x1, double y1, double x2, double y2,
                            std::uint32_t frameColor, std::uint32_t fillColor);
 // Deletes one plot, or all plots and rectangles with handle -1; cursors stay.
-void DeleteGraphPlot(int panel, int control, int plotHandle);
-int GraphPlotCount(int panel, int control);
+void DeleteGraphPlot(QCustomPlot* graph, int plotHandle);
+int GraphPlotCount(QCustomPlot* graph);
 struct RectItem {
     double x1, y1, x2, y2;
     std::uint32_t frameColor, fillColor;
 };
-std::vector<RectItem> GraphRectangles(int panel, int control);
+std::vector<RectItem> GraphRectangles(QCustomPlot* graph);
 // The points, colour and line width of the plots on a graph, oldest first (for checks and tests).
 struct PlotData {
     std::vector<double> x, y;
     std::uint32_t color = 0;
     int lineWidth = 0;
 };
-std::vector<PlotData> GraphPlots(int panel, int control);
-void SetGraphCursor(int panel, int control, int cursor, double x, double y);
-bool GetGraphCursor(int panel, int control, int cursor, double* x, double* y);
-void SetAxisRange(int panel, int control, Axis axis, bool manual, double minimum, double maximum);
+std::vector<PlotData> GraphPlots(QCustomPlot* graph);
+void SetGraphCursor(QCustomPlot* graph, int cursor, double x, double y);
+bool GetGraphCursor(QCustomPlot* graph, int cursor, double* x, double* y);
+void SetAxisRange(QCustomPlot* graph, Axis axis, bool manual, double minimum, double maximum);
 // Ticks (and their labels) every `step` units of the axis, for axes too short for the automatic ones.
-void SetAxisTickStep(int panel, int control, Axis axis, double step);
-void GetAxisRange(int panel, int control, Axis axis, double* minimum, double* maximum);
-void SetStripTraces(int panel, int control, int traces);
-int GetStripTraces(int panel, int control);
-void SetTraceColor(int panel, int control, int trace, std::uint32_t rgb);
-std::uint32_t GetTraceColor(int panel, int control, int trace);
-void SetTraceVisible(int panel, int control, int trace, bool visible);
+void SetAxisTickStep(QCustomPlot* graph, Axis axis, double step);
+void GetAxisRange(QCustomPlot* graph, Axis axis, double* minimum, double* maximum);
+void SetStripTraces(QCustomPlot* graph, int traces);
+int GetStripTraces(QCustomPlot* graph);
+void SetTraceColor(QCustomPlot* graph, int trace, std::uint32_t rgb);
+std::uint32_t GetTraceColor(QCustomPlot* graph, int trace);
+void SetTraceVisible(QCustomPlot* graph, int trace, bool visible);
 // Appends points to the traces, interleaved (value k of point s at values[traces * s + k]); `count` values in
 // all. The chart keeps and shows the last `pointsPerScreen` points of each trace.
-void PlotStripChart(int panel, int control, const double* values, int count);
+void PlotStripChart(QCustomPlot* graph, const double* values, int count);
 // Points currently held by trace `trace` (for checks and tests).
-std::vector<double> StripTraceData(int panel, int control, int trace);
-void SetStripPointsPerScreen(int panel, int control, int points);
-void ClearStripChart(int panel, int control);
+std::vector<double> StripTraceData(QCustomPlot* graph, int trace);
+void SetStripPointsPerScreen(QCustomPlot* graph, int points);
+void ClearStripChart(QCustomPlot* graph);
 // Number of replots actually drawn since start (for benchmarks).
 long GraphReplotCount();
 // Drawing frames run since start, their summed and longest time in seconds (for benchmarks).

@@ -61,10 +61,6 @@ QColor ToColor(std::uint32_t rgb) {
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
-QCustomPlot* Plot(int panel, int control) {
-    return qobject_cast<QCustomPlot*>(CtrlWidget(panel, control));
-}
-
 GraphRec& Rec(QCustomPlot* plot) {
     auto it = gGraphs.find(plot);
     if (it == gGraphs.end()) {
@@ -229,18 +225,16 @@ void RefreshStripTrace(GraphRec& rec, int trace) {
 
 } // namespace
 
-int PlotXY(int panel, int control, const double* x, const double* y, int count, std::uint32_t color,
+int PlotXY(QCustomPlot* plot, const double* x, const double* y, int count, std::uint32_t color,
            int lineWidth) {
-    QCustomPlot* plot = Plot(panel, control);
     if (!plot || count < 0)
         return -1;
     QVector<double> xs(x, x + count), ys(y, y + count);
     return AddPlot(plot, xs, ys, color, lineWidth);
 }
 
-int PlotXYU16(int panel, int control, const double* x, const std::uint16_t* y, int count, std::uint32_t color,
+int PlotXYU16(QCustomPlot* plot, const double* x, const std::uint16_t* y, int count, std::uint32_t color,
               int lineWidth) {
-    QCustomPlot* plot = Plot(panel, control);
     if (!plot || count < 0)
         return -1;
     QVector<double> xs(x, x + count), ys(count);
@@ -249,9 +243,8 @@ int PlotXYU16(int panel, int control, const double* x, const std::uint16_t* y, i
     return AddPlot(plot, xs, ys, color, lineWidth);
 }
 
-int PlotRectangle(int panel, int control, double x1, double y1, double x2, double y2,
-                  std::uint32_t frameColor, std::uint32_t fillColor) {
-    QCustomPlot* plot = Plot(panel, control);
+int PlotRectangle(QCustomPlot* plot, double x1, double y1, double x2, double y2, std::uint32_t frameColor,
+                  std::uint32_t fillColor) {
     if (!plot)
         return -1;
     GraphRec& rec = Rec(plot);
@@ -273,9 +266,8 @@ int PlotRectangle(int panel, int control, double x1, double y1, double x2, doubl
     return static_cast<int>(rec.rects.size());
 }
 
-void PlotBackdropRectangle(int panel, int control, double x1, double y1, double x2, double y2,
+void PlotBackdropRectangle(QCustomPlot* plot, double x1, double y1, double x2, double y2,
                            std::uint32_t frameColor, std::uint32_t fillColor) {
-    QCustomPlot* plot = Plot(panel, control);
     if (!plot)
         return;
     GraphRec& rec = Rec(plot);
@@ -299,8 +291,7 @@ void PlotBackdropRectangle(int panel, int control, double x1, double y1, double 
     ScheduleReplot(plot);
 }
 
-void DeleteGraphPlot(int panel, int control, int plotHandle) {
-    QCustomPlot* plot = Plot(panel, control);
+void DeleteGraphPlot(QCustomPlot* plot, int plotHandle) {
     if (!plot)
         return;
     GraphRec& rec = Rec(plot);
@@ -322,22 +313,20 @@ void DeleteGraphPlot(int panel, int control, int plotHandle) {
     ScheduleReplot(plot);
 }
 
-int GraphPlotCount(int panel, int control) {
-    QCustomPlot* plot = Plot(panel, control);
+int GraphPlotCount(QCustomPlot* plot) {
     return plot ? static_cast<int>(Rec(plot).plots.size()) : 0;
 }
 
-std::vector<RectItem> GraphRectangles(int panel, int control) {
+std::vector<RectItem> GraphRectangles(QCustomPlot* plot) {
     std::vector<RectItem> out;
-    if (QCustomPlot* plot = Plot(panel, control))
+    if (plot)
         for (const auto& r : Rec(plot).rects)
             out.push_back(r.geometry);
     return out;
 }
 
-std::vector<PlotData> GraphPlots(int panel, int control) {
+std::vector<PlotData> GraphPlots(QCustomPlot* plot) {
     std::vector<PlotData> out;
-    QCustomPlot* plot = Plot(panel, control);
     if (!plot)
         return out;
     for (const auto& [handle, g] : Rec(plot).plots) {
@@ -355,8 +344,7 @@ std::vector<PlotData> GraphPlots(int panel, int control) {
     return out;
 }
 
-void SetGraphCursor(int panel, int control, int cursor, double x, double y) {
-    QCustomPlot* plot = Plot(panel, control);
+void SetGraphCursor(QCustomPlot* plot, int cursor, double x, double y) {
     if (!plot)
         return;
     CursorRec& c = Rec(plot).cursors[cursor];
@@ -372,8 +360,7 @@ void SetGraphCursor(int panel, int control, int cursor, double x, double y) {
     ScheduleReplot(plot);
 }
 
-bool GetGraphCursor(int panel, int control, int cursor, double* x, double* y) {
-    QCustomPlot* plot = Plot(panel, control);
+bool GetGraphCursor(QCustomPlot* plot, int cursor, double* x, double* y) {
     if (!plot)
         return false;
     auto& cursors = Rec(plot).cursors;
@@ -385,8 +372,7 @@ bool GetGraphCursor(int panel, int control, int cursor, double* x, double* y) {
     return true;
 }
 
-void SetAxisRange(int panel, int control, Axis axis, bool manual, double minimum, double maximum) {
-    QCustomPlot* plot = Plot(panel, control);
+void SetAxisRange(QCustomPlot* plot, Axis axis, bool manual, double minimum, double maximum) {
     if (!plot)
         return;
     QCPAxis* a = axis == AXIS_X ? plot->xAxis : plot->yAxis;
@@ -397,8 +383,7 @@ void SetAxisRange(int panel, int control, Axis axis, bool manual, double minimum
     ScheduleReplot(plot);
 }
 
-void SetAxisTickStep(int panel, int control, Axis axis, double step) {
-    QCustomPlot* plot = Plot(panel, control);
+void SetAxisTickStep(QCustomPlot* plot, Axis axis, double step) {
     if (!plot || step <= 0.0)
         return;
     auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
@@ -408,8 +393,7 @@ void SetAxisTickStep(int panel, int control, Axis axis, double step) {
     ScheduleReplot(plot);
 }
 
-void GetAxisRange(int panel, int control, Axis axis, double* minimum, double* maximum) {
-    QCustomPlot* plot = Plot(panel, control);
+void GetAxisRange(QCustomPlot* plot, Axis axis, double* minimum, double* maximum) {
     if (!plot)
         return;
     const QCPRange r = (axis == AXIS_X ? plot->xAxis : plot->yAxis)->range();
@@ -417,8 +401,7 @@ void GetAxisRange(int panel, int control, Axis axis, double* minimum, double* ma
     *maximum = r.upper;
 }
 
-void SetStripTraces(int panel, int control, int traces) {
-    QCustomPlot* plot = Plot(panel, control);
+void SetStripTraces(QCustomPlot* plot, int traces) {
     if (!plot || traces < 0)
         return;
     GraphRec& rec = Rec(plot);
@@ -430,13 +413,11 @@ void SetStripTraces(int panel, int control, int traces) {
     ScheduleReplot(plot);
 }
 
-int GetStripTraces(int panel, int control) {
-    QCustomPlot* plot = Plot(panel, control);
+int GetStripTraces(QCustomPlot* plot) {
     return plot ? Rec(plot).traces : 0;
 }
 
-void SetTraceColor(int panel, int control, int trace, std::uint32_t rgb) {
-    QCustomPlot* plot = Plot(panel, control);
+void SetTraceColor(QCustomPlot* plot, int trace, std::uint32_t rgb) {
     if (!plot)
         return;
     GraphRec& rec = Rec(plot);
@@ -448,8 +429,7 @@ void SetTraceColor(int panel, int control, int trace, std::uint32_t rgb) {
     ScheduleReplot(plot);
 }
 
-std::uint32_t GetTraceColor(int panel, int control, int trace) {
-    QCustomPlot* plot = Plot(panel, control);
+std::uint32_t GetTraceColor(QCustomPlot* plot, int trace) {
     if (!plot)
         return 0;
     GraphRec& rec = Rec(plot);
@@ -457,8 +437,7 @@ std::uint32_t GetTraceColor(int panel, int control, int trace) {
     return t >= 0 && t < rec.traces ? rec.traceColors[static_cast<std::size_t>(t)] : 0;
 }
 
-void SetTraceVisible(int panel, int control, int trace, bool visible) {
-    QCustomPlot* plot = Plot(panel, control);
+void SetTraceVisible(QCustomPlot* plot, int trace, bool visible) {
     if (!plot)
         return;
     GraphRec& rec = Rec(plot);
@@ -468,8 +447,7 @@ void SetTraceVisible(int panel, int control, int trace, bool visible) {
     ScheduleReplot(plot);
 }
 
-void PlotStripChart(int panel, int control, const double* values, int count) {
-    QCustomPlot* plot = Plot(panel, control);
+void PlotStripChart(QCustomPlot* plot, const double* values, int count) {
     if (!plot)
         return;
     GraphRec& rec = Rec(plot);
@@ -487,8 +465,7 @@ void PlotStripChart(int panel, int control, const double* values, int count) {
     ScheduleReplot(plot);
 }
 
-void SetStripPointsPerScreen(int panel, int control, int points) {
-    QCustomPlot* plot = Plot(panel, control);
+void SetStripPointsPerScreen(QCustomPlot* plot, int points) {
     if (!plot || points < 2)
         return;
     GraphRec& rec = Rec(plot);
@@ -500,8 +477,7 @@ void SetStripPointsPerScreen(int panel, int control, int points) {
     ScheduleReplot(plot);
 }
 
-void ClearStripChart(int panel, int control) {
-    QCustomPlot* plot = Plot(panel, control);
+void ClearStripChart(QCustomPlot* plot) {
     if (!plot)
         return;
     GraphRec& rec = Rec(plot);
@@ -512,8 +488,7 @@ void ClearStripChart(int panel, int control) {
     ScheduleReplot(plot);
 }
 
-std::vector<double> StripTraceData(int panel, int control, int trace) {
-    QCustomPlot* plot = Plot(panel, control);
+std::vector<double> StripTraceData(QCustomPlot* plot, int trace) {
     if (!plot)
         return {};
     GraphRec& rec = Rec(plot);

@@ -53,6 +53,13 @@ bool ClickButtonByKey(QWidget* w, const QKeyEvent* ke) {
     return true;
 }
 
+// Whether `at` on a panel lies on one of its controls: a right double-click that a panel class's control
+// leaves to Qt comes up to the panel when the control takes none, and it is no click on the panel itself.
+bool OnControl(const QWidget* panelWidget, const QPoint& at) {
+    const QWidget* child = panelWidget->childAt(at);
+    return child && child->property("tkCtrl").isValid();
+}
+
 // Turns Qt's input on panels and controls into help requests; rescales a resized window.
 class InputFilter : public QObject {
   public:
@@ -71,10 +78,14 @@ class InputFilter : public QObject {
                 return false;
             RequestHelp(panel, Ctrl(panel, w->property("tkCtrl").toInt()));
             return true;
-        case QEvent::MouseButtonDblClick:
-            // A right double-click on a page's background goes no further; the window's is its class's, and a
-            // control's its own.
-            return !control && !w->isWindow() && static_cast<QMouseEvent*>(ev)->button() == Qt::RightButton;
+        case QEvent::MouseButtonDblClick: {
+            // A right double-click on a window's own background is its class's. One on a page's background,
+            // or one that a control left to Qt and that came up to its panel, goes no further.
+            auto* me = static_cast<QMouseEvent*>(ev);
+            if (control || me->button() != Qt::RightButton)
+                return false;
+            return !w->isWindow() || OnControl(w, me->position().toPoint());
+        }
         case QEvent::KeyPress: {
             if (!control)
                 return false;

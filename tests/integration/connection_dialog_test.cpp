@@ -174,7 +174,7 @@ TEST_F(ConnectionDialog, ToolStartedWithoutSensorConnectsOnceTheSimulatorAppears
     EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_FALSE(AcceptDimmed());
     EXPECT_FALSE(SensorControlsDimmed());
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_PortNumber), 2);
+    EXPECT_EQ(tk::GetCtrlInt(MainForm().portNumberDisplay), 2);
 }
 
 TEST_F(ConnectionDialog, SettingsChangedAfterASuccessfulAttemptMustBeTriedAgain) {
@@ -393,18 +393,18 @@ TEST_F(ConnectDuringRun, DialogStaysAboveTheGraphsAndPagesShownAfterIt) {
     const struct {
         const char* name;
         std::function<void()> show;
-        int graph; // the graph shown, which overlaps the dialog; 0 for a page
+        QWidget* graph; // the graph shown, which overlaps the dialog; null for a page
     } cases[] = {
-        {"run", [] { Run(0.3); }, MAINPANEL_GRAPHRaw},
-        {"video", [] { Video(0.3); }, MAINPANEL_GRAPHVideo},
-        {"page", [] { QTest::mouseClick(MainForm().recorderPageButton, Qt::LeftButton); }, 0},
+        {"run", [] { Run(0.3); }, MainForm().rollGraph},
+        {"video", [] { Video(0.3); }, MainForm().videoGraph},
+        {"page", [] { QTest::mouseClick(MainForm().recorderPageButton, Qt::LeftButton); }, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.show();
-        if (c.graph != 0) {
-            ASSERT_TRUE(tk::IsCtrlVisible(W().shell.mainPanel, c.graph));
-            ASSERT_TRUE(Widget(c.graph)->geometry().intersects(dialog->geometry()));
+        if (c.graph) {
+            ASSERT_TRUE(tk::IsCtrlVisible(c.graph));
+            ASSERT_TRUE(c.graph->geometry().intersects(dialog->geometry()));
         }
         EXPECT_TRUE(uncovered(ConnectionForm().tryToConnectButton));
         EXPECT_TRUE(uncovered(ConnectionForm().baudRateSelector));

@@ -13,7 +13,6 @@ namespace {
 
 class GraphView : public LiveModeFixture {
   protected:
-    static void RightClick(int panel, int control) { RightClick(tk::CtrlWidget(panel, control)); }
     static void RightClick(QWidget* control) { QTest::mouseClick(control, Qt::RightButton); }
     static bool HelpVisible(QWidget* box) { return tk::IsCtrlVisible(box); }
     static std::string HelpText(QWidget* box) { return tk::GetCtrlString(box); }
@@ -39,7 +38,7 @@ TEST_P(RawToggle, TurningItOnFlattensTheFirst256EntriesOfBothLinesAndOffLeavesTh
     W().sensor.params.para1.videoThdFix = 40;
     std::fill(std::begin(W().video.thresholdPreview), std::end(W().video.thresholdPreview), 5);
     std::fill(std::begin(W().video.videoThresholdLine), std::end(W().video.videoThresholdLine), 5);
-    const auto plotsBefore = tk::GraphPlots(W().shell.mainPanel, MAINPANEL_GRAPHVideo);
+    const auto plotsBefore = tk::GraphPlots(MainForm().videoGraph);
     auto* raw = qobject_cast<QAbstractButton*>(MainForm().rawButton);
     tk::SetCtrlVisible(MainForm().rawButton, true); // as video mode shows it
     raw->click();
@@ -50,7 +49,7 @@ TEST_P(RawToggle, TurningItOnFlattensTheFirst256EntriesOfBothLinesAndOffLeavesTh
     }
     EXPECT_EQ(W().video.thresholdPreview[256], 5) << "entries beyond 256 keep their values";
     EXPECT_EQ(W().video.videoThresholdLine[511], 5);
-    EXPECT_EQ(tk::GraphPlots(W().shell.mainPanel, MAINPANEL_GRAPHVideo).size(), plotsBefore.size())
+    EXPECT_EQ(tk::GraphPlots(MainForm().videoGraph).size(), plotsBefore.size())
         << "nothing is redrawn until the next drawing";
     raw->click();
     ASSERT_EQ(tk::GetCtrlInt(MainForm().rawButton), 0);
@@ -69,29 +68,29 @@ TEST_F(GraphView, GraphsToggleTheSecondHelpBoxBesideTheRollGraph) {
         "signal\nrepresents the analog-value of each pixel.\nBecause of the limited baudrate "
         "of the\nserial RS232 interface, the graph is\nrefreshed slowly.\n";
     const struct {
-        int graph;
+        QCustomPlot* graph;
         std::string text;
     } cases[] = {
-        {MAINPANEL_GRAPHRaw,
+        {MainForm().rollGraph,
          "ROLL-GRAPH-WINDOW:\nVisualizes the actual measurement value\nin pixel. The Graph is displayed in "
          "a\n'roll-mode', "
          "the latest value is rolling from\nthe left (index=100) to the right.\nThe baudrate of the serial "
          "rs232-interface\nlimits the update-rate of this graph."},
-        {MAINPANEL_GRAPHVideo, video},
-        {MAINPANEL_GRAPHData, video},
+        {MainForm().videoGraph, video},
+        {MainForm().spareGraph, video},
     };
-    const tk::Rect roll = tk::GetCtrlRect(W().shell.mainPanel, MAINPANEL_GRAPHRaw);
+    const tk::Rect roll = tk::GetCtrlRect(tk::PanelWidget(W().shell.mainPanel), MainForm().rollGraph);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.graph);
-        for (int g : {MAINPANEL_GRAPHRaw, MAINPANEL_GRAPHVideo, MAINPANEL_GRAPHData})
-            tk::SetCtrlVisible(W().shell.mainPanel, g, g == c.graph);
-        RightClick(W().shell.mainPanel, c.graph);
+        SCOPED_TRACE(c.graph->objectName().toStdString());
+        for (QCustomPlot* g : {MainForm().rollGraph, MainForm().videoGraph, MainForm().spareGraph})
+            tk::SetCtrlVisible(g, g == c.graph);
+        RightClick(c.graph);
         ASSERT_TRUE(HelpVisible(MainForm().helpBox2));
         EXPECT_EQ(HelpText(MainForm().helpBox2), c.text);
         const tk::Rect box = tk::GetCtrlRect(tk::PanelWidget(W().shell.mainPanel), MainForm().helpBox2);
         EXPECT_EQ(box.left, roll.left + 80);
         EXPECT_EQ(box.top, roll.top + 40);
-        RightClick(W().shell.mainPanel, c.graph);
+        RightClick(c.graph);
         EXPECT_FALSE(HelpVisible(MainForm().helpBox2)) << "a second right click hides the box";
     }
 }

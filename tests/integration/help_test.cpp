@@ -94,12 +94,12 @@ TEST_F(Help, SpecialPlacements) {
 }
 
 TEST_F(Help, AllThreeGraphsPlaceTheirBoxByTheRollGraph) {
-    const tk::Rect roll = tk::GetCtrlRect(W().shell.mainPanel, MAINPANEL_GRAPHRaw);
-    for (int graph : {MAINPANEL_GRAPHRaw, MAINPANEL_GRAPHVideo, MAINPANEL_GRAPHData}) {
-        tk::SetCtrlVisible(W().shell.mainPanel, graph, true);
+    const tk::Rect roll = tk::GetCtrlRect(tk::PanelWidget(W().shell.mainPanel), MainForm().rollGraph);
+    for (QCustomPlot* graph : {MainForm().rollGraph, MainForm().videoGraph, MainForm().spareGraph}) {
+        tk::SetCtrlVisible(graph, true);
         tk::SetCtrlVisible(MainForm().helpBox2, false);
-        RightClick(W().shell.mainPanel, graph);
-        EXPECT_TRUE(Visible(MainForm().helpBox2)) << graph;
+        RightClick(graph);
+        EXPECT_TRUE(Visible(MainForm().helpBox2)) << graph->objectName().toStdString();
         EXPECT_EQ(Box(MainForm().helpBox2).left, roll.left + 80);
         EXPECT_EQ(Box(MainForm().helpBox2).top, roll.top + 40);
     }

@@ -106,8 +106,8 @@ TEST_F(Keyboard, ControlsAreNamedByTheCaptionBesideThem) {
         {nullptr, 0, "Power", SignalForm().powerSlider},
         {nullptr, 0, "E-BEG", MainForm().evalBeginInput},
         {nullptr, 0, "E-END", MainForm().evalEndInput}, // caption on the right
-        {&W().shell.mainPanel, MAINPANEL_TriggerPixels, "Trig. pix."},
-        {&W().shell.mainPanel, MAINPANEL_GRAPHRaw, "Roll graph"},
+        {nullptr, 0, "Trig. pix.", MainForm().triggerPixelsDisplay},
+        {nullptr, 0, "Roll graph", MainForm().rollGraph},
         {nullptr, 0, "COM port / Net address", ConnectionForm().portNumberInput},
         {nullptr, 0, "Samples", RecorderForm().sampleCountInput},
     };

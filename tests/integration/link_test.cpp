@@ -37,7 +37,7 @@ TEST_F(LinkTest, StartupOpensTheMappedPortAt19200EightNoneOneWithoutHandshake) {
     EXPECT_EQ(line.flowControl, QSerialPort::NoFlowControl);
     EXPECT_EQ(line.readBufferSize, 4096);
     EXPECT_EQ(line.device, sim_->slaveDevice());
-    EXPECT_EQ(tk::GetCtrlInt(W().shell.mainPanel, MAINPANEL_PortNumber), 1);
+    EXPECT_EQ(tk::GetCtrlInt(MainForm().portNumberDisplay), 1);
 }
 
 TEST_F(LinkTest, MissingDeviceShowsTheErrorTextAndTheToolKeepsRunning) {

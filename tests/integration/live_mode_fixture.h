@@ -37,6 +37,7 @@ class LiveModeFixture : public ToolFixture {
     static bool Dimmed(int panel, int control) { return tk::IsCtrlDimmed(panel, control); }
     static bool Dimmed(QWidget* control) { return tk::IsCtrlDimmed(control); }
     static int Display(int control) { return tk::GetCtrlInt(W().shell.mainPanel, control); }
+    static int Display(QWidget* control) { return tk::GetCtrlInt(control); }
     static std::uint16_t Command(const Bytes& request) { return frame::WordAt(request.data(), 1); }
 
     // Clicks the start button (RUN or VIDEO) and returns when the live mode has ended. `whileRunning` runs

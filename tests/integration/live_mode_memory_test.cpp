@@ -12,15 +12,18 @@ struct GraphObjects {
     bool operator==(const GraphObjects&) const = default;
 };
 
-GraphObjects Count(int control) {
-    auto* plot = qobject_cast<QCustomPlot*>(tk::CtrlWidget(W().shell.mainPanel, control));
+// A graph of the main panel's form, named by its member: the cases are made before any window.
+using Graph = QCustomPlot* Ui::MainPanel::*;
+
+GraphObjects Count(Graph graph) {
+    const QCustomPlot* plot = MainForm().*graph;
     return plot ? GraphObjects{plot->plottableCount(), plot->itemCount()} : GraphObjects{-1, -1};
 }
 
 struct ModeCase {
     const char* mode;
     StartButton startButton;
-    std::vector<int> graphs;
+    std::vector<Graph> graphs;
     std::size_t cycles; // in the second stretch; a video cycle also reads the CCD line block by block
 };
 void PrintTo(const ModeCase& c, std::ostream* os) {
@@ -40,28 +43,32 @@ TEST_P(LiveModeMemory, GraphObjectsStayAsManyAfterManyCycles) {
     };
     sim_->markLog();
     LiveWhen(MainForm().*c.startButton, cyclesOver(20), [&] {
-        for (int g : c.graphs)
+        for (Graph g : c.graphs)
             early.push_back(Count(g));
     });
     sim_->markLog();
     LiveWhen(MainForm().*c.startButton, cyclesOver(c.cycles), [&] {
-        for (int g : c.graphs)
+        for (Graph g : c.graphs)
             late.push_back(Count(g));
     });
     EXPECT_GT(FramesWithCommand(frame::CMD_RUN).size(), c.cycles) << "the second stretch ran many cycles";
     EXPECT_EQ(late, early);
     for (const GraphObjects& g : late)
         EXPECT_LE(g.items, 12) << "cursors and a few rectangles";
-    const auto strip = tk::StripTraceData(W().shell.mainPanel, MAINPANEL_GRAPHRaw, 1);
+    const auto strip = tk::StripTraceData(MainForm().rollGraph, 1);
     EXPECT_LE(strip.size(), 101u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, LiveModeMemory,
-    testing::Values(
-        ModeCase{"run", &Ui::MainPanel::runButton, {MAINPANEL_EvaluationGraph, MAINPANEL_GRAPHRaw}, 300},
-        ModeCase{
-            "video", &Ui::MainPanel::videoButton, {MAINPANEL_EvaluationGraph, MAINPANEL_GRAPHVideo}, 60}),
+    testing::Values(ModeCase{"run",
+                             &Ui::MainPanel::runButton,
+                             {&Ui::MainPanel::evaluationGraph, &Ui::MainPanel::rollGraph},
+                             300},
+                    ModeCase{"video",
+                             &Ui::MainPanel::videoButton,
+                             {&Ui::MainPanel::evaluationGraph, &Ui::MainPanel::videoGraph},
+                             60}),
     [](const testing::TestParamInfo<ModeCase>& tested) { return std::string(tested.param.mode); });
 
 } // namespace

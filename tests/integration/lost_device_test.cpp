@@ -261,8 +261,8 @@ TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
     std::vector<int> shown;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout,
-                     [&] { shown.push_back(Display(MAINPANEL_MeasValueDisplay)); });
-    const int before = Display(MAINPANEL_MeasValueDisplay);
+                     [&] { shown.push_back(Display(MainForm().measuredValueDisplay)); });
+    const int before = Display(MainForm().measuredValueDisplay);
     sampler.start(5);
     // Run until more than five run requests went out, or for a second where the noise ends or slows the mode.
     const double runStart = tk::Timer();

@@ -108,18 +108,17 @@ TEST_P(GraphReset, SetsTheEvaluationAxisAndEmptiesTheGraph) {
         StartTool({"--range-word", "2048", "--max-pixel", "4096"});
     else
         StartTool({}, false); // no hardware information: RangeWord 0, MaxPixel 4096
-    const int main = W().shell.mainPanel;
-    ASSERT_FALSE(tk::GraphRectangles(main, MAINPANEL_EvaluationGraph).empty()) << "the start-up band";
+    ASSERT_FALSE(tk::GraphRectangles(MainForm().evaluationGraph).empty()) << "the start-up band";
     QTest::mouseClick(MainForm().calibrationPageButton, Qt::LeftButton);
     if (sim_)
         sim_->markLog();
     QTest::mouseClick(CalibrationForm().graphRangeResetButton, Qt::LeftButton);
     double lo = 0.0, hi = 0.0;
-    tk::GetAxisRange(main, MAINPANEL_EvaluationGraph, tk::AXIS_X, &lo, &hi);
+    tk::GetAxisRange(MainForm().evaluationGraph, tk::AXIS_X, &lo, &hi);
     EXPECT_EQ(lo, 1.0);
     EXPECT_EQ(hi, GetParam().maximum);
-    EXPECT_TRUE(tk::GraphRectangles(main, MAINPANEL_EvaluationGraph).empty());
-    EXPECT_EQ(tk::GraphPlotCount(main, MAINPANEL_EvaluationGraph), 0);
+    EXPECT_TRUE(tk::GraphRectangles(MainForm().evaluationGraph).empty());
+    EXPECT_EQ(tk::GraphPlotCount(MainForm().evaluationGraph), 0);
     if (sim_) {
         EXPECT_TRUE(sim_->receivedFrames().empty()) << "nothing is exchanged with the sensor";
     }

@@ -113,13 +113,13 @@ TEST_F(ParameterControls, EvaluationWindowEditsMoveTheCursorAndWriteOnlyCorrecti
     W().sensor.profile.evalWindowMax = 1024;
     Type(MainForm().evalEndInput, 1000);
     double x = 0, y = 0;
-    ASSERT_TRUE(tk::GetGraphCursor(W().shell.mainPanel, MAINPANEL_EvaluationGraph, 3, &x, &y));
+    ASSERT_TRUE(tk::GetGraphCursor(MainForm().evaluationGraph, 3, &x, &y));
     EXPECT_EQ(x, 1000);
     EXPECT_EQ(y, 1.0);
     EXPECT_EQ(W().sensor.params.para0.evalEnd, 1024) << "a value in range waits for the next collection";
     Type(MainForm().evalBeginInput, 0);
     EXPECT_EQ(W().sensor.params.para0.evalBegin, 1);
-    ASSERT_TRUE(tk::GetGraphCursor(W().shell.mainPanel, MAINPANEL_EvaluationGraph, 2, &x, &y));
+    ASSERT_TRUE(tk::GetGraphCursor(MainForm().evaluationGraph, 2, &x, &y));
     EXPECT_EQ(x, 1);
 }
 
@@ -128,7 +128,7 @@ TEST_F(ParameterControls, UpperToleranceShowsItsLengthInMillimetres) {
     W().sensor.params.para1.umSlope = 10240;
     tk::SetCtrlInt(EvaluationForm().upperToleranceInput, 50);
     Type(EvaluationForm().upperToleranceInput, 100);
-    EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(W().shell.mainPanel, MAINPANEL_UpperToleranceMm), 1.0);
+    EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(MainForm().upperToleranceMmDisplay), 1.0);
 }
 
 // In width mode the tolerance length displays show the width slope's millimetres, and the same numbers
@@ -158,11 +158,11 @@ TEST_F(ParameterControls, ToleranceLengthsAreTheSameWhicheverPathWritesThem) {
          }},
     };
     for (const auto& [name, write] : paths) {
-        tk::SetCtrlDouble(W().shell.mainPanel, MAINPANEL_UpperToleranceMm, -1.0);
-        tk::SetCtrlDouble(W().shell.mainPanel, MAINPANEL_LowerToleranceMm, -1.0);
+        tk::SetCtrlDouble(MainForm().upperToleranceMmDisplay, -1.0);
+        tk::SetCtrlDouble(MainForm().lowerToleranceMmDisplay, -1.0);
         write();
-        EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(W().shell.mainPanel, MAINPANEL_UpperToleranceMm), 0.3) << name;
-        EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(W().shell.mainPanel, MAINPANEL_LowerToleranceMm), 0.15) << name;
+        EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(MainForm().upperToleranceMmDisplay), 0.3) << name;
+        EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(MainForm().lowerToleranceMmDisplay), 0.15) << name;
     }
 }
 
@@ -191,12 +191,12 @@ TEST_F(ParameterControls, SelectorsDimAndShowTheirDependents) {
     EXPECT_TRUE(tk::IsCtrlDimmed(EvaluationForm().triggerPixelInput));
     Choose(EvaluationForm().internalTriggerSelector, 1);
     EXPECT_FALSE(tk::IsCtrlDimmed(EvaluationForm().triggerPixelInput));
-    EXPECT_FALSE(tk::IsCtrlDimmed(W().shell.mainPanel, MAINPANEL_TriggerPixels));
+    EXPECT_FALSE(tk::IsCtrlDimmed(MainForm().triggerPixelsDisplay));
 
     Choose(EvaluationForm().analogOutModeSelector, 2);
     EXPECT_TRUE(tk::IsCtrlVisible(MainForm().resetButton));
     Choose(EvaluationForm().analogOutModeSelector, 0);
-    EXPECT_FALSE(tk::IsCtrlVisible(W().shell.mainPanel, MAINPANEL_AnalogOut));
+    EXPECT_FALSE(tk::IsCtrlVisible(MainForm().analogOutDisplay));
 }
 
 TEST_F(ParameterControls, RadioButtonsActAsOneChoiceAndASecondClickKeepsTheChoice) {

@@ -35,9 +35,6 @@ TEST_P(ApplyParameters, ShowsTheSetWithItsRules) {
 bool Dimmed(QWidget* control) {
     return tk::IsCtrlDimmed(control);
 }
-bool Dimmed(int mainPanelControl) {
-    return tk::IsCtrlDimmed(W().shell.mainPanel, mainPanelControl);
-}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ApplyParameters,
@@ -63,13 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         EXPECT_TRUE(Dimmed(EvaluationForm().internalTriggerSelector));
                         EXPECT_TRUE(Dimmed(EvaluationForm().triggerPixelInput));
-                        EXPECT_TRUE(Dimmed(MAINPANEL_TriggerPixels));
+                        EXPECT_TRUE(Dimmed(MainForm().triggerPixelsDisplay));
                     }},
         DisplayCase{"firmware316EnablesTriggerPixels", 316,
                     [](params::ParameterSet& s) { s.para1.intTriggerMode = 1; },
                     [] {
                         EXPECT_FALSE(Dimmed(EvaluationForm().triggerPixelInput));
-                        EXPECT_FALSE(Dimmed(MAINPANEL_TriggerPixels));
+                        EXPECT_FALSE(Dimmed(MainForm().triggerPixelsDisplay));
                     }},
         DisplayCase{"hardwareModeOneWithToleranceModeZero", 318,
                     [](params::ParameterSet& s) {
@@ -100,10 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                         s.para0.upperTolerance = 100;
                         s.para1.umSlope = 10240;
                     },
-                    [] {
-                        EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(W().shell.mainPanel, MAINPANEL_UpperToleranceMm),
-                                         1.0);
-                    }},
+                    [] { EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(MainForm().upperToleranceMmDisplay), 1.0); }},
         DisplayCase{"autoThresholdAt310KeepsTheCurveSwitch", 310,
                     [](params::ParameterSet& s) {
                         s.para0.videoThdMode = 1;
@@ -117,10 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         DisplayCase{"analogOutShowsItsGroup", 318, [](params::ParameterSet& s) { s.para0.analogOutMode = 2; },
                     [] {
-                        for (int c : {MAINPANEL_AnalogOut, MAINPANEL_AnalogMax, MAINPANEL_AnalogMin,
-                                      MAINPANEL_AnalogExtra})
-                            EXPECT_TRUE(tk::IsCtrlVisible(W().shell.mainPanel, c)) << c;
-                        EXPECT_TRUE(tk::IsCtrlVisible(MainForm().resetButton));
+                        for (QWidget* c : std::initializer_list<QWidget*>{
+                                 MainForm().analogOutDisplay, MainForm().analogMaxDisplay,
+                                 MainForm().analogMinDisplay, MainForm().resetButton, MainForm().analogGroup})
+                            EXPECT_TRUE(tk::IsCtrlVisible(c)) << c->objectName().toStdString();
                     }},
         DisplayCase{"triggeredTransferDimsTheIncrement", 318,
                     [](params::ParameterSet& s) { s.para1.rs232Mode = 1; },
@@ -135,16 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(tk::GetCtrlInt(MainForm().evalEndInput), 256);
                         EXPECT_EQ(tk::GetCtrlInt(MainForm().evalBeginInput), 1);
                         double x = 0, y = 0;
-                        tk::GetGraphCursor(W().shell.mainPanel, MAINPANEL_EvaluationGraph, 3, &x, &y);
+                        tk::GetGraphCursor(MainForm().evaluationGraph, 3, &x, &y);
                         EXPECT_EQ(x, 256);
                         EXPECT_EQ(y, 0.75);
                         double lo = 0, hi = 0;
-                        tk::GetAxisRange(W().shell.mainPanel, MAINPANEL_EvaluationGraph, tk::AXIS_X, &lo,
-                                         &hi);
+                        tk::GetAxisRange(MainForm().evaluationGraph, tk::AXIS_X, &lo, &hi);
                         EXPECT_EQ(lo, 1.0);
                         EXPECT_EQ(hi, 2048.0);
-                        const auto rects =
-                            tk::GraphRectangles(W().shell.mainPanel, MAINPANEL_EvaluationGraph);
+                        const auto rects = tk::GraphRectangles(MainForm().evaluationGraph);
                         ASSERT_FALSE(rects.empty());
                         EXPECT_EQ(rects.front().x2, 2048.0);
                         EXPECT_EQ(rects.front().fillColor, 0xA0A0A0u);

@@ -225,7 +225,7 @@ TEST_F(Recorder, StaticModeTakesTheRequestedSamplesIntoTheFile) {
     }
     // The displays show the last sample.
     const std::string last = SampleLines().back();
-    EXPECT_EQ(last.substr(0, last.find('\t')), std::to_string(Display(MAINPANEL_MeasValueDisplay)));
+    EXPECT_EQ(last.substr(0, last.find('\t')), std::to_string(Display(MainForm().measuredValueDisplay)));
 }
 
 // Sample count 0: the first pass takes a sample only when its slot is due at once.

@@ -32,7 +32,7 @@ TEST_F(RunMode, RunSendsTheDummyFrameOnThePressThenShowsLineOkAndLiveValues) {
     bool runDimmedWhileRunning = false;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout,
-                     [&] { valuesSeen.push_back(Display(MAINPANEL_MeasValueDisplay)); });
+                     [&] { valuesSeen.push_back(Display(MainForm().measuredValueDisplay)); });
     sampler.start(50);
     QTimer::singleShot(700, TestScope(), [&] {
         statusWhileRunning = Status();
@@ -67,17 +67,17 @@ TEST_F(RunMode, RunSendsTheDummyFrameOnThePressThenShowsLineOkAndLiveValues) {
     });
     ASSERT_NE(last, answers.end());
     const Bytes& a = *last;
-    EXPECT_EQ(Display(MAINPANEL_LeftEdgeDisplay), frame::WordAt(a.data(), 2));
-    EXPECT_EQ(Display(MAINPANEL_RightEdgeDisplay), frame::WordAt(a.data(), 3));
-    EXPECT_EQ(Display(MAINPANEL_MeasValueDisplay), frame::WordAt(a.data(), 4));
-    EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(W().shell.mainPanel, MAINPANEL_LengthDisplay),
+    EXPECT_EQ(Display(MainForm().leftEdgeDisplay), frame::WordAt(a.data(), 2));
+    EXPECT_EQ(Display(MainForm().rightEdgeDisplay), frame::WordAt(a.data(), 3));
+    EXPECT_EQ(Display(MainForm().measuredValueDisplay), frame::WordAt(a.data(), 4));
+    EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(MainForm().lengthDisplay),
                      (frame::WordAt(a.data(), 5) + 65536.0 * frame::WordAt(a.data(), 6)) / 1000.0);
-    EXPECT_EQ(Display(MAINPANEL_AnalogMax), frame::WordAt(a.data(), 13));
-    EXPECT_EQ(Display(MAINPANEL_AnalogMin), frame::WordAt(a.data(), 14));
-    EXPECT_EQ(Display(MAINPANEL_TriggerPixels), frame::WordAt(a.data(), 17));
+    EXPECT_EQ(Display(MainForm().analogMaxDisplay), frame::WordAt(a.data(), 13));
+    EXPECT_EQ(Display(MainForm().analogMinDisplay), frame::WordAt(a.data(), 14));
+    EXPECT_EQ(Display(MainForm().triggerPixelsDisplay), frame::WordAt(a.data(), 17));
     const display::Lamps lamps = display::OutputLamps(frame::WordAt(a.data(), 15));
-    EXPECT_EQ(Display(MAINPANEL_Output1Lamp), lamps.first ? 1 : 0);
-    EXPECT_EQ(Display(MAINPANEL_Output2Lamp), lamps.second ? 1 : 0);
+    EXPECT_EQ(Display(MainForm().output1Lamp), lamps.first ? 1 : 0);
+    EXPECT_EQ(Display(MainForm().output2Lamp), lamps.second ? 1 : 0);
 }
 
 struct TimeoutCase {
@@ -147,7 +147,6 @@ TEST_F(RunMode, EveryAnswerRedrawsTheEvaluationGraphAndFeedsTheRollGraph) {
     lineTime_ = true; // fewer than 100 samples
     StartTool();
     Run(0.6);
-    const int main = W().shell.mainPanel;
     const MeasurementValues& m = W().sensor.measurement;
     ASSERT_EQ(m.edgeCount, 2) << "the simulator reports two edges";
     const auto& p0 = W().sensor.params.para0;
@@ -155,23 +154,23 @@ TEST_F(RunMode, EveryAnswerRedrawsTheEvaluationGraphAndFeedsTheRollGraph) {
         display::DeriveMeasurementView(m, W().sensor.params, W().sensor.profile);
 
     double x = 0, y = 0;
-    ASSERT_TRUE(tk::GetGraphCursor(main, MAINPANEL_EvaluationGraph, 1, &x, &y));
+    ASSERT_TRUE(tk::GetGraphCursor(MainForm().evaluationGraph, 1, &x, &y));
     EXPECT_EQ(x, v.cursor);
     EXPECT_EQ(x, m.rightEdge) << "Eval-Mode 1 looks at the right edge";
     EXPECT_EQ(y, 0.75);
-    ASSERT_TRUE(tk::GetGraphCursor(main, MAINPANEL_EvaluationGraph, 2, &x, &y));
+    ASSERT_TRUE(tk::GetGraphCursor(MainForm().evaluationGraph, 2, &x, &y));
     EXPECT_EQ(x, p0.evalBegin);
     EXPECT_EQ(y, 0.75);
-    ASSERT_TRUE(tk::GetGraphCursor(main, MAINPANEL_EvaluationGraph, 3, &x, &y));
+    ASSERT_TRUE(tk::GetGraphCursor(MainForm().evaluationGraph, 3, &x, &y));
     EXPECT_EQ(x, p0.evalEnd);
     double lo = 0, hi = 0;
-    tk::GetAxisRange(main, MAINPANEL_EvaluationGraph, tk::AXIS_X, &lo, &hi);
+    tk::GetAxisRange(MainForm().evaluationGraph, tk::AXIS_X, &lo, &hi);
     EXPECT_EQ(lo, 1.0);
     EXPECT_EQ(hi, W().sensor.profile.maxPixel);
 
     // The shadow bar from edge to edge and one band: Hardware-Mode 1 puts the reported tolerance (100)
     // on both sides of the set point 512.
-    const auto rects = tk::GraphRectangles(main, MAINPANEL_EvaluationGraph);
+    const auto rects = tk::GraphRectangles(MainForm().evaluationGraph);
     ASSERT_EQ(rects.size(), 2u) << "the earlier drawing is gone";
     EXPECT_EQ(rects[0].x1, m.leftEdge);
     EXPECT_EQ(rects[0].x2, m.rightEdge);
@@ -183,11 +182,11 @@ TEST_F(RunMode, EveryAnswerRedrawsTheEvaluationGraphAndFeedsTheRollGraph) {
     EXPECT_EQ(rects[1].y1, 0.0);
     EXPECT_EQ(rects[1].y2, 0.35);
     EXPECT_EQ(rects[1].fillColor, 0x00FF00u);
-    EXPECT_EQ(tk::GetCtrlColor(main, MAINPANEL_MeasValueDisplay), v.limitColour);
-    EXPECT_EQ(tk::GetCtrlColor(main, MAINPANEL_LengthDisplay), v.limitColour);
+    EXPECT_EQ(tk::GetCtrlColor(MainForm().measuredValueDisplay), v.limitColour);
+    EXPECT_EQ(tk::GetCtrlColor(MainForm().lengthDisplay), v.limitColour);
 
     // Roll graph: six traces with their colours, exactly the 100 samples of the history, the newest last.
-    EXPECT_EQ(tk::GetStripTraces(main, MAINPANEL_GRAPHRaw), 6);
+    EXPECT_EQ(tk::GetStripTraces(MainForm().rollGraph), 6);
     const double newest[6] = {612,
                               412,
                               512,
@@ -195,17 +194,17 @@ TEST_F(RunMode, EveryAnswerRedrawsTheEvaluationGraphAndFeedsTheRollGraph) {
                               static_cast<double>(m.measValue),
                               static_cast<double>(m.measValue)};
     for (int trace = 1; trace <= 6; ++trace) {
-        const auto data = tk::StripTraceData(main, MAINPANEL_GRAPHRaw, trace);
+        const auto data = tk::StripTraceData(MainForm().rollGraph, trace);
         ASSERT_EQ(data.size(), 100u) << "trace " << trace;
         EXPECT_EQ(data.back(), newest[trace - 1]) << "trace " << trace;
         for (std::size_t i = 0; i < data.size(); ++i)
             ASSERT_EQ(data[i], W().roll.values[6 * i + static_cast<std::size_t>(trace) - 1])
                 << "trace " << trace << " point " << i;
-        EXPECT_EQ(tk::GetTraceColor(main, MAINPANEL_GRAPHRaw, trace), display::kRollTraceColors[trace - 1]);
+        EXPECT_EQ(tk::GetTraceColor(MainForm().rollGraph, trace), display::kRollTraceColors[trace - 1]);
     }
     EXPECT_EQ(W().roll.values[0], 0.0) << "fewer than 100 samples since start-up: zeros on the left";
     double ylo = 0, yhi = 0;
-    tk::GetAxisRange(main, MAINPANEL_GRAPHRaw, tk::AXIS_Y, &ylo, &yhi);
+    tk::GetAxisRange(MainForm().rollGraph, tk::AXIS_Y, &ylo, &yhi);
     EXPECT_EQ(ylo, 0.0);
     EXPECT_EQ(yhi, W().sensor.profile.maxPixel) << "ZOOM off: the whole pixel range";
 }
@@ -229,19 +228,18 @@ TEST_F(RunMode, ZoomChangesTheRollGraphOnlyWithTheNextSample) {
     lineTime_ = true; // samples at the line's pace
     StartTool();
     Run(0.3);
-    const int main = W().shell.mainPanel;
     EXPECT_TRUE(tk::IsCtrlVisible(MainForm().zoomButton));
     EXPECT_FALSE(tk::IsCtrlVisible(MainForm().rawButton));
     QTest::mouseClick(MainForm().zoomButton, Qt::LeftButton);
     ASSERT_EQ(tk::GetCtrlInt(MainForm().zoomButton), 1);
     double lo = 0, hi = 0;
-    tk::GetAxisRange(main, MAINPANEL_GRAPHRaw, tk::AXIS_Y, &lo, &hi);
+    tk::GetAxisRange(MainForm().rollGraph, tk::AXIS_Y, &lo, &hi);
     EXPECT_EQ(lo, 0.0) << "idle: nothing changes";
     EXPECT_EQ(hi, W().sensor.profile.maxPixel);
     Run(0.3);
     const display::ZoomRange z =
         display::DeriveMeasurementView(W().sensor.measurement, W().sensor.params, W().sensor.profile).zoom;
-    tk::GetAxisRange(main, MAINPANEL_GRAPHRaw, tk::AXIS_Y, &lo, &hi);
+    tk::GetAxisRange(MainForm().rollGraph, tk::AXIS_Y, &lo, &hi);
     EXPECT_EQ(lo, z.bottom);
     EXPECT_EQ(hi, z.top);
     EXPECT_LT(hi - lo, W().sensor.profile.maxPixel - 1);
@@ -255,26 +253,26 @@ TEST_F(RunMode, ReplyThatArrivesAfterStopChangesNothingOnScreen) {
     // STOP once the first answer is shown and the next request is out: its answer comes after STOP.
     RunWhen([&] { return FramesWithCommand(frame::CMD_RUN).size() >= 2; },
             [&] { answersAtStop = sim_->sentAnswers().size(); });
-    const int main = W().shell.mainPanel;
-    const int displays[] = {MAINPANEL_LeftEdgeDisplay, MAINPANEL_RightEdgeDisplay, MAINPANEL_MeasValueDisplay,
-                            MAINPANEL_AnalogMax,       MAINPANEL_AnalogMin,        MAINPANEL_TriggerPixels};
+    QWidget* const displays[] = {MainForm().leftEdgeDisplay,      MainForm().rightEdgeDisplay,
+                                 MainForm().measuredValueDisplay, MainForm().analogMaxDisplay,
+                                 MainForm().analogMinDisplay,     MainForm().triggerPixelsDisplay};
     std::vector<int> before;
-    for (int d : displays)
+    for (QWidget* d : displays)
         before.push_back(Display(d));
-    const double length = tk::GetCtrlDouble(main, MAINPANEL_LengthDisplay);
+    const double length = tk::GetCtrlDouble(MainForm().lengthDisplay);
     const RollHistory history = W().roll;
-    const auto trace = tk::StripTraceData(main, MAINPANEL_GRAPHRaw, 4);
-    const auto rects = tk::GraphRectangles(main, MAINPANEL_EvaluationGraph);
+    const auto trace = tk::StripTraceData(MainForm().rollGraph, 4);
+    const auto rects = tk::GraphRectangles(MainForm().evaluationGraph);
 
     ASSERT_TRUE(PumpUntil([&] { return sim_->sentAnswers().size() > answersAtStop; }, 2.0))
         << "the answer to the last request comes after STOP";
     Pump(0.2);
     for (std::size_t i = 0; i < before.size(); ++i)
-        EXPECT_EQ(Display(displays[i]), before[i]) << "display " << displays[i];
-    EXPECT_EQ(tk::GetCtrlDouble(main, MAINPANEL_LengthDisplay), length);
+        EXPECT_EQ(Display(displays[i]), before[i]) << "display " << displays[i]->objectName().toStdString();
+    EXPECT_EQ(tk::GetCtrlDouble(MainForm().lengthDisplay), length);
     EXPECT_TRUE(std::equal(std::begin(history.values), std::end(history.values), W().roll.values));
-    EXPECT_EQ(tk::StripTraceData(main, MAINPANEL_GRAPHRaw, 4), trace);
-    EXPECT_EQ(tk::GraphRectangles(main, MAINPANEL_EvaluationGraph).size(), rects.size());
+    EXPECT_EQ(tk::StripTraceData(MainForm().rollGraph, 4), trace);
+    EXPECT_EQ(tk::GraphRectangles(MainForm().evaluationGraph).size(), rects.size());
     EXPECT_EQ(serial::GetInQLen(W().sensor.portNumber), 0);
 }
 
@@ -370,7 +368,7 @@ TEST_F(RunMode, SendDuringRunModeKeepsItRunningAndItsAnswerIsNoMeasurement) {
                 sim_->markLog();
                 QTest::mouseClick(MainForm().sendButton, Qt::LeftButton);
                 QTimer::singleShot(60, TestScope(), [&] {
-                    leftAfterSend = Display(MAINPANEL_LeftEdgeDisplay);
+                    leftAfterSend = Display(MainForm().leftEdgeDisplay);
                     teachAfterSend = W().sensor.params.para0.teachValue;
                 });
                 auto* watch = new QTimer(TestScope());
@@ -516,13 +514,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RunMode, GetAfterRunLaysOneGreyLineBeneathTheLastMeasurement) {
     StartTool();
     Run(0.3);
-    const int main = W().shell.mainPanel;
-    const auto measured = tk::GraphRectangles(main, MAINPANEL_EvaluationGraph);
+    const auto measured = tk::GraphRectangles(MainForm().evaluationGraph);
     ASSERT_FALSE(measured.empty()) << "shadow bar and band of the last measurement";
     for (int get = 0; get < 2; ++get)
         ClickAndWait(MainForm().getButton);
     ASSERT_EQ(Status(), "Parameter-frame received! - Line Ok!");
-    const auto rects = tk::GraphRectangles(main, MAINPANEL_EvaluationGraph);
+    const auto rects = tk::GraphRectangles(MainForm().evaluationGraph);
     ASSERT_EQ(rects.size(), measured.size() + 1) << "one grey line, however often the set is shown";
     EXPECT_EQ(rects.front().fillColor, 0xA0A0A0u) << "drawn first, beneath the others";
     for (std::size_t i = 0; i < measured.size(); ++i)

@@ -172,18 +172,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Scaling, GraphsGrowWithTheWindowWhileTheToolkitKeepsTheDesignRectangles) {
     StartTool();
-    const tk::Rect rollBefore = tk::GetCtrlRect(W().shell.mainPanel, MAINPANEL_GRAPHRaw);
+    const tk::Rect rollBefore = tk::GetCtrlRect(tk::PanelWidget(W().shell.mainPanel), MainForm().rollGraph);
     const tk::Rect evalMode =
         tk::GetCtrlRect(tk::PanelWidget(W().shell.paraPanel1), EvaluationForm().evaluationModeSelector);
     ResizeWindow(kDesignWidth * 2, kDesignHeight * 3 / 2);
 
-    QWidget* roll = tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_GRAPHRaw);
+    QWidget* roll = MainForm().rollGraph;
     EXPECT_NEAR(roll->width(), rollBefore.width * 2, 1);
     EXPECT_NEAR(roll->height(), rollBefore.height * 3 / 2, 1);
     EXPECT_NEAR(roll->x(), rollBefore.left * 2, 1);
     EXPECT_GT(roll->font().pointSizeF(), QApplication::font().pointSizeF());
 
-    const tk::Rect rollAfter = tk::GetCtrlRect(W().shell.mainPanel, MAINPANEL_GRAPHRaw);
+    const tk::Rect rollAfter = tk::GetCtrlRect(tk::PanelWidget(W().shell.mainPanel), MainForm().rollGraph);
     EXPECT_EQ(rollAfter.width, rollBefore.width);
     EXPECT_EQ(rollAfter.left, rollBefore.left);
     EXPECT_EQ(

@@ -52,15 +52,14 @@ TEST_F(ShellTest, StartupStateAndTheEvaluationGraphMarks) {
     EXPECT_EQ(W().shell.settingsPath, ProgramDir() + "/QZ-Vador.ini");
     EXPECT_EQ(tk::GetCtrlString(RecorderForm().fileNameBox), ProgramDir() + "/RECORD.DAT");
 
-    const int main = W().shell.mainPanel;
     const double expected[][2] = {{512, 1.0}, {1, 1.0}, {1024, 1.0}};
     for (int cursor = 1; cursor <= 3; ++cursor) {
         double x = -1, y = -1;
-        ASSERT_TRUE(tk::GetGraphCursor(main, MAINPANEL_EvaluationGraph, cursor, &x, &y));
+        ASSERT_TRUE(tk::GetGraphCursor(MainForm().evaluationGraph, cursor, &x, &y));
         EXPECT_EQ(x, expected[cursor - 1][0]) << "cursor " << cursor;
         EXPECT_EQ(y, expected[cursor - 1][1]);
     }
-    const auto rects = tk::GraphRectangles(main, MAINPANEL_EvaluationGraph);
+    const auto rects = tk::GraphRectangles(MainForm().evaluationGraph);
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_EQ(rects[0].x1, 412);
     EXPECT_EQ(rects[0].x2, 612);
@@ -76,7 +75,7 @@ TEST_F(ShellTest, StartupStateAndTheEvaluationGraphMarks) {
 
 TEST_F(ShellTest, HeaderTextsAndEvaluationGraphLabelsStandClearOfEachOther) {
     LoadOnly();
-    QWidget* panel = tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_Banner)->parentWidget();
+    QWidget* panel = MainForm().banner->parentWidget();
     const QLabel* name = nullptr;
     for (const QLabel* l : panel->findChildren<QLabel*>())
         if (l->text() == "KORVA-QZ-Vador")
@@ -86,7 +85,7 @@ TEST_F(ShellTest, HeaderTextsAndEvaluationGraphLabelsStandClearOfEachOther) {
     EXPECT_GT(version.left, name->geometry().right()) << "the version touches the program name";
     EXPECT_EQ(version.top, 42);
 
-    auto* graph = qobject_cast<QCustomPlot*>(tk::CtrlWidget(W().shell.mainPanel, MAINPANEL_EvaluationGraph));
+    QCustomPlot* graph = MainForm().evaluationGraph;
     ASSERT_NE(graph, nullptr);
     graph->setViewport(graph->rect()); // the panel is not shown: lay the graph out at its own size
     graph->replot();
@@ -110,7 +109,7 @@ TEST_F(ShellTest, DependentControlsWithoutASensor) {
     // Firmware 0: the internal-trigger controls are dimmed.
     EXPECT_TRUE(tk::IsCtrlDimmed(EvaluationForm().internalTriggerSelector));
     EXPECT_TRUE(tk::IsCtrlDimmed(EvaluationForm().triggerPixelInput));
-    EXPECT_TRUE(tk::IsCtrlDimmed(main, MAINPANEL_TriggerPixels));
+    EXPECT_TRUE(tk::IsCtrlDimmed(MainForm().triggerPixelsDisplay));
     EXPECT_FALSE(tk::IsCtrlDimmed(SignalForm().externalInputSelector));
     EXPECT_EQ(tk::GetCtrlTooltip(main, W().shell.versionLabel), "Build-Date: 24/May/13");
     for (QWidget* ctrl : {MainForm().helpBox1, MainForm().helpBox2}) {
@@ -125,8 +124,8 @@ TEST_F(ShellTest, DependentControlsWithoutASensor) {
     EXPECT_EQ(tk::GetCtrlString(ConnectionForm().helpBox), "HELPTEXT3");
     EXPECT_TRUE(tk::IsComboBox(ConnectionForm().networkAddressInput));
     EXPECT_FALSE(tk::IsComboDropDownVisible(ConnectionForm().networkAddressInput));
-    EXPECT_NEAR(tk::GetCtrlDouble(main, MAINPANEL_UpperToleranceMm), 0.1, 1e-9);
-    EXPECT_NEAR(tk::GetCtrlDouble(main, MAINPANEL_LowerToleranceMm), 0.1, 1e-9);
+    EXPECT_NEAR(tk::GetCtrlDouble(MainForm().upperToleranceMmDisplay), 0.1, 1e-9);
+    EXPECT_NEAR(tk::GetCtrlDouble(MainForm().lowerToleranceMmDisplay), 0.1, 1e-9);
     EXPECT_TRUE(tk::IsPanelVisible(W().shell.paraPanel1));
     EXPECT_FALSE(tk::IsPanelVisible(W().shell.paraPanel2));
     EXPECT_TRUE(tk::IsPanelVisible(W().shell.connectPanel)) << "the port did not open: the dialog says why";
@@ -184,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"toleranceModeZeroEnablesLower", "toleranceModeSelector", 0, 318, "lowerToleranceInput",
                  false, false},
         RuleCase{"analogOutShowsReset", "analogOutModeSelector", 1, 318, "resetButton", true, true},
-        RuleCase{"analogOutOffHidesGroup", "analogOutModeSelector", 0, 318, "AnalogOut", false, true},
+        RuleCase{"analogOutOffHidesGroup", "analogOutModeSelector", 0, 318, "analogOutDisplay", false, true},
         RuleCase{"fixedThresholdDimsSave", "thresholdModeSelector", 0, 318, "saveThresholdButton", true,
                  false},
         RuleCase{"autoThresholdEnablesSave", "thresholdModeSelector", 1, 318, "saveThresholdButton", false,
@@ -199,8 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         RuleCase{"internalTriggerOnEnablesPixelsFrom316", "internalTriggerSelector", 1, 316,
                  "triggerPixelInput", false, false},
-        RuleCase{"firmwareBelow316DimsTriggerDisplay", "internalTriggerSelector", 1, 315, "TriggerPixels",
-                 true, false},
+        RuleCase{"firmwareBelow316DimsTriggerDisplay", "internalTriggerSelector", 1, 315,
+                 "triggerPixelsDisplay", true, false},
         RuleCase{"rs232StaticEnablesIncrement", "transferModeSelector", 0, 318, "incrementInput", false,
                  false},
         RuleCase{"rs232TriggeredDimsIncrement", "transferModeSelector", 1, 318, "incrementInput", true,
@@ -237,7 +236,8 @@ TEST_F(ShellTest, RightDoubleClickRestoresTheWindowSize) {
     const int resized = tk::GetPanelRect(W().shell.mainPanel).width;
     ASSERT_NE(resized, 780);
     QTest::mouseDClick(tk::PanelWidget(W().shell.paraPanel1), Qt::RightButton, Qt::NoModifier, QPoint(1, 1));
-    EXPECT_EQ(tk::GetPanelRect(W().shell.mainPanel).width, resized) << "a page's background is not the window's";
+    EXPECT_EQ(tk::GetPanelRect(W().shell.mainPanel).width, resized)
+        << "a page's background is not the window's";
     QWidget* main = tk::PanelWidget(W().shell.mainPanel);
     QTest::mouseDClick(main, Qt::RightButton, Qt::NoModifier, QPoint(5, 540 / 2));
     const tk::Rect r = tk::GetPanelRect(W().shell.mainPanel);
@@ -245,15 +245,27 @@ TEST_F(ShellTest, RightDoubleClickRestoresTheWindowSize) {
     EXPECT_EQ(r.height, 548);
 }
 
+// A right double-click on a control is the control's, also where the control takes none itself.
+TEST_F(ShellTest, RightDoubleClickOnAControlKeepsTheWindowSize) {
+    StartTool({}, false);
+    tk::SetCtrlVisible(MainForm().analogGroup, true);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             MainForm().banner, MainForm().logo, MainForm().output1Lamp, MainForm().analogGroup,
+             MainForm().measuredValueDisplay, MainForm().rollGraph, MainForm().sendButton}) {
+        tk::SetPanelSize(W().shell.mainPanel, 600, 900);
+        QTest::mouseDClick(control, Qt::RightButton, Qt::NoModifier, QPoint(2, 2));
+        EXPECT_EQ(tk::GetPanelRect(W().shell.mainPanel).width, 900) << control->objectName().toStdString();
+    }
+}
+
 TEST_F(ShellTest, ResizeGivesTheRollGraphItsSixTraceColours) {
     StartTool({}, false);
     tk::SetPanelSize(W().shell.mainPanel, 600, 800);
     QTest::qWait(20);
-    EXPECT_EQ(tk::GetStripTraces(W().shell.mainPanel, MAINPANEL_GRAPHRaw), 6);
+    EXPECT_EQ(tk::GetStripTraces(MainForm().rollGraph), 6);
     const std::uint32_t colors[] = {0x008000, 0x008000, 0x000000, 0xFF0000, 0xFF0000, 0xFF0000};
     for (int t = 1; t <= 6; ++t)
-        EXPECT_EQ(tk::GetTraceColor(W().shell.mainPanel, MAINPANEL_GRAPHRaw, t), colors[t - 1])
-            << "trace " << t;
+        EXPECT_EQ(tk::GetTraceColor(MainForm().rollGraph, t), colors[t - 1]) << "trace " << t;
 }
 
 TEST_F(ShellTest, ClosingTheMainWindowStopsLoopsSavesClosesThePortAndEndsTheLoop) {

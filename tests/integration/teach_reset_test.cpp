@@ -24,7 +24,7 @@ class TeachReset : public LiveModeFixture {
     static void ShowResetButton() { Choose(EvaluationForm().analogOutModeSelector, 1); }
     static double CursorX(int cursor) {
         double x = 0.0, y = 0.0;
-        tk::GetGraphCursor(W().shell.mainPanel, MAINPANEL_EvaluationGraph, cursor, &x, &y);
+        tk::GetGraphCursor(MainForm().evaluationGraph, cursor, &x, &y);
         return x;
     }
     static bool Contains(const std::vector<std::string>& texts, const std::string& text) {
@@ -120,7 +120,7 @@ TEST_F(TeachReset, TeachWhileRunModeRunsKeepsItRunningAndTheTeachInputShowsTheNe
         p0.hardwareMode, W().sensor.params.para1.toleranceMode, W().sensor.measurement.reportedTolerance,
         p0.upperTolerance, p0.lowerTolerance);
     bool bandAroundSetPoint = false;
-    for (const tk::RectItem& r : tk::GraphRectangles(W().shell.mainPanel, MAINPANEL_EvaluationGraph))
+    for (const tk::RectItem& r : tk::GraphRectangles(MainForm().evaluationGraph))
         bandAroundSetPoint |=
             r.fillColor == display::kGreen && r.x1 == taught - tol.lower && r.x2 == taught + tol.upper;
     EXPECT_TRUE(bandAroundSetPoint) << "the evaluation graph's band lies around the new set point";

@@ -1,6 +1,7 @@
 // The toolkit's lookups of panels and controls: a handle it never gave out or an id its panel lacks stops a
-// debug build at the call, in every part of the toolkit; a release build ignores the call (getters answer
-// with empty values), as the tool does when a panel is already gone.
+// debug build at the call, in every part of the toolkit that takes them; a release build ignores the call
+// (getters answer with empty values), as the tool does when a panel is already gone. The graph functions
+// take the graph itself and do the same with none.
 #include "gui/toolkit/toolkit.h"
 #include "ui/panel_ids.h"
 #include "ui_main_panel.h"
@@ -22,7 +23,6 @@ struct EntryPoint {
 
 // One entry point of each kind a caller reaches a control through.
 std::vector<EntryPoint> ControlEntryPoints() {
-    const double x[2] = {0.0, 1.0};
     return {
         {"GetCtrlInt", [](int p, int c) { EXPECT_EQ(tk::GetCtrlInt(p, c), 0); }},
         {"SetCtrlString", [](int p, int c) { tk::SetCtrlString(p, c, "x"); }},
@@ -32,8 +32,6 @@ std::vector<EntryPoint> ControlEntryPoints() {
         {"SetComboItems", [](int p, int c) { tk::SetComboItems(p, c, {"a"}); }},
         {"GetCtrlRect", [](int p, int c) { EXPECT_EQ(tk::GetCtrlRect(p, c).width, 0); }},
         {"SetActiveCtrl", [](int p, int c) { tk::SetActiveCtrl(p, c); }},
-        {"PlotXY", [x](int p, int c) { EXPECT_EQ(tk::PlotXY(p, c, x, x, 2, 0xFFFFFFu), -1); }},
-        {"SetAxisRange", [](int p, int c) { tk::SetAxisRange(p, c, tk::AXIS_X, true, 0.0, 1.0); }},
     };
 }
 
@@ -82,6 +80,20 @@ TEST_F(ToolkitIds, APanelHandleNeverGivenOutStopsADebugBuildAtEveryEntryPoint) {
         SCOPED_TRACE(entry.name);
         EXPECT_DEBUG_DEATH(entry.call(panel_ + 100, 0), "unknown panel handle");
     }
+}
+
+TEST_F(ToolkitIds, NoGraphIsIgnoredAndReadsAsEmpty) {
+    const double x[2] = {0.0, 1.0};
+    EXPECT_EQ(tk::PlotXY(nullptr, x, x, 2, 0xFFFFFFu), -1);
+    tk::SetAxisRange(nullptr, tk::AXIS_X, true, 0.0, 1.0);
+    double lo = -1.0, hi = -1.0;
+    tk::GetAxisRange(nullptr, tk::AXIS_X, &lo, &hi);
+    EXPECT_EQ(lo, -1.0);
+    EXPECT_EQ(hi, -1.0);
+    EXPECT_FALSE(tk::GetGraphCursor(nullptr, 1, &lo, &hi));
+    EXPECT_EQ(tk::GraphPlotCount(nullptr), 0);
+    EXPECT_TRUE(tk::GraphPlots(nullptr).empty());
+    EXPECT_TRUE(tk::StripTraceData(nullptr, 1).empty());
 }
 
 TEST_F(ToolkitIds, ADiscardedPanelIsAbsentWithoutStopping) {

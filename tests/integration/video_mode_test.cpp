@@ -21,9 +21,7 @@ constexpr std::uint16_t kSentinel = 0xAAAA;
 
 class VideoMode : public LiveModeFixture {
   protected:
-    static std::vector<tk::PlotData> VideoPlots() {
-        return tk::GraphPlots(W().shell.mainPanel, MAINPANEL_GRAPHVideo);
-    }
+    static std::vector<tk::PlotData> VideoPlots() { return tk::GraphPlots(MainForm().videoGraph); }
     // The first `count` entries of an array as the graph holds them.
     static std::vector<double> AsPlotted(const std::uint16_t* values, int count) {
         return std::vector<double>(values, values + count);
@@ -56,14 +54,13 @@ TEST_F(VideoMode, With512PointsEachCycleIsARunFrameAndBlocks0To7ThenTheGraphIsRe
     Video(
         0.0,
         [&] {
-            const int main = W().shell.mainPanel;
             dimmedWhileRunning = Dimmed(MainForm().runButton) && Dimmed(MainForm().videoButton) &&
                                  Dimmed(MainForm().getButton) && Dimmed(SignalForm().teachButton) &&
                                  Dimmed(SignalForm().saveThresholdButton);
             panelWhileRunning =
-                tk::IsCtrlVisible(main, MAINPANEL_GRAPHVideo) && tk::IsCtrlVisible(MainForm().rawButton) &&
-                !tk::IsCtrlVisible(main, MAINPANEL_GRAPHRaw) &&
-                !tk::IsCtrlVisible(main, MAINPANEL_GRAPHData) && !tk::IsCtrlVisible(MainForm().zoomButton);
+                tk::IsCtrlVisible(MainForm().videoGraph) && tk::IsCtrlVisible(MainForm().rawButton) &&
+                !tk::IsCtrlVisible(MainForm().rollGraph) && !tk::IsCtrlVisible(MainForm().spareGraph) &&
+                !tk::IsCtrlVisible(MainForm().zoomButton);
             // Two whole cycles, then STOP.
             QObject::connect(&watch, &QTimer::timeout, [&] {
                 if (BlockStarts().size() >= 16 && !W().sensor.liveModeStopped)
@@ -117,10 +114,10 @@ TEST_F(VideoMode, With512PointsEachCycleIsARunFrameAndBlocks0To7ThenTheGraphIsRe
     EXPECT_EQ(plots[1].color, 0x008000u);
     EXPECT_EQ(plots[1].y, AsPlotted(W().video.videoThresholdLine, 512));
     double lo = 0, hi = 0;
-    tk::GetAxisRange(W().shell.mainPanel, MAINPANEL_GRAPHVideo, tk::AXIS_Y, &lo, &hi);
+    tk::GetAxisRange(MainForm().videoGraph, tk::AXIS_Y, &lo, &hi);
     EXPECT_EQ(lo, 1.0);
     EXPECT_EQ(hi, W().sensor.profile.videoFullScale);
-    tk::GetAxisRange(W().shell.mainPanel, MAINPANEL_GRAPHVideo, tk::AXIS_X, &lo, &hi);
+    tk::GetAxisRange(MainForm().videoGraph, tk::AXIS_X, &lo, &hi);
     EXPECT_EQ(hi, W().sensor.profile.maxPixel);
 
     for (QWidget* ctrl : {MainForm().runButton, MainForm().videoButton})
@@ -305,10 +302,9 @@ TEST_F(VideoMode, FixedSliderDragChangesNothingUntilTheReleaseDrawsTheLine) {
     const auto plots = VideoPlots();
     ASSERT_EQ(plots.size(), 2u);
     EXPECT_EQ(plots[1].y, std::vector<double>(256, 128.0));
-    const int main = W().shell.mainPanel;
-    EXPECT_TRUE(tk::IsCtrlVisible(main, MAINPANEL_GRAPHVideo));
-    EXPECT_FALSE(tk::IsCtrlVisible(main, MAINPANEL_GRAPHRaw));
-    EXPECT_FALSE(tk::IsCtrlVisible(main, MAINPANEL_GRAPHData));
+    EXPECT_TRUE(tk::IsCtrlVisible(MainForm().videoGraph));
+    EXPECT_FALSE(tk::IsCtrlVisible(MainForm().rollGraph));
+    EXPECT_FALSE(tk::IsCtrlVisible(MainForm().spareGraph));
 }
 
 // The FIXED line stays inside the video graph over the slider's whole range, while the slider keeps the
@@ -324,7 +320,7 @@ TEST_F(VideoMode, FixedLineStaysInsideTheGraphOverTheSlidersRange) {
         const double y = plots[1].y[0];
         EXPECT_EQ(y, W().sensor.profile.videoFullScale * t / 100);
         double lo = 0, hi = 0;
-        tk::GetAxisRange(W().shell.mainPanel, MAINPANEL_GRAPHVideo, tk::AXIS_Y, &lo, &hi);
+        tk::GetAxisRange(MainForm().videoGraph, tk::AXIS_Y, &lo, &hi);
         EXPECT_GT(y, lo);
         EXPECT_LT(y, hi);
         EXPECT_EQ(tk::GetCtrlInt(SignalForm().videoThresholdSlider), t);
@@ -441,7 +437,7 @@ TEST_F(VideoMode, DecliningTheSaveConfirmationSendsNothingAndChangesNothing) {
     EXPECT_TRUE(
         std::equal(std::begin(before.videoProfile), std::end(before.videoProfile), W().video.videoProfile));
     EXPECT_EQ(W().sensor.params.para1.videoThdAuto, autoBefore);
-    EXPECT_TRUE(tk::IsCtrlVisible(W().shell.mainPanel, MAINPANEL_GRAPHVideo));
+    EXPECT_TRUE(tk::IsCtrlVisible(MainForm().videoGraph));
 }
 
 TEST_F(VideoMode, AcceptedSaveSendsThresholdAndCurveSwitchThenReadsTheCurveAgain) {
