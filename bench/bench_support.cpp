@@ -57,8 +57,7 @@ bool StartTool(const SimProcess& sim, const QTemporaryDir& dir, int baudIndex) {
         << "[CONNECTION]\r\nBaudrate = " << baudIndex << "\r\n[PORTS]\r\nCOM1 = " << sim.linkPath() << "\r\n";
     W().shell.programDir = dir.path().toStdString();
     tk::SetPopupResponder([](const tk::PopupRequest&, std::string*) { return 1; });
-    if (LoadPanels(W()) < 0)
-        return false;
+    LoadPanels(W());
     InitApplication(W());
     PlaceAndShowPanels(W());
     ConnectSensorAtStartup(W());

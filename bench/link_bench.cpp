@@ -48,7 +48,6 @@
 #include "support/reference_link/wait.h"
 #include "support/ser2net_process.h"
 #include "support/sim_process.h"
-#include "ui/panel_ids.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -18,7 +18,6 @@
 #include "support/reference_link/link_state.h"
 #include "support/reference_link/wait.h"
 #include "support/sim_process.h"
-#include "ui/panel_ids.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -15,7 +15,6 @@
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/sensor_link.h"
-#include "ui/panel_ids.h"
 
 #include <QPointer>
 

@@ -14,7 +14,6 @@
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "ui/panel_ids.h"
 
 #include <algorithm>
 #include <functional>

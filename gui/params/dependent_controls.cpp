@@ -6,7 +6,6 @@
 #include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
-#include "ui/panel_ids.h"
 
 #include <initializer_list>
 #include <optional>

@@ -5,7 +5,6 @@
 #include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
-#include "ui/panel_ids.h"
 
 #include <cstring>
 
@@ -21,8 +20,8 @@ enum class Anchor {
 };
 
 struct HelpEntry {
-    const char* callback;
-    int box; // 1, 2: HelpText1, HelpText2 on the main panel; 3: the connection dialog's help box
+    const char* control; // the control's object name
+    int box;             // 1, 2: HelpText1, HelpText2 on the main panel; 3: the connection dialog's help box
     Anchor anchor;
     int dx;
     int dy;
@@ -151,28 +150,28 @@ const char* kTrigModeLowActive =
     "TRIGGER-MODE:\nSelect a trigger-mode at the KORVA-sensor.\nFor external-modes use <pin3/green>\nof "
     "8-pole. fem. connector.\nInput is LOW-active! GND at <pin3/green>.";
 
-const HelpEntry* Find(const std::string& callback) {
+const HelpEntry* Find(const std::string& control) {
     for (const HelpEntry& e : kHelp)
-        if (callback == e.callback)
+        if (control == e.control)
             return &e;
     return nullptr;
 }
 
-bool IsPage(Window& w, int panel) {
+bool IsPage(const Window& w, const QWidget* panel) {
     return panel == w.shell.paraPanel1 || panel == w.shell.paraPanel2 || panel == w.shell.recorderPanel ||
            panel == w.shell.calibPanel;
 }
 
 } // namespace
 
-std::string HelpTextFor(Window& w, const std::string& callback) {
-    if (callback == "externalInputSelector" && w.sensor.profile.modelCode == 20020)
+std::string HelpTextFor(Window& w, const std::string& control) {
+    if (control == "externalInputSelector" && w.sensor.profile.modelCode == 20020)
         return kTrigModeLowActive;
-    const HelpEntry* e = Find(callback);
+    const HelpEntry* e = Find(control);
     return e ? e->text : std::string();
 }
 
-bool RequestHelp(Window& w, int panel, QWidget* control) {
+bool RequestHelp(Window& w, QWidget* panel, QWidget* control) {
     const HelpEntry* e = control ? Find(control->objectName().toStdString()) : nullptr;
     if (!e)
         return false;
@@ -182,9 +181,9 @@ bool RequestHelp(Window& w, int panel, QWidget* control) {
         pl = page.left;
         pt = page.top;
     }
-    tk::Rect r = tk::GetCtrlRect(tk::PanelWidget(panel), control);
+    tk::Rect r = tk::GetCtrlRect(panel, control);
     if (e->anchor == Anchor::RollGraph)
-        r = tk::GetCtrlRect(tk::PanelWidget(w.shell.mainPanel), MainForm(w).rollGraph);
+        r = tk::GetCtrlRect(w.shell.mainPanel, MainForm(w).rollGraph);
     int left = pl + e->dx;
     switch (e->anchor) {
     case Anchor::RightEdge:
@@ -212,6 +211,6 @@ bool RequestHelp(Window& w, int panel, QWidget* control) {
     owner = control;
     tk::SetCtrlPos(box, left, top);
     tk::SetCtrlVisible(box, show);
-    tk::SetCtrlString(box, HelpTextFor(w, e->callback));
+    tk::SetCtrlString(box, HelpTextFor(w, e->control));
     return true;
 }

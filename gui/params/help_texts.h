@@ -6,6 +6,6 @@ class QWidget;
 struct Window;
 
 // Places, toggles and fills the help box of `control` on `panel`; false when the control has no help text.
-bool RequestHelp(Window& w, int panel, QWidget* control);
+bool RequestHelp(Window& w, QWidget* panel, QWidget* control);
 // The help text of a control, by its object name ("" when it has none).
-std::string HelpTextFor(Window& w, const std::string& callback);
+std::string HelpTextFor(Window& w, const std::string& control);

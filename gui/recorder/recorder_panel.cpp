@@ -6,7 +6,6 @@
 #include "gui/procedures/calibration_panel.h"
 #include "gui/recorder/data_recorder.h"
 #include "gui/toolkit/toolkit.h"
-#include "ui/panel_ids.h"
 
 #include <QSignalBlocker>
 

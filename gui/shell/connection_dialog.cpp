@@ -16,7 +16,6 @@
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/sensor_link.h"
-#include "ui/panel_ids.h"
 
 #include <QLineEdit>
 
@@ -26,7 +25,7 @@ namespace {
 
 constexpr std::uint16_t kHighestBaudIndex = 4; // 115200
 
-int Dialog(Window& w) {
+QWidget* Dialog(Window& w) {
     return w.shell.connectPanel;
 }
 

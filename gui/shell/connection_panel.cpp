@@ -9,7 +9,6 @@
 #include "gui/toolkit/toolkit.h"
 #include "link/sensor_link.h"
 #include "link/serial_devices.h"
-#include "ui/panel_ids.h"
 
 namespace {
 

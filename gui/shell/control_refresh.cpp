@@ -16,7 +16,6 @@
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "ui/panel_ids.h"
 
 #include <algorithm>
 #include <iterator>
@@ -31,10 +30,9 @@ QCoro::Task<> RefreshProfileAndShowFirmware(Window& w) {
 } // namespace
 
 void RefreshDependentControls(Window& w) {
-    const int main = w.shell.mainPanel;
     const std::uint16_t firmware = w.sensor.profile.firmwareVersion;
 
-    tk::SetCtrlTooltip(main, w.shell.versionLabel, w.shell.buildDateText); // 1
+    tk::SetCtrlTooltip(w.shell.versionLabel, w.shell.buildDateText); // 1
     const rules::Modes modes{.toleranceMode = tk::GetCtrlU16(EvaluationForm(w).toleranceModeSelector),
                              .intTriggerMode = tk::GetCtrlU16(EvaluationForm(w).internalTriggerSelector),
                              .powerMode = tk::GetCtrlU16(SignalForm(w).powerModeSelector),

@@ -4,7 +4,6 @@
 #include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
-#include "ui/panel_ids.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -143,19 +142,9 @@ bool HasOwnText(QWidget* w) {
     return false;
 }
 
-// The widgets of a panel's own controls.
-std::vector<QWidget*> ControlsOf(int panel) {
-    std::vector<QWidget*> out;
-    for (int control : tk::GetPanelCtrls(panel))
-        out.push_back(tk::CtrlWidget(panel, control));
-    return out;
-}
-
-void NameControls(int panel) {
-    QWidget* panelWidget = tk::PanelWidget(panel);
+void NameControls(QWidget* panel) {
     const std::vector<tk::PanelText> captions = tk::GetPanelTexts(panel);
-    for (int control : tk::GetPanelCtrls(panel)) {
-        QWidget* w = tk::CtrlWidget(panel, control);
+    for (QWidget* w : tk::GetPanelCtrls(panel)) {
         if (!w->accessibleName().isEmpty())
             continue;
         QString name;
@@ -163,11 +152,10 @@ void NameControls(int panel) {
             name = it->second;
         else if (HasOwnText(w))
             continue; // a button or label is named by its own text
-        else if ((name = CaptionBeside(panelWidget, w, captions)); !name.isEmpty())
-            LinkCaption(panelWidget, w, name);
+        else if ((name = CaptionBeside(panel, w, captions)); !name.isEmpty())
+            LinkCaption(panel, w, name);
         if (name.isEmpty())
-            for (QWidget* p = w->parentWidget(); p && p != panelWidget && name.isEmpty();
-                 p = p->parentWidget())
+            for (QWidget* p = w->parentWidget(); p && p != panel && name.isEmpty(); p = p->parentWidget())
                 if (auto* group = qobject_cast<QGroupBox*>(p))
                     name = group->title();
         w->setAccessibleName(name);
@@ -182,8 +170,8 @@ bool IsReadOnlyDisplay(QWidget* w) {
 
 // Keyboard focus for every control that takes input: graphs take F1 for their help; read-only numeric
 // displays stay out of the Tab chain (a click still focuses them, to copy a value).
-void SetFocusPolicies(int panel) {
-    for (QWidget* w : ControlsOf(panel)) {
+void SetFocusPolicies(QWidget* panel) {
+    for (QWidget* w : tk::GetPanelCtrls(panel)) {
         if (IsReadOnlyDisplay(w))
             w->setFocusPolicy(Qt::ClickFocus);
         else if (w->inherits("QCustomPlot"))
@@ -194,20 +182,19 @@ void SetFocusPolicies(int panel) {
 }
 
 // Controls of a panel in reading order; a child panel is one block at its place.
-void AppendReadingOrder(int panel, std::vector<QWidget*>& out, int skip = 0) {
+void AppendReadingOrder(QWidget* panel, std::vector<QWidget*>& out, const QWidget* skip = nullptr) {
     struct Item {
         QRect r;
         QWidget* w;
-        int childPanel; // above 0 for a child panel, a block of its own
+        QWidget* childPanel; // a child panel, a block of its own
     };
-    QWidget* panelWidget = tk::PanelWidget(panel);
     std::vector<Item> items;
-    for (QWidget* w : ControlsOf(panel))
+    for (QWidget* w : tk::GetPanelCtrls(panel))
         if (w->focusPolicy() & Qt::TabFocus)
-            items.push_back({RectIn(panelWidget, w), w, 0});
-    for (int child : tk::GetChildPanels(panel))
+            items.push_back({RectIn(panel, w), w, nullptr});
+    for (QWidget* child : tk::GetChildPanels(panel))
         if (child != skip)
-            items.push_back({RectIn(panelWidget, tk::PanelWidget(child)), tk::PanelWidget(child), child});
+            items.push_back({RectIn(panel, child), child, child});
     std::stable_sort(items.begin(), items.end(),
                      [](const Item& a, const Item& b) { return a.r.top() < b.r.top(); });
     // Items whose tops lie within a few pixels of the row's first item share its row.
@@ -224,7 +211,7 @@ void AppendReadingOrder(int panel, std::vector<QWidget*>& out, int skip = 0) {
         i = j;
     }
     for (const Item& item : ordered) {
-        if (item.childPanel > 0)
+        if (item.childPanel)
             AppendReadingOrder(item.childPanel, out);
         else
             out.push_back(item.w);
@@ -240,17 +227,17 @@ void InstallAccessibleNames() {
 }
 
 void ArrangeKeyboardAccess(Window& w) {
-    for (int panel : {w.shell.mainPanel, w.shell.paraPanel1, w.shell.paraPanel2, w.shell.recorderPanel,
-                      w.shell.calibPanel, w.shell.connectPanel}) {
-        if (tk::PanelWidget(panel)) {
+    for (QWidget* panel : {w.shell.mainPanel, w.shell.paraPanel1, w.shell.paraPanel2, w.shell.recorderPanel,
+                           w.shell.calibPanel, w.shell.connectPanel}) {
+        if (panel) {
             NameControls(panel);
             SetFocusPolicies(panel);
         }
     }
-    if (!tk::PanelWidget(w.shell.mainPanel))
+    if (!w.shell.mainPanel)
         return;
     // The connection dialog follows the CONNECT button that opens it.
-    const int dialog = tk::PanelWidget(w.shell.connectPanel) ? w.shell.connectPanel : 0;
+    QWidget* const dialog = w.shell.connectPanel;
     std::vector<QWidget*> chain;
     AppendReadingOrder(w.shell.mainPanel, chain, dialog);
     if (dialog) {

@@ -12,7 +12,7 @@ namespace {
 struct PageButton {
     QAbstractButton* button;
     Page page;
-    int ShellState::*panel;
+    QWidget* ShellState::*panel;
 };
 
 std::array<PageButton, 4> PageButtons(Window& w) {

@@ -5,7 +5,6 @@
 #include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
-#include "ui/panel_ids.h"
 
 bool SensorLineUp(Window& w) {
     return w.sensor.portOpen() && !w.sensor.portLost;

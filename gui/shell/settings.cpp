@@ -9,7 +9,6 @@
 #include "gui/shell/connection_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
-#include "ui/panel_ids.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,7 +39,7 @@ void LoadSettings(Window& w, const std::string& path) {
         tk::SetCtrlInt(ConnectionForm(w).baudRateSelector, *values.baudIndex);
         w.sensor.baudIndex = static_cast<std::uint16_t>(*values.baudIndex);
     }
-    const int main = w.shell.mainPanel;
+    QWidget* const main = w.shell.mainPanel;
     if (values.maximize)
         tk::MaximizePanel(main);
     if (values.position || values.size) {
@@ -73,7 +72,7 @@ void SaveSettings(Window& w, const std::string& path) {
     ini::Document doc;
     doc.PutInt("CONNECTION", "COM Port", tk::GetCtrlU16(ConnectionForm(w).portNumberInput));
     doc.PutInt("CONNECTION", "BAUDRATE", tk::GetCtrlU16(ConnectionForm(w).baudRateSelector));
-    const int main = w.shell.mainPanel;
+    QWidget* const main = w.shell.mainPanel;
     const tk::Rect r = tk::GetPanelRect(main);
     doc.PutInt("APPLICATION", "Panel max", tk::IsPanelMaximized(main) ? 1 : 0);
     doc.PutInt("APPLICATION", "Panel pos. x", r.left);

@@ -31,7 +31,6 @@
 #include "gui/shell/user_paths.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "ui/panel_ids.h"
 
 #include <QDate>
 
@@ -41,14 +40,13 @@
 
 namespace {
 
-// A panel made and kept by the window: a page of the main panel, or the main panel itself.
-template <class Panel, class... Arguments>
-int AdoptPanel(std::unique_ptr<Panel>& kept, int parent, int resource, Arguments&... arguments) {
-    kept = std::make_unique<Panel>(arguments...);
-    std::vector<QWidget*> controls;
-    if constexpr (requires { kept->controls(); })
-        controls = kept->controls();
-    return tk::AdoptPanel(parent, kept.get(), resource, controls);
+// Makes a panel class of the window's and has the toolkit adopt it as a page of `parent`, or as the window
+// when `parent` is null; its help requests go to the window's help.
+template <class Panel> QWidget* MakePanel(Window& w, std::unique_ptr<Panel>& kept, QWidget* parent) {
+    kept = std::make_unique<Panel>(w);
+    tk::AdoptPanel(parent, kept.get(), kept->controls());
+    tk::SetPanelHelp(kept.get(), [&w](QWidget* panel, QWidget* control) { RequestHelp(w, panel, control); });
+    return kept.get();
 }
 
 } // namespace
@@ -56,31 +54,16 @@ int AdoptPanel(std::unique_ptr<Panel>& kept, int parent, int resource, Arguments
 Window::Window() = default;
 Window::~Window() = default;
 
-int LoadPanels(Window& w) {
+void LoadPanels(Window& w) {
     InstallAccessibleNames();
     ShellState& shell = w.shell;
-    const auto loaded = [&w](int& handle, int adopted) {
-        handle = std::max(adopted, 0);
-        if (handle > 0)
-            tk::SetPanelHelp(handle, [&w](int panel, QWidget* control) { RequestHelp(w, panel, control); });
-        return handle > 0;
-    };
-    // In this order, each after the one before it has loaded (the pages lie on the main panel).
-    const bool all =
-        loaded(shell.mainPanel, AdoptPanel(w.mainWindow, 0, PANEL_MAIN, w)) &&
-        loaded(shell.paraPanel1, AdoptPanel(w.evaluationPage, shell.mainPanel, PANEL_PARA1, w)) &&
-        loaded(shell.paraPanel2, AdoptPanel(w.signalPage, shell.mainPanel, PANEL_PARA2, w)) &&
-        loaded(shell.recorderPanel, AdoptPanel(w.recorderPage, shell.mainPanel, PANEL_RECORDER, w)) &&
-        loaded(shell.calibPanel, AdoptPanel(w.calibrationPage, shell.mainPanel, PANEL_CALIB, w)) &&
-        loaded(shell.connectPanel, AdoptPanel(w.connectionDialog, shell.mainPanel, PANEL_CONNECT, w));
-    if (!all) {
-        if (shell.mainPanel > 0)
-            tk::DiscardPanel(shell.mainPanel);
-        shell.mainPanel = shell.paraPanel1 = shell.paraPanel2 = 0;
-        shell.recorderPanel = shell.calibPanel = shell.connectPanel = 0;
-        return -1;
-    }
-    return 0;
+    // The main panel first: the pages and the dialog lie on it.
+    shell.mainPanel = MakePanel(w, w.mainWindow, nullptr);
+    shell.paraPanel1 = MakePanel(w, w.evaluationPage, shell.mainPanel);
+    shell.paraPanel2 = MakePanel(w, w.signalPage, shell.mainPanel);
+    shell.recorderPanel = MakePanel(w, w.recorderPage, shell.mainPanel);
+    shell.calibPanel = MakePanel(w, w.calibrationPage, shell.mainPanel);
+    shell.connectPanel = MakePanel(w, w.connectionDialog, shell.mainPanel);
 }
 
 void InitApplication(Window& w) {
@@ -142,7 +125,7 @@ void ConnectSensorAtStartup(Window& w) {
 }
 
 void PlaceAndShowPanels(Window& w) {
-    for (int panel : {w.shell.paraPanel1, w.shell.paraPanel2, w.shell.recorderPanel, w.shell.calibPanel})
+    for (QWidget* panel : {w.shell.paraPanel1, w.shell.paraPanel2, w.shell.recorderPanel, w.shell.calibPanel})
         tk::SetPanelPos(panel, 105, 8);
     tk::SetPanelPos(w.shell.connectPanel, 278, 336);
     tk::DisplayPanel(w.shell.mainPanel);
@@ -156,16 +139,15 @@ void ShutdownApplication(Window& w) {
     if (w.connectionDialog)
         tk::DiscardComboBox(ConnectionForm(w).networkAddressInput);
     w.sensor.closePort(w.sensor.portNumber);
-    for (int* panel : {&w.shell.paraPanel1, &w.shell.paraPanel2, &w.shell.calibPanel, &w.shell.recorderPanel,
-                       &w.shell.connectPanel, &w.shell.mainPanel}) {
+    for (QWidget** panel : {&w.shell.paraPanel1, &w.shell.paraPanel2, &w.shell.calibPanel,
+                            &w.shell.recorderPanel, &w.shell.connectPanel, &w.shell.mainPanel}) {
         tk::DiscardPanel(*panel);
-        *panel = 0;
+        *panel = nullptr;
     }
 }
 
 int RunApplication(Window& w) {
-    if (LoadPanels(w) < 0)
-        return -1;
+    LoadPanels(w);
     InitApplication(w);
     // The window is shown first: it repaints while the sensor is connected and identified.
     PlaceAndShowPanels(w);

@@ -1,23 +1,26 @@
-// State of the window's shell: panel handles, texts and paths.
+// State of the window's shell: its panels, texts and paths.
 #pragma once
 #include "gui/shell/version.h"
 
 #include <string>
 
+class QLabel;
 class QWidget;
 
 struct ShellState {
-    int mainPanel = 0;
-    int paraPanel1 = 0;
-    int paraPanel2 = 0;
-    int recorderPanel = 0;
-    int calibPanel = 0;
-    int connectPanel = 0;
+    // The panels as the toolkit pages, scales and shows them (their classes are the window's); null until
+    // they are loaded and once they are discarded.
+    QWidget* mainPanel = nullptr;
+    QWidget* paraPanel1 = nullptr;
+    QWidget* paraPanel2 = nullptr;
+    QWidget* recorderPanel = nullptr;
+    QWidget* calibPanel = nullptr;
+    QWidget* connectPanel = nullptr;
     std::string statusText;
     std::string versionText = "Version " KORVA_VERSION;
     std::string buildDateText = "Build-Date: 24/May/13";
     std::string programName = "KORVA-QZ-Vador";
-    int versionLabel = 0;
+    QLabel* versionLabel = nullptr;
     // The sensor controls (RUN, VIDEO, SEND, GET, RESET, TEACH) are dimmed because no compatible sensor
     // is connected; the end of a live mode leaves them dimmed.
     bool sensorControlsDimmed = false;

@@ -1,6 +1,6 @@
 // Everything one window knows and keeps: the sensor it drives and the state of its panels and live modes.
-// The program (or a test) creates one per window; the window's callbacks reach it through their panels'
-// callback data, its operations hold it for as long as they run.
+// The program (or a test) creates one per window; its panel classes hold it, its operations hold it for as
+// long as they run.
 #pragma once
 #include "gui/display/video_state.h"
 #include "gui/params/param_state.h"
@@ -53,8 +53,3 @@ struct Window {
     // Keeps the exchanges of one user action together on the line.
     LineSequence lineSequence;
 };
-
-// The window a callback belongs to, from the callback data its panel was given.
-inline Window& WindowOf(void* callbackData) {
-    return *static_cast<Window*>(callbackData);
-}

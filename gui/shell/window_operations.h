@@ -1,5 +1,5 @@
-// The window's operations on the sensor run as coroutines on its link: a control's callback starts one and
-// returns at once, so that the window repaints and STOP is seen while the operation waits.
+// The window's operations on the sensor run as coroutines on its link: a panel's slot starts one and returns
+// at once, so that the window repaints and STOP is seen while the operation waits.
 #pragma once
 #include "gui/shell/line_sequence.h"
 

@@ -1,9 +1,9 @@
-// The tool's user-interface toolkit beneath the panel classes: panels by handle for paging, scaling, help and
-// the keyboard order, control values and looks, popups with a seam for tests, graphs, timer and event loop.
-// Its parts, one file each: toolkit_registry.cpp (panels, handles, state reset), toolkit_input.cpp (help
-// requests, keys, a window's rescaling, event loop), toolkit_values.cpp (control values and looks),
-// toolkit_popups.cpp, toolkit_graph.cpp (graphs, drawing frames) and toolkit_scale.cpp (panels scaling with
-// their window). Debug builds stop at a panel handle or control id the toolkit does not know.
+// The tool's user-interface toolkit beneath the panel classes: the panels' places among each other, their
+// scaling, help requests and keyboard order; control values and looks; popups with a seam for tests; graphs,
+// timer and event loop. Its parts, one file each: toolkit_registry.cpp (the panels, state reset),
+// toolkit_input.cpp (help requests, keys, a window's rescaling, event loop), toolkit_values.cpp (control
+// values and looks), toolkit_popups.cpp, toolkit_graph.cpp (graphs, drawing frames) and toolkit_scale.cpp
+// (panels scaling with their window). A panel is its class's widget.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -14,12 +14,13 @@
 #include <qcoro/qcorotask.h>
 
 class QCustomPlot;
+class QLabel;
 class QWidget;
 
 namespace tk {
 
 // Asked for the help text of `control` on `panel`: a right click or F1 on it, also while it is dimmed.
-using HelpRequest = std::function<void(int panel, QWidget* control)>;
+using HelpRequest = std::function<void(QWidget* panel, QWidget* control)>;
 
 struct Rect {
     int top = 0;
@@ -28,104 +29,50 @@ struct Rect {
     int width = 0;
 };
 
-// ---- help (toolkit_registry.cpp, called in toolkit_input.cpp)
-// ---------------------------------------------- Where a panel's controls send their help requests.
-void SetPanelHelp(int panel, HelpRequest request);
-
 // ---- panels (toolkit_registry.cpp) ------------------------------------------------------------------------
-// Makes a panel of a widget that a panel class built (its form a member): a page of `parentPanel`, or a
-// window when it is 0. Controls whose form gives them a `ctrlId` are reached by that id; those and the
-// class's `controls` get right-click and F1 help (SetPanelHelp), Return and Enter on a button, and a place in
-// the keyboard order, and the class wires their actions itself. The
-// widget stays its creator's: discarding the panel (or its parent) takes it out of the parent (a window is
-// hidden) and leaves it alive. Returns its handle, or -1 when the parent is unknown or `resourceNumber` is
-// made to fail.
-int AdoptPanel(int parentPanel, QWidget* panelWidget, int resourceNumber,
-               const std::vector<QWidget*>& controls);
-void DiscardPanel(int panel);
-void DisplayPanel(int panel);
-void HidePanel(int panel);
-bool IsPanelVisible(int panel);
-void SetPanelPos(int panel, int top, int left);
-void SetPanelSize(int panel, int height, int width);
-Rect GetPanelRect(int panel);
-bool IsPanelMaximized(int panel);
-void MaximizePanel(int panel);
-void CenterPanel(int panel);
-void SetActivePanel(int panel);
-void SetActiveCtrl(int panel, int control);
-int GetActiveCtrl(int panel);
-// Test hook: make the next loads of `resourceNumber` fail (0 clears it).
-void SetPanelLoadFailure(int resourceNumber);
-// The widgets behind a panel handle and a control id (null when the panel is gone).
-QWidget* PanelWidget(int panel);
-QWidget* CtrlWidget(int panel, int control);
+// Makes `panel`, the widget of a panel class (its form a member), a page of the panel `parent`, or a window
+// when `parent` is null. Its `controls` get right-click and F1 help (SetPanelHelp), Return and Enter on a
+// button, and a place in the keyboard order; the class wires their actions itself. The widget stays its
+// creator's: discarding the panel (or its parent) takes it out of the parent (a window is hidden) and leaves
+// it alive. False when `parent` is not a panel. The functions below act on adopted panels only: any other
+// widget, null included, is left alone and reads as empty.
+bool AdoptPanel(QWidget* parent, QWidget* panel, const std::vector<QWidget*>& controls);
+void DiscardPanel(QWidget* panel);
+void DisplayPanel(QWidget* panel);
+void HidePanel(QWidget* panel);
+bool IsPanelVisible(QWidget* panel);
+// A page's place and rectangle are in design units of its window; a window's are on the screen.
+void SetPanelPos(QWidget* panel, int top, int left);
+void SetPanelSize(QWidget* panel, int height, int width);
+Rect GetPanelRect(QWidget* panel);
+bool IsPanelMaximized(QWidget* panel);
+void MaximizePanel(QWidget* panel);
+void CenterPanel(QWidget* panel);
+void SetActivePanel(QWidget* panel);
+// Where a panel's controls send their help requests.
+void SetPanelHelp(QWidget* panel, HelpRequest request);
 
 // ---- what a panel holds, for keyboard access (toolkit_registry.cpp) ---------------------------------------
 // The controls placed on a panel itself (not on its child panels), in the order the panel made them.
-std::vector<int> GetPanelCtrls(int panel);
+std::vector<QWidget*> GetPanelCtrls(QWidget* panel);
 // The panels placed directly on a panel, in the order they were put there.
-std::vector<int> GetChildPanels(int panel);
+std::vector<QWidget*> GetChildPanels(QWidget* panel);
 // The static texts of a panel, the labels that are not controls (a slider's value label excluded), each
 // with its rectangle in the panel's pixels.
 struct PanelText {
     Rect rect;
     std::string text;
 };
-std::vector<PanelText> GetPanelTexts(int panel);
+std::vector<PanelText> GetPanelTexts(QWidget* panel);
+// Creates a plain text label on a panel (pointSize is the character height in pixels); null when `panel` is
+// not one.
+QLabel* NewTextLabel(QWidget* panel, const std::string& text, int left, int top, int pointSize,
+                     std::uint32_t textColor, std::uint32_t backgroundColor,
+                     const std::string& fontFamily = {});
 
-// ---- controls (toolkit_values.cpp; NewTextLabel in toolkit_registry.cpp) ----------------------------------
-int GetCtrlInt(int panel, int control);
-std::uint16_t GetCtrlU16(int panel, int control);
-double GetCtrlDouble(int panel, int control);
-std::string GetCtrlString(int panel, int control);
-void SetCtrlInt(int panel, int control, int value);
-void SetCtrlDouble(int panel, int control, double value);
-void SetCtrlString(int panel, int control, const std::string& text);
-void SetCtrlDimmed(int panel, int control, bool dimmed);
-bool IsCtrlDimmed(int panel, int control);
-void SetCtrlVisible(int panel, int control, bool visible);
-bool IsCtrlVisible(int panel, int control);
-void SetCtrlPos(int panel, int control, int left, int top);
-Rect GetCtrlRect(int panel, int control);
-// The range of a numeric input or slider (other controls are left alone); a value outside is pulled in
-// without raising an event.
-void SetCtrlRange(int panel, int control, double minimum, double maximum);
-void SetCtrlPrecision(int panel, int control, int digits);
-int GetCtrlPrecision(int panel, int control);
-void SetCtrlTooltip(int panel, int control, const std::string& text);
-std::string GetCtrlTooltip(int panel, int control);
-void SetCtrlColor(int panel, int control, std::uint32_t rgb);     // background (lamps, labels, frames)
-void SetCtrlTextColor(int panel, int control, std::uint32_t rgb); // text colour
-std::uint32_t GetCtrlTextColor(int panel, int control);
-void SetCtrlBold(int panel, int control, bool bold);
-bool IsCtrlBold(int panel, int control);
-std::uint32_t GetCtrlColor(int panel, int control);
-// List controls: item labels and integer values.
-int GetListCount(int panel, int control);
-std::string GetListLabel(int panel, int control, int index);
-int GetListValue(int panel, int control, int index);
-void ReplaceListItem(int panel, int control, int index, const std::string& label, int value);
-// Removes every item; an editable list keeps its typed text.
-void ClearListCtrl(int panel, int control);
-// Multi-line text boxes.
-void ReplaceTextBoxLine(int panel, int control, int line, const std::string& text);
-std::string GetTextBoxLine(int panel, int control, int line);
-// Pictures: returns 0 on success, negative when the image cannot be loaded.
-int DisplayImageFile(int panel, int control, const std::string& path);
-// Creates a plain text label (pointSize is the character height in pixels); returns its new control id.
-int NewTextLabel(int panel, const std::string& text, int left, int top, int pointSize,
-                 std::uint32_t textColor, std::uint32_t backgroundColor, const std::string& fontFamily = {});
-// Turns a text entry into a combo box: the entry plus a drop-down part with a list of texts.
-void MakeComboBox(int panel, int control, std::uint32_t listColor);
-void SetComboDropDownVisible(int panel, int control, bool visible);
-bool IsComboDropDownVisible(int panel, int control);
-void SetComboItems(int panel, int control, const std::vector<std::string>& items);
-void DiscardComboBox(int panel, int control);
-bool IsComboBox(int panel, int control);
-
-// The same on a control's widget, for the panels that hold their controls as typed members (a null widget
-// reads as empty and takes nothing). A control's rectangle is in design units, relative to `panelWidget`.
+// ---- controls (toolkit_values.cpp) ------------------------------------------------------------------------
+// Values and looks of a control's widget (a null widget reads as empty and takes nothing). A value set here
+// raises no signal of the widget. A control's rectangle is in design units, relative to `panelWidget`.
 int GetCtrlInt(QWidget* control);
 std::uint16_t GetCtrlU16(QWidget* control);
 double GetCtrlDouble(QWidget* control);
@@ -138,25 +85,31 @@ bool IsCtrlDimmed(QWidget* control);
 void SetCtrlVisible(QWidget* control, bool visible);
 bool IsCtrlVisible(QWidget* control);
 void SetCtrlPos(QWidget* control, int left, int top);
+// The range of a numeric input or slider (other controls are left alone); a value outside is pulled in.
 void SetCtrlRange(QWidget* control, double minimum, double maximum);
 void SetCtrlPrecision(QWidget* control, int digits);
 int GetCtrlPrecision(QWidget* control);
 void SetCtrlTooltip(QWidget* control, const std::string& text);
 std::string GetCtrlTooltip(QWidget* control);
-void SetCtrlColor(QWidget* control, std::uint32_t rgb);
-void SetCtrlTextColor(QWidget* control, std::uint32_t rgb);
+void SetCtrlColor(QWidget* control, std::uint32_t rgb);     // background (lamps, labels, frames)
+void SetCtrlTextColor(QWidget* control, std::uint32_t rgb); // text colour
 std::uint32_t GetCtrlTextColor(QWidget* control);
 void SetCtrlBold(QWidget* control, bool bold);
 bool IsCtrlBold(QWidget* control);
 std::uint32_t GetCtrlColor(QWidget* control);
+// List controls: item labels and integer values.
 int GetListCount(QWidget* control);
 std::string GetListLabel(QWidget* control, int index);
 int GetListValue(QWidget* control, int index);
 void ReplaceListItem(QWidget* control, int index, const std::string& label, int value);
+// Removes every item; an editable list keeps its typed text.
 void ClearListCtrl(QWidget* control);
+// Multi-line text boxes.
 void ReplaceTextBoxLine(QWidget* control, int line, const std::string& text);
 std::string GetTextBoxLine(QWidget* control, int line);
+// Pictures: returns 0 on success, negative when the image cannot be loaded.
 int DisplayImageFile(QWidget* control, const std::string& path);
+// Turns a text entry into a combo box: the entry plus a drop-down part with a list of texts.
 void MakeComboBox(QWidget* control, std::uint32_t listColor);
 void SetComboDropDownVisible(QWidget* control, bool visible);
 bool IsComboDropDownVisible(QWidget* control);

@@ -33,7 +33,7 @@ unsigned UserActionCount() {
 namespace {
 
 // A right click or F1 on a control, dimmed or not, asks its panel for the control's help.
-void RequestHelp(int panel, QWidget* control) {
+void RequestHelp(QWidget* panel, QWidget* control) {
     PanelRec* rec = Panel(panel);
     if (!rec || !rec->help)
         return;
@@ -57,7 +57,7 @@ bool ClickButtonByKey(QWidget* w, const QKeyEvent* ke) {
 // leaves to Qt comes up to the panel when the control takes none, and it is no click on the panel itself.
 bool OnControl(const QWidget* panelWidget, const QPoint& at) {
     const QWidget* child = panelWidget->childAt(at);
-    return child && child->property("tkCtrl").isValid();
+    return child && TaggedControl(child);
 }
 
 // Turns Qt's input on panels and controls into help requests; rescales a resized window.
@@ -67,16 +67,15 @@ class InputFilter : public QObject {
         auto* w = qobject_cast<QWidget*>(obj);
         if (!w)
             return false;
-        const QVariant panelProp = w->property("tkPanel");
-        if (!panelProp.isValid())
+        QWidget* panel = TaggedPanel(w);
+        if (!panel)
             return false;
-        const int panel = panelProp.toInt();
-        const bool control = w->property("tkCtrl").isValid();
+        QWidget* const control = TaggedControl(w);
         switch (ev->type()) {
         case QEvent::MouseButtonPress:
             if (!control || static_cast<QMouseEvent*>(ev)->button() != Qt::RightButton)
                 return false;
-            RequestHelp(panel, Ctrl(panel, w->property("tkCtrl").toInt()));
+            RequestHelp(panel, control);
             return true;
         case QEvent::MouseButtonDblClick: {
             // A right double-click on a window's own background is its class's. One on a page's background,
@@ -92,7 +91,7 @@ class InputFilter : public QObject {
             auto* ke = static_cast<QKeyEvent*>(ev);
             if (ke->key() == Qt::Key_F1) { // help without a mouse: F1 acts as the right click
                 if (!ke->isAutoRepeat())
-                    RequestHelp(panel, Ctrl(panel, w->property("tkCtrl").toInt()));
+                    RequestHelp(panel, control);
                 return true;
             }
             return ClickButtonByKey(w, ke);
@@ -102,7 +101,7 @@ class InputFilter : public QObject {
                 Rescale(w); // before the window's class sees its new size
             return false;
         case QEvent::ContextMenu:
-            return control; // right clicks are handled on the press
+            return control != nullptr; // right clicks are handled on the press
         default:
             return false;
         }
@@ -135,22 +134,30 @@ void HideOnClick(QWidget* box) {
     box->installEventFilter(new HideOnClickFilter(box));
 }
 
-void Tag(QWidget* w, int panel, int control) {
-    w->setProperty("tkPanel", panel);
-    if (control >= 0)
-        w->setProperty("tkCtrl", control);
+void Tag(QWidget* w, QWidget* panel, QWidget* control) {
+    w->setProperty("tkPanel", QVariant::fromValue<QObject*>(panel));
+    if (control)
+        w->setProperty("tkCtrl", QVariant::fromValue<QObject*>(control));
     w->installEventFilter(Filter());
 }
 
-void WireControl(QWidget* w, int panel, int control) {
-    Tag(w, panel, control);
-    for (QWidget* child : w->findChildren<QWidget*>())
+QWidget* TaggedPanel(const QWidget* w) {
+    return qobject_cast<QWidget*>(w->property("tkPanel").value<QObject*>());
+}
+
+QWidget* TaggedControl(const QWidget* w) {
+    return qobject_cast<QWidget*>(w->property("tkCtrl").value<QObject*>());
+}
+
+void WireControl(QWidget* control, QWidget* panel) {
+    Tag(control, panel, control);
+    for (QWidget* child : control->findChildren<QWidget*>())
         Tag(child, panel, control);
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(control))
         spin->setKeyboardTracking(false);
-    if (auto* slider = qobject_cast<QSlider*>(w))
+    if (auto* slider = qobject_cast<QSlider*>(control))
         SyncSliderLabel(slider);
-    if (auto* label = qobject_cast<QLabel*>(w))
+    if (auto* label = qobject_cast<QLabel*>(control))
         label->setTextFormat(Qt::PlainText);
 }
 

@@ -1,6 +1,5 @@
-// Toolkit internals shared by its parts: the registry of loaded panels (toolkit_registry.cpp), the input
-// filter (toolkit_input.cpp) and the control values
-// (toolkit_values.cpp). Only app/toolkit*.cpp include it.
+// Toolkit internals shared by its parts: the registry of adopted panels (toolkit_registry.cpp), the input
+// filter (toolkit_input.cpp) and the control values (toolkit_values.cpp). Only gui/toolkit/*.cpp include it.
 #pragma once
 #include "gui/toolkit/toolkit.h"
 
@@ -22,11 +21,8 @@ class QToolButton;
 namespace tk {
 
 struct PanelRec {
-    QWidget* widget = nullptr;
-    int resource = 0;
-    std::map<int, QWidget*> controls;
+    std::vector<QWidget*> controls; // in the order the panel class gave them
     HelpRequest help;
-    int nextLabelId = 1000;
 };
 
 struct ComboRec {
@@ -34,11 +30,9 @@ struct ComboRec {
     QMenu* menu = nullptr;
 };
 
-// Everything the adapter keeps between calls: loaded panels, registered callbacks, popups.
+// Everything the adapter keeps between calls: adopted panels, combo boxes, popups, the user-action count.
 struct Registry {
-    std::map<int, PanelRec> panels;
-    int nextPanel = 1;
-    int failingResource = 0;
+    std::map<QWidget*, PanelRec> panels;
     std::map<QWidget*, ComboRec> combos;
     PopupResponder responder;
     std::vector<PopupRequest> popups;
@@ -47,29 +41,27 @@ struct Registry {
 };
 extern Registry gRegistry;
 
-inline std::map<int, PanelRec>& gPanels = gRegistry.panels;
-inline int& gNextPanel = gRegistry.nextPanel;
-inline int& gFailingResource = gRegistry.failingResource;
+inline std::map<QWidget*, PanelRec>& gPanels = gRegistry.panels;
 inline std::map<QWidget*, ComboRec>& gCombos = gRegistry.combos;
 inline PopupResponder& gResponder = gRegistry.responder;
 inline std::vector<PopupRequest>& gPopups = gRegistry.popups;
 
 // ---- registry (toolkit_registry.cpp) ------------------------------------------------------------------
-// The record of a loaded panel; null for 0, negative and discarded handles. Debug builds stop at a handle
-// that AdoptPanel never gave out.
-PanelRec* Panel(int panel);
-// The widget of a control; null when its panel is absent. Debug builds stop at an id the panel lacks.
-QWidget* Ctrl(int panel, int control);
+// The record of an adopted panel; null for any other widget.
+PanelRec* Panel(QWidget* panel);
 // Raises `w` above its siblings, then the child panels whose description marks them "staysOnTop" (a dialog
 // inside the window) above it again: no control or page shown later covers such a dialog.
 void RaiseBelowDialogs(QWidget* w);
 
 // ---- input (toolkit_input.cpp) ------------------------------------------------------------------------
-// Marks a widget as part of a panel (and control, when `control` is 0 or above) and filters its input.
-void Tag(QWidget* w, int panel, int control);
-// Tags one control for the input filter (help requests, Return and Enter on a button); its class connects
-// its actions. A number is taken when its entry is finished.
-void WireControl(QWidget* w, int panel, int control);
+// Marks a widget as part of `panel` (and of `control`, when it is not null) and filters its input.
+void Tag(QWidget* w, QWidget* panel, QWidget* control);
+// The panel and the control a tagged widget belongs to (null when it is none).
+QWidget* TaggedPanel(const QWidget* w);
+QWidget* TaggedControl(const QWidget* w);
+// Tags one control and its parts for the input filter (help requests, Return and Enter on a button); its
+// class connects its actions. A number is taken when its entry is finished.
+void WireControl(QWidget* control, QWidget* panel);
 
 // ---- values (toolkit_values.cpp) ----------------------------------------------------------------------
 QColor ToColor(std::uint32_t rgb);

@@ -99,16 +99,8 @@ int GetCtrlInt(QWidget* w) {
     return static_cast<int>(std::lround(GetCtrlDouble(w)));
 }
 
-int GetCtrlInt(int panel, int control) {
-    return GetCtrlInt(Ctrl(panel, control));
-}
-
 std::uint16_t GetCtrlU16(QWidget* w) {
     return static_cast<std::uint16_t>(GetCtrlInt(w));
-}
-
-std::uint16_t GetCtrlU16(int panel, int control) {
-    return GetCtrlU16(Ctrl(panel, control));
 }
 
 double GetCtrlDouble(QWidget* w) {
@@ -120,10 +112,6 @@ double GetCtrlDouble(QWidget* w) {
         qobject_cast<QAbstractButton*>(w) || IsLed(w))
         return GetCtrlInt(w);
     return QString::fromStdString(GetCtrlString(w)).trimmed().toDouble();
-}
-
-double GetCtrlDouble(int panel, int control) {
-    return GetCtrlDouble(Ctrl(panel, control));
 }
 
 std::string GetCtrlString(QWidget* w) {
@@ -142,10 +130,6 @@ std::string GetCtrlString(QWidget* w) {
     if (auto* button = qobject_cast<QAbstractButton*>(w))
         return button->text().toStdString();
     return {};
-}
-
-std::string GetCtrlString(int panel, int control) {
-    return GetCtrlString(Ctrl(panel, control));
 }
 
 void SetCtrlInt(QWidget* w, int value) {
@@ -178,10 +162,6 @@ void SetCtrlInt(QWidget* w, int value) {
         SetCtrlString(w, std::to_string(value));
 }
 
-void SetCtrlInt(int panel, int control, int value) {
-    return SetCtrlInt(Ctrl(panel, control), value);
-}
-
 void SetCtrlDouble(QWidget* w, double value) {
     if (!w)
         return;
@@ -194,10 +174,6 @@ void SetCtrlDouble(QWidget* w, double value) {
     } else {
         SetCtrlString(w, QString::number(value, 'f', GetCtrlPrecision(w)).toStdString());
     }
-}
-
-void SetCtrlDouble(int panel, int control, double value) {
-    return SetCtrlDouble(Ctrl(panel, control), value);
 }
 
 void SetCtrlString(QWidget* w, const std::string& text) {
@@ -226,10 +202,6 @@ void SetCtrlString(QWidget* w, const std::string& text) {
         button->setText(t);
 }
 
-void SetCtrlString(int panel, int control, const std::string& text) {
-    return SetCtrlString(Ctrl(panel, control), text);
-}
-
 void SetCtrlDimmed(QWidget* w, bool dimmed) {
     if (!w)
         return;
@@ -239,16 +211,8 @@ void SetCtrlDimmed(QWidget* w, bool dimmed) {
             label->setEnabled(!dimmed);
 }
 
-void SetCtrlDimmed(int panel, int control, bool dimmed) {
-    return SetCtrlDimmed(Ctrl(panel, control), dimmed);
-}
-
 bool IsCtrlDimmed(QWidget* w) {
     return w && !w->isEnabled();
-}
-
-bool IsCtrlDimmed(int panel, int control) {
-    return IsCtrlDimmed(Ctrl(panel, control));
 }
 
 void SetCtrlVisible(QWidget* w, bool visible) {
@@ -262,25 +226,13 @@ void SetCtrlVisible(QWidget* w, bool visible) {
             label->setVisible(visible);
 }
 
-void SetCtrlVisible(int panel, int control, bool visible) {
-    return SetCtrlVisible(Ctrl(panel, control), visible);
-}
-
 bool IsCtrlVisible(QWidget* w) {
     return w && !w->isHidden();
-}
-
-bool IsCtrlVisible(int panel, int control) {
-    return IsCtrlVisible(Ctrl(panel, control));
 }
 
 void SetCtrlPos(QWidget* w, int left, int top) {
     if (w)
         MoveInDesign(w, QPoint(left, top));
-}
-
-void SetCtrlPos(int panel, int control, int left, int top) {
-    return SetCtrlPos(Ctrl(panel, control), left, top);
 }
 
 Rect GetCtrlRect(const QWidget* panelWidget, QWidget* w) {
@@ -292,10 +244,6 @@ Rect GetCtrlRect(const QWidget* panelWidget, QWidget* w) {
         topLeft += DesignRect(x).topLeft();
     const QRect r = DesignRect(w);
     return {topLeft.y(), topLeft.x(), r.height(), r.width()};
-}
-
-Rect GetCtrlRect(int panel, int control) {
-    return GetCtrlRect(PanelWidget(panel), Ctrl(panel, control));
 }
 
 void SetCtrlRange(QWidget* w, double minimum, double maximum) {
@@ -314,10 +262,6 @@ void SetCtrlRange(QWidget* w, double minimum, double maximum) {
     }
 }
 
-void SetCtrlRange(int panel, int control, double minimum, double maximum) {
-    return SetCtrlRange(Ctrl(panel, control), minimum, maximum);
-}
-
 void SetCtrlPrecision(QWidget* w, int digits) {
     if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w)) {
         const QSignalBlocker block(w);
@@ -327,10 +271,6 @@ void SetCtrlPrecision(QWidget* w, int digits) {
     }
 }
 
-void SetCtrlPrecision(int panel, int control, int digits) {
-    return SetCtrlPrecision(Ctrl(panel, control), digits);
-}
-
 int GetCtrlPrecision(QWidget* w) {
     if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w))
         return dspin->decimals();
@@ -338,25 +278,13 @@ int GetCtrlPrecision(QWidget* w) {
     return p.isValid() ? p.toInt() : 3;
 }
 
-int GetCtrlPrecision(int panel, int control) {
-    return GetCtrlPrecision(Ctrl(panel, control));
-}
-
 void SetCtrlTooltip(QWidget* w, const std::string& text) {
     if (w)
         w->setToolTip(QString::fromStdString(text));
 }
 
-void SetCtrlTooltip(int panel, int control, const std::string& text) {
-    return SetCtrlTooltip(Ctrl(panel, control), text);
-}
-
 std::string GetCtrlTooltip(QWidget* w) {
     return w ? w->toolTip().toStdString() : std::string();
-}
-
-std::string GetCtrlTooltip(int panel, int control) {
-    return GetCtrlTooltip(Ctrl(panel, control));
 }
 
 // A style sheet overrides the palette and the font once the widget is polished again: the background, and
@@ -391,10 +319,6 @@ void SetCtrlColor(QWidget* w, std::uint32_t rgb) {
         RestyleFrame(w);
 }
 
-void SetCtrlColor(int panel, int control, std::uint32_t rgb) {
-    return SetCtrlColor(Ctrl(panel, control), rgb);
-}
-
 void SetCtrlTextColor(QWidget* w, std::uint32_t rgb) {
     if (!w)
         return;
@@ -408,19 +332,11 @@ void SetCtrlTextColor(QWidget* w, std::uint32_t rgb) {
         RestyleFrame(w);
 }
 
-void SetCtrlTextColor(int panel, int control, std::uint32_t rgb) {
-    return SetCtrlTextColor(Ctrl(panel, control), rgb);
-}
-
 std::uint32_t GetCtrlTextColor(QWidget* w) {
     if (!w)
         return 0;
     const QVariant c = w->property("tkTextColor");
     return c.isValid() ? c.toUInt() : FromColor(w->palette().color(QPalette::Text));
-}
-
-std::uint32_t GetCtrlTextColor(int panel, int control) {
-    return GetCtrlTextColor(Ctrl(panel, control));
 }
 
 void SetCtrlBold(QWidget* w, bool bold) {
@@ -434,19 +350,11 @@ void SetCtrlBold(QWidget* w, bool bold) {
         RestyleFrame(w);
 }
 
-void SetCtrlBold(int panel, int control, bool bold) {
-    return SetCtrlBold(Ctrl(panel, control), bold);
-}
-
 bool IsCtrlBold(QWidget* w) {
     if (!w)
         return false;
     const QVariant b = w->property("tkBold");
     return b.isValid() ? b.toBool() : w->font().bold();
-}
-
-bool IsCtrlBold(int panel, int control) {
-    return IsCtrlBold(Ctrl(panel, control));
 }
 
 std::uint32_t GetCtrlColor(QWidget* w) {
@@ -456,26 +364,14 @@ std::uint32_t GetCtrlColor(QWidget* w) {
     return c.isValid() ? c.toUInt() : FromColor(w->palette().color(QPalette::Window));
 }
 
-std::uint32_t GetCtrlColor(int panel, int control) {
-    return GetCtrlColor(Ctrl(panel, control));
-}
-
 int GetListCount(QWidget* w) {
     auto* combo = qobject_cast<QComboBox*>(w);
     return combo ? combo->count() : 0;
 }
 
-int GetListCount(int panel, int control) {
-    return GetListCount(Ctrl(panel, control));
-}
-
 std::string GetListLabel(QWidget* w, int index) {
     auto* combo = qobject_cast<QComboBox*>(w);
     return combo ? combo->itemText(index).toStdString() : std::string();
-}
-
-std::string GetListLabel(int panel, int control, int index) {
-    return GetListLabel(Ctrl(panel, control), index);
 }
 
 int GetListValue(QWidget* w, int index) {
@@ -485,10 +381,6 @@ int GetListValue(QWidget* w, int index) {
     const auto values = ItemValues(combo);
     return index >= 0 && index < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(index)]
                                                                  : 0;
-}
-
-int GetListValue(int panel, int control, int index) {
-    return GetListValue(Ctrl(panel, control), index);
 }
 
 void ReplaceListItem(QWidget* w, int index, const std::string& label, int value) {
@@ -507,10 +399,6 @@ void ReplaceListItem(QWidget* w, int index, const std::string& label, int value)
     StoreItemValues(combo, values);
 }
 
-void ReplaceListItem(int panel, int control, int index, const std::string& label, int value) {
-    return ReplaceListItem(Ctrl(panel, control), index, label, value);
-}
-
 void ClearListCtrl(QWidget* w) {
     auto* combo = qobject_cast<QComboBox*>(w);
     if (!combo)
@@ -521,10 +409,6 @@ void ClearListCtrl(QWidget* w) {
     StoreItemValues(combo, {});
     if (combo->isEditable())
         combo->setEditText(typed);
-}
-
-void ClearListCtrl(int panel, int control) {
-    return ClearListCtrl(Ctrl(panel, control));
 }
 
 void ReplaceTextBoxLine(QWidget* w, int line, const std::string& text) {
@@ -539,20 +423,12 @@ void ReplaceTextBoxLine(QWidget* w, int line, const std::string& text) {
     box->setPlainText(lines.join('\n'));
 }
 
-void ReplaceTextBoxLine(int panel, int control, int line, const std::string& text) {
-    return ReplaceTextBoxLine(Ctrl(panel, control), line, text);
-}
-
 std::string GetTextBoxLine(QWidget* w, int line) {
     auto* box = qobject_cast<QPlainTextEdit*>(w);
     if (!box)
         return {};
     const QStringList lines = box->toPlainText().split('\n');
     return line >= 0 && line < lines.size() ? lines[line].toStdString() : std::string();
-}
-
-std::string GetTextBoxLine(int panel, int control, int line) {
-    return GetTextBoxLine(Ctrl(panel, control), line);
 }
 
 int DisplayImageFile(QWidget* w, const std::string& path) {
@@ -565,10 +441,6 @@ int DisplayImageFile(QWidget* w, const std::string& path) {
     label->setPixmap(pixmap);
     SetDesignPixmap(label, pixmap);
     return 0;
-}
-
-int DisplayImageFile(int panel, int control, const std::string& path) {
-    return DisplayImageFile(Ctrl(panel, control), path);
 }
 
 void MakeComboBox(QWidget* w, std::uint32_t listColor) {
@@ -590,27 +462,15 @@ void MakeComboBox(QWidget* w, std::uint32_t listColor) {
     gCombos[edit] = rec;
 }
 
-void MakeComboBox(int panel, int control, std::uint32_t listColor) {
-    return MakeComboBox(Ctrl(panel, control), listColor);
-}
-
 void SetComboDropDownVisible(QWidget* w, bool visible) {
     auto it = gCombos.find(w);
     if (it != gCombos.end())
         it->second.button->setVisible(visible);
 }
 
-void SetComboDropDownVisible(int panel, int control, bool visible) {
-    return SetComboDropDownVisible(Ctrl(panel, control), visible);
-}
-
 bool IsComboDropDownVisible(QWidget* w) {
     auto it = gCombos.find(w);
     return it != gCombos.end() && !it->second.button->isHidden();
-}
-
-bool IsComboDropDownVisible(int panel, int control) {
-    return IsComboDropDownVisible(Ctrl(panel, control));
 }
 
 void SetComboItems(QWidget* w, const std::vector<std::string>& items) {
@@ -622,10 +482,6 @@ void SetComboItems(QWidget* w, const std::vector<std::string>& items) {
         it->second.menu->addAction(QString::fromStdString(item));
 }
 
-void SetComboItems(int panel, int control, const std::vector<std::string>& items) {
-    return SetComboItems(Ctrl(panel, control), items);
-}
-
 void DiscardComboBox(QWidget* w) {
     auto it = gCombos.find(w);
     if (it == gCombos.end())
@@ -634,16 +490,8 @@ void DiscardComboBox(QWidget* w) {
     gCombos.erase(it);
 }
 
-void DiscardComboBox(int panel, int control) {
-    return DiscardComboBox(Ctrl(panel, control));
-}
-
 bool IsComboBox(QWidget* w) {
     return gCombos.count(w) > 0;
-}
-
-bool IsComboBox(int panel, int control) {
-    return IsComboBox(Ctrl(panel, control));
 }
 
 } // namespace tk

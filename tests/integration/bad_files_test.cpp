@@ -7,7 +7,6 @@
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "support/reference_link/link_state.h"
-#include "ui/panel_ids.h"
 
 #include <QTest>
 

@@ -12,7 +12,6 @@
 #include "support/reference_link/identification.h"
 #include "support/reference_link/link_state.h"
 #include "support/reference_link/serial_port.h"
-#include "ui/panel_ids.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -33,9 +32,7 @@ using Bytes = SimProcess::Bytes;
 class ConnectionDialog : public ToolFixture {
   protected:
     ConnectionDialog() { replyTimeout_ = kShortTimeout; } // attempts without an answer end sooner
-    static int Dlg() { return W().shell.connectPanel; }
-    static QWidget* Widget(int panel, int control) { return tk::CtrlWidget(panel, control); }
-    static void Click(int panel, int control) { Click(Widget(panel, control)); }
+    static QWidget* Dlg() { return W().shell.connectPanel; }
     static void Click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); }
     // A click on one of the dialog's buttons, and what it started run to its end.
     static void ClickDialog(QWidget* control) {
@@ -351,7 +348,7 @@ TEST_F(ConnectDuringRun, ConnectAndTheDialogButtonsEndRunModeBeforeTheyUseTheLin
     // Full pauses from here on (the start-up does not need them): the identification's pause after its
     // dummy frame lets the run reply still on its way come in first.
     W().sensor.pauseScale = 1.0;
-    const int dlg = W().shell.connectPanel;
+    QWidget* const dlg = W().shell.connectPanel;
     // CONNECT opens the dialog; a second run is then ended by TRY TO CONNECT, which connects again. Each
     // click comes right after a run request has gone out, so that its reply is on its way.
     const auto secondRequestOut = [this] { return FramesWithCommand(frame::CMD_RUN).size() >= 2; };
@@ -382,10 +379,10 @@ TEST_F(ConnectDuringRun, ConnectAndTheDialogButtonsEndRunModeBeforeTheyUseTheLin
 TEST_F(ConnectDuringRun, DialogStaysAboveTheGraphsAndPagesShownAfterIt) {
     StartTool();
     QTest::mouseClick(MainForm().connectButton, Qt::LeftButton);
-    const int dlg = W().shell.connectPanel;
+    QWidget* const dlg = W().shell.connectPanel;
     ASSERT_TRUE(tk::IsPanelVisible(dlg));
-    QWidget* main = tk::PanelWidget(W().shell.mainPanel);
-    QWidget* dialog = tk::PanelWidget(dlg);
+    QWidget* main = W().shell.mainPanel;
+    QWidget* dialog = dlg;
     const auto uncovered = [main](QWidget* w) {
         QWidget* at = main->childAt(w->mapTo(main, w->rect().center()));
         return at == w || w->isAncestorOf(at);

@@ -79,7 +79,7 @@ TEST_F(GraphView, GraphsToggleTheSecondHelpBoxBesideTheRollGraph) {
         {MainForm().videoGraph, video},
         {MainForm().spareGraph, video},
     };
-    const tk::Rect roll = tk::GetCtrlRect(tk::PanelWidget(W().shell.mainPanel), MainForm().rollGraph);
+    const tk::Rect roll = tk::GetCtrlRect(W().shell.mainPanel, MainForm().rollGraph);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.graph->objectName().toStdString());
         for (QCustomPlot* g : {MainForm().rollGraph, MainForm().videoGraph, MainForm().spareGraph})
@@ -87,7 +87,7 @@ TEST_F(GraphView, GraphsToggleTheSecondHelpBoxBesideTheRollGraph) {
         RightClick(c.graph);
         ASSERT_TRUE(HelpVisible(MainForm().helpBox2));
         EXPECT_EQ(HelpText(MainForm().helpBox2), c.text);
-        const tk::Rect box = tk::GetCtrlRect(tk::PanelWidget(W().shell.mainPanel), MainForm().helpBox2);
+        const tk::Rect box = tk::GetCtrlRect(W().shell.mainPanel, MainForm().helpBox2);
         EXPECT_EQ(box.left, roll.left + 80);
         EXPECT_EQ(box.top, roll.top + 40);
         RightClick(c.graph);

@@ -4,7 +4,6 @@
 #include "gui/params/help_texts.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
-#include "ui/panel_ids.h"
 
 #include <QTest>
 #include <QWidget>
@@ -14,17 +13,15 @@ namespace {
 class Help : public ToolFixture {
   protected:
     void SetUp() override { StartTool({}, false); }
-    static void RightClick(int panel, int control) { RightClick(tk::CtrlWidget(panel, control)); }
     static void RightClick(QWidget* control) { QTest::mouseClick(control, Qt::RightButton); }
-    static tk::Rect Box(QWidget* box) { return tk::GetCtrlRect(tk::PanelWidget(W().shell.mainPanel), box); }
+    static tk::Rect Box(QWidget* box) { return tk::GetCtrlRect(W().shell.mainPanel, box); }
     static bool Visible(QWidget* box) { return tk::IsCtrlVisible(box); }
 };
 
 TEST_F(Help, RightClickShowsTheBoxBesideThePageControlAndASecondHidesIt) {
-    const int p1 = W().shell.paraPanel1;
+    QWidget* const p1 = W().shell.paraPanel1;
     const tk::Rect page = tk::GetPanelRect(p1);
-    const tk::Rect c =
-        tk::GetCtrlRect(tk::PanelWidget(W().shell.paraPanel1), EvaluationForm().evaluationModeSelector);
+    const tk::Rect c = tk::GetCtrlRect(W().shell.paraPanel1, EvaluationForm().evaluationModeSelector);
     RightClick(EvaluationForm().evaluationModeSelector);
     ASSERT_TRUE(Visible(MainForm().helpBox1));
     EXPECT_EQ(Box(MainForm().helpBox1).left, page.left + c.left + c.width + 20);
@@ -36,12 +33,11 @@ TEST_F(Help, RightClickShowsTheBoxBesideThePageControlAndASecondHidesIt) {
 }
 
 TEST_F(Help, RightClickOnAnotherControlMovesTheVisibleBoxToIt) {
-    const int p1 = W().shell.paraPanel1;
+    QWidget* const p1 = W().shell.paraPanel1;
     RightClick(EvaluationForm().evaluationModeSelector);
     RightClick(EvaluationForm().polaritySelector);
     ASSERT_TRUE(Visible(MainForm().helpBox1));
-    const tk::Rect c =
-        tk::GetCtrlRect(tk::PanelWidget(W().shell.paraPanel1), EvaluationForm().polaritySelector);
+    const tk::Rect c = tk::GetCtrlRect(W().shell.paraPanel1, EvaluationForm().polaritySelector);
     EXPECT_EQ(Box(MainForm().helpBox1).top, tk::GetPanelRect(p1).top + c.top - 10);
     EXPECT_EQ(tk::GetCtrlString(MainForm().helpBox1).rfind("POLARITY:", 0), 0u);
     RightClick(EvaluationForm().polaritySelector);
@@ -69,24 +65,24 @@ TEST_F(Help, ClickOnAVisibleBoxHidesIt) {
 }
 
 TEST_F(Help, EvaluationEndPlacesItsBoxToTheLeft) {
-    const tk::Rect c = tk::GetCtrlRect(tk::PanelWidget(W().shell.mainPanel), MainForm().evalEndInput);
+    const tk::Rect c = tk::GetCtrlRect(W().shell.mainPanel, MainForm().evalEndInput);
     RightClick(MainForm().evalEndInput);
     EXPECT_EQ(Box(MainForm().helpBox1).left, c.left - c.width - 100);
     EXPECT_EQ(Box(MainForm().helpBox1).top, c.top - 20);
 }
 
 TEST_F(Help, SpecialPlacements) {
-    const int p2 = W().shell.paraPanel2;
+    QWidget* const p2 = W().shell.paraPanel2;
     const tk::Rect page = tk::GetPanelRect(p2);
     tk::HidePanel(W().shell.paraPanel1);
     tk::DisplayPanel(p2);
-    const tk::Rect teach = tk::GetCtrlRect(tk::PanelWidget(W().shell.paraPanel2), SignalForm().teachButton);
+    const tk::Rect teach = tk::GetCtrlRect(W().shell.paraPanel2, SignalForm().teachButton);
     RightClick(SignalForm().teachButton);
     EXPECT_EQ(Box(MainForm().helpBox1).left, page.left + teach.left + 100) << "teach adds 100, not its width";
 
-    const int rec = W().shell.recorderPanel;
+    QWidget* const rec = W().shell.recorderPanel;
     tk::DisplayPanel(rec);
-    const tk::Rect mode = tk::GetCtrlRect(tk::PanelWidget(rec), RecorderForm().transferModeSelector);
+    const tk::Rect mode = tk::GetCtrlRect(rec, RecorderForm().transferModeSelector);
     RightClick(RecorderForm().transferModeSelector);
     EXPECT_EQ(Box(MainForm().helpBox2).left, page.left + mode.width + 30)
         << "the width without the left edge";
@@ -94,7 +90,7 @@ TEST_F(Help, SpecialPlacements) {
 }
 
 TEST_F(Help, AllThreeGraphsPlaceTheirBoxByTheRollGraph) {
-    const tk::Rect roll = tk::GetCtrlRect(tk::PanelWidget(W().shell.mainPanel), MainForm().rollGraph);
+    const tk::Rect roll = tk::GetCtrlRect(W().shell.mainPanel, MainForm().rollGraph);
     for (QCustomPlot* graph : {MainForm().rollGraph, MainForm().videoGraph, MainForm().spareGraph}) {
         tk::SetCtrlVisible(graph, true);
         tk::SetCtrlVisible(MainForm().helpBox2, false);
@@ -106,12 +102,12 @@ TEST_F(Help, AllThreeGraphsPlaceTheirBoxByTheRollGraph) {
 }
 
 TEST_F(Help, ConnectionDialogButtonsUseTheThirdBox) {
-    const int dlg = W().shell.connectPanel;
+    QWidget* const dlg = W().shell.connectPanel;
     tk::DisplayPanel(dlg);
-    const tk::Rect b = tk::GetCtrlRect(tk::PanelWidget(dlg), ConnectionForm().discardButton);
+    const tk::Rect b = tk::GetCtrlRect(dlg, ConnectionForm().discardButton);
     RightClick(ConnectionForm().discardButton);
     EXPECT_TRUE(tk::IsCtrlVisible(ConnectionForm().helpBox));
-    const tk::Rect box = tk::GetCtrlRect(tk::PanelWidget(dlg), ConnectionForm().helpBox);
+    const tk::Rect box = tk::GetCtrlRect(dlg, ConnectionForm().helpBox);
     EXPECT_EQ(box.left, b.left - 200);
     EXPECT_EQ(box.top, b.top - 65);
 }

@@ -10,7 +10,6 @@
 #include "gui/toolkit/toolkit.h"
 #include "support/reference_link/identification.h"
 #include "support/reference_link/link_state.h"
-#include "ui/panel_ids.h"
 
 #include <QTest>
 

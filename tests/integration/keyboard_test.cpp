@@ -23,21 +23,15 @@ class Keyboard : public LiveModeFixture {
   protected:
     void StartActive() {
         StartTool();
-        QWidget* window = tk::PanelWidget(W().shell.mainPanel);
+        QWidget* window = W().shell.mainPanel;
         QApplication::setActiveWindow(window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     }
-    static std::vector<int> Panels() {
+    static std::vector<QWidget*> Panels() {
         return {W().shell.mainPanel,     W().shell.paraPanel1, W().shell.paraPanel2,
                 W().shell.recorderPanel, W().shell.calibPanel, W().shell.connectPanel};
     }
-    static std::vector<QWidget*> Controls(int panel) {
-        std::vector<QWidget*> out;
-        for (QWidget* w : tk::PanelWidget(panel)->findChildren<QWidget*>())
-            if (w->property("ctrlId").isValid() && w->property("tkPanel").toInt() == panel)
-                out.push_back(w);
-        return out;
-    }
+    static std::vector<QWidget*> Controls(QWidget* panel) { return tk::GetPanelCtrls(panel); }
     // What a screen reader announces: the accessible name, or a button's or label's own text.
     static QString NameOf(QWidget* w) {
         if (!w->accessibleName().isEmpty())
@@ -59,18 +53,18 @@ class Keyboard : public LiveModeFixture {
                qobject_cast<QSlider*>(w) || w->inherits("QCustomPlot");
     }
     static std::string ControlName(QWidget* w) {
-        while (w && !w->property("ctrlId").isValid())
+        // The control a part belongs to is the one its tag names.
+        while (w && w->property("tkCtrl").value<QObject*>() != w)
             w = w->parentWidget();
         return w ? w->objectName().toStdString() : std::string("(none)");
     }
-    static void Key(int panel, int control, Qt::Key key) { Key(tk::CtrlWidget(panel, control), key); }
     static void Key(QWidget* control, Qt::Key key) { QTest::keyClick(control, key); }
 };
 
 TEST_F(Keyboard, EveryControlHasANameAndTakesTheFocusWhereItTakesInput) {
     StartActive();
     int inputs = 0;
-    for (int panel : Panels()) {
+    for (QWidget* panel : Panels()) {
         tk::DisplayPanel(panel); // a hidden page cannot take the focus
         for (QWidget* w : Controls(panel)) {
             EXPECT_FALSE(NameOf(w).trimmed().isEmpty()) << w->objectName().toStdString() << " has no name";
@@ -91,28 +85,25 @@ TEST_F(Keyboard, EveryControlHasANameAndTakesTheFocusWhereItTakesInput) {
 }
 
 struct NameCase {
-    int* panel;
-    int control;
     const char* name;
-    QWidget* widget = nullptr; // a control of a panel class, in place of the panel and id
-    QWidget* Control() const { return widget ? widget : tk::CtrlWidget(*panel, control); }
+    QWidget* control;
 };
 
 TEST_F(Keyboard, ControlsAreNamedByTheCaptionBesideThem) {
     StartActive();
     const NameCase cases[] = {
-        {nullptr, 0, "Evaluation mode", EvaluationForm().evaluationModeSelector},
-        {nullptr, 0, "Min. pixels", EvaluationForm().triggerPixelInput},
-        {nullptr, 0, "Power", SignalForm().powerSlider},
-        {nullptr, 0, "E-BEG", MainForm().evalBeginInput},
-        {nullptr, 0, "E-END", MainForm().evalEndInput}, // caption on the right
-        {nullptr, 0, "Trig. pix.", MainForm().triggerPixelsDisplay},
-        {nullptr, 0, "Roll graph", MainForm().rollGraph},
-        {nullptr, 0, "COM port / Net address", ConnectionForm().portNumberInput},
-        {nullptr, 0, "Samples", RecorderForm().sampleCountInput},
+        {"Evaluation mode", EvaluationForm().evaluationModeSelector},
+        {"Min. pixels", EvaluationForm().triggerPixelInput},
+        {"Power", SignalForm().powerSlider},
+        {"E-BEG", MainForm().evalBeginInput},
+        {"E-END", MainForm().evalEndInput}, // caption on the right
+        {"Trig. pix.", MainForm().triggerPixelsDisplay},
+        {"Roll graph", MainForm().rollGraph},
+        {"COM port / Net address", ConnectionForm().portNumberInput},
+        {"Samples", RecorderForm().sampleCountInput},
     };
     for (const NameCase& c : cases)
-        EXPECT_EQ(c.Control()->accessibleName().toStdString(), c.name);
+        EXPECT_EQ(c.control->accessibleName().toStdString(), c.name);
 }
 
 // A screen reader announces a selector by the name its accessible interface gives, and the label that
@@ -120,13 +111,13 @@ TEST_F(Keyboard, ControlsAreNamedByTheCaptionBesideThem) {
 TEST_F(Keyboard, SelectorsAreAnnouncedByTheirCaption) {
     StartActive();
     const NameCase cases[] = {
-        {nullptr, 0, "Evaluation mode", EvaluationForm().evaluationModeSelector},
-        {nullptr, 0, "Average [scans]", EvaluationForm().averageSelector},
-        {nullptr, 0, "Tolerance mode", EvaluationForm().toleranceModeSelector},
-        {nullptr, 0, "RS-232 mode", RecorderForm().transferModeSelector},
+        {"Evaluation mode", EvaluationForm().evaluationModeSelector},
+        {"Average [scans]", EvaluationForm().averageSelector},
+        {"Tolerance mode", EvaluationForm().toleranceModeSelector},
+        {"RS-232 mode", RecorderForm().transferModeSelector},
     };
     for (const NameCase& c : cases) {
-        QWidget* combo = c.Control();
+        QWidget* combo = c.control;
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(combo);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->text(QAccessible::Name).toStdString(), c.name);
@@ -185,7 +176,7 @@ TEST_F(Keyboard, TabWalksTheWindowInReadingOrderWithTheShownPageAsOneBlock) {
     tk::DisplayPanel(W().shell.connectPanel);
     MainForm().connectButton->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_TRUE(tk::PanelWidget(W().shell.connectPanel)->isAncestorOf(QApplication::focusWidget()))
+    EXPECT_TRUE(W().shell.connectPanel->isAncestorOf(QApplication::focusWidget()))
         << ControlName(QApplication::focusWidget());
 }
 

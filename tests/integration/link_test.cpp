@@ -11,7 +11,6 @@
 #include "support/reference_link/serial_port.h"
 #include "support/reference_link/transaction.h"
 #include "support/reference_link/wait.h"
-#include "ui/panel_ids.h"
 
 #include <QSerialPort>
 #include <QTimer>

@@ -10,7 +10,6 @@
 #include "gui/toolkit/toolkit.h"
 #include "link/sensor_link.h"
 #include "support/reference_link/link_state.h"
-#include "ui/panel_ids.h"
 
 #include <QComboBox>
 #include <QSlider>
@@ -33,10 +32,7 @@ class LiveModeFixture : public ToolFixture {
 
     using Bytes = std::vector<std::uint8_t>;
 
-    static QWidget* Widget(int control) { return tk::CtrlWidget(W().shell.mainPanel, control); }
-    static bool Dimmed(int panel, int control) { return tk::IsCtrlDimmed(panel, control); }
     static bool Dimmed(QWidget* control) { return tk::IsCtrlDimmed(control); }
-    static int Display(int control) { return tk::GetCtrlInt(W().shell.mainPanel, control); }
     static int Display(QWidget* control) { return tk::GetCtrlInt(control); }
     static std::uint16_t Command(const Bytes& request) { return frame::WordAt(request.data(), 1); }
 

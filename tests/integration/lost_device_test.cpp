@@ -136,7 +136,6 @@ INSTANTIATE_TEST_SUITE_P(States, LostDevice, testing::ValuesIn(kLostCases),
 // says so, and GET from the sensor says that none is connected instead of waiting for a time-out.
 class AfterLoss : public LiveModeFixture {
   protected:
-    static void Click(int control) { ClickAndWait(Widget(control)); }
     static void Click(QWidget* control) { ClickAndWait(control); }
 };
 

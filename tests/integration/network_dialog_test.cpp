@@ -10,7 +10,6 @@
 #include "gui/toolkit/toolkit.h"
 #include "support/reference_link/link_state.h"
 #include "support/reference_link/serial_port.h"
-#include "ui/panel_ids.h"
 
 #include <QSpinBox>
 #include <QTest>
@@ -48,7 +47,7 @@ class NetworkDialog : public LiveModeFixture {
         ser2net_ = std::make_unique<Ser2netProcess>(remote_->slaveDevice());
         ASSERT_TRUE(ser2net_->started()) << ser2net_->error();
     }
-    static int Dlg() { return W().shell.connectPanel; }
+    static QWidget* Dlg() { return W().shell.connectPanel; }
     static void ClickDialog(QWidget* control) {
         QTest::mouseClick(control, Qt::LeftButton);
         EXPECT_TRUE(WaitForOperations());
@@ -105,7 +104,7 @@ TEST_F(NetworkDialog, ServerIsConnectedKeptRunChangedInRateLostAndConnectedAgain
     EXPECT_GT(FramesWith(*remote_, frame::CMD_VIDEO_BLOCK), 4u) << "video mode through the server";
 
     // A recording through the server: each requested sample is a line of the file.
-    const int rec = W().shell.recorderPanel;
+    QWidget* const rec = W().shell.recorderPanel;
     tk::DisplayPanel(rec);
     RecorderForm().incrementInput->setValue(0.0);
     RecorderForm().sampleCountInput->setValue(5);

@@ -14,7 +14,6 @@
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "support/reference_link/link_state.h"
-#include "ui/panel_ids.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -39,7 +38,6 @@ namespace {
 class ParameterControls : public ToolFixture {
   protected:
     // Types a value into a numeric input and finishes the entry with Enter, as a user does.
-    static void Type(int panel, int control, int value) { Type(tk::CtrlWidget(panel, control), value); }
     static void Type(QWidget* control, int value) {
         auto* spin = qobject_cast<QAbstractSpinBox*>(control);
         ASSERT_NE(spin, nullptr);
@@ -48,7 +46,6 @@ class ParameterControls : public ToolFixture {
         QTest::keyClicks(spin, QString::number(value));
         QTest::keyClick(spin, Qt::Key_Return);
     }
-    static void Click(int panel, int control) { ClickAndWait(tk::CtrlWidget(panel, control)); }
     static void Click(QWidget* control) { ClickAndWait(control); }
     static void Send() { Click(MainForm().sendButton); }
     static void Get() { Click(MainForm().getButton); }
@@ -82,7 +79,7 @@ TEST_P(InputBound, CorrectsWhatIsTyped) {
     W().sensor.profile.evalWindowMin = 1;
     W().sensor.profile.evalWindowMax = 1024;
     W().sensor.params.para0.teachValue = static_cast<std::uint16_t>(c.teach);
-    QWidget* main = tk::PanelWidget(W().shell.mainPanel);
+    QWidget* main = W().shell.mainPanel;
     auto* input = main->findChild<QWidget*>(c.input);
     ASSERT_NE(input, nullptr);
     for (QWidget* page = input; page != main; page = page->parentWidget())
@@ -168,7 +165,7 @@ TEST_F(ParameterControls, ToleranceLengthsAreTheSameWhicheverPathWritesThem) {
 
 TEST_F(ParameterControls, SelectorsDimAndShowTheirDependents) {
     StartTool({}, false);
-    const int p2 = W().shell.paraPanel2;
+    QWidget* const p2 = W().shell.paraPanel2;
     tk::DisplayPanel(p2);
     Choose(SignalForm().hardwareModeSelector, 3);
     EXPECT_TRUE(tk::IsCtrlDimmed(EvaluationForm().upperToleranceInput));

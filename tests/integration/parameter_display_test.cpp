@@ -6,7 +6,6 @@
 #include "gui/params/parameter_display.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
-#include "ui/panel_ids.h"
 
 #include <functional>
 

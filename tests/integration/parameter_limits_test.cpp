@@ -5,7 +5,6 @@
 #include "gui/params/parameter_bindings.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
-#include "ui/panel_ids.h"
 
 #include <QAbstractSpinBox>
 #include <QDoubleSpinBox>

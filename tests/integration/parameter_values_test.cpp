@@ -15,7 +15,6 @@ namespace {
 
 class ParameterValues : public LiveModeFixture {
   protected:
-    static void Click(int control) { ClickAndWait(Widget(control)); }
     static void Click(QWidget* control) { ClickAndWait(control); }
     // The 32-bit value that frame 1 carries in data words k (low half) and k + 1.
     static std::uint32_t Wide(const Bytes& request, int k) {

@@ -56,8 +56,7 @@ class WithoutDacOverride {
 
 class Recorder : public LiveModeFixture {
   protected:
-    static int Rec() { return W().shell.recorderPanel; }
-    static QWidget* RecWidget(int control) { return tk::CtrlWidget(Rec(), control); }
+    static QWidget* Rec() { return W().shell.recorderPanel; }
     static std::string Box() { return tk::GetCtrlString(RecorderForm().statusBox); }
     static int Counter() { return tk::GetCtrlInt(RecorderForm().sampleCounter); }
 

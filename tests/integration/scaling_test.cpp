@@ -7,7 +7,6 @@
 #include "gui/shell/shell.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
-#include "ui/panel_ids.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -29,7 +28,7 @@ constexpr int kDesignHeight = 548;
 
 class Scaling : public ToolFixture {
   protected:
-    static QWidget* Window() { return tk::PanelWidget(W().shell.mainPanel); }
+    static QWidget* Window() { return W().shell.mainPanel; }
     static void ResizeWindow(int width, int height) {
         Window()->resize(width, height);
         QCoreApplication::processEvents();
@@ -122,9 +121,9 @@ class Scaling : public ToolFixture {
     std::vector<std::string> ClippedOnEveryPage() {
         std::vector<std::string> all;
         tk::DisplayPanel(W().shell.connectPanel);
-        for (int page :
+        for (QWidget* page :
              {W().shell.paraPanel1, W().shell.paraPanel2, W().shell.recorderPanel, W().shell.calibPanel}) {
-            for (int other :
+            for (QWidget* other :
                  {W().shell.paraPanel1, W().shell.paraPanel2, W().shell.recorderPanel, W().shell.calibPanel})
                 tk::HidePanel(other);
             tk::DisplayPanel(page);
@@ -172,9 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Scaling, GraphsGrowWithTheWindowWhileTheToolkitKeepsTheDesignRectangles) {
     StartTool();
-    const tk::Rect rollBefore = tk::GetCtrlRect(tk::PanelWidget(W().shell.mainPanel), MainForm().rollGraph);
-    const tk::Rect evalMode =
-        tk::GetCtrlRect(tk::PanelWidget(W().shell.paraPanel1), EvaluationForm().evaluationModeSelector);
+    const tk::Rect rollBefore = tk::GetCtrlRect(W().shell.mainPanel, MainForm().rollGraph);
+    const tk::Rect evalMode = tk::GetCtrlRect(W().shell.paraPanel1, EvaluationForm().evaluationModeSelector);
     ResizeWindow(kDesignWidth * 2, kDesignHeight * 3 / 2);
 
     QWidget* roll = MainForm().rollGraph;
@@ -183,17 +181,16 @@ TEST_F(Scaling, GraphsGrowWithTheWindowWhileTheToolkitKeepsTheDesignRectangles) 
     EXPECT_NEAR(roll->x(), rollBefore.left * 2, 1);
     EXPECT_GT(roll->font().pointSizeF(), QApplication::font().pointSizeF());
 
-    const tk::Rect rollAfter = tk::GetCtrlRect(tk::PanelWidget(W().shell.mainPanel), MainForm().rollGraph);
+    const tk::Rect rollAfter = tk::GetCtrlRect(W().shell.mainPanel, MainForm().rollGraph);
     EXPECT_EQ(rollAfter.width, rollBefore.width);
     EXPECT_EQ(rollAfter.left, rollBefore.left);
-    EXPECT_EQ(
-        tk::GetCtrlRect(tk::PanelWidget(W().shell.paraPanel1), EvaluationForm().evaluationModeSelector).top,
-        evalMode.top);
+    EXPECT_EQ(tk::GetCtrlRect(W().shell.paraPanel1, EvaluationForm().evaluationModeSelector).top,
+              evalMode.top);
     EXPECT_EQ(tk::GetPanelRect(W().shell.paraPanel1).left, 8);
 
     // A help box is placed in design units and lands beside its control on the stretched panel.
     QTest::keyClick(EvaluationForm().evaluationModeSelector, Qt::Key_F1);
-    const tk::Rect box = tk::GetCtrlRect(tk::PanelWidget(W().shell.mainPanel), MainForm().helpBox1);
+    const tk::Rect box = tk::GetCtrlRect(W().shell.mainPanel, MainForm().helpBox1);
     EXPECT_EQ(box.left, 8 + evalMode.left + evalMode.width + 20);
     QWidget* boxWidget = MainForm().helpBox1;
     EXPECT_NEAR(boxWidget->x(), box.left * 2, 1);
@@ -209,9 +206,9 @@ TEST_F(Scaling, GraphsGrowWithTheWindowWhileTheToolkitKeepsTheDesignRectangles) 
 TEST_F(Scaling, PagesAndTheDialogGrowAllTheirParts) {
     StartTool();
     std::vector<std::pair<QWidget*, QRect>> parts;
-    for (int panel : {W().shell.paraPanel1, W().shell.paraPanel2, W().shell.recorderPanel,
-                      W().shell.calibPanel, W().shell.connectPanel})
-        for (QWidget* part : tk::PanelWidget(panel)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    for (QWidget* panel : {W().shell.paraPanel1, W().shell.paraPanel2, W().shell.recorderPanel,
+                           W().shell.calibPanel, W().shell.connectPanel})
+        for (QWidget* part : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (!part->isWindow())
                 parts.emplace_back(part, part->geometry());
     ASSERT_GT(parts.size(), 20u);
@@ -239,7 +236,7 @@ TEST_F(Scaling, AWindowForcedBelowItsMinimumCutsNoText) {
     const std::vector<std::string> clipped = ClippedOnEveryPage();
     EXPECT_TRUE(clipped.empty()) << testing::PrintToString(clipped);
     EXPECT_EQ(MainForm().evalEndInput->width(),
-              tk::GetCtrlRect(tk::PanelWidget(W().shell.mainPanel), MainForm().evalEndInput).width);
+              tk::GetCtrlRect(W().shell.mainPanel, MainForm().evalEndInput).width);
     Window()->setMinimumSize(minimum);
 }
 

@@ -8,7 +8,6 @@
 #include "gui/toolkit/toolkit.h"
 #include "support/reference_link/link_state.h"
 #include "support/reference_link/serial_port.h"
-#include "ui/panel_ids.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -13,7 +13,6 @@
 #include "gui/toolkit/toolkit.h"
 #include "support/reference_link/link_state.h"
 #include "support/reference_link/serial_port.h"
-#include "ui/panel_ids.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -30,16 +29,6 @@
 namespace {
 
 class ShellTest : public ToolFixture {};
-
-TEST_F(ShellTest, AnyPanelThatCannotBeLoadedMakesTheEntryReturnMinusOne) {
-    NewWindow();
-    for (int resource : {PANEL_MAIN, PANEL_PARA1, PANEL_PARA2, PANEL_RECORDER, PANEL_CALIB, PANEL_CONNECT}) {
-        tk::SetPanelLoadFailure(resource);
-        EXPECT_EQ(RunApplication(W()), -1) << "panel " << resource;
-        EXPECT_EQ(W().shell.mainPanel, 0);
-    }
-    tk::SetPanelLoadFailure(0);
-}
 
 TEST_F(ShellTest, StartupStateAndTheEvaluationGraphMarks) {
     LoadOnly();
@@ -105,16 +94,16 @@ TEST_F(ShellTest, WithoutSettingsFileThePortControlShowsOne) {
 
 TEST_F(ShellTest, DependentControlsWithoutASensor) {
     StartTool({}, false);
-    const int main = W().shell.mainPanel;
+    QWidget* const main = W().shell.mainPanel;
     // Firmware 0: the internal-trigger controls are dimmed.
     EXPECT_TRUE(tk::IsCtrlDimmed(EvaluationForm().internalTriggerSelector));
     EXPECT_TRUE(tk::IsCtrlDimmed(EvaluationForm().triggerPixelInput));
     EXPECT_TRUE(tk::IsCtrlDimmed(MainForm().triggerPixelsDisplay));
     EXPECT_FALSE(tk::IsCtrlDimmed(SignalForm().externalInputSelector));
-    EXPECT_EQ(tk::GetCtrlTooltip(main, W().shell.versionLabel), "Build-Date: 24/May/13");
+    EXPECT_EQ(tk::GetCtrlTooltip(W().shell.versionLabel), "Build-Date: 24/May/13");
     for (QWidget* ctrl : {MainForm().helpBox1, MainForm().helpBox2}) {
         EXPECT_FALSE(tk::IsCtrlVisible(ctrl));
-        const tk::Rect r = tk::GetCtrlRect(tk::PanelWidget(main), ctrl);
+        const tk::Rect r = tk::GetCtrlRect(main, ctrl);
         EXPECT_EQ(r.left, 10);
         EXPECT_EQ(r.top, 110);
     }
@@ -159,7 +148,7 @@ class DependentRule : public ToolFixture, public testing::WithParamInterface<Rul
 };
 
 QWidget* Named(const char* objectName) {
-    return tk::PanelWidget(W().shell.mainPanel)->findChild<QWidget*>(objectName);
+    return W().shell.mainPanel->findChild<QWidget*>(objectName);
 }
 
 TEST_P(DependentRule, FollowsTheSelectorAndTheFirmware) {
@@ -208,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ShellTest, PageButtonClickedTwiceStaysOnAndShowsItsPage) {
     StartTool({}, false);
-    QWidget* main = tk::PanelWidget(W().shell.mainPanel);
+    QWidget* main = W().shell.mainPanel;
     auto* para2 = qobject_cast<QAbstractButton*>(MainForm().signalPageButton);
     ASSERT_TRUE(main && para2);
     main->show();
@@ -235,10 +224,10 @@ TEST_F(ShellTest, RightDoubleClickRestoresTheWindowSize) {
     tk::SetPanelSize(W().shell.mainPanel, 700, 1000); // the design size is the smallest
     const int resized = tk::GetPanelRect(W().shell.mainPanel).width;
     ASSERT_NE(resized, 780);
-    QTest::mouseDClick(tk::PanelWidget(W().shell.paraPanel1), Qt::RightButton, Qt::NoModifier, QPoint(1, 1));
+    QTest::mouseDClick(W().shell.paraPanel1, Qt::RightButton, Qt::NoModifier, QPoint(1, 1));
     EXPECT_EQ(tk::GetPanelRect(W().shell.mainPanel).width, resized)
         << "a page's background is not the window's";
-    QWidget* main = tk::PanelWidget(W().shell.mainPanel);
+    QWidget* main = W().shell.mainPanel;
     QTest::mouseDClick(main, Qt::RightButton, Qt::NoModifier, QPoint(5, 540 / 2));
     const tk::Rect r = tk::GetPanelRect(W().shell.mainPanel);
     EXPECT_EQ(r.width, 780);
@@ -272,7 +261,7 @@ TEST_F(ShellTest, ClosingTheMainWindowStopsLoopsSavesClosesThePortAndEndsTheLoop
     StartTool();
     ASSERT_TRUE(serial::IsOpen(1));
     W().sensor.liveModeStopped = false;
-    QTimer::singleShot(50, TestScope(), [] { tk::PanelWidget(W().shell.mainPanel)->close(); });
+    QTimer::singleShot(50, TestScope(), [] { W().shell.mainPanel->close(); });
     QTimer::singleShot(5000, TestScope(),
                        [] { tk::QuitUserInterface(99); }); // guard: the close must end the loop
     EXPECT_EQ(tk::RunUserInterface(), 0);
@@ -299,7 +288,7 @@ TEST_F(ShellTest, WindowIsShownAndServedWhileTheStartUpIdentificationWaits) {
         during.sensorControlsDimmed =
             tk::IsCtrlDimmed(MainForm().runButton) && tk::IsCtrlDimmed(MainForm().videoButton);
         during.tryDimmed = tk::IsCtrlDimmed(ConnectionForm().tryToConnectButton);
-        tk::PanelWidget(W().shell.mainPanel)->close();
+        W().shell.mainPanel->close();
     });
     bool guardFired = false;
     QTimer::singleShot(10000, TestScope(), [&guardFired] {
@@ -318,10 +307,13 @@ TEST_F(ShellTest, WindowIsShownAndServedWhileTheStartUpIdentificationWaits) {
 
 TEST_F(ShellTest, ShutdownDiscardsEveryPanel) {
     StartTool({}, false);
+    QWidget* const main = W().shell.mainPanel;
+    QWidget* const page = W().shell.paraPanel1;
     ShutdownApplication(W());
     started_ = false;
-    EXPECT_EQ(tk::PanelWidget(1), nullptr);
-    EXPECT_EQ(W().shell.mainPanel, 0);
+    EXPECT_TRUE(tk::GetPanelCtrls(main).empty()) << "the toolkit no longer knows the main panel";
+    EXPECT_TRUE(tk::GetPanelCtrls(page).empty()) << "nor its pages";
+    EXPECT_EQ(W().shell.mainPanel, nullptr);
 }
 
 } // namespace

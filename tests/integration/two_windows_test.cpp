@@ -9,7 +9,6 @@
 #include "gui/toolkit/toolkit.h"
 #include "support/sim_process.h"
 #include "support/tool_fixture.h"
-#include "ui/panel_ids.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,8 +29,9 @@ struct WindowOnSim {
             << "[PORTS]\r\nCOM1 = " << sim.linkPath() << "\r\n";
     }
     bool start() {
-        if (!sim.started() || LoadPanels(window) != 0)
+        if (!sim.started())
             return false;
+        LoadPanels(window);
         InitApplication(window);
         window.sensor.pauseScale = 0.1;
         PlaceAndShowPanels(window);

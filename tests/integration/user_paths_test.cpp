@@ -9,7 +9,6 @@
 #include "gui/shell/user_paths.h"
 #include "gui/toolkit/toolkit.h"
 #include "support/reference_link/link_state.h"
-#include "ui/panel_ids.h"
 
 #include <QDir>
 #include <QFile>

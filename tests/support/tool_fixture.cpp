@@ -88,7 +88,7 @@ void ToolFixture::LoadOnly(const std::string& settingsText) {
         *path = chosenFile_;
         return 1;
     });
-    ASSERT_EQ(LoadPanels(W()), 0);
+    LoadPanels(W());
     started_ = true;
     InitApplication(W());
     W().sensor.replyTimeout = gLink.replyTimeout = replyTimeout_;
@@ -169,10 +169,6 @@ void ToolFixture::TearDown() {
 
 std::string ToolFixture::Status() {
     return StatusLineText(W());
-}
-
-void ToolFixture::Choose(int panel, int control, int value) {
-    Choose(tk::CtrlWidget(panel, control), value);
 }
 
 void ToolFixture::Choose(QWidget* control, int value) {

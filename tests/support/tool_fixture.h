@@ -74,7 +74,6 @@ class ToolFixture : public testing::Test {
     std::string SettingsPath() const { return ProgramDir() + "/QZ-Vador.ini"; }
     static std::string Status();
     // A choice in a selector, as the user makes it: the item with `value`, then its events.
-    static void Choose(int panel, int control, int value);
     static void Choose(QWidget* control, int value);
     // The whole content of a file.
     static std::string ReadAll(const std::string& path);
