@@ -236,8 +236,8 @@ FrameStats GraphFrameStats();
 void DrawInFrames(QWidget* window);
 void StopDrawingInFrames(QWidget* window);
 
-// Discards every panel still loaded and forgets popups and graph records: the adapter as it was
-// before the first panel was loaded.
+// Forgets the popup seam, the user-action count and the drawing frames' state: the adapter as it was at the
+// program's start. Panels go with their widgets.
 void ResetToolkitState();
 // The graph part of that: pending replots and the windows drawn in frames.
 void ResetGraphState();

@@ -9,31 +9,24 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-class QMenu;
 class QSlider;
-class QToolButton;
 
 namespace tk {
 
-struct PanelRec {
+// What the toolkit keeps of an adopted panel, on the panel itself: it goes with the panel's widget.
+class PanelRec : public QObject {
+  public:
+    using QObject::QObject;
     std::vector<QWidget*> controls; // in the order the panel class gave them
     HelpRequest help;
 };
 
-struct ComboRec {
-    QToolButton* button = nullptr;
-    QMenu* menu = nullptr;
-};
-
-// Everything the adapter keeps between calls: adopted panels, combo boxes, popups, the user-action count.
+// What the adapter keeps between calls for the whole program: the popup seam and the user-action count.
 struct Registry {
-    std::map<QWidget*, PanelRec> panels;
-    std::map<QWidget*, ComboRec> combos;
     PopupResponder responder;
     std::vector<PopupRequest> popups;
     int actionDepth = 0;      // user actions being handled, nested ones included
@@ -41,14 +34,12 @@ struct Registry {
 };
 extern Registry gRegistry;
 
-inline std::map<QWidget*, PanelRec>& gPanels = gRegistry.panels;
-inline std::map<QWidget*, ComboRec>& gCombos = gRegistry.combos;
 inline PopupResponder& gResponder = gRegistry.responder;
 inline std::vector<PopupRequest>& gPopups = gRegistry.popups;
 
 // ---- registry (toolkit_registry.cpp) ------------------------------------------------------------------
 // The record of an adopted panel; null for any other widget.
-PanelRec* Panel(QWidget* panel);
+PanelRec* Panel(const QWidget* panel);
 // Raises `w` above its siblings, then the child panels whose description marks them "staysOnTop" (a dialog
 // inside the window) above it again: no control or page shown later covers such a dialog.
 void RaiseBelowDialogs(QWidget* w);

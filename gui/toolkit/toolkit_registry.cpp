@@ -16,9 +16,15 @@ namespace tk {
 
 Registry gRegistry;
 
-PanelRec* Panel(QWidget* panel) {
-    auto it = gPanels.find(panel);
-    return it == gPanels.end() ? nullptr : &it->second;
+namespace {
+
+constexpr const char* kPanelRecord = "tkPanelRecord";
+
+} // namespace
+
+PanelRec* Panel(const QWidget* panel) {
+    // Only the toolkit sets the property, always to a record; forgetting a panel clears it.
+    return panel ? static_cast<PanelRec*>(panel->property(kPanelRecord).value<QObject*>()) : nullptr;
 }
 
 void RaiseBelowDialogs(QWidget* w) {
@@ -26,9 +32,9 @@ void RaiseBelowDialogs(QWidget* w) {
     const QWidget* parent = w->parentWidget();
     if (!parent)
         return;
-    for (auto& [widget, rec] : gPanels)
-        if (widget != w && widget->parentWidget() == parent && widget->property("staysOnTop").toBool())
-            widget->raise();
+    for (QWidget* sibling : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (sibling != w && Panel(sibling) && sibling->property("staysOnTop").toBool())
+            sibling->raise();
 }
 
 void SetPanelHelp(QWidget* panel, HelpRequest request) {
@@ -39,10 +45,11 @@ void SetPanelHelp(QWidget* panel, HelpRequest request) {
 // ---- panels -------------------------------------------------------------------------------------------
 
 bool AdoptPanel(QWidget* parent, QWidget* w, const std::vector<QWidget*>& controls) {
-    if (!w || (parent && !Panel(parent)))
+    if (!w || Panel(w) || (parent && !Panel(parent)))
         return false;
-    PanelRec rec;
-    rec.controls = controls;
+    auto* rec = new PanelRec(w);
+    rec->controls = controls;
+    w->setProperty(kPanelRecord, QVariant::fromValue<QObject*>(rec));
     Tag(w, w, nullptr);
     // In the order given: a control inside another (a display in its group box) is tagged as its own
     // after the one around it.
@@ -55,32 +62,28 @@ bool AdoptPanel(QWidget* parent, QWidget* w, const std::vector<QWidget*>& contro
         DrawInFrames(w);
     }
     RegisterScaling(w);
-    gPanels[w] = std::move(rec);
-    // A panel whose widget goes is forgotten with it (only the address is used: the widget is gone).
-    QObject::connect(w, &QObject::destroyed, [w] { gPanels.erase(w); });
     return true;
 }
+
+namespace {
+
+void Forget(QWidget* w) {
+    delete Panel(w);
+    w->setProperty(kPanelRecord, QVariant());
+}
+
+} // namespace
 
 void DiscardPanel(QWidget* w) {
     if (!Panel(w))
         return;
-    for (auto it = gCombos.begin(); it != gCombos.end();) {
-        if (w->isAncestorOf(it->first))
-            it = gCombos.erase(it);
-        else
-            ++it;
-    }
-    // Child panels go with their parent: every panel that lies inside this one is forgotten, and its widget
-    // (its creator's) taken out of the parent.
-    for (auto it = gPanels.begin(); it != gPanels.end();) {
-        if (it->first != w && w->isAncestorOf(it->first)) {
-            it->first->setParent(nullptr);
-            it = gPanels.erase(it);
-        } else {
-            ++it;
+    // Child panels go with their parent, each taken out of it and left alive (its creator's).
+    for (QWidget* inside : w->findChildren<QWidget*>())
+        if (Panel(inside)) {
+            Forget(inside);
+            inside->setParent(nullptr);
         }
-    }
-    gPanels.erase(w);
+    Forget(w);
     StopDrawingInFrames(w);
     if (w->isWindow())
         w->hide();
@@ -243,9 +246,6 @@ std::vector<PanelText> GetPanelTexts(QWidget* panel) {
 // ---- state --------------------------------------------------------------------------------------------
 
 void ResetToolkitState() {
-    // Panels still loaded go first (children with their parent), then what the registry remembers.
-    while (!gPanels.empty())
-        DiscardPanel(gPanels.begin()->first);
     gRegistry = Registry{};
     ResetGraphState();
 }

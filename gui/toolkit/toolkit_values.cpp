@@ -443,55 +443,61 @@ int DisplayImageFile(QWidget* w, const std::string& path) {
     return 0;
 }
 
+namespace {
+
+// A text entry's drop-down part, kept on the entry itself (gone with it, or when discarded).
+constexpr const char* kDropDown = "tkDropDown";
+
+QToolButton* DropDownOf(const QWidget* w) {
+    return w ? qobject_cast<QToolButton*>(w->property(kDropDown).value<QObject*>()) : nullptr;
+}
+
+} // namespace
+
 void MakeComboBox(QWidget* w, std::uint32_t listColor) {
     auto* edit = qobject_cast<QLineEdit*>(w);
-    if (!edit || gCombos.count(edit))
+    if (!edit || DropDownOf(edit))
         return;
-    ComboRec rec;
-    rec.button = new QToolButton(edit->parentWidget());
-    rec.button->setObjectName(edit->objectName() + "_dropDown");
-    rec.button->setArrowType(Qt::DownArrow);
+    auto* button = new QToolButton(edit->parentWidget());
+    button->setObjectName(edit->objectName() + "_dropDown");
+    button->setArrowType(Qt::DownArrow);
     const QRect e = DesignRect(edit);
-    RegisterScaledWidget(rec.button, QRect(e.x() + e.width(), e.y(), e.height(), e.height()));
-    rec.menu = new QMenu(rec.button);
-    rec.menu->setStyleSheet(QString("QMenu { background-color: %1; }").arg(ToColor(listColor).name()));
-    rec.button->setMenu(rec.menu);
-    rec.button->setPopupMode(QToolButton::InstantPopup);
-    QObject::connect(rec.menu, &QMenu::triggered, edit, [edit](QAction* a) { edit->setText(a->text()); });
-    rec.button->hide();
-    gCombos[edit] = rec;
+    RegisterScaledWidget(button, QRect(e.x() + e.width(), e.y(), e.height(), e.height()));
+    auto* menu = new QMenu(button);
+    menu->setStyleSheet(QString("QMenu { background-color: %1; }").arg(ToColor(listColor).name()));
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    QObject::connect(menu, &QMenu::triggered, edit, [edit](QAction* a) { edit->setText(a->text()); });
+    button->hide();
+    edit->setProperty(kDropDown, QVariant::fromValue<QObject*>(button));
+    QObject::connect(button, &QObject::destroyed, edit, [edit] { edit->setProperty(kDropDown, QVariant()); });
 }
 
 void SetComboDropDownVisible(QWidget* w, bool visible) {
-    auto it = gCombos.find(w);
-    if (it != gCombos.end())
-        it->second.button->setVisible(visible);
+    if (QToolButton* button = DropDownOf(w))
+        button->setVisible(visible);
 }
 
 bool IsComboDropDownVisible(QWidget* w) {
-    auto it = gCombos.find(w);
-    return it != gCombos.end() && !it->second.button->isHidden();
+    const QToolButton* button = DropDownOf(w);
+    return button && !button->isHidden();
 }
 
 void SetComboItems(QWidget* w, const std::vector<std::string>& items) {
-    auto it = gCombos.find(w);
-    if (it == gCombos.end())
+    QToolButton* button = DropDownOf(w);
+    if (!button)
         return;
-    it->second.menu->clear();
+    button->menu()->clear();
     for (const auto& item : items)
-        it->second.menu->addAction(QString::fromStdString(item));
+        button->menu()->addAction(QString::fromStdString(item));
 }
 
 void DiscardComboBox(QWidget* w) {
-    auto it = gCombos.find(w);
-    if (it == gCombos.end())
-        return;
-    delete it->second.button;
-    gCombos.erase(it);
+    delete DropDownOf(w);
 }
 
 bool IsComboBox(QWidget* w) {
-    return gCombos.count(w) > 0;
+    return DropDownOf(w) != nullptr;
 }
 
 } // namespace tk
