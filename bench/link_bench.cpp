@@ -172,8 +172,8 @@ struct Figures {
 // Runs `body` until `seconds` have passed (it must return once StopRequest is set) and takes the clocks.
 template <typename Body> Figures Measure(double seconds, Body body) {
     Figures f;
-    const long replots0 = tk::GraphReplotCount();
-    const tk::FrameStats frames0 = tk::GraphFrameStats();
+    const long replots0 = tk::GraphReplotCount(W().shell.mainPanel);
+    const tk::FrameStats frames0 = tk::GraphFrameStats(W().shell.mainPanel);
     f.residentBeforeKb = ResidentKb();
     const double wall0 = tk::Timer();
     const double cpu0 = CpuSeconds();
@@ -191,8 +191,8 @@ template <typename Body> Figures Measure(double seconds, Body body) {
     // The mode runs as an operation of the window: the events turn until it has ended.
     while (W().operationsRunning > 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    f.replots = tk::GraphReplotCount() - replots0;
-    const tk::FrameStats frames1 = tk::GraphFrameStats();
+    f.replots = tk::GraphReplotCount(W().shell.mainPanel) - replots0;
+    const tk::FrameStats frames1 = tk::GraphFrameStats(W().shell.mainPanel);
     f.frames.frames = frames1.frames - frames0.frames;
     f.frames.seconds = frames1.seconds - frames0.seconds;
     f.frames.longestSeconds = frames1.longestSeconds;

@@ -219,27 +219,25 @@ void PlotStripChart(QCustomPlot* graph, const double* values, int count);
 std::vector<double> StripTraceData(QCustomPlot* graph, int trace);
 void SetStripPointsPerScreen(QCustomPlot* graph, int points);
 void ClearStripChart(QCustomPlot* graph);
-// Number of replots actually drawn since start (for benchmarks).
-long GraphReplotCount();
-// Drawing frames run since start, their summed and longest time in seconds (for benchmarks).
+// Number of replots a window has drawn (for benchmarks).
+long GraphReplotCount(QWidget* window);
+// Drawing frames a window has run, their summed and longest time in seconds (for benchmarks).
 struct FrameStats {
     long frames = 0;
     double seconds = 0.0;
     double longestSeconds = 0.0;
 };
-FrameStats GraphFrameStats();
+FrameStats GraphFrameStats(QWidget* window);
 
 // ---- drawing frames (toolkit_graph.cpp) -------------------------------------------------------------------
-// Graph replots and window repaints are drawn together in frames, at most about 60 a second, in the event
-// pass after the change that asked for them (toolkit_graph.cpp). Top-level panels are registered by
-// AdoptPanel and DiscardPanel.
+// Each window draws its graphs' replots and its repaints together in frames, at most about 60 a second, in
+// the event pass after the change that asked for them. A window drawn in frames holds back its repaints
+// until then; AdoptPanel and DiscardPanel start and stop that for a top-level panel.
 void DrawInFrames(QWidget* window);
 void StopDrawingInFrames(QWidget* window);
 
-// Forgets the popup seam, the user-action count and the drawing frames' state: the adapter as it was at the
-// program's start. Panels go with their widgets.
+// Forgets the popup seam and the user-action count: the adapter as it was at the program's start. Panels,
+// graphs and their frames go with their widgets.
 void ResetToolkitState();
-// The graph part of that: pending replots and the windows drawn in frames.
-void ResetGraphState();
 
 } // namespace tk

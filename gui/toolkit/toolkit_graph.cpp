@@ -33,7 +33,10 @@ struct RectRec {
     RectItem geometry{};
 };
 
-struct GraphRec {
+// What the toolkit keeps of a graph, on the graph itself: it goes with the graph.
+class GraphRec : public QObject {
+  public:
+    using QObject::QObject;
     std::map<int, QCPGraph*> plots;
     int nextHandle = 1;
     std::vector<RectRec> rects; // the backdrop, when it is shown, comes first
@@ -53,135 +56,137 @@ struct GraphRec {
     bool dirty = false; // waits for the next frame
 };
 
-std::map<QCustomPlot*, GraphRec> gGraphs;
-long gReplots = 0;
-FrameStats gFrameStats;
+constexpr const char* kGraphRecord = "tkGraphRecord";
+constexpr const char* kFrames = "tkFrames";
 
 QColor ToColor(std::uint32_t rgb) {
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
 GraphRec& Rec(QCustomPlot* plot) {
-    auto it = gGraphs.find(plot);
-    if (it == gGraphs.end()) {
-        it = gGraphs.emplace(plot, GraphRec{}).first;
-        QObject::connect(plot, &QObject::destroyed, [plot]() { gGraphs.erase(plot); });
-        // Data and items are drawn without antialiasing, and lines as fast polylines: a live graph is
-        // redrawn tens of times a second while the serial line waits for the tool.
-        plot->setNotAntialiasedElements(QCP::aePlottables | QCP::aeItems);
-        plot->setPlottingHint(QCP::phFastPolylines, true);
-    }
-    return it->second;
+    // Only this file sets the property, always to the graph's record.
+    if (auto* rec = static_cast<GraphRec*>(plot->property(kGraphRecord).value<QObject*>()))
+        return *rec;
+    auto* rec = new GraphRec(plot);
+    plot->setProperty(kGraphRecord, QVariant::fromValue<QObject*>(rec));
+    // Data and items are drawn without antialiasing, and lines as fast polylines: a live graph is redrawn
+    // tens of times a second while the serial line waits for the tool.
+    plot->setNotAntialiasedElements(QCP::aePlottables | QCP::aeItems);
+    plot->setPlottingHint(QCP::phFastPolylines, true);
+    return *rec;
 }
 
 // ---- frames ----
-// A change asks for a frame. When the last frame is at least a frame time old, the frame runs in the event
-// processing a moment later: the caller's work is done by then (a live mode has its next request on the
-// line), so the drawing overlaps the wait for the answer. A younger request waits for the next change after
-// the frame time; a fallback timer draws the last changes when none comes. Many changes cost one drawing.
-struct Frames {
-    QElapsedTimer sinceFrame;
-    bool posted = false;
-    bool drawing = false;
-    // The frame asked for a moment after a change: a timer of its own, so that a reset can stop it.
-    QTimer* post = nullptr;
-    QTimer* fallback = nullptr;
-    std::vector<QPointer<QCustomPlot>> dirtyPlots;
-    std::map<QWidget*, bool> windows; // top-level panels; true while a repaint is held back
-};
-
-Frames& TheFrames();
-
-void RunFrame() {
-    QElapsedTimer took;
-    took.start();
-    Frames& f = TheFrames();
-    f.posted = false;
-    f.fallback->stop();
-    f.sinceFrame.start();
-    f.drawing = true;
-    std::vector<QPointer<QCustomPlot>> plots;
-    plots.swap(f.dirtyPlots);
-    for (const QPointer<QCustomPlot>& plot : plots) {
-        if (!plot)
-            continue;
-        Rec(plot).dirty = false;
-        ++gReplots;
-        plot->replot(QCustomPlot::rpQueuedRefresh);
-    }
-    for (auto& [window, held] : f.windows) {
-        if (held) {
-            held = false;
-            QEvent request(QEvent::UpdateRequest);
-            QCoreApplication::sendEvent(window, &request);
-        }
-        QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
-    }
-    f.drawing = false;
-    const double seconds = static_cast<double>(took.nsecsElapsed()) * 1e-9;
-    ++gFrameStats.frames;
-    gFrameStats.seconds += seconds;
-    gFrameStats.longestSeconds = std::max(gFrameStats.longestSeconds, seconds);
-}
-
-void RequestFrame() {
-    Frames& f = TheFrames();
-    if (f.posted || f.drawing)
-        return;
-    const qint64 since = f.sinceFrame.isValid() ? f.sinceFrame.elapsed() : kFrameMs;
-    if (since >= kFrameMs) {
-        // A millisecond on: a loop that processes pending events once and then writes its next request
-        // (video mode) has the request on the line before the drawing starts.
-        f.posted = true;
-        f.post->start(kFrameDelayMs);
-    } else if (!f.fallback->isActive()) {
-        f.fallback->start(static_cast<int>(2 * kFrameMs - since));
-    }
-}
-
-// Holds back a window's repaint requests until the next frame.
-class RepaintFilter : public QObject {
+// Each window draws in frames of its own. A change asks for a frame. When the last frame is at least a frame
+// time old, the frame runs in the event processing a moment later: the caller's work is done by then (a live
+// mode has its next request on the line), so the drawing overlaps the wait for the answer. A younger request
+// waits for the next change after the frame time; a fallback timer draws the last changes when none comes.
+// Many changes cost one drawing. A window drawn in frames also holds back its repaints until the next frame.
+class Frames : public QObject {
   public:
+    explicit Frames(QWidget* window) : QObject(window), window_(window) {
+        for (QTimer* t : {&post_, &fallback_}) {
+            t->setSingleShot(true);
+            t->setTimerType(Qt::PreciseTimer);
+            connect(t, &QTimer::timeout, this, &Frames::run);
+        }
+    }
+
+    // The frames of `window`, made at the first need.
+    static Frames& Of(QWidget* window) {
+        if (auto* f = static_cast<Frames*>(window->property(kFrames).value<QObject*>()))
+            return *f;
+        auto* f = new Frames(window);
+        window->setProperty(kFrames, QVariant::fromValue<QObject*>(f));
+        return *f;
+    }
+
+    void replotLater(QCustomPlot* plot) {
+        dirtyPlots_.emplace_back(plot);
+        request();
+    }
+    void holdRepaints(bool hold) {
+        holdingRepaints_ = hold;
+        repaintHeld_ = false;
+        if (hold)
+            window_->installEventFilter(this);
+        else
+            window_->removeEventFilter(this);
+    }
+    long replots() const { return replots_; }
+    const FrameStats& stats() const { return stats_; }
+
+  protected:
     bool eventFilter(QObject* obj, QEvent* ev) override {
-        if (ev->type() != QEvent::UpdateRequest || TheFrames().drawing)
+        if (obj != window_ || ev->type() != QEvent::UpdateRequest || drawing_ || !holdingRepaints_)
             return false;
-        auto it = TheFrames().windows.find(static_cast<QWidget*>(obj));
-        if (it == TheFrames().windows.end())
-            return false;
-        it->second = true;
-        RequestFrame();
+        repaintHeld_ = true;
+        request();
         return true;
     }
+
+  private:
+    void request() {
+        if (post_.isActive() || drawing_)
+            return;
+        const qint64 since = sinceFrame_.isValid() ? sinceFrame_.elapsed() : kFrameMs;
+        if (since >= kFrameMs) {
+            // A millisecond on: a loop that processes pending events once and then writes its next request
+            // (video mode) has the request on the line before the drawing starts.
+            post_.start(kFrameDelayMs);
+        } else if (!fallback_.isActive()) {
+            fallback_.start(static_cast<int>(2 * kFrameMs - since));
+        }
+    }
+
+    void run() {
+        QElapsedTimer took;
+        took.start();
+        post_.stop();
+        fallback_.stop();
+        sinceFrame_.start();
+        drawing_ = true;
+        std::vector<QPointer<QCustomPlot>> plots;
+        plots.swap(dirtyPlots_);
+        for (const QPointer<QCustomPlot>& plot : plots) {
+            if (!plot)
+                continue;
+            Rec(plot).dirty = false;
+            ++replots_;
+            plot->replot(QCustomPlot::rpQueuedRefresh);
+        }
+        if (repaintHeld_) {
+            repaintHeld_ = false;
+            QEvent request(QEvent::UpdateRequest);
+            QCoreApplication::sendEvent(window_, &request);
+        }
+        QCoreApplication::sendPostedEvents(window_, QEvent::UpdateRequest);
+        drawing_ = false;
+        const double seconds = static_cast<double>(took.nsecsElapsed()) * 1e-9;
+        ++stats_.frames;
+        stats_.seconds += seconds;
+        stats_.longestSeconds = std::max(stats_.longestSeconds, seconds);
+    }
+
+    QWidget* window_;
+    QElapsedTimer sinceFrame_;
+    bool drawing_ = false;
+    bool holdingRepaints_ = false;
+    bool repaintHeld_ = false;
+    // The frame asked for a moment after a change, and the one that draws the last changes.
+    QTimer post_;
+    QTimer fallback_;
+    std::vector<QPointer<QCustomPlot>> dirtyPlots_;
+    long replots_ = 0;
+    FrameStats stats_;
 };
-
-Frames& TheFrames() {
-    static Frames* frames = [] {
-        auto* f = new Frames;
-        f->post = new QTimer;
-        f->post->setSingleShot(true);
-        f->post->setTimerType(Qt::PreciseTimer);
-        QObject::connect(f->post, &QTimer::timeout, &RunFrame);
-        f->fallback = new QTimer;
-        f->fallback->setSingleShot(true);
-        f->fallback->setTimerType(Qt::PreciseTimer);
-        QObject::connect(f->fallback, &QTimer::timeout, &RunFrame);
-        return f;
-    }();
-    return *frames;
-}
-
-RepaintFilter* TheRepaintFilter() {
-    static RepaintFilter* filter = new RepaintFilter;
-    return filter;
-}
 
 void ScheduleReplot(QCustomPlot* plot) {
     GraphRec& rec = Rec(plot);
-    if (!rec.dirty) {
-        rec.dirty = true;
-        TheFrames().dirtyPlots.emplace_back(plot);
-    }
-    RequestFrame();
+    if (rec.dirty)
+        return;
+    rec.dirty = true;
+    Frames::Of(plot->window()).replotLater(plot);
 }
 
 int AddPlot(QCustomPlot* plot, const QVector<double>& xs, const QVector<double>& ys, std::uint32_t color,
@@ -499,12 +504,12 @@ std::vector<double> StripTraceData(QCustomPlot* plot, int trace) {
     return {d.begin(), d.end()};
 }
 
-long GraphReplotCount() {
-    return gReplots;
+long GraphReplotCount(QWidget* window) {
+    return window ? Frames::Of(window).replots() : 0;
 }
 
-FrameStats GraphFrameStats() {
-    return gFrameStats;
+FrameStats GraphFrameStats(QWidget* window) {
+    return window ? Frames::Of(window).stats() : FrameStats{};
 }
 
 void DrawInFrames(QWidget* window) {
@@ -513,28 +518,11 @@ void DrawInFrames(QWidget* window) {
     // keeps growing past any limit (its keys are not counted, and emptying it does not drop them): run
     // mode grew the heap by 11 bytes a cycle. Without the cache a frame costs about 0.3 ms more.
     QPixmapCache::setCacheLimit(0);
-    TheFrames().windows[window] = false;
-    window->installEventFilter(TheRepaintFilter());
+    Frames::Of(window).holdRepaints(true);
 }
 
 void StopDrawingInFrames(QWidget* window) {
-    TheFrames().windows.erase(window);
-    window->removeEventFilter(TheRepaintFilter());
-}
-
-void ResetGraphState() {
-    Frames& f = TheFrames();
-    f.post->stop();
-    f.fallback->stop();
-    f.posted = false;
-    f.drawing = false;
-    f.sinceFrame.invalidate();
-    f.dirtyPlots.clear();
-    for (const auto& entry : f.windows)
-        entry.first->removeEventFilter(TheRepaintFilter());
-    f.windows.clear();
-    gReplots = 0;
-    gFrameStats = {};
+    Frames::Of(window).holdRepaints(false);
 }
 
 } // namespace tk

@@ -247,7 +247,6 @@ std::vector<PanelText> GetPanelTexts(QWidget* panel) {
 
 void ResetToolkitState() {
     gRegistry = Registry{};
-    ResetGraphState();
 }
 
 } // namespace tk
