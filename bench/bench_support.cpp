@@ -56,7 +56,7 @@ bool StartTool(const SimProcess& sim, const QTemporaryDir& dir, int baudIndex) {
     std::ofstream(dir.path().toStdString() + "/QZ-Vador.ini")
         << "[CONNECTION]\r\nBaudrate = " << baudIndex << "\r\n[PORTS]\r\nCOM1 = " << sim.linkPath() << "\r\n";
     W().shell.programDir = dir.path().toStdString();
-    tk::SetPopupResponder([](const tk::PopupRequest&, std::string*) { return 1; });
+    W().popups.setResponder([](const tk::PopupRequest&, std::string*) { return 1; });
     LoadPanels(W());
     InitApplication(W());
     PlaceAndShowPanels(W());

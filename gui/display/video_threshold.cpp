@@ -70,7 +70,7 @@ QCoro::Task<> SaveAndRefresh(Window& w, std::uint16_t threshold, std::uint16_t c
 QCoro::Task<> SaveThreshold(Window& w) {
     ShowVideoGraph(w);
     const bool uncovered =
-        co_await tk::ConfirmPopup(Text(Msg::AttentionCapsTitle), Text(Msg::UncoverLightSection));
+        co_await w.popups.confirm(Text(Msg::AttentionCapsTitle), Text(Msg::UncoverLightSection));
     if (!uncovered)
         co_return;
     std::copy(std::begin(w.video.thresholdPreview), std::end(w.video.thresholdPreview),

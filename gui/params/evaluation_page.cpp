@@ -45,7 +45,7 @@ std::vector<QWidget*> EvaluationPage::controls() const {
 
 // The manual mode brings back the limits of the set.
 void EvaluationPage::toleranceModeChosen() {
-    const tk::UserActionScope action;
+    const tk::UserActionScope action(window_.userActions);
     const std::uint16_t mode = tk::GetCtrlU16(ui_.toleranceModeSelector);
     ApplyChosenMode(window_, rules::Trigger::ToleranceModeChosen, &rules::Modes::toleranceMode, mode);
     if (mode == 0) {
@@ -56,7 +56,7 @@ void EvaluationPage::toleranceModeChosen() {
 
 // A limit is corrected to what the set point allows, and the main window shows it in millimetres.
 void EvaluationPage::upperToleranceEntered() {
-    const tk::UserActionScope action;
+    const tk::UserActionScope action(window_.userActions);
     const std::uint16_t v =
         params::BoundUpperTolerance(tk::GetCtrlU16(ui_.upperToleranceInput),
                                     window_.sensor.params.para0.teachValue, window_.sensor.profile.maxPixel);
@@ -66,7 +66,7 @@ void EvaluationPage::upperToleranceEntered() {
 }
 
 void EvaluationPage::lowerToleranceEntered() {
-    const tk::UserActionScope action;
+    const tk::UserActionScope action(window_.userActions);
     const std::uint16_t v = params::BoundLowerTolerance(tk::GetCtrlU16(ui_.lowerToleranceInput),
                                                         window_.sensor.params.para0.teachValue);
     tk::SetCtrlInt(ui_.lowerToleranceInput, v);

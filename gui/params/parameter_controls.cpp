@@ -55,7 +55,7 @@ QCoro::Task<std::optional<std::string>> ChooseParameterFile(Window& w, std::stri
     const std::string folder =
         w.params.parameterFileFolder.empty() ? DefaultDataDirectory(w) : w.params.parameterFileFolder;
     std::optional<std::string> path =
-        co_await tk::FileSelectPopup(folder, "KORVA-PARA.ini", "*.ini", title, save);
+        co_await w.popups.selectFile(folder, "KORVA-PARA.ini", "*.ini", title, save);
     if (path)
         w.params.parameterFileFolder = QFileInfo(QString::fromStdString(*path)).absolutePath().toStdString();
     co_return path;
@@ -77,7 +77,7 @@ QCoro::Task<> SendToFile(Window& w, std::string shownBefore) {
         path += ".ini";
     if (QFileInfo::exists(QString::fromStdString(path))) {
         const bool replace =
-            co_await tk::ConfirmPopup(Text(Msg::AttentionCapsTitle), Text(Msg::ParameterFileExists));
+            co_await w.popups.confirm(Text(Msg::AttentionCapsTitle), Text(Msg::ParameterFileExists));
         if (!replace) {
             ShowStatusLine(w, Text(Msg::ParametersNotSavedToFile));
             co_return;
@@ -116,7 +116,7 @@ QCoro::Task<> GetBothFrames(Window& w, int target, std::string partialList) {
         co_await PauseFor(w, kPauseBetweenFrames);
     }
     if (!partialList.empty())
-        tk::MessagePopup(Text(Msg::ParameterFileReadInPartTitle), partialList);
+        w.popups.message(Text(Msg::ParameterFileReadInPartTitle), partialList);
 }
 
 // GET from a parameter file: the file chosen, read and its set shown.

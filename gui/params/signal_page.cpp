@@ -56,13 +56,13 @@ std::vector<QWidget*> SignalPage::controls() const {
 
 // The set point typed in is corrected to the sensor's pixels.
 void SignalPage::teachValueEntered() {
-    const tk::UserActionScope action;
+    const tk::UserActionScope action(window_.userActions);
     tk::SetCtrlInt(ui_.teachValueInput, params::BoundTeachValue(tk::GetCtrlU16(ui_.teachValueInput),
                                                                 window_.sensor.profile.maxPixel));
 }
 
 void SignalPage::videoThresholdChanged() {
-    const tk::UserActionScope action;
+    const tk::UserActionScope action(window_.userActions);
     ui_.videoThresholdSlider_value->setNum(ui_.videoThresholdSlider->value());
     RefreshProfileWhileDragging(window_);
     if (!ui_.videoThresholdSlider->isSliderDown())

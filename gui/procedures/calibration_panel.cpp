@@ -53,7 +53,7 @@ void CalibrationPanel::wireUserActions() {
 bool CalibrationPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_.stepsTextBox->viewport() && event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton && ui_.stepsTextBox->isEnabled()) {
-        const tk::UserActionScope counted;
+        const tk::UserActionScope counted(window_.userActions);
         toggleObjectiveControls();
         return true;
     }

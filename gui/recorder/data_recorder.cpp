@@ -225,7 +225,7 @@ QCoro::Task<> RecordData(Window& w) {
         bool confirmed = w.recorder.overwriteConfirmedPath == path;
         if (!confirmed)
             confirmed =
-                co_await tk::ConfirmPopup(Text(Msg::AttentionCapsSpacedTitle), Text(Msg::RecorderFileExists));
+                co_await w.popups.confirm(Text(Msg::AttentionCapsSpacedTitle), Text(Msg::RecorderFileExists));
         if (!confirmed)
             co_return;
         recorder::FileError error;
@@ -326,7 +326,7 @@ namespace {
 QCoro::Task<> ChooseRecorderFile(Window& w) {
     if (w.recorder.recording)
         co_return;
-    const std::optional<std::string> chosen = co_await tk::FileSelectPopup(
+    const std::optional<std::string> chosen = co_await w.popups.selectFile(
         DefaultDataDirectory(w), "RECORD.DAT", "*.dat", Text(Msg::RecorderFileTitle), true);
     // A recording started while the dialog was open keeps its file.
     if (!chosen || w.recorder.recording)
@@ -337,7 +337,7 @@ QCoro::Task<> ChooseRecorderFile(Window& w) {
     const bool exists = recorder::FileExists(path);
     if (exists) {
         const bool replace =
-            co_await tk::ConfirmPopup(Text(Msg::AttentionCapsTitle), Text(Msg::OutputFileExists));
+            co_await w.popups.confirm(Text(Msg::AttentionCapsTitle), Text(Msg::OutputFileExists));
         if (!replace || w.recorder.recording)
             co_return;
     }

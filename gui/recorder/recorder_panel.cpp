@@ -134,7 +134,7 @@ std::optional<TransferModeRule> RecorderPanel::fitControlsToTransferMode() {
 // ---- the user's actions -------------------------------------------------------------------------------
 
 void RecorderPanel::sampleCountChanged() {
-    const tk::UserActionScope action;
+    const tk::UserActionScope action(window_.userActions);
     RecorderState& plan = window_.recorder;
     plan.sampleCount = static_cast<std::uint16_t>(ui_.sampleCountInput->value());
     if (auto seconds = recorder::PreviewAfterCountChange(plan.sampleCount, plan.increment))
@@ -143,7 +143,7 @@ void RecorderPanel::sampleCountChanged() {
 
 // The service code as the increment opens the calibration page's flash writing and slope.
 void RecorderPanel::incrementChanged() {
-    const tk::UserActionScope action;
+    const tk::UserActionScope action(window_.userActions);
     RecorderState& plan = window_.recorder;
     plan.increment = ui_.incrementInput->value();
     if (auto seconds = recorder::PreviewAfterIncrementChange(plan.sampleCount, plan.increment))
@@ -155,7 +155,7 @@ void RecorderPanel::incrementChanged() {
 // The mode reaches the parameter set when the parameters are next collected from the controls; the IN0
 // function follows it at once.
 void RecorderPanel::transferModeChosen() {
-    const tk::UserActionScope action;
+    const tk::UserActionScope action(window_.userActions);
     const auto rule = fitControlsToTransferMode();
     if (!rule)
         return;

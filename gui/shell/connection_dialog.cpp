@@ -277,7 +277,7 @@ void ConnectionSettingsDialog::wireUserActions() {
                 SettingsEdited(window);
             }));
     // A click on the help box hides it.
-    tk::HideOnClick(ui_.helpBox);
+    tk::HideOnClick(ui_.helpBox, window_.userActions);
 }
 
 std::vector<QWidget*> ConnectionSettingsDialog::controls() const {

@@ -86,7 +86,7 @@ void MainPanel::wireUserActions() {
 
     // A click on a help box hides it.
     for (QWidget* box : {static_cast<QWidget*>(ui_.helpBox1), static_cast<QWidget*>(ui_.helpBox2)})
-        tk::HideOnClick(box);
+        tk::HideOnClick(box, w.userActions);
 }
 
 bool MainPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -94,7 +94,7 @@ bool MainPanel::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         const bool pressesTheButton = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
         if (!pressesTheButton && key != Qt::Key_F1) {
-            const tk::UserActionScope counted;
+            const tk::UserActionScope counted(window_.userActions);
             StopOnPress(window_);
         }
     }
@@ -103,7 +103,7 @@ bool MainPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void MainPanel::closeEvent(QCloseEvent* event) {
     event->ignore();
-    const tk::UserActionScope counted;
+    const tk::UserActionScope counted(window_.userActions);
     CloseMainWindow(window_);
 }
 
@@ -115,7 +115,7 @@ void MainPanel::resizeEvent(QResizeEvent* event) {
 void MainPanel::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::RightButton)
         return QWidget::mouseDoubleClickEvent(event);
-    const tk::UserActionScope counted;
+    const tk::UserActionScope counted(window_.userActions);
     tk::SetPanelSize(window_.shell.mainPanel, 548, 780);
     tk::CenterPanel(window_.shell.mainPanel);
 }

@@ -164,9 +164,9 @@ QCoro::Task<int> IdentifySensor(Window& w) {
     } else {
         SetSensorControlsDimmed(w, 1);
         if (kind == SensorKind::OtherMx)
-            tk::MessagePopup(Text(Msg::AttentionTitle), Text(Msg::MxHardwarePopup));
+            w.popups.message(Text(Msg::AttentionTitle), Text(Msg::MxHardwarePopup));
         else if (kind == SensorKind::OtherPy)
-            tk::MessagePopup(Text(Msg::AttentionTitle), Text(Msg::PyHardwarePopup));
+            w.popups.message(Text(Msg::AttentionTitle), Text(Msg::PyHardwarePopup));
         ShowStatusTextBoth(w);
         co_return result;
     }
@@ -186,11 +186,11 @@ QCoro::Task<int> IdentifySensor(Window& w) {
         SetStatusText(w, w.sensor.firmwareInfo);
         co_await RefreshVideoProfile(w);
     } else if (firmware < kFirmwareOldestSupported) {
-        tk::MessagePopup(Text(Msg::AttentionTitle), Text(Msg::OlderFirmwarePopup));
+        w.popups.message(Text(Msg::AttentionTitle), Text(Msg::OlderFirmwarePopup));
         SetStatusText(w, Text(Msg::UseOlderVersion));
         SetSensorControlsDimmed(w, 1);
     } else {
-        tk::MessagePopup(Text(Msg::AttentionTitle), Text(Msg::NewerFirmwarePopup));
+        w.popups.message(Text(Msg::AttentionTitle), Text(Msg::NewerFirmwarePopup));
         SetStatusText(w, Text(Msg::UseNewerVersion));
         SetSensorControlsDimmed(w, 1);
     }

@@ -31,6 +31,6 @@ void ApplySensorControls(Window& w, rules::Activity activity) {
 }
 
 void OnSensorLineLost(Window& w) {
-    w.shell.lossAction = tk::UserActionCount();
+    w.shell.lossAction = w.userActions.count();
     ApplySensorControls(w);
 }

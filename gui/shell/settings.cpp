@@ -94,6 +94,6 @@ void SaveSettings(Window& w, const std::string& path) {
     // Changes that are not kept are told once a run, at the first save that fails.
     if (!saved && !w.shell.settingsSaveFailureShown) {
         w.shell.settingsSaveFailureShown = true;
-        tk::MessagePopup(Text(Msg::AttentionTitle), SettingsNotWrittenText(path));
+        w.popups.message(Text(Msg::AttentionTitle), SettingsNotWrittenText(path));
     }
 }

@@ -45,7 +45,10 @@ namespace {
 template <class Panel> QWidget* MakePanel(Window& w, std::unique_ptr<Panel>& kept, QWidget* parent) {
     kept = std::make_unique<Panel>(w);
     tk::AdoptPanel(parent, kept.get(), kept->controls());
-    tk::SetPanelHelp(kept.get(), [&w](QWidget* panel, QWidget* control) { RequestHelp(w, panel, control); });
+    tk::SetPanelHelp(kept.get(), [&w](QWidget* panel, QWidget* control) {
+        const tk::UserActionScope counted(w.userActions);
+        RequestHelp(w, panel, control);
+    });
     return kept.get();
 }
 

@@ -9,6 +9,7 @@
 #include "gui/shell/connection_dialog_state.h"
 #include "gui/shell/line_sequence.h"
 #include "gui/shell/shell_state.h"
+#include "gui/toolkit/toolkit.h"
 #include "model/sensor.h"
 
 #include <memory>
@@ -48,6 +49,9 @@ struct Window {
     std::unique_ptr<RecorderPanel> recorderPage;
     std::unique_ptr<CalibrationPanel> calibrationPage;
     std::unique_ptr<ConnectionSettingsDialog> connectionDialog;
+    // The user's actions on this window, counted, and its popups.
+    tk::UserActions userActions;
+    tk::Popups popups;
     // Operations started (StartOperation) and not yet ended.
     int operationsRunning = 0;
     // Keeps the exchanges of one user action together on the line.

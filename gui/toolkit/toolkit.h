@@ -118,29 +118,44 @@ void DiscardComboBox(QWidget* control);
 bool IsComboBox(QWidget* control);
 Rect GetCtrlRect(const QWidget* panelWidget, QWidget* control);
 
-// A help box: a left or right click on it hides it, as one counted user action.
-void HideOnClick(QWidget* box);
+class UserActions;
+// A help box: a left or right click on it hides it, as one of a window's user actions.
+void HideOnClick(QWidget* box, UserActions& actions);
 
 // ---- event loop and time (toolkit_input.cpp) --------------------------------------------------------------
 int RunUserInterface();
 void QuitUserInterface(int code);
 // Seconds since an arbitrary origin, monotonic.
 double Timer();
-// How many user actions have started while no other ran: an operation that runs while events go on sees
-// the count of the action it belongs to, a later action sees a higher one.
-unsigned UserActionCount();
-// Counts a user action: a panel class's slot, a help request.
+// The user actions of one window: how many have started while no other was handled. An operation that runs
+// while events go on sees the count of the action it belongs to, a later action sees a higher one.
+class UserActions {
+  public:
+    unsigned count() const { return count_; }
+
+  private:
+    friend class UserActionScope;
+    int depth_ = 0; // actions being handled, nested ones included
+    unsigned count_ = 0;
+};
+// Counts a user action while it is handled: a panel class's slot, a help request.
 class UserActionScope {
   public:
-    UserActionScope();
-    ~UserActionScope();
+    explicit UserActionScope(UserActions& actions) : actions_(actions) {
+        if (actions_.depth_++ == 0)
+            ++actions_.count_;
+    }
+    ~UserActionScope() { --actions_.depth_; }
     UserActionScope(const UserActionScope&) = delete;
     UserActionScope& operator=(const UserActionScope&) = delete;
+
+  private:
+    UserActions& actions_;
 };
-// A slot for a panel class: runs `action(argument)` as one counted user action.
+// A slot for a panel class: runs `action(argument)` as one of the user actions of `argument.userActions`.
 template <class Argument, class Action> auto CountedAction(Argument& argument, Action action) {
     return [&argument, action] {
-        const UserActionScope counted;
+        const UserActionScope counted(argument.userActions);
         action(argument);
     };
 }
@@ -156,20 +171,29 @@ struct PopupRequest {
     bool save = false;     // file selection only
 };
 // A responder answers popups instead of a modal dialog: 1/0 for a confirmation; for a file selection it sets
-// *path and returns 1 (chosen) or 0 (cancelled). Pass an empty function to return to real dialogs.
+// *path and returns 1 (chosen) or 0 (cancelled).
 using PopupResponder = std::function<int(const PopupRequest& request, std::string* path)>;
-void SetPopupResponder(PopupResponder responder);
-const std::vector<PopupRequest>& PopupsShown();
-void ClearPopupsShown();
-// The popups open without an event loop of their own: a message is shown and the caller goes on; a question
-// and a file selection are awaited, the window serving its events meanwhile (input to it waits for the
-// answer, as the popup is modal).
-void MessagePopup(const std::string& title, const std::string& text);
-// True for Yes.
-QCoro::Task<bool> ConfirmPopup(std::string title, std::string text);
-// The file chosen, or none when the user cancelled.
-QCoro::Task<std::optional<std::string>> FileSelectPopup(std::string directory, std::string defaultName,
-                                                        std::string filter, std::string title, bool save);
+// The popups of one window, each recorded. They open without an event loop of their own: a message is shown
+// and the caller goes on; a question and a file selection are awaited, the window serving its events
+// meanwhile (input to it waits for the answer, as the popup is modal).
+class Popups {
+  public:
+    // Answers the popups instead of dialogs; an empty function returns to real dialogs.
+    void setResponder(PopupResponder responder) { responder_ = std::move(responder); }
+    const std::vector<PopupRequest>& shown() const { return shown_; }
+    void clearShown() { shown_.clear(); }
+
+    void message(const std::string& title, const std::string& text);
+    // True for Yes.
+    QCoro::Task<bool> confirm(std::string title, std::string text);
+    // The file chosen, or none when the user cancelled.
+    QCoro::Task<std::optional<std::string>> selectFile(std::string directory, std::string defaultName,
+                                                       std::string filter, std::string title, bool save);
+
+  private:
+    PopupResponder responder_;
+    std::vector<PopupRequest> shown_;
+};
 
 // ---- graphs and strip charts (toolkit_graph.cpp) ----------------------------------------------------------
 // Each takes the graph's widget; a null graph takes nothing and reads as empty.
@@ -235,9 +259,5 @@ FrameStats GraphFrameStats(QWidget* window);
 // until then; AdoptPanel and DiscardPanel start and stop that for a top-level panel.
 void DrawInFrames(QWidget* window);
 void StopDrawingInFrames(QWidget* window);
-
-// Forgets the popup seam and the user-action count: the adapter as it was at the program's start. Panels,
-// graphs and their frames go with their widgets.
-void ResetToolkitState();
 
 } // namespace tk

@@ -16,29 +16,13 @@
 
 namespace tk {
 
-// Counts the user actions being handled, and each one that starts while none is.
-UserActionScope::UserActionScope() {
-    if (gRegistry.actionDepth++ == 0)
-        ++gRegistry.userActions;
-}
-
-UserActionScope::~UserActionScope() {
-    --gRegistry.actionDepth;
-}
-
-unsigned UserActionCount() {
-    return gRegistry.userActions;
-}
-
 namespace {
 
 // A right click or F1 on a control, dimmed or not, asks its panel for the control's help.
 void RequestHelp(QWidget* panel, QWidget* control) {
     PanelRec* rec = Panel(panel);
-    if (!rec || !rec->help)
-        return;
-    const UserActionScope counted;
-    rec->help(panel, control);
+    if (rec && rec->help)
+        rec->help(panel, control);
 }
 
 // Return and Enter click a focused button as Space does (Qt's own buttons outside dialogs take Space only):
@@ -115,23 +99,26 @@ InputFilter* Filter() {
 
 class HideOnClickFilter : public QObject {
   public:
-    using QObject::QObject;
+    HideOnClickFilter(QWidget* box, UserActions& actions) : QObject(box), actions_(actions) {}
     bool eventFilter(QObject* obj, QEvent* ev) override {
         if (ev->type() != QEvent::MouseButtonPress)
             return false;
         const Qt::MouseButton button = static_cast<QMouseEvent*>(ev)->button();
         if (button != Qt::LeftButton && button != Qt::RightButton)
             return false;
-        const UserActionScope counted;
+        const UserActionScope counted(actions_);
         static_cast<QWidget*>(obj)->hide();
         return true;
     }
+
+  private:
+    UserActions& actions_;
 };
 
 } // namespace
 
-void HideOnClick(QWidget* box) {
-    box->installEventFilter(new HideOnClickFilter(box));
+void HideOnClick(QWidget* box, UserActions& actions) {
+    box->installEventFilter(new HideOnClickFilter(box, actions));
 }
 
 void Tag(QWidget* w, QWidget* panel, QWidget* control) {

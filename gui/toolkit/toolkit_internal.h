@@ -25,18 +25,6 @@ class PanelRec : public QObject {
     HelpRequest help;
 };
 
-// What the adapter keeps between calls for the whole program: the popup seam and the user-action count.
-struct Registry {
-    PopupResponder responder;
-    std::vector<PopupRequest> popups;
-    int actionDepth = 0;      // user actions being handled, nested ones included
-    unsigned userActions = 0; // user actions that started while no other was handled
-};
-extern Registry gRegistry;
-
-inline PopupResponder& gResponder = gRegistry.responder;
-inline std::vector<PopupRequest>& gPopups = gRegistry.popups;
-
 // ---- registry (toolkit_registry.cpp) ------------------------------------------------------------------
 // The record of an adopted panel; null for any other widget.
 PanelRec* Panel(const QWidget* panel);

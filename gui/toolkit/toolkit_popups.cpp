@@ -1,6 +1,6 @@
 // Toolkit popups: message, yes/no and file selection dialogs, each recorded, with a responder seam that
 // answers them in tests instead of a modal dialog.
-#include "gui/toolkit/toolkit_internal.h"
+#include "gui/toolkit/toolkit.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -10,18 +10,6 @@
 #include <qcoro/qcorosignal.h>
 
 namespace tk {
-
-void SetPopupResponder(PopupResponder responder) {
-    gResponder = std::move(responder);
-}
-
-const std::vector<PopupRequest>& PopupsShown() {
-    return gPopups;
-}
-
-void ClearPopupsShown() {
-    gPopups.clear();
-}
 
 namespace {
 
@@ -66,11 +54,11 @@ QMessageBox* NewBox(QMessageBox::Icon icon, const std::string& title, const std:
 
 } // namespace
 
-void MessagePopup(const std::string& title, const std::string& text) {
+void Popups::message(const std::string& title, const std::string& text) {
     PopupRequest req{POPUP_MESSAGE, title, text, {}, {}, false};
-    gPopups.push_back(req);
-    if (gResponder) {
-        gResponder(req, nullptr);
+    shown_.push_back(req);
+    if (responder_) {
+        responder_(req, nullptr);
         return;
     }
     QMessageBox* box = NewBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
@@ -78,23 +66,23 @@ void MessagePopup(const std::string& title, const std::string& text) {
     OpenModal(box);
 }
 
-QCoro::Task<bool> ConfirmPopup(std::string title, std::string text) {
+QCoro::Task<bool> Popups::confirm(std::string title, std::string text) {
     PopupRequest req{POPUP_CONFIRM, title, text, {}, {}, false};
-    gPopups.push_back(req);
-    if (gResponder)
-        co_return gResponder(req, nullptr) != 0;
+    shown_.push_back(req);
+    if (responder_)
+        co_return responder_(req, nullptr) != 0;
     AwaitedPopup popup(NewBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No));
     const int answer = co_await popup.answer();
     co_return answer == QMessageBox::Yes;
 }
 
-QCoro::Task<std::optional<std::string>> FileSelectPopup(std::string directory, std::string defaultName,
-                                                        std::string filter, std::string title, bool save) {
+QCoro::Task<std::optional<std::string>> Popups::selectFile(std::string directory, std::string defaultName,
+                                                           std::string filter, std::string title, bool save) {
     PopupRequest req{POPUP_FILE_SELECT, title, defaultName, directory, filter, save};
-    gPopups.push_back(req);
-    if (gResponder) {
+    shown_.push_back(req);
+    if (responder_) {
         std::string chosen;
-        if (gResponder(req, &chosen) == 0)
+        if (responder_(req, &chosen) == 0)
             co_return std::nullopt;
         co_return chosen;
     }

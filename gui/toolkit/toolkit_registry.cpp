@@ -14,8 +14,6 @@
 
 namespace tk {
 
-Registry gRegistry;
-
 namespace {
 
 constexpr const char* kPanelRecord = "tkPanelRecord";
@@ -241,12 +239,6 @@ std::vector<PanelText> GetPanelTexts(QWidget* panel) {
         out.push_back({{r.y(), r.x(), r.height(), r.width()}, l->text().toStdString()});
     }
     return out;
-}
-
-// ---- state --------------------------------------------------------------------------------------------
-
-void ResetToolkitState() {
-    gRegistry = Registry{};
 }
 
 } // namespace tk

@@ -94,11 +94,11 @@ TEST_P(FirmwareRange, OnlyVersions310To318AreAccepted) {
     StartTool({"--firmware-version", std::to_string(c.version)});
     EXPECT_EQ(SensorControlsDimmed(), !c.accepted);
     if (c.message) {
-        ASSERT_EQ(tk::PopupsShown().size(), 1u);
-        EXPECT_EQ(tk::PopupsShown()[0].title, "Attention !!!");
-        EXPECT_EQ(tk::PopupsShown()[0].text, c.message);
+        ASSERT_EQ(W().popups.shown().size(), 1u);
+        EXPECT_EQ(W().popups.shown()[0].title, "Attention !!!");
+        EXPECT_EQ(W().popups.shown()[0].text, c.message);
     } else {
-        EXPECT_TRUE(tk::PopupsShown().empty());
+        EXPECT_TRUE(W().popups.shown().empty());
     }
     EXPECT_EQ(Status(), c.status);
     // Only an accepted sensor's parameters are read.
@@ -142,10 +142,10 @@ TEST_P(OtherSeries, AreRefusedWithTheirMessage) {
     EXPECT_TRUE(SensorControlsDimmed());
     EXPECT_EQ(Status(), c.text);
     if (c.message) {
-        ASSERT_EQ(tk::PopupsShown().size(), 1u);
-        EXPECT_EQ(tk::PopupsShown()[0].text, c.message);
+        ASSERT_EQ(W().popups.shown().size(), 1u);
+        EXPECT_EQ(W().popups.shown()[0].text, c.message);
     } else {
-        EXPECT_TRUE(tk::PopupsShown().empty());
+        EXPECT_TRUE(W().popups.shown().empty());
     }
     EXPECT_EQ(W().sensor.profile.firmwareVersion, 0) << "no hardware information is asked for";
     PressStop();

@@ -223,7 +223,7 @@ TEST_F(ParameterControls, SaveToANewFileSaysSoAndWritesTheFormat) {
     EXPECT_EQ(Status(), "Parameter saved to file!");
     const std::string text = ReadAll(chosenFile_);
     EXPECT_EQ(text.rfind("[PARA0]\r\nPower = 500\r\nPower-Mode = 0\r\n", 0), 0u) << text.substr(0, 60);
-    const auto& popups = tk::PopupsShown();
+    const auto& popups = W().popups.shown();
     ASSERT_FALSE(popups.empty());
     EXPECT_EQ(popups.back().kind, tk::POPUP_FILE_SELECT);
     EXPECT_EQ(popups.back().title, "KORVA-QZ-Series Parameter File");
@@ -280,7 +280,7 @@ TEST_F(ParameterControls, SaveOverAnExistingFileAnsweredNoLeavesItUntouched) {
     Send();
     EXPECT_EQ(Status(), "Parameter not saved to file!");
     EXPECT_EQ(ReadAll(chosenFile_), "keep me");
-    const auto& confirm = tk::PopupsShown().back();
+    const auto& confirm = W().popups.shown().back();
     EXPECT_EQ(confirm.kind, tk::POPUP_CONFIRM);
     EXPECT_EQ(confirm.title, "ATTENTION!");
     EXPECT_EQ(confirm.text, "Parameter-File already exists - overwrite ?");
@@ -316,7 +316,7 @@ TEST_F(ParameterControls, LoadingAFileValidatesAndShowsIt) {
     EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().averageSelector), 256);
     EXPECT_EQ(tk::GetCtrlInt(SignalForm().videoThresholdSlider), 55);
     EXPECT_EQ(W().sensor.params.para0.teachValue, 512) << "a missing key leaves its field";
-    const auto& popups = tk::PopupsShown();
+    const auto& popups = W().popups.shown();
     const auto dialog = std::find_if(popups.begin(), popups.end(), [](const tk::PopupRequest& p) {
         return p.kind == tk::POPUP_FILE_SELECT;
     });
@@ -379,11 +379,11 @@ TEST_F(ParameterControls, AFileReadInPartSaysWhatItDidNotTake) {
         std::ofstream(chosenFile_, std::ios::binary) << text;
         W().sensor.params.para0.upperTolerance = 200;
         W().sensor.params.para0.teachValue = 600;
-        tk::ClearPopupsShown();
+        W().popups.clearShown();
         Get();
         EXPECT_EQ(Status(), c.status);
         EXPECT_LE(Status().size(), kStatusTextSize);
-        const auto& popups = tk::PopupsShown();
+        const auto& popups = W().popups.shown();
         const bool listed = !popups.empty() && popups.back().kind == tk::POPUP_MESSAGE;
         EXPECT_EQ(listed, !c.list.empty());
         if (listed) {
@@ -428,7 +428,7 @@ TEST_F(ParameterControls, UnreadableFileIsReportedAndChangesNothing) {
 // arrives queued, so the dialog must not be deleted on closing before that).
 TEST_F(ParameterControls, FileDialogIsAwaitedWhileTheWindowServesEvents) {
     StartTool({}, false);
-    tk::SetPopupResponder({});
+    W().popups.setResponder({});
     Click(MainForm().fileButton);
     ShowStatusLine(W(), "before");
     QTest::mouseClick(MainForm().getButton, Qt::LeftButton);
@@ -449,14 +449,14 @@ TEST_F(ParameterControls, FileDialogIsAwaitedWhileTheWindowServesEvents) {
 }
 
 QCoro::Task<> AskInto(std::optional<bool>* answer) {
-    *answer = co_await tk::ConfirmPopup("ATTENTION", "Replace the file?");
+    *answer = co_await W().popups.confirm("ATTENTION", "Replace the file?");
 }
 
 // The real yes/no question: the operation that asked hears the button pressed, and the box goes once the
 // answer has been read instead of staying in the window for as long as it lives.
 TEST_F(ParameterControls, QuestionIsAnsweredAndItsBoxGoesAfterwards) {
     StartTool({}, false);
-    tk::SetPopupResponder({});
+    W().popups.setResponder({});
     std::optional<bool> answer;
     StartOperation(W(), AskInto(&answer));
     QPointer<QMessageBox> box;

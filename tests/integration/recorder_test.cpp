@@ -243,9 +243,9 @@ TEST_F(Recorder, SampleCountZeroTakesOneSampleOnlyAtZeroIncrement) {
         EXPECT_EQ(FileLines().size(), 7 + c.samples);
         EXPECT_EQ(Counter(), static_cast<int>(c.samples));
     }
-    ASSERT_EQ(tk::PopupsShown().size(), 1u) << "the second start asked before overwriting the first file";
-    EXPECT_EQ(tk::PopupsShown()[0].title, "ATTENTION !");
-    EXPECT_EQ(tk::PopupsShown()[0].text, "File already exist - overwrite ?");
+    ASSERT_EQ(W().popups.shown().size(), 1u) << "the second start asked before overwriting the first file";
+    EXPECT_EQ(W().popups.shown()[0].title, "ATTENTION !");
+    EXPECT_EQ(W().popups.shown()[0].text, "File already exist - overwrite ?");
 }
 
 // Whatever ends a recording leaves RUN, VIDEO and TEACH as the connection allows: dimmed for a sensor the
@@ -592,12 +592,12 @@ TEST_F(Recorder, FileSelectionKeepsTheBoxOnTheFileToBeWritten) {
     chosenFile_ = chosen;
     popupAnswer_ = 0;
     QTest::mouseClick(RecorderForm().fileButton, Qt::LeftButton);
-    ASSERT_EQ(tk::PopupsShown().size(), 2u);
-    EXPECT_EQ(tk::PopupsShown()[0].title, "KORVA-Series Recorder-File:");
-    EXPECT_EQ(tk::PopupsShown()[0].text, "RECORD.DAT");
-    EXPECT_EQ(tk::PopupsShown()[0].filter, "*.dat");
-    EXPECT_EQ(tk::PopupsShown()[1].title, "ATTENTION!");
-    EXPECT_EQ(tk::PopupsShown()[1].text, "Output-File already exist! - Overwrite ?");
+    ASSERT_EQ(W().popups.shown().size(), 2u);
+    EXPECT_EQ(W().popups.shown()[0].title, "KORVA-Series Recorder-File:");
+    EXPECT_EQ(W().popups.shown()[0].text, "RECORD.DAT");
+    EXPECT_EQ(W().popups.shown()[0].filter, "*.dat");
+    EXPECT_EQ(W().popups.shown()[1].title, "ATTENTION!");
+    EXPECT_EQ(W().popups.shown()[1].text, "Output-File already exist! - Overwrite ?");
     EXPECT_EQ(FilePath(), former) << "No keeps the former path";
     EXPECT_EQ(tk::GetCtrlString(RecorderForm().fileNameBox), former);
     EXPECT_EQ(ReadAll(chosen + ".dat"), "old");
@@ -614,10 +614,10 @@ TEST_F(Recorder, FileSelectionKeepsTheBoxOnTheFileToBeWritten) {
     Record();
     EXPECT_EQ(FileLines().size(), 9u) << "the recording replaces the old file: header and samples only";
     EXPECT_EQ(SampleLines().size(), 2u) << "the recording writes the file the box names";
-    EXPECT_EQ(tk::PopupsShown().size(), 4u) << "no second overwrite question at START: Yes was given";
+    EXPECT_EQ(W().popups.shown().size(), 4u) << "no second overwrite question at START: Yes was given";
     Record();
-    ASSERT_EQ(tk::PopupsShown().size(), 5u) << "the next start asks again: the file is the last recording";
-    EXPECT_EQ(tk::PopupsShown()[4].text, "File already exist - overwrite ?");
+    ASSERT_EQ(W().popups.shown().size(), 5u) << "the next start asks again: the file is the last recording";
+    EXPECT_EQ(W().popups.shown()[4].text, "File already exist - overwrite ?");
 
     chosenFile_.clear(); // cancel
     QTest::mouseClick(RecorderForm().fileButton, Qt::LeftButton);

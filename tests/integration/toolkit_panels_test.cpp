@@ -40,7 +40,6 @@ class ToolkitPanels : public testing::Test {
         form_.setupUi(&panel_);
         ASSERT_TRUE(tk::AdoptPanel(nullptr, &panel_, {form_.runButton}));
     }
-    void TearDown() override { tk::ResetToolkitState(); }
     QWidget panel_;
     Ui::MainPanel form_;
 };

@@ -27,6 +27,8 @@ struct WindowOnSim {
         std::ofstream(window.shell.programDir + "/" + kPortableMarker) << "";
         std::ofstream(window.shell.programDir + "/QZ-Vador.ini", std::ios::binary)
             << "[PORTS]\r\nCOM1 = " << sim.linkPath() << "\r\n";
+        // Each window's popups are its own: these are answered, none opens.
+        window.popups.setResponder([](const tk::PopupRequest&, std::string*) { return 1; });
     }
     bool start() {
         if (!sim.started())
@@ -62,7 +64,6 @@ class TwoWindows : public ToolFixture {
                   5.0);
         for (WindowOnSim* side : {a_.get(), b_.get()})
             ShutdownApplication(side->window);
-        tk::ResetToolkitState();
         a_.reset();
         b_.reset();
     }
@@ -71,7 +72,6 @@ class TwoWindows : public ToolFixture {
 };
 
 TEST_F(TwoWindows, EachIdentifiesAndRunsItsOwnSensorAndStopEndsOnlyItsOwn) {
-    tk::ResetToolkitState();
     a_ = std::make_unique<WindowOnSim>(std::vector<std::string>{"--param", "ram:0:6=700"});
     b_ = std::make_unique<WindowOnSim>(
         std::vector<std::string>{"--param", "ram:0:6=900", "--firmware-version", "312"});

@@ -103,11 +103,11 @@ TEST_P(UserPathCases, SettingsAndRecorderFilesFollowTheKindOfProgram) {
     }
 
     // A save is kept where the next start reads it, or reported: never dropped without a word.
-    tk::ClearPopupsShown();
+    W().popups.clearShown();
     tk::SetCtrlInt(ConnectionForm().portNumberInput, 7);
     SaveSettings(W(), W().shell.settingsPath);
     const bool saved = ReadAll(W().shell.settingsPath).find("COM Port = 7\r\n") != std::string::npos;
-    EXPECT_EQ(tk::PopupsShown().size(), saved ? 0u : 1u);
+    EXPECT_EQ(W().popups.shown().size(), saved ? 0u : 1u);
     if (c.settings != Where::Beside && c.settingsBeside) {
         EXPECT_EQ(ReadAll(SettingsPath()), "[CONNECTION]\r\nCOM Port = 9\r\n");
     }
@@ -150,10 +150,10 @@ TEST_F(UserPaths, InstalledProgramKeepsTheSettingsInTheConfigFolderAcrossRuns) {
 TEST_F(UserPaths, ASettingsFileThatCannotBeWrittenIsReportedOnce) {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(SettingsPath())));
     LoadOnly();
-    tk::ClearPopupsShown();
+    W().popups.clearShown();
     SaveSettings(W(), W().shell.settingsPath);
     SaveSettings(W(), W().shell.settingsPath);
-    const auto& popups = tk::PopupsShown();
+    const auto& popups = W().popups.shown();
     ASSERT_EQ(popups.size(), 1u);
     EXPECT_EQ(popups[0].kind, tk::POPUP_MESSAGE);
     EXPECT_NE(popups[0].text.find(SettingsPath()), std::string::npos) << popups[0].text;
@@ -166,13 +166,13 @@ TEST_F(UserPaths, FileDialogsOfAnInstalledProgramStartInTheDocumentsFolder) {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Home() + "/config/KORVA-QZ-Vador")));
     std::ofstream(ConfigIni(), std::ios::binary) << "[PORTS]\r\nCOM1 = /dev/korva-test-no-device\r\n";
     StartTool({}, false);
-    tk::ClearPopupsShown();
+    W().popups.clearShown();
     tk::DisplayPanel(W().shell.recorderPanel);
     QTest::mouseClick(RecorderForm().fileButton,
                       Qt::LeftButton); // FILE...
     QTest::mouseClick(MainForm().fileButton, Qt::LeftButton);
     ClickAndWait(MainForm().sendButton); // parameter file
-    const auto& popups = tk::PopupsShown();
+    const auto& popups = W().popups.shown();
     ASSERT_EQ(popups.size(), 2u);
     for (const tk::PopupRequest& p : popups) {
         EXPECT_EQ(p.kind, tk::POPUP_FILE_SELECT);
@@ -188,7 +188,7 @@ TEST_F(UserPaths, ParameterFileDialogsOpenInTheFolderLastUsed) {
     StartTool({}, false);
     QTest::mouseClick(MainForm().fileButton, Qt::LeftButton);
     auto click = [](QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); };
-    tk::ClearPopupsShown();
+    W().popups.clearShown();
     chosenFile_ = elsewhere + "/line-a.ini";
     click(MainForm().sendButton);
     ASSERT_TRUE(QFile::exists(QString::fromStdString(chosenFile_)));
@@ -196,7 +196,7 @@ TEST_F(UserPaths, ParameterFileDialogsOpenInTheFolderLastUsed) {
     click(MainForm().getButton);
     click(MainForm().sendButton);
     std::vector<std::string> folders;
-    for (const tk::PopupRequest& p : tk::PopupsShown())
+    for (const tk::PopupRequest& p : W().popups.shown())
         if (p.kind == tk::POPUP_FILE_SELECT)
             folders.push_back(p.directory);
     EXPECT_EQ(folders, (std::vector<std::string>{ProgramDir(), elsewhere, elsewhere}));

@@ -423,13 +423,13 @@ TEST_F(VideoMode, DecliningTheSaveConfirmationSendsNothingAndChangesNothing) {
     const VideoState before = W().video;
     const auto autoBefore = W().sensor.params.para1.videoThdAuto;
     popupAnswer_ = 0;
-    tk::ClearPopupsShown();
+    W().popups.clearShown();
     sim_->markLog();
     ClickSaveThreshold();
-    ASSERT_EQ(tk::PopupsShown().size(), 1u);
-    EXPECT_EQ(tk::PopupsShown()[0].kind, tk::POPUP_CONFIRM);
-    EXPECT_EQ(tk::PopupsShown()[0].title, "ATTENTION!");
-    EXPECT_EQ(tk::PopupsShown()[0].text, "Laser-Light measureing section must be uncovered!");
+    ASSERT_EQ(W().popups.shown().size(), 1u);
+    EXPECT_EQ(W().popups.shown()[0].kind, tk::POPUP_CONFIRM);
+    EXPECT_EQ(W().popups.shown()[0].title, "ATTENTION!");
+    EXPECT_EQ(W().popups.shown()[0].text, "Laser-Light measureing section must be uncovered!");
     Pump(0.3);
     EXPECT_TRUE(sim_->receivedFrames().empty());
     EXPECT_TRUE(std::equal(std::begin(before.sensorThresholdCurve), std::end(before.sensorThresholdCurve),

@@ -57,7 +57,6 @@ const Ui::CalibrationPanel& CalibrationForm() {
 }
 
 void ToolFixture::NewWindow() {
-    tk::ResetToolkitState(); // whatever an earlier test in this process left behind
     window_ = std::make_unique<Window>();
     gWindow = window_.get();
     // The older exchanges that tests use as probes on the tool's line see each frame the link takes.
@@ -79,8 +78,8 @@ void ToolFixture::LoadOnly(const std::string& settingsText) {
         std::ofstream out(SettingsPath(), std::ios::binary);
         out << settingsText;
     }
-    tk::ClearPopupsShown();
-    tk::SetPopupResponder([this](const tk::PopupRequest& request, std::string* path) {
+    W().popups.clearShown();
+    W().popups.setResponder([this](const tk::PopupRequest& request, std::string* path) {
         if (request.kind != tk::POPUP_FILE_SELECT)
             return popupAnswer_;
         if (chosenFile_.empty())
@@ -159,7 +158,6 @@ void ToolFixture::TearDown() {
     if (started_)
         ShutdownApplication(W());
     started_ = false;
-    tk::ResetToolkitState();
     serial::ResetPortState();
     ResetLinkState();
     gWindow = nullptr;
