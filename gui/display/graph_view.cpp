@@ -4,12 +4,15 @@
 #include "core/display_math.h"
 #include "gui/display/video_state.h"
 #include "gui/params/param_state.h"
-#include "gui/shell/main_form.h"
-#include "gui/toolkit/toolkit.h"
+
+void ChooseRollZoom(Window& w, bool zoomed) {
+    w.view.rollZoomed = zoomed;
+}
 
 // Turning RAW on flattens both threshold lines; they show with the video graph's next redraw.
-void FlattenThresholdLines(Window& w) {
-    if (tk::GetCtrlInt(MainForm(w).rawButton) != 1)
+void ChooseRawThresholds(Window& w, bool raw) {
+    w.view.rawThresholds = raw;
+    if (!raw)
         return;
     const auto& p1 = w.sensor.params.para1;
     display::FillRawLines(w.video.videoThresholdLine, w.video.thresholdPreview,

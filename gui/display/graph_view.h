@@ -3,5 +3,7 @@
 
 struct Window;
 
-// RAW's release: when it is on, both threshold lines are flat at their set levels.
-void FlattenThresholdLines(Window& w);
+// ZOOM: the roll graph's range at its next sample.
+void ChooseRollZoom(Window& w, bool zoomed);
+// RAW: when it is on, both threshold lines are flat at their set levels.
+void ChooseRawThresholds(Window& w, bool raw);

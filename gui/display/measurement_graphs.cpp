@@ -120,7 +120,7 @@ void PlotRollGraph(Window& w) {
     display::PushRollSample(w.roll.values, v.rollSample);
 
     tk::SetStripPointsPerScreen(graph, display::kRollPointsPerScreen);
-    if (tk::GetCtrlInt(MainForm(w).zoomButton) != 0)
+    if (w.view.rollZoomed)
         tk::SetAxisRange(graph, tk::AXIS_Y, true, v.zoom.bottom, v.zoom.top);
     else
         tk::SetAxisRange(graph, tk::AXIS_Y, true, 0.0, w.sensor.profile.maxPixel);

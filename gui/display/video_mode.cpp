@@ -31,7 +31,7 @@ constexpr int kProfileLineWidth = 2;
 const std::uint16_t* LiveThresholdLine(Window& w) {
     if (VideoThresholdMode(w) == 0)
         return w.video.videoThresholdLine;
-    if (tk::GetCtrlInt(MainForm(w).rawButton) == 1)
+    if (w.view.rawThresholds)
         return w.video.thresholdPreview;
     return w.video.sensorThresholdCurve;
 }

@@ -117,7 +117,7 @@ void RefreshProfileWhileDragging(Window& w) {
 
 void ApplyThresholdMode(Window& w) {
     const auto& p1 = w.sensor.params.para1;
-    const bool raw = tk::GetCtrlInt(MainForm(w).rawButton) == 1;
+    const bool raw = w.view.rawThresholds;
     rules::Modes modes;
     modes.videoThdMode = VideoThresholdMode(w);
     ApplyDependentControls(w, rules::DecideDependentControls(rules::Trigger::ThresholdModeChosen, modes,

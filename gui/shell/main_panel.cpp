@@ -44,8 +44,13 @@ void MainPanel::wireUserActions() {
     onUser(ui_.stopButton, &QAbstractButton::clicked, &StopOnRelease);
     onUser(ui_.videoButton, &QAbstractButton::clicked, &StartVideoMode);
     onUser(ui_.resetButton, &QAbstractButton::clicked, &ResetExtremes);
-    // ZOOM's state is read by the roll graph at its next sample; RAW flattens the threshold lines at once.
-    onUser(ui_.rawButton, &QAbstractButton::clicked, &FlattenThresholdLines);
+    // The view toggles report the user's choice to the window's view of its graphs.
+    for (const auto& [toggle, choose] :
+         {std::pair{ui_.zoomButton, &ChooseRollZoom}, std::pair{ui_.rawButton, &ChooseRawThresholds}})
+        connect(toggle, &QAbstractButton::clicked, this, [&w, choose](bool on) {
+            const tk::UserActionScope counted(w.userActions);
+            choose(w, on);
+        });
     onUser(ui_.connectButton, &QAbstractButton::pressed, &EndLiveMode);
     onUser(ui_.connectButton, &QAbstractButton::clicked, &OpenConnectionDialog);
     // Any other key on STOP stops as its press does.

@@ -2,6 +2,7 @@
 // The program (or a test) creates one per window; its panel classes hold it, its operations hold it for as
 // long as they run.
 #pragma once
+#include "gui/display/graph_view_state.h"
 #include "gui/display/video_state.h"
 #include "gui/params/param_state.h"
 #include "gui/procedures/procedure_state.h"
@@ -37,6 +38,7 @@ struct Window {
     ShellState shell;
     ParamState params;
     VideoState video;
+    GraphViewState view;
     RollHistory roll;
     RecorderState recorder;
     ProcedureState procedures;

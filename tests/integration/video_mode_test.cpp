@@ -29,6 +29,11 @@ class VideoMode : public LiveModeFixture {
     static void Fill(std::uint16_t* values, std::uint16_t value) {
         std::fill(values, values + VideoState::kPoints, value);
     }
+    // RAW as the user sets it (its click also flattens the lines, which the cases fill afterwards).
+    static void SetRaw(bool raw) {
+        if (MainForm().rawButton->isChecked() != raw)
+            MainForm().rawButton->click();
+    }
     static void ClickSaveThreshold() {
         qobject_cast<QAbstractButton*>(SignalForm().saveThresholdButton)->click();
     }
@@ -240,7 +245,7 @@ TEST_P(VideoLine, VideoLoopDrawsTheThresholdOfTheModeAndTheRawToggle) {
     const LineCase& c = GetParam();
     StartTool({"--no-line-time"}); // many cycles in the time the mode runs
     SetThresholdMode(c.mode);
-    tk::SetCtrlInt(MainForm().rawButton, c.raw);
+    SetRaw(c.raw != 0);
     Fill(W().video.videoThresholdLine, 100);
     Fill(W().video.sensorThresholdCurve, 200);
     Fill(W().video.thresholdPreview, 300);
@@ -523,7 +528,7 @@ TEST_P(ThresholdMode, SelectorSetsDimmingSliderAndLine) {
     SetThresholdMode(1 - c.mode);
     tk::SetCtrlDimmed(SignalForm().saveThresholdButton, !c.saveDimmed);
     tk::SetCtrlDimmed(SignalForm().curveSwitchSelector, c.mode == 1);
-    tk::SetCtrlInt(MainForm().rawButton, c.raw);
+    SetRaw(c.raw != 0);
     Fill(W().video.sensorThresholdCurve, 200);
     Fill(W().video.thresholdPreview, 300);
     Fill(W().video.videoThresholdLine, 100);
