@@ -19,11 +19,12 @@ bool HeldBackAfterLoss(Window& w) {
 void ShowStatusLine(Window& w, const std::string& text) {
     if (HeldBackAfterLoss(w))
         return;
+    w.shell.statusLine = text;
     tk::SetCtrlString(MainForm(w).statusLine, text);
 }
 
-std::string StatusLineText(Window& w) {
-    return tk::GetCtrlString(MainForm(w).statusLine);
+const std::string& StatusLineText(Window& w) {
+    return w.shell.statusLine;
 }
 
 void SetStatusText(Window& w, const std::string& text) {

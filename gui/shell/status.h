@@ -17,7 +17,8 @@ constexpr const char* kNoSensorText = Text(Msg::NoSensor);
 
 // Writes a text directly on the StatusLine.
 void ShowStatusLine(Window& w, const std::string& text);
-std::string StatusLineText(Window& w);
+// What the StatusLine shows.
+const std::string& StatusLineText(Window& w);
 // StatusText holds at most 72 characters; longer texts are cut.
 void SetStatusText(Window& w, const std::string& text);
 const std::string& StatusText(Window& w);
