@@ -12,14 +12,14 @@ void ApplyParameterLimits(Window& w) {
         if (!limits)
             continue;
         if (b.correctedWhenEntered) {
-            tk::SetCtrlRange(BoundControl(w, b), 0, 65535);
+            tk::SetCtrlRange(b.control(w), 0, 65535);
             continue;
         }
         const params::ControlRange range = params::RangeOf(*limits, w.sensor.profile);
         if (b.conversion == Conversion::Slope)
-            tk::SetCtrlRange(BoundControl(w, b), SlopeToMicrometres(range.minimum),
+            tk::SetCtrlRange(b.control(w), SlopeToMicrometres(range.minimum),
                              SlopeToMicrometres(range.maximum));
         else
-            tk::SetCtrlRange(BoundControl(w, b), range.minimum, range.maximum);
+            tk::SetCtrlRange(b.control(w), range.minimum, range.maximum);
     }
 }

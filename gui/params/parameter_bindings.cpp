@@ -73,7 +73,3 @@ const FieldBinding kBindings[] = {
 std::span<const FieldBinding> ParameterBindings() {
     return kBindings;
 }
-
-QWidget* BoundControl(Window& w, const FieldBinding& binding) {
-    return binding.control(w);
-}

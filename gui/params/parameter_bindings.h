@@ -29,5 +29,3 @@ struct FieldBinding {
 
 // In the order in which ApplyParameterSet writes the controls.
 std::span<const FieldBinding> ParameterBindings();
-// The control's widget (null while its panel is not loaded).
-QWidget* BoundControl(Window& w, const FieldBinding& binding);

@@ -33,7 +33,7 @@ void ApplyParameterSet(Window& w) {
     const Ui::MainPanel& main = MainForm(w);
 
     for (const FieldBinding& b : ParameterBindings()) {
-        QWidget* control = BoundControl(w, b);
+        QWidget* control = b.control(w);
         const std::uint32_t value = params::ReadField(w.sensor.params, b.field);
         if (b.conversion == Conversion::Slope) {
             tk::SetCtrlDouble(control, SlopeToMicrometres(value));

@@ -23,7 +23,7 @@ bool CollectParameters(Window& w) {
     params::ParameterSet next = w.sensor.params;
     std::optional<std::uint16_t> threshold;
     for (const FieldBinding& b : ParameterBindings()) {
-        QWidget* control = BoundControl(w, b);
+        QWidget* control = b.control(w);
         switch (b.conversion) {
         case Conversion::Plain:
             params::WriteField(next, b.field, tk::GetCtrlU16(control));

@@ -41,14 +41,14 @@ void SetFieldVisibility(Window& w, int type) {
         return;
     const Ui::ConnectionDialog& form = ConnectionForm(w);
     const bool serialType = type == 0;
-    for (QWidget* control :
-         {static_cast<QWidget*>(form.portNumberInput), static_cast<QWidget*>(form.deviceLabel),
-          static_cast<QWidget*>(form.deviceSelector), static_cast<QWidget*>(form.refreshDevicesButton)})
+    const std::initializer_list<QWidget*> serialFields = {form.portNumberInput, form.deviceLabel,
+                                                          form.deviceSelector, form.refreshDevicesButton};
+    const std::initializer_list<QWidget*> serverFields = {form.serverPortInput, form.networkAddressInput,
+                                                          form.serverProtocolLabel,
+                                                          form.serverProtocolSelector};
+    for (QWidget* control : serialFields)
         tk::SetCtrlVisible(control, serialType);
-    for (QWidget* control :
-         {static_cast<QWidget*>(form.serverPortInput), static_cast<QWidget*>(form.networkAddressInput),
-          static_cast<QWidget*>(form.serverProtocolLabel),
-          static_cast<QWidget*>(form.serverProtocolSelector)})
+    for (QWidget* control : serverFields)
         tk::SetCtrlVisible(control, !serialType);
     tk::SetComboDropDownVisible(form.networkAddressInput, !serialType);
     UpdateBaudRateChange(w);

@@ -81,7 +81,7 @@ TEST_P(ControlLimits, EveryParameterControlOffersItsFieldsRange) {
 
     // And every numeric control of a field against the table for the sensor identified.
     for (const FieldBinding& b : ParameterBindings()) {
-        const Range shown = RangeOfControl(BoundControl(W(), b));
+        const Range shown = RangeOfControl(b.control(W()));
         const auto* limits = params::LimitsOf(b.field);
         ASSERT_NE(limits, nullptr);
         if (shown == Range{} || b.conversion == Conversion::Slope)
