@@ -136,7 +136,7 @@ QCoro::Task<> VideoLoop(Window& w) {
 }
 
 QCoro::Task<> VideoRefresh(Window& w, SensorLink& link) {
-    w.video.videoDataSelector = tk::GetCtrlU16(SignalForm(w).curveSwitchSelector);
+    w.video.videoDataSelector = w.video.curveSwitch;
     co_await ReadVideoBlocks(w, link, display::VideoBlockCount(w.sensor.profile.videoPointCount),
                              static_cast<std::uint16_t>(w.video.videoDataSelector));
     const bool fixed = VideoThresholdMode(w) == 0;

@@ -10,6 +10,9 @@ struct VideoState {
     std::uint16_t thresholdPreview[kPoints] = {};
     double videoPointPositions[kPoints] = {};
     int videoDataSelector = 0;
+    // The curve switch as chosen (by the user, or by the sensor's profile): 0 reads the intensity profile,
+    // else the sensor's threshold curve.
+    std::uint16_t curveSwitch = 0;
     // True while the threshold slider's own block read runs: a drag step that arrives meanwhile would
     // flush the line under it and leave it to time out.
     bool sliderReading = false;

@@ -76,7 +76,7 @@ QCoro::Task<> SaveThreshold(Window& w) {
     std::copy(std::begin(w.video.thresholdPreview), std::end(w.video.thresholdPreview),
               std::begin(w.video.sensorThresholdCurve));
     const std::uint16_t t = tk::GetCtrlU16(SignalForm(w).videoThresholdSlider);
-    const std::uint16_t curveSwitch = tk::GetCtrlU16(SignalForm(w).curveSwitchSelector);
+    const std::uint16_t curveSwitch = w.video.curveSwitch;
     w.sensor.params.para1.videoThdAuto = t;
     co_await SaveAndRefresh(w, w.sensor.params.para1.videoThdAuto, curveSwitch);
 }

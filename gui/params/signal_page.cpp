@@ -16,6 +16,7 @@ const Ui::SignalPage& SignalForm(Window& w) {
 
 SignalPage::SignalPage(Window& window) : window_(window) {
     ui_.setupUi(this);
+    window_.video.curveSwitch = tk::GetCtrlU16(ui_.curveSwitchSelector); // as the form starts
     wireUserActions();
 }
 
@@ -34,6 +35,10 @@ void SignalPage::wireUserActions() {
             }));
     connect(ui_.thresholdModeSelector, &QComboBox::activated, this,
             tk::CountedAction(w, &ApplyThresholdMode));
+    connect(ui_.curveSwitchSelector, &QComboBox::activated, this,
+            tk::CountedAction(w, [this](Window& window) {
+                window.video.curveSwitch = tk::GetCtrlU16(ui_.curveSwitchSelector);
+            }));
     connect(ui_.saveThresholdButton, &QAbstractButton::clicked, this,
             tk::CountedAction(w, &StartSavingThreshold));
     connect(ui_.teachButton, &QAbstractButton::clicked, this, tk::CountedAction(w, &TeachSetPoint));

@@ -58,6 +58,8 @@ void ApplyProfile(Window& w, const profiles::Profile& p) {
     ApplyParameterLimits(w);
     ApplySetting(SignalForm(w).exposureTimeSlider, p.integrationTime);
     ApplySetting(SignalForm(w).curveSwitchSelector, p.curveSwitch);
+    if (p.curveSwitch.value)
+        w.video.curveSwitch = static_cast<std::uint16_t>(*p.curveSwitch.value);
     if (p.toleranceDigits) {
         tk::SetCtrlPrecision(main.upperToleranceMmDisplay, *p.toleranceDigits);
         tk::SetCtrlPrecision(main.lowerToleranceMmDisplay, *p.toleranceDigits);

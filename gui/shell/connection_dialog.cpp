@@ -221,11 +221,9 @@ void SettingsEdited(Window& w) {
 
 // The main window's CONNECT toggle: its press ends a running live mode (EndLiveMode), its release opens the
 // dialog; it stays on while the dialog is open.
-void OpenConnectionDialog(Window& w) {
-    QAbstractButton* toggle = MainForm(w).connectButton;
-    const bool wasOff = tk::GetCtrlInt(toggle) != 0;
-    tk::SetCtrlInt(toggle, 1);
-    if (wasOff)
+void OpenConnectionDialog(Window& w, bool turnedOn) {
+    tk::SetCtrlInt(MainForm(w).connectButton, 1);
+    if (turnedOn)
         OpenDialog(w);
 }
 

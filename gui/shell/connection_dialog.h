@@ -27,6 +27,6 @@ class ConnectionSettingsDialog : public QWidget {
     Ui::ConnectionDialog ui_;
 };
 
-// The release of the main window's CONNECT toggle: opens the dialog, and keeps the toggle on while it is
-// open.
-void OpenConnectionDialog(Window& w);
+// The release of the main window's CONNECT toggle, which the click turned on or (while the dialog is open)
+// off: opens the dialog, and keeps the toggle on while it is open.
+void OpenConnectionDialog(Window& w, bool turnedOn);

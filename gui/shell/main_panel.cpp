@@ -52,7 +52,10 @@ void MainPanel::wireUserActions() {
             choose(w, on);
         });
     onUser(ui_.connectButton, &QAbstractButton::pressed, &EndLiveMode);
-    onUser(ui_.connectButton, &QAbstractButton::clicked, &OpenConnectionDialog);
+    connect(ui_.connectButton, &QAbstractButton::clicked, this, [&w](bool turnedOn) {
+        const tk::UserActionScope counted(w.userActions);
+        OpenConnectionDialog(w, turnedOn);
+    });
     // Any other key on STOP stops as its press does.
     ui_.stopButton->installEventFilter(this);
 

@@ -266,7 +266,7 @@ TEST_F(VideoMode, RefreshReadsTheCurveTheCurveSwitchChoosesAndSendsNoRunFrame) {
         SCOPED_TRACE(mode);
         if (!started_)
             StartTool();
-        tk::SetCtrlInt(SignalForm().curveSwitchSelector, 2);
+        Choose(SignalForm().curveSwitchSelector, 2);
         SetThresholdMode(mode);
         Fill(W().video.sensorThresholdCurve, kSentinel);
         Fill(W().video.videoThresholdLine, 100);
@@ -448,7 +448,7 @@ TEST_F(VideoMode, DecliningTheSaveConfirmationSendsNothingAndChangesNothing) {
 TEST_F(VideoMode, AcceptedSaveSendsThresholdAndCurveSwitchThenReadsTheCurveAgain) {
     StartTool();
     Choose(SignalForm().thresholdModeSelector, 1);
-    tk::SetCtrlInt(SignalForm().curveSwitchSelector, 2);
+    Choose(SignalForm().curveSwitchSelector, 2);
     tk::SetCtrlInt(SignalForm().videoThresholdSlider, 65);
     Fill(W().video.thresholdPreview, 123);
     sim_->markLog();
