@@ -107,4 +107,23 @@ TEST_F(TwoWindows, EachIdentifiesAndRunsItsOwnSensorAndStopEndsOnlyItsOwn) {
     EXPECT_TRUE(tk::IsCtrlDimmed(MainForm(b).runButton));
 }
 
+// A window's popups and the user's actions on it are its own: the warning about one sensor's firmware is
+// shown by its window alone, and a click in the other window is no action of the first.
+TEST_F(TwoWindows, EachWindowShowsItsOwnPopupsAndCountsItsOwnActions) {
+    a_ = std::make_unique<WindowOnSim>(std::vector<std::string>{});
+    b_ = std::make_unique<WindowOnSim>(std::vector<std::string>{"--firmware-version", "300"});
+    ASSERT_TRUE(a_->start() && b_->start()) << a_->sim.error() << b_->sim.error();
+    Window& a = a_->window;
+    Window& b = b_->window;
+    ASSERT_TRUE(PumpUntil([&] { return a.operationsRunning == 0 && b.operationsRunning == 0; }, 10.0));
+    EXPECT_TRUE(a.popups.shown().empty());
+    ASSERT_EQ(b.popups.shown().size(), 1u) << "the firmware too old for the tool";
+    EXPECT_EQ(b.popups.shown()[0].title, "Attention !!!");
+    const unsigned actionsOfA = a.userActions.count();
+    const unsigned actionsOfB = b.userActions.count();
+    QTest::mouseClick(MainForm(b).signalPageButton, Qt::LeftButton);
+    EXPECT_EQ(a.userActions.count(), actionsOfA);
+    EXPECT_GT(b.userActions.count(), actionsOfB);
+}
+
 } // namespace
