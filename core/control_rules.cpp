@@ -105,4 +105,25 @@ SensorControls DecideSensorControls(Connection connection, Activity activity) {
     return d;
 }
 
+LivePanel DecideLivePanel(Activity activity, std::uint16_t videoThdMode) {
+    LivePanel d;
+    switch (activity) {
+    case Activity::RunMode:
+    case Activity::VideoMode: {
+        const bool video = activity == Activity::VideoMode;
+        d.rollGraphShown = !video;
+        d.videoGraphShown = video;
+        d.spareGraphShown = false;
+        d.zoomShown = !video;
+        d.rawShown = video;
+        break;
+    }
+    case Activity::Idle:
+    case Activity::Recording:
+        d.saveThresholdDimmed = videoThdMode == 0;
+        break;
+    }
+    return d;
+}
+
 } // namespace rules

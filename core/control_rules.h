@@ -81,4 +81,21 @@ struct SensorControls {
 // files. A live mode or a recording dims what would start another use of the line beside it.
 SensorControls DecideSensorControls(Connection connection, Activity activity);
 
+// The live display as a live mode starts or ends (a recording is no live mode: it counts as idle here): which
+// graph and which of its view toggles (ZOOM of the roll graph, RAW of the video graph) are shown, and whether
+// the save-threshold button is dimmed. A part without a value keeps its state.
+struct LivePanel {
+    std::optional<bool> rollGraphShown;
+    std::optional<bool> videoGraphShown;
+    std::optional<bool> spareGraphShown;
+    std::optional<bool> zoomShown;
+    std::optional<bool> rawShown;
+    bool saveThresholdDimmed = true;
+    bool operator==(const LivePanel&) const = default;
+};
+// Run mode shows the roll graph with ZOOM, video mode the video graph with RAW; both dim the threshold's
+// save, which may not cut into them. Back to idle the graphs stay as the mode left them and the save follows
+// the threshold mode (FIXED has nothing to save).
+LivePanel DecideLivePanel(Activity activity, std::uint16_t videoThdMode);
+
 } // namespace rules

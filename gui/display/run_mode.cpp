@@ -18,25 +18,27 @@
 
 #include <QPointer>
 
-void PrepareLivePanel(Window& w, LiveGraph graph) {
-    const Ui::MainPanel& mainForm = MainForm(w);
-    const bool video = graph == LiveGraph::Video;
-    tk::SetCtrlVisible(mainForm.rollGraph, !video);
-    tk::SetCtrlVisible(mainForm.videoGraph, video);
-    tk::SetCtrlVisible(mainForm.spareGraph, false);
-    tk::SetCtrlVisible(mainForm.zoomButton, !video);
-    tk::SetCtrlVisible(mainForm.rawButton, video);
-    ApplySensorControls(w, video ? rules::Activity::VideoMode : rules::Activity::RunMode);
-    tk::SetCtrlDimmed(SignalForm(w).saveThresholdButton, true);
+void ApplyLiveControls(Window& w, rules::Activity activity) {
+    ApplySensorControls(w, activity);
+    const rules::LivePanel d =
+        rules::DecideLivePanel(activity, tk::GetCtrlU16(SignalForm(w).thresholdModeSelector));
+    const Ui::MainPanel& main = MainForm(w);
+    const std::pair<QWidget*, std::optional<bool>> parts[] = {{main.rollGraph, d.rollGraphShown},
+                                                              {main.videoGraph, d.videoGraphShown},
+                                                              {main.spareGraph, d.spareGraphShown},
+                                                              {main.zoomButton, d.zoomShown},
+                                                              {main.rawButton, d.rawShown}};
+    for (const auto& [part, shown] : parts)
+        if (shown)
+            tk::SetCtrlVisible(part, *shown);
+    tk::SetCtrlDimmed(SignalForm(w).saveThresholdButton, d.saveThresholdDimmed);
 }
 
 void RestoreIdleControls(Window& w) {
     w.sensor.liveModeStopped = true;
     // As the connection allows: without a compatible sensor on an open line they stay dimmed, also when
     // STOP is pressed with nothing running.
-    ApplySensorControls(w);
-    const bool fixed = tk::GetCtrlU16(SignalForm(w).thresholdModeSelector) == 0;
-    tk::SetCtrlDimmed(SignalForm(w).saveThresholdButton, fixed);
+    ApplyLiveControls(w, rules::Activity::Idle);
 }
 
 namespace {
@@ -52,7 +54,7 @@ sensorlink::DataWords Para0Words(Window& w) {
 // One request is outstanding at a time (the link's rule); each answer is shown once the next request is on
 // its way, so that the drawing overlaps the wait instead of delaying the request.
 QCoro::Task<> RunMode(Window& w) {
-    PrepareLivePanel(w, LiveGraph::Roll);
+    ApplyLiveControls(w, rules::Activity::RunMode);
     SelectMemoryTarget(w, MEMORY_RAM);
     w.sensor.liveModeStopped = false;
     sensorlink::SensorLink* link = w.sensor.port.openLink();

@@ -1,9 +1,10 @@
 // Run mode: run frames requested one after the other, each answer decoded and shown, until something asks
 // the loop to stop.
 #pragma once
+#include "core/control_rules.h"
+
 #include <qcoro/qcorotask.h>
 
-class QCustomPlot;
 struct Window;
 
 // RUN's press: the dummy frame, after the answer still awaited from a former run; its release starts run
@@ -21,7 +22,6 @@ QCoro::Task<> RunMode(Window& w);
 QCoro::Task<> SendDummyFrameOnLine(Window& w);
 // Ends a live mode: liveModeStopped, the start buttons enabled again, the save-threshold button by the mode.
 void RestoreIdleControls(Window& w);
-// A live mode's panel: its graph and its toggle shown, the other graphs and toggle hidden, the sensor
-// controls as the mode allows (the video graph: video mode) and the save-threshold button dimmed.
-enum class LiveGraph { Roll, Video };
-void PrepareLivePanel(Window& w, LiveGraph graph);
+// The controls as a live mode starts (RunMode, VideoMode) or ends (Idle), from the rules: the sensor
+// controls, the graph and view toggle shown, the save-threshold button.
+void ApplyLiveControls(Window& w, rules::Activity activity);

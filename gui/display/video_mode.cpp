@@ -120,7 +120,7 @@ void PlotProfile(Window& w, const std::uint16_t* profile, const std::uint16_t* l
 QCoro::Task<> VideoLoop(Window& w) {
     // TEACH and RESET would queue frames between the cycles' requests: the video mode's rule dims them with
     // RUN, VIDEO and GET.
-    PrepareLivePanel(w, LiveGraph::Video);
+    ApplyLiveControls(w, rules::Activity::VideoMode);
     w.sensor.liveModeStopped = false;
     while (!w.sensor.liveModeStopped) {
         // The link of the port open now: a port that went away ends video mode as a time-out does.

@@ -273,4 +273,36 @@ TEST(SensorControls, FollowTheConnectionAndWhatHoldsTheLine) {
             << static_cast<int>(c.connection) << "/" << static_cast<int>(c.activity);
 }
 
+// The live display in a row: the graph and toggle shown (a part the rule leaves alone is not named) and
+// whether the threshold's save is dimmed.
+std::string Shown(const rules::LivePanel& d) {
+    std::string out;
+    const std::pair<const std::optional<bool>&, const char*> parts[] = {{d.rollGraphShown, "roll"},
+                                                                        {d.videoGraphShown, "video"},
+                                                                        {d.spareGraphShown, "spare"},
+                                                                        {d.zoomShown, "ZOOM"},
+                                                                        {d.rawShown, "RAW"}};
+    for (const auto& [shown, name] : parts)
+        if (shown)
+            out += std::string(out.empty() ? "" : " ") + (*shown ? "+" : "-") + name;
+    return out + (d.saveThresholdDimmed ? " save dimmed" : " save usable");
+}
+
+TEST(LivePanel, EachLiveModeShowsItsGraphAndToggleAndIdleKeepsThem) {
+    const struct {
+        Activity activity;
+        std::uint16_t videoThdMode;
+        const char* shown;
+    } cases[] = {
+        {Activity::RunMode, 1, "+roll -video -spare +ZOOM -RAW save dimmed"},
+        {Activity::VideoMode, 1, "-roll +video -spare -ZOOM +RAW save dimmed"},
+        // Back to idle the graph of the last mode stays; FIXED has no threshold to save, AUTO has.
+        {Activity::Idle, 0, " save dimmed"},
+        {Activity::Idle, 1, " save usable"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Shown(rules::DecideLivePanel(c.activity, c.videoThdMode)), c.shown)
+            << static_cast<int>(c.activity) << "/" << c.videoThdMode;
+}
+
 } // namespace
