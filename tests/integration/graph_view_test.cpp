@@ -99,7 +99,7 @@ TEST_F(GraphView, LiveDisplayControlsShowTheirHelpOnARightClick) {
     StartTool({}, false);
     const struct {
         QWidget* control;
-        const char* callback;
+        const char* name; // the control's object name
     } cases[] = {
         {MainForm().runButton, "runButton"},
         {MainForm().stopButton, "stopButton"},
@@ -111,10 +111,10 @@ TEST_F(GraphView, LiveDisplayControlsShowTheirHelpOnARightClick) {
     };
     tk::DisplayPanel(W().shell.paraPanel2);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.callback);
+        SCOPED_TRACE(c.name);
         RightClick(c.control);
         ASSERT_TRUE(HelpVisible(MainForm().helpBox1));
-        EXPECT_EQ(HelpText(MainForm().helpBox1), HelpTextFor(W(), c.callback));
+        EXPECT_EQ(HelpText(MainForm().helpBox1), HelpTextFor(W(), c.name));
         RightClick(c.control);
         EXPECT_FALSE(HelpVisible(MainForm().helpBox1));
     }

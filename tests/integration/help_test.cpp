@@ -1,4 +1,4 @@
-// Right-click help: placement beside the control, toggling, the boxes' own callbacks, texts by model.
+// Right-click help: placement beside the control, toggling, the boxes hiding on a click, texts by model.
 #include "support/tool_fixture.h"
 
 #include "gui/params/help_texts.h"

@@ -53,7 +53,7 @@ class ToolFixture : public testing::Test {
     // Clicks `widget` and waits until the operations the click started have ended (those already running,
     // a live mode say, go on).
     static void ClickAndWait(QWidget* widget);
-    // Runs one of the window's operations to its end, as a control's callback would start it.
+    // Runs one of the window's operations to its end, as a panel's slot would start it.
     static void Await(QCoro::Task<> operation);
 
   protected:
