@@ -48,6 +48,17 @@ bool OnControl(const QWidget* panelWidget, const QPoint& at) {
 class InputFilter : public QObject {
   public:
     bool eventFilter(QObject* obj, QEvent* ev) override {
+        // Most events (paints, moves, timers) are none of these: they pass without a look at the tags.
+        switch (ev->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Resize:
+        case QEvent::ContextMenu:
+            break;
+        default:
+            return false;
+        }
         auto* w = qobject_cast<QWidget*>(obj);
         if (!w)
             return false;
