@@ -20,8 +20,7 @@
 
 void ApplyLiveControls(Window& w, rules::Activity activity) {
     ApplySensorControls(w, activity);
-    const rules::LivePanel d =
-        rules::DecideLivePanel(activity, tk::GetCtrlU16(SignalForm(w).thresholdModeSelector));
+    const rules::LivePanel d = rules::DecideLivePanel(activity, w.video.thresholdMode);
     const Ui::MainPanel& main = MainForm(w);
     const std::pair<QWidget*, std::optional<bool>> parts[] = {{main.rollGraph, d.rollGraphShown},
                                                               {main.videoGraph, d.videoGraphShown},

@@ -72,7 +72,7 @@ QCoro::Task<> VideoCycle(Window& w, SensorLink& link) {
 } // namespace
 
 std::uint16_t VideoThresholdMode(Window& w) {
-    return tk::GetCtrlU16(SignalForm(w).thresholdModeSelector);
+    return w.video.thresholdMode;
 }
 
 QCoro::Task<Status> ReadVideoBlocks(Window& w, SensorLink& link, int blocks, std::uint16_t selector) {

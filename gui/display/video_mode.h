@@ -23,7 +23,7 @@ QCoro::Task<sensorlink::Status> ReadVideoBlocks(Window& w, sensorlink::SensorLin
 QCoro::Task<> VideoRefresh(Window& w, sensorlink::SensorLink& link);
 // The same on the open port's link, if any, with the threshold curve taken as the AUTO preview.
 QCoro::Task<> RefreshVideoProfile(Window& w);
-// The threshold-mode selector: 0 FIXED, 1 AUTO.
+// The threshold mode the page shows: 0 FIXED, 1 AUTO.
 std::uint16_t VideoThresholdMode(Window& w);
 // Redraws the video graph: the profile in red and a threshold line in dark green, `count` points.
 void PlotProfile(Window& w, const std::uint16_t* profile, const std::uint16_t* line, const double* positions,

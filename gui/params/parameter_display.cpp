@@ -42,6 +42,8 @@ void ApplyParameterSet(Window& w) {
         }
     }
 
+    w.video.thresholdMode = p0.videoThdMode;
+
     const rules::DependentControls rules = rules::DecideDependentControls(
         rules::Trigger::ShowSet, ModesOfSet(w), w.sensor.profile.firmwareVersion);
 

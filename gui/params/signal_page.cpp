@@ -16,7 +16,9 @@ const Ui::SignalPage& SignalForm(Window& w) {
 
 SignalPage::SignalPage(Window& window) : window_(window) {
     ui_.setupUi(this);
-    window_.video.curveSwitch = tk::GetCtrlU16(ui_.curveSwitchSelector); // as the form starts
+    // As the form starts.
+    window_.video.curveSwitch = tk::GetCtrlU16(ui_.curveSwitchSelector);
+    window_.video.thresholdMode = tk::GetCtrlU16(ui_.thresholdModeSelector);
     wireUserActions();
 }
 
@@ -34,7 +36,10 @@ void SignalPage::wireUserActions() {
                                 tk::GetCtrlU16(ui_.hardwareModeSelector));
             }));
     connect(ui_.thresholdModeSelector, &QComboBox::activated, this,
-            tk::CountedAction(w, &ApplyThresholdMode));
+            tk::CountedAction(w, [this](Window& window) {
+                window.video.thresholdMode = tk::GetCtrlU16(ui_.thresholdModeSelector);
+                ApplyThresholdMode(window);
+            }));
     connect(ui_.curveSwitchSelector, &QComboBox::activated, this,
             tk::CountedAction(w, [this](Window& window) {
                 window.video.curveSwitch = tk::GetCtrlU16(ui_.curveSwitchSelector);

@@ -37,7 +37,11 @@ class VideoMode : public LiveModeFixture {
     static void ClickSaveThreshold() {
         qobject_cast<QAbstractButton*>(SignalForm().saveThresholdButton)->click();
     }
-    static void SetThresholdMode(int mode) { tk::SetCtrlInt(SignalForm().thresholdModeSelector, mode); }
+    // The threshold mode as a set shown with it leaves the page (the user's choice has effects of its own).
+    static void SetThresholdMode(int mode) {
+        tk::SetCtrlInt(SignalForm().thresholdModeSelector, mode);
+        W().video.thresholdMode = static_cast<std::uint16_t>(mode);
+    }
     // Runs `operation` on the window's link and returns when it has ended.
     static void RunOperation(QCoro::Task<> operation) {
         StartOperation(W(), std::move(operation));
