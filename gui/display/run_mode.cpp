@@ -20,7 +20,7 @@
 
 void ApplyLiveControls(Window& w, rules::Activity activity) {
     ApplySensorControls(w, activity);
-    const rules::LivePanel d = rules::DecideLivePanel(activity, w.video.thresholdMode);
+    const rules::LivePanel d = rules::DecideLivePanel(activity, w.params.shownModes.videoThdMode);
     const Ui::MainPanel& main = MainForm(w);
     const std::pair<QWidget*, std::optional<bool>> parts[] = {{main.rollGraph, d.rollGraphShown},
                                                               {main.videoGraph, d.videoGraphShown},

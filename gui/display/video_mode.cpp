@@ -72,7 +72,7 @@ QCoro::Task<> VideoCycle(Window& w, SensorLink& link) {
 } // namespace
 
 std::uint16_t VideoThresholdMode(Window& w) {
-    return w.video.thresholdMode;
+    return w.params.shownModes.videoThdMode;
 }
 
 QCoro::Task<Status> ReadVideoBlocks(Window& w, SensorLink& link, int blocks, std::uint16_t selector) {

@@ -13,9 +13,6 @@ struct VideoState {
     // The curve switch as chosen (by the user, or by the sensor's profile): 0 reads the intensity profile,
     // else the sensor's threshold curve.
     std::uint16_t curveSwitch = 0;
-    // The threshold mode the page shows (0 FIXED, 1 AUTO): the set's when a set is shown, else the user's
-    // choice.
-    std::uint16_t thresholdMode = 0;
     // True while the threshold slider's own block read runs: a drag step that arrives meanwhile would
     // flush the line under it and leave it to time out.
     bool sliderReading = false;

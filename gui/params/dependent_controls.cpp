@@ -47,6 +47,7 @@ void ApplyDependentControls(Window& w, const rules::DependentControls& d) {
 
 void ApplyChosenMode(Window& w, rules::Trigger trigger, std::uint16_t rules::Modes::*mode,
                      std::uint16_t value) {
+    w.params.shownModes.*mode = value;
     rules::Modes modes;
     modes.*mode = value;
     ApplyDependentControls(w,

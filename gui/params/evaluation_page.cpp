@@ -14,6 +14,10 @@ const Ui::EvaluationPage& EvaluationForm(Window& w) {
 
 EvaluationPage::EvaluationPage(Window& window) : window_(window) {
     ui_.setupUi(this);
+    // As the form starts.
+    window_.params.shownModes.toleranceMode = tk::GetCtrlU16(ui_.toleranceModeSelector);
+    window_.params.shownModes.intTriggerMode = tk::GetCtrlU16(ui_.internalTriggerSelector);
+    window_.params.shownModes.analogOutMode = tk::GetCtrlU16(ui_.analogOutModeSelector);
     wireUserActions();
 }
 

@@ -42,8 +42,6 @@ void ApplyParameterSet(Window& w) {
         }
     }
 
-    w.video.thresholdMode = p0.videoThdMode;
-
     const rules::DependentControls rules = rules::DecideDependentControls(
         rules::Trigger::ShowSet, ModesOfSet(w), w.sensor.profile.firmwareVersion);
 
@@ -66,6 +64,9 @@ void ApplyParameterSet(Window& w) {
         tk::SetCtrlInt(SignalForm(w).exposureTimeSlider, 2);
         tk::SetCtrlInt(SignalForm(w).powerModeSelector, 0);
     }
+    w.params.shownModes = ModesOfSet(w);
+    if (rules.showOldFirmwareValues)
+        w.params.shownModes.powerMode = 0;
 
     ApplyDependentControls(w, rules);
 

@@ -18,7 +18,9 @@ SignalPage::SignalPage(Window& window) : window_(window) {
     ui_.setupUi(this);
     // As the form starts.
     window_.video.curveSwitch = tk::GetCtrlU16(ui_.curveSwitchSelector);
-    window_.video.thresholdMode = tk::GetCtrlU16(ui_.thresholdModeSelector);
+    window_.params.shownModes.videoThdMode = tk::GetCtrlU16(ui_.thresholdModeSelector);
+    window_.params.shownModes.powerMode = tk::GetCtrlU16(ui_.powerModeSelector);
+    window_.params.shownModes.hardwareMode = tk::GetCtrlU16(ui_.hardwareModeSelector);
     wireUserActions();
 }
 
@@ -37,7 +39,7 @@ void SignalPage::wireUserActions() {
             }));
     connect(ui_.thresholdModeSelector, &QComboBox::activated, this,
             tk::CountedAction(w, [this](Window& window) {
-                window.video.thresholdMode = tk::GetCtrlU16(ui_.thresholdModeSelector);
+                window.params.shownModes.videoThdMode = tk::GetCtrlU16(ui_.thresholdModeSelector);
                 ApplyThresholdMode(window);
             }));
     connect(ui_.curveSwitchSelector, &QComboBox::activated, this,

@@ -51,6 +51,10 @@ void ApplyProfile(Window& w, const profiles::Profile& p) {
                             static_cast<int>(i));
     ApplySetting(SignalForm(w).hardwareModeSelector, p.hardwareMode);
     ApplySetting(SignalForm(w).powerModeSelector, p.powerMode);
+    if (p.hardwareMode.value)
+        w.params.shownModes.hardwareMode = static_cast<std::uint16_t>(*p.hardwareMode.value);
+    if (p.powerMode.value)
+        w.params.shownModes.powerMode = static_cast<std::uint16_t>(*p.powerMode.value);
     // The exposure minimum is a parameter limit: the controls take it, with the new MaxPixel, from the
     // limits table.
     if (p.integrationTime.minimum)

@@ -1,7 +1,6 @@
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/window.h"
 
-#include "gui/params/parameter_pages.h"
 #include "gui/recorder/recorder_panel.h"
 
 #include "core/control_rules.h"
@@ -33,12 +32,8 @@ void RefreshDependentControls(Window& w) {
     const std::uint16_t firmware = w.sensor.profile.firmwareVersion;
 
     tk::SetCtrlTooltip(w.shell.versionLabel, w.shell.buildDateText); // 1
-    const rules::Modes modes{.toleranceMode = tk::GetCtrlU16(EvaluationForm(w).toleranceModeSelector),
-                             .intTriggerMode = tk::GetCtrlU16(EvaluationForm(w).internalTriggerSelector),
-                             .powerMode = tk::GetCtrlU16(SignalForm(w).powerModeSelector),
-                             .analogOutMode = tk::GetCtrlU16(EvaluationForm(w).analogOutModeSelector),
-                             .videoThdMode = tk::GetCtrlU16(SignalForm(w).thresholdModeSelector),
-                             .rs232Mode = w.recorderPage->transferMode()};
+    rules::Modes modes = w.params.shownModes;
+    modes.rs232Mode = w.recorderPage->transferMode();
     ApplyDependentControls(w, rules::DecideDependentControls(rules::Trigger::StartUp, modes, firmware));
     if (modes.videoThdMode != 0) // the AUTO threshold's profile, then the sensor's firmware text
         StartOperation(w, RefreshProfileAndShowFirmware(w));

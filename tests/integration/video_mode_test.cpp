@@ -40,7 +40,7 @@ class VideoMode : public LiveModeFixture {
     // The threshold mode as a set shown with it leaves the page (the user's choice has effects of its own).
     static void SetThresholdMode(int mode) {
         tk::SetCtrlInt(SignalForm().thresholdModeSelector, mode);
-        W().video.thresholdMode = static_cast<std::uint16_t>(mode);
+        W().params.shownModes.videoThdMode = static_cast<std::uint16_t>(mode);
     }
     // Runs `operation` on the window's link and returns when it has ended.
     static void RunOperation(QCoro::Task<> operation) {
