@@ -95,7 +95,7 @@ void ShowMeasurement(Window& w) {
 
     if (p1.toleranceMode > 0) {
         const Ui::EvaluationPage& page = EvaluationForm(w);
-        const bool reported = tk::GetCtrlU16(page.toleranceModeSelector) > 0;
+        const bool reported = w.params.shownModes.toleranceMode > 0;
         SetInt(page.upperToleranceInput, reported ? m.reportedTolerance : p0.upperTolerance);
         SetInt(page.lowerToleranceInput, reported ? m.reportedTolerance : p0.lowerTolerance);
     }
