@@ -143,6 +143,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunTimeout,
                                          TimeoutCase{"silentAfterThreeAnswers", "stop-after 3",
                                                      ToolFixture::kShortTimeout}));
 
+// While the tool waits the whole 1.5 s for a sensor that has gone silent, the window goes on: a part asked to
+// draw again is drawn, and a key (F1 on STOP) is answered with its help, long before the time-out ends run
+// mode.
+TEST_F(RunMode, WindowRepaintsAndAnswersTheUserWhileASilentSensorIsAwaited) {
+    StartTool();
+    ASSERT_TRUE(sim_->control("silent 1"));
+    // Counts the status line's paints once asked for one, while run mode still waits.
+    struct PaintWatch : QObject {
+        bool asked = false;
+        bool paintedWhileWaiting = false;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (asked && e->type() == QEvent::Paint && !W().sensor.liveModeStopped)
+                paintedWhileWaiting = true;
+            return false;
+        }
+    } watch;
+    QWidget* const statusLine = MainForm().statusLine;
+    statusLine->installEventFilter(&watch);
+    bool running = false;
+    bool helpShown = false;
+    QTimer::singleShot(500, TestScope(), [&] {
+        running = !W().sensor.liveModeStopped;
+        watch.asked = true;
+        statusLine->update();
+        QTest::keyClick(MainForm().stopButton, Qt::Key_F1);
+        helpShown = tk::IsCtrlVisible(MainForm().helpBox1);
+    });
+    Run(0.0, {}, false); // ends by the time-out
+    statusLine->removeEventFilter(&watch);
+    EXPECT_EQ(Status(), "Timeout RS232-Line!");
+    EXPECT_TRUE(running) << "run mode was still waiting for the answer";
+    EXPECT_TRUE(watch.paintedWhileWaiting) << "the status line was drawn again during the wait";
+    EXPECT_TRUE(helpShown) << "F1 on STOP showed its help during the wait";
+}
+
 TEST_F(RunMode, EveryAnswerRedrawsTheEvaluationGraphAndFeedsTheRollGraph) {
     lineTime_ = true; // fewer than 100 samples
     StartTool();
