@@ -103,7 +103,7 @@ class Frames : public QObject {
 
     void replotLater(QCustomPlot* plot) {
         dirtyPlots_.emplace_back(plot);
-        request();
+        requestFrame();
     }
     void holdRepaints(bool hold) {
         holdingRepaints_ = hold;
@@ -113,20 +113,7 @@ class Frames : public QObject {
         else
             window_->removeEventFilter(this);
     }
-    long replots() const { return replots_; }
-    const FrameStats& stats() const { return stats_; }
-
-  protected:
-    bool eventFilter(QObject* obj, QEvent* ev) override {
-        if (obj != window_ || ev->type() != QEvent::UpdateRequest || drawing_ || !holdingRepaints_)
-            return false;
-        repaintHeld_ = true;
-        request();
-        return true;
-    }
-
-  private:
-    void request() {
+    void requestFrame() {
         if (post_.isActive() || drawing_)
             return;
         const qint64 since = sinceFrame_.isValid() ? sinceFrame_.elapsed() : kFrameMs;
@@ -138,7 +125,19 @@ class Frames : public QObject {
             fallback_.start(static_cast<int>(2 * kFrameMs - since));
         }
     }
+    long replots() const { return replots_; }
+    const FrameStats& stats() const { return stats_; }
 
+  protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (obj != window_ || ev->type() != QEvent::UpdateRequest || drawing_ || !holdingRepaints_)
+            return false;
+        repaintHeld_ = true;
+        requestFrame();
+        return true;
+    }
+
+  private:
     void run() {
         QElapsedTimer took;
         took.start();
@@ -181,12 +180,17 @@ class Frames : public QObject {
     FrameStats stats_;
 };
 
+// Every change asks again: one that comes a frame time after the last frame draws it a moment later, rather
+// than when the fallback for an earlier, younger change fires.
 void ScheduleReplot(QCustomPlot* plot) {
     GraphRec& rec = Rec(plot);
-    if (rec.dirty)
-        return;
-    rec.dirty = true;
-    Frames::Of(plot->window()).replotLater(plot);
+    Frames& frames = Frames::Of(plot->window());
+    if (!rec.dirty) {
+        rec.dirty = true;
+        frames.replotLater(plot);
+    } else {
+        frames.requestFrame();
+    }
 }
 
 int AddPlot(QCustomPlot* plot, const QVector<double>& xs, const QVector<double>& ys, std::uint32_t color,
