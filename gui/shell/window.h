@@ -43,6 +43,10 @@ struct Window {
     RecorderState recorder;
     ProcedureState procedures;
     ConnectionDialogState dialog;
+    // The user's actions on this window, counted, and its popups (before the panels, whose
+    // slots and help boxes use them, so that they outlive them).
+    tk::UserActions userActions;
+    tk::Popups popups;
     // The panels: made when they load, kept until the window itself goes, so that an operation that ends
     // after the panels were discarded still finds them.
     std::unique_ptr<MainPanel> mainWindow; // before the pages that lie on it, which go first
@@ -51,9 +55,6 @@ struct Window {
     std::unique_ptr<RecorderPanel> recorderPage;
     std::unique_ptr<CalibrationPanel> calibrationPage;
     std::unique_ptr<ConnectionSettingsDialog> connectionDialog;
-    // The user's actions on this window, counted, and its popups.
-    tk::UserActions userActions;
-    tk::Popups popups;
     // Operations started (StartOperation) and not yet ended.
     int operationsRunning = 0;
     // Keeps the exchanges of one user action together on the line.
