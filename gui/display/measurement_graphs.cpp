@@ -131,11 +131,10 @@ void PlotRollGraph(Window& w) {
 }
 
 void ShowRollGraphTraces(Window& w) {
-    const std::uint32_t colors[] = {0x008000, 0x008000, 0x000000, 0xFF0000, 0xFF0000, 0xFF0000};
     QCustomPlot* roll = MainForm(w).rollGraph;
-    tk::SetStripTraces(roll, 6);
-    for (int trace = 1; trace <= 6; ++trace) {
-        tk::SetTraceColor(roll, trace, colors[trace - 1]);
+    tk::SetStripTraces(roll, display::kRollTraces);
+    for (int trace = 1; trace <= display::kRollTraces; ++trace) {
+        tk::SetTraceColor(roll, trace, display::kRollTraceColors[trace - 1]);
         tk::SetTraceVisible(roll, trace, true);
     }
 }

@@ -28,10 +28,9 @@ constexpr double kRefreshPause = 0.2; // seconds between the save and the refres
 constexpr int kPreviewLineWidth = 1;
 
 void ShowVideoGraph(Window& w) {
-    const Ui::MainPanel& main = MainForm(w);
-    tk::SetCtrlVisible(main.videoGraph, true);
-    tk::SetCtrlVisible(main.rollGraph, false);
-    tk::SetCtrlVisible(main.spareGraph, false);
+    rules::DependentControls shown;
+    shown.videoGraphShown = true;
+    ApplyDependentControls(w, shown);
 }
 
 void PlotWithLine(Window& w, const std::uint16_t* line) {

@@ -24,6 +24,13 @@ void ApplySetting(QWidget* control, const profiles::ControlSetting& s) {
         tk::SetCtrlDimmed(control, *s.dimmed);
 }
 
+// The same for a selector whose value the window keeps: a value the profile presets is kept too.
+void ApplySetting(QWidget* control, const profiles::ControlSetting& s, std::uint16_t& kept) {
+    ApplySetting(control, s);
+    if (s.value)
+        kept = static_cast<std::uint16_t>(*s.value);
+}
+
 void ApplyProfile(Window& w, const profiles::Profile& p) {
     const Ui::MainPanel& main = MainForm(w);
     const Ui::CalibrationPanel& calibration = w.calibrationPage->form();
@@ -49,21 +56,15 @@ void ApplyProfile(Window& w, const profiles::Profile& p) {
     for (std::size_t i = 0; i < p.rs232Items.size(); ++i)
         tk::ReplaceListItem(w.recorderPage->form().transferModeSelector, static_cast<int>(i), p.rs232Items[i],
                             static_cast<int>(i));
-    ApplySetting(SignalForm(w).hardwareModeSelector, p.hardwareMode);
-    ApplySetting(SignalForm(w).powerModeSelector, p.powerMode);
-    if (p.hardwareMode.value)
-        w.params.shownModes.hardwareMode = static_cast<std::uint16_t>(*p.hardwareMode.value);
-    if (p.powerMode.value)
-        w.params.shownModes.powerMode = static_cast<std::uint16_t>(*p.powerMode.value);
+    ApplySetting(SignalForm(w).hardwareModeSelector, p.hardwareMode, w.params.shownModes.hardwareMode);
+    ApplySetting(SignalForm(w).powerModeSelector, p.powerMode, w.params.shownModes.powerMode);
     // The exposure minimum is a parameter limit: the controls take it, with the new MaxPixel, from the
     // limits table.
     if (p.integrationTime.minimum)
         w.sensor.profile.integrationTimeMinimum = static_cast<std::uint16_t>(*p.integrationTime.minimum);
     ApplyParameterLimits(w);
     ApplySetting(SignalForm(w).exposureTimeSlider, p.integrationTime);
-    ApplySetting(SignalForm(w).curveSwitchSelector, p.curveSwitch);
-    if (p.curveSwitch.value)
-        w.video.curveSwitch = static_cast<std::uint16_t>(*p.curveSwitch.value);
+    ApplySetting(SignalForm(w).curveSwitchSelector, p.curveSwitch, w.video.curveSwitch);
     if (p.toleranceDigits) {
         tk::SetCtrlPrecision(main.upperToleranceMmDisplay, *p.toleranceDigits);
         tk::SetCtrlPrecision(main.lowerToleranceMmDisplay, *p.toleranceDigits);

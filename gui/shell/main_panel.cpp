@@ -124,8 +124,8 @@ void MainPanel::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::RightButton)
         return QWidget::mouseDoubleClickEvent(event);
     const tk::UserActionScope counted(window_.userActions);
-    tk::SetPanelSize(window_.shell.mainPanel, 548, 780);
-    tk::CenterPanel(window_.shell.mainPanel);
+    tk::SetPanelSize(this, 548, 780);
+    tk::CenterPanel(this);
 }
 
 // The displays and graphs take no actions: they are listed for their names, focus and help. The analog group

@@ -98,7 +98,6 @@ void SetCtrlBold(QWidget* control, bool bold);
 bool IsCtrlBold(QWidget* control);
 std::uint32_t GetCtrlColor(QWidget* control);
 // List controls: item labels and integer values.
-int GetListCount(QWidget* control);
 std::string GetListLabel(QWidget* control, int index);
 int GetListValue(QWidget* control, int index);
 void ReplaceListItem(QWidget* control, int index, const std::string& label, int value);
@@ -242,7 +241,6 @@ void PlotStripChart(QCustomPlot* graph, const double* values, int count);
 // Points currently held by trace `trace` (for checks and tests).
 std::vector<double> StripTraceData(QCustomPlot* graph, int trace);
 void SetStripPointsPerScreen(QCustomPlot* graph, int points);
-void ClearStripChart(QCustomPlot* graph);
 // Number of replots a window has drawn (for benchmarks).
 long GraphReplotCount(QWidget* window);
 // Drawing frames a window has run, their summed and longest time in seconds (for benchmarks).
@@ -252,12 +250,5 @@ struct FrameStats {
     double longestSeconds = 0.0;
 };
 FrameStats GraphFrameStats(QWidget* window);
-
-// ---- drawing frames (toolkit_graph.cpp) -------------------------------------------------------------------
-// Each window draws its graphs' replots and its repaints together in frames, at most about 60 a second, in
-// the event pass after the change that asked for them. A window drawn in frames holds back its repaints
-// until then; AdoptPanel and DiscardPanel start and stop that for a top-level panel.
-void DrawInFrames(QWidget* window);
-void StopDrawingInFrames(QWidget* window);
 
 } // namespace tk

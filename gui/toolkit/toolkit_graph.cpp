@@ -1,7 +1,7 @@
 // Graph and strip-chart operations of the toolkit, over QCustomPlot, and the drawing frames. Updates change
 // the plot data at once; drawing is deferred and limited to about 60 frames a second so that it never holds
 // up the serial line.
-#include "gui/toolkit/toolkit.h"
+#include "gui/toolkit/toolkit_internal.h"
 
 #include <qcustomplot.h>
 
@@ -59,21 +59,15 @@ class GraphRec : public QObject {
 constexpr const char* kGraphRecord = "tkGraphRecord";
 constexpr const char* kFrames = "tkFrames";
 
-QColor ToColor(std::uint32_t rgb) {
-    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
-
 GraphRec& Rec(QCustomPlot* plot) {
-    // Only this file sets the property, always to the graph's record.
-    if (auto* rec = static_cast<GraphRec*>(plot->property(kGraphRecord).value<QObject*>()))
+    if (auto* rec = RecordOn<GraphRec>(plot, kGraphRecord))
         return *rec;
-    auto* rec = new GraphRec(plot);
-    plot->setProperty(kGraphRecord, QVariant::fromValue<QObject*>(rec));
+    GraphRec& rec = AttachRecord<GraphRec>(plot, kGraphRecord);
     // Data and items are drawn without antialiasing, and lines as fast polylines: a live graph is redrawn
     // tens of times a second while the serial line waits for the tool.
     plot->setNotAntialiasedElements(QCP::aePlottables | QCP::aeItems);
     plot->setPlottingHint(QCP::phFastPolylines, true);
-    return *rec;
+    return rec;
 }
 
 // ---- frames ----
@@ -94,11 +88,9 @@ class Frames : public QObject {
 
     // The frames of `window`, made at the first need.
     static Frames& Of(QWidget* window) {
-        if (auto* f = static_cast<Frames*>(window->property(kFrames).value<QObject*>()))
+        if (auto* f = RecordOn<Frames>(window, kFrames))
             return *f;
-        auto* f = new Frames(window);
-        window->setProperty(kFrames, QVariant::fromValue<QObject*>(f));
-        return *f;
+        return AttachRecord<Frames>(window, kFrames);
     }
 
     void replotLater(QCustomPlot* plot) {
@@ -483,17 +475,6 @@ void SetStripPointsPerScreen(QCustomPlot* plot, int points) {
         while (data.size() > static_cast<std::size_t>(points))
             data.pop_front();
     plot->xAxis->setRange(0, points - 1);
-    ScheduleReplot(plot);
-}
-
-void ClearStripChart(QCustomPlot* plot) {
-    if (!plot)
-        return;
-    GraphRec& rec = Rec(plot);
-    for (auto& data : rec.stripData)
-        data.clear();
-    for (int t = 0; t < rec.traces; ++t)
-        RefreshStripTrace(rec, t);
     ScheduleReplot(plot);
 }
 

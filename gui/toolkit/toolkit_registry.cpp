@@ -21,8 +21,7 @@ constexpr const char* kPanelRecord = "tkPanelRecord";
 } // namespace
 
 PanelRec* Panel(const QWidget* panel) {
-    // Only the toolkit sets the property, always to a record; forgetting a panel clears it.
-    return panel ? static_cast<PanelRec*>(panel->property(kPanelRecord).value<QObject*>()) : nullptr;
+    return RecordOn<PanelRec>(panel, kPanelRecord);
 }
 
 void RaiseBelowDialogs(QWidget* w) {
@@ -45,9 +44,7 @@ void SetPanelHelp(QWidget* panel, HelpRequest request) {
 bool AdoptPanel(QWidget* parent, QWidget* w, const std::vector<QWidget*>& controls) {
     if (!w || Panel(w) || (parent && !Panel(parent)))
         return false;
-    auto* rec = new PanelRec(w);
-    rec->controls = controls;
-    w->setProperty(kPanelRecord, QVariant::fromValue<QObject*>(rec));
+    AttachRecord<PanelRec>(w, kPanelRecord).controls = controls;
     Tag(w, w, nullptr);
     // In the order given: a control inside another (a display in its group box) is tagged as its own
     // after the one around it.
@@ -63,25 +60,16 @@ bool AdoptPanel(QWidget* parent, QWidget* w, const std::vector<QWidget*>& contro
     return true;
 }
 
-namespace {
-
-void Forget(QWidget* w) {
-    delete Panel(w);
-    w->setProperty(kPanelRecord, QVariant());
-}
-
-} // namespace
-
 void DiscardPanel(QWidget* w) {
     if (!Panel(w))
         return;
     // Child panels go with their parent, each taken out of it and left alive (its creator's).
     for (QWidget* inside : w->findChildren<QWidget*>())
         if (Panel(inside)) {
-            Forget(inside);
+            DropRecord(inside, kPanelRecord);
             inside->setParent(nullptr);
         }
-    Forget(w);
+    DropRecord(w, kPanelRecord);
     StopDrawingInFrames(w);
     if (w->isWindow())
         w->hide();

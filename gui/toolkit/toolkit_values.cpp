@@ -364,11 +364,6 @@ std::uint32_t GetCtrlColor(QWidget* w) {
     return c.isValid() ? c.toUInt() : FromColor(w->palette().color(QPalette::Window));
 }
 
-int GetListCount(QWidget* w) {
-    auto* combo = qobject_cast<QComboBox*>(w);
-    return combo ? combo->count() : 0;
-}
-
 std::string GetListLabel(QWidget* w, int index) {
     auto* combo = qobject_cast<QComboBox*>(w);
     return combo ? combo->itemText(index).toStdString() : std::string();
