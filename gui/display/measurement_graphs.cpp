@@ -7,6 +7,7 @@
 #include "core/control_rules.h"
 #include "core/display_math.h"
 #include "gui/params/param_state.h"
+#include "gui/params/shown_parameters.h"
 #include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
@@ -31,6 +32,12 @@ void SetDouble(QWidget* control, double value) {
 
 void SetLamp(QWidget* control, bool on) {
     SetInt(control, on ? 1 : 0);
+}
+
+// The same for a parameter control, which keeps what it shows.
+void SetParameter(Window& w, params::FieldRef field, int value) {
+    if (ShownParameter(w, field) != value)
+        ShowParameter(w, field, value);
 }
 
 void SetColour(QWidget* control, std::uint32_t rgb) {
@@ -91,13 +98,14 @@ void ShowMeasurement(Window& w) {
     SetInt(main.analogOutDisplay, v.analogOutput);
 
     if (rules::PowerIsLive(p0.powerMode, w.sensor.profile.firmwareVersion))
-        SetInt(SignalForm(w).powerSlider, m.powerLevel);
+        SetParameter(w, params::P0(&params::Para0::power), m.powerLevel);
 
     if (p1.toleranceMode > 0) {
-        const Ui::EvaluationPage& page = EvaluationForm(w);
-        const bool reported = w.params.shownModes.toleranceMode > 0;
-        SetInt(page.upperToleranceInput, reported ? m.reportedTolerance : p0.upperTolerance);
-        SetInt(page.lowerToleranceInput, reported ? m.reportedTolerance : p0.lowerTolerance);
+        const bool reported = ShownModes(w).toleranceMode > 0;
+        SetParameter(w, params::P0(&params::Para0::upperTolerance),
+                     reported ? m.reportedTolerance : p0.upperTolerance);
+        SetParameter(w, params::P0(&params::Para0::lowerTolerance),
+                     reported ? m.reportedTolerance : p0.lowerTolerance);
     }
 
     SetDouble(main.lengthDisplay, v.length);
@@ -109,7 +117,7 @@ void ShowMeasurement(Window& w) {
 
     DrawEvaluationGraph(w, v);
 
-    SetInt(SignalForm(w).teachValueInput, p0.teachValue);
+    SetParameter(w, params::P0(&params::Para0::teachValue), p0.teachValue);
 }
 
 void PlotRollGraph(Window& w) {

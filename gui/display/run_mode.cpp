@@ -8,6 +8,7 @@
 #include "gui/params/memory_target.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_pages.h"
+#include "gui/params/shown_parameters.h"
 #include "gui/shell/main_form.h"
 #include "gui/shell/sensor_controls.h"
 #include "gui/shell/shell_state.h"
@@ -20,7 +21,7 @@
 
 void ApplyLiveControls(Window& w, rules::Activity activity) {
     ApplySensorControls(w, activity);
-    const rules::LivePanel d = rules::DecideLivePanel(activity, w.params.shownModes.videoThdMode);
+    const rules::LivePanel d = rules::DecideLivePanel(activity, ShownModes(w).videoThdMode);
     const Ui::MainPanel& main = MainForm(w);
     const std::pair<QWidget*, std::optional<bool>> parts[] = {{main.rollGraph, d.rollGraphShown},
                                                               {main.videoGraph, d.videoGraphShown},

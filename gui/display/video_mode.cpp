@@ -9,6 +9,7 @@
 #include "gui/params/memory_target.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_pages.h"
+#include "gui/params/shown_parameters.h"
 #include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
@@ -72,7 +73,7 @@ QCoro::Task<> VideoCycle(Window& w, SensorLink& link) {
 } // namespace
 
 std::uint16_t VideoThresholdMode(Window& w) {
-    return w.params.shownModes.videoThdMode;
+    return ShownModes(w).videoThdMode;
 }
 
 QCoro::Task<Status> ReadVideoBlocks(Window& w, SensorLink& link, int blocks, std::uint16_t selector) {

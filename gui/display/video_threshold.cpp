@@ -8,6 +8,7 @@
 #include "gui/params/dependent_controls.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_pages.h"
+#include "gui/params/shown_parameters.h"
 #include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
@@ -20,6 +21,9 @@
 #include <utility>
 
 namespace {
+
+// The threshold slider: the fixed threshold or the automatic one, as the threshold mode shown says.
+constexpr params::FieldRef kThreshold = params::P1(&params::Para1::videoThdFix);
 
 using sensorlink::SensorLink;
 
@@ -74,7 +78,7 @@ QCoro::Task<> SaveThreshold(Window& w) {
         co_return;
     std::copy(std::begin(w.video.thresholdPreview), std::end(w.video.thresholdPreview),
               std::begin(w.video.sensorThresholdCurve));
-    const std::uint16_t t = tk::GetCtrlU16(SignalForm(w).videoThresholdSlider);
+    const std::uint16_t t = ShownWord(w, kThreshold);
     const std::uint16_t curveSwitch = w.video.curveSwitch;
     w.sensor.params.para1.videoThdAuto = t;
     co_await SaveAndRefresh(w, w.sensor.params.para1.videoThdAuto, curveSwitch);
@@ -88,7 +92,7 @@ void DrawSliderThreshold(Window& w) {
         return;
     }
     ShowVideoGraph(w);
-    const std::uint16_t t = tk::GetCtrlU16(SignalForm(w).videoThresholdSlider);
+    const std::uint16_t t = ShownWord(w, kThreshold);
     const int count = w.sensor.profile.videoPointCount;
     if (VideoThresholdMode(w) == 0) {
         params::FillThresholdLine(w.video.videoThresholdLine, count, w.sensor.profile.videoFullScale, t);
@@ -124,11 +128,11 @@ void ApplyThresholdMode(Window& w) {
     if (modes.videoThdMode == 0) {
         params::FillThresholdLine(w.video.videoThresholdLine, w.sensor.profile.videoPointCount,
                                   w.sensor.profile.videoFullScale, p1.videoThdFix);
-        tk::SetCtrlInt(SignalForm(w).videoThresholdSlider, p1.videoThdFix);
+        ShowParameter(w, kThreshold, p1.videoThdFix);
         PlotWithLine(w, w.video.videoThresholdLine);
         return;
     }
-    tk::SetCtrlInt(SignalForm(w).videoThresholdSlider, p1.videoThdAuto);
+    ShowParameter(w, kThreshold, p1.videoThdAuto);
     PlotWithLine(w, raw ? w.video.thresholdPreview : w.video.sensorThresholdCurve);
 }
 

@@ -4,6 +4,7 @@
 #include "core/parameter_limits.h"
 #include "core/slope_units.h"
 #include "gui/params/parameter_bindings.h"
+#include "gui/params/shown_parameters.h"
 #include "gui/toolkit/toolkit.h"
 
 void ApplyParameterLimits(Window& w) {
@@ -12,14 +13,14 @@ void ApplyParameterLimits(Window& w) {
         if (!limits)
             continue;
         if (b.correctedWhenEntered) {
-            tk::SetCtrlRange(b.control(w), 0, 65535);
+            SetParameterRange(w, b.field, 0, 65535);
             continue;
         }
         const params::ControlRange range = params::RangeOf(*limits, w.sensor.profile);
         if (b.conversion == Conversion::Slope)
-            tk::SetCtrlRange(b.control(w), SlopeToMicrometres(range.minimum),
-                             SlopeToMicrometres(range.maximum));
+            SetParameterRange(w, b.field, SlopeToMicrometres(range.minimum),
+                              SlopeToMicrometres(range.maximum));
         else
-            tk::SetCtrlRange(b.control(w), range.minimum, range.maximum);
+            SetParameterRange(w, b.field, range.minimum, range.maximum);
     }
 }

@@ -2,6 +2,7 @@
 #include "gui/shell/window.h"
 
 #include "gui/params/parameter_pages.h"
+#include "gui/params/shown_parameters.h"
 #include "gui/recorder/recorder_panel.h"
 #include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
@@ -30,6 +31,8 @@ void ApplyDependentControls(Window& w, const rules::DependentControls& d) {
     dim({signalForm.saveThresholdButton}, d.saveThresholdDimmed);
     dim({signalForm.curveSwitchSelector}, d.curveSwitchDimmed);
     dim({signalForm.powerSlider}, d.powerSliderDimmed);
+    if (d.powerSliderDimmed)
+        w.params.shown.powerSliderDimmed = *d.powerSliderDimmed;
     dim({evaluationForm.triggerPixelInput, mainForm.triggerPixelsDisplay}, d.triggerPixelDimmed);
     dim({evaluationForm.internalTriggerSelector}, d.intTriggerDimmed);
     // The rules speak of the transfer mode when the selector has just been set (start-up, a set shown): the
@@ -45,11 +48,9 @@ void ApplyDependentControls(Window& w, const rules::DependentControls& d) {
     }
 }
 
-void ApplyChosenMode(Window& w, rules::Trigger trigger, std::uint16_t rules::Modes::*mode,
-                     std::uint16_t value) {
-    w.params.shownModes.*mode = value;
+void ApplyChosenMode(Window& w, rules::Trigger trigger, std::uint16_t rules::Modes::*mode) {
     rules::Modes modes;
-    modes.*mode = value;
+    modes.*mode = ShownModes(w).*mode;
     ApplyDependentControls(w,
                            rules::DecideDependentControls(trigger, modes, w.sensor.profile.firmwareVersion));
 }

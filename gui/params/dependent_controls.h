@@ -6,6 +6,5 @@ struct Window;
 
 // Dims, enables, shows and hides the controls as the rules decided; controls without a decision stay.
 void ApplyDependentControls(Window& w, const rules::DependentControls& decision);
-// Applies what the rules decide for the user's choice of a mode: `value` in the selector of `mode`.
-void ApplyChosenMode(Window& w, rules::Trigger trigger, std::uint16_t rules::Modes::*mode,
-                     std::uint16_t value);
+// Applies what the rules decide for the user's choice of a mode, as the selector of `mode` shows it now.
+void ApplyChosenMode(Window& w, rules::Trigger trigger, std::uint16_t rules::Modes::*mode);

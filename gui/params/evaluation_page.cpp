@@ -5,8 +5,16 @@
 #include "core/parameter_bounds.h"
 #include "gui/params/dependent_controls.h"
 #include "gui/params/parameter_pages.h"
+#include "gui/params/shown_parameters.h"
 #include "gui/shell/main_form.h"
 #include "gui/toolkit/toolkit.h"
+
+namespace {
+
+constexpr params::FieldRef kUpperTolerance = params::P0(&params::Para0::upperTolerance);
+constexpr params::FieldRef kLowerTolerance = params::P0(&params::Para0::lowerTolerance);
+
+} // namespace
 
 const Ui::EvaluationPage& EvaluationForm(Window& w) {
     return w.evaluationPage->form();
@@ -14,26 +22,19 @@ const Ui::EvaluationPage& EvaluationForm(Window& w) {
 
 EvaluationPage::EvaluationPage(Window& window) : window_(window) {
     ui_.setupUi(this);
-    // As the form starts.
-    window_.params.shownModes.toleranceMode = tk::GetCtrlU16(ui_.toleranceModeSelector);
-    window_.params.shownModes.intTriggerMode = tk::GetCtrlU16(ui_.internalTriggerSelector);
-    window_.params.shownModes.analogOutMode = tk::GetCtrlU16(ui_.analogOutModeSelector);
-    wireUserActions();
 }
 
-// Values the program sets raise none of these: the window sets them with the signals blocked.
+// Values the program sets raise none of these: the window sets them with the signals blocked. A parameter
+// control's new value is kept before these run.
 void EvaluationPage::wireUserActions() {
     Window& w = window_;
     connect(ui_.toleranceModeSelector, &QComboBox::activated, this, &EvaluationPage::toleranceModeChosen);
     connect(ui_.internalTriggerSelector, &QComboBox::activated, this,
-            tk::CountedAction(w, [this](Window& window) {
-                ApplyChosenMode(window, rules::Trigger::IntTriggerChosen, &rules::Modes::intTriggerMode,
-                                tk::GetCtrlU16(ui_.internalTriggerSelector));
+            tk::CountedAction(w, [](Window& window) {
+                ApplyChosenMode(window, rules::Trigger::IntTriggerChosen, &rules::Modes::intTriggerMode);
             }));
-    connect(ui_.analogOutModeSelector, &QComboBox::activated, this,
-            tk::CountedAction(w, [this](Window& window) {
-                ApplyChosenMode(window, rules::Trigger::AnalogModeChosen, &rules::Modes::analogOutMode,
-                                tk::GetCtrlU16(ui_.analogOutModeSelector));
+    connect(ui_.analogOutModeSelector, &QComboBox::activated, this, tk::CountedAction(w, [](Window& window) {
+                ApplyChosenMode(window, rules::Trigger::AnalogModeChosen, &rules::Modes::analogOutMode);
             }));
     // The spin boxes report a value when its entry is finished or a step is taken.
     connect(ui_.upperToleranceInput, &QSpinBox::valueChanged, this, &EvaluationPage::upperToleranceEntered);
@@ -50,11 +51,10 @@ std::vector<QWidget*> EvaluationPage::controls() const {
 // The manual mode brings back the limits of the set.
 void EvaluationPage::toleranceModeChosen() {
     const tk::UserActionScope action(window_.userActions);
-    const std::uint16_t mode = tk::GetCtrlU16(ui_.toleranceModeSelector);
-    ApplyChosenMode(window_, rules::Trigger::ToleranceModeChosen, &rules::Modes::toleranceMode, mode);
-    if (mode == 0) {
-        tk::SetCtrlInt(ui_.upperToleranceInput, window_.sensor.params.para0.upperTolerance);
-        tk::SetCtrlInt(ui_.lowerToleranceInput, window_.sensor.params.para0.lowerTolerance);
+    ApplyChosenMode(window_, rules::Trigger::ToleranceModeChosen, &rules::Modes::toleranceMode);
+    if (ShownModes(window_).toleranceMode == 0) {
+        ShowParameter(window_, kUpperTolerance, window_.sensor.params.para0.upperTolerance);
+        ShowParameter(window_, kLowerTolerance, window_.sensor.params.para0.lowerTolerance);
     }
 }
 
@@ -62,18 +62,18 @@ void EvaluationPage::toleranceModeChosen() {
 void EvaluationPage::upperToleranceEntered() {
     const tk::UserActionScope action(window_.userActions);
     const std::uint16_t v =
-        params::BoundUpperTolerance(tk::GetCtrlU16(ui_.upperToleranceInput),
+        params::BoundUpperTolerance(ShownWord(window_, kUpperTolerance),
                                     window_.sensor.params.para0.teachValue, window_.sensor.profile.maxPixel);
-    tk::SetCtrlInt(ui_.upperToleranceInput, v);
+    ShowParameter(window_, kUpperTolerance, v);
     tk::SetCtrlDouble(MainForm(window_).upperToleranceMmDisplay,
                       display::ToleranceLength(window_.sensor.params, v));
 }
 
 void EvaluationPage::lowerToleranceEntered() {
     const tk::UserActionScope action(window_.userActions);
-    const std::uint16_t v = params::BoundLowerTolerance(tk::GetCtrlU16(ui_.lowerToleranceInput),
+    const std::uint16_t v = params::BoundLowerTolerance(ShownWord(window_, kLowerTolerance),
                                                         window_.sensor.params.para0.teachValue);
-    tk::SetCtrlInt(ui_.lowerToleranceInput, v);
+    ShowParameter(window_, kLowerTolerance, v);
     tk::SetCtrlDouble(MainForm(window_).lowerToleranceMmDisplay,
                       display::ToleranceLength(window_.sensor.params, v));
 }

@@ -2,11 +2,14 @@
 #include "gui/shell/window.h"
 
 #include "gui/params/parameter_pages.h"
-#include "gui/procedures/calibration_panel.h"
-#include "gui/recorder/recorder_panel.h"
+#include "gui/procedures/calibration_form.h"
+#include "gui/recorder/recorder_form.h"
 #include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
+
+#include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -23,10 +26,10 @@ template <auto Control> QWidget* OnSignalPage(Window& w) {
     return SignalForm(w).*Control;
 }
 template <auto Control> QWidget* OnCalibrationPage(Window& w) {
-    return w.calibrationPage->form().*Control;
+    return CalibrationForm(w).*Control;
 }
 template <auto Control> QWidget* OnRecorderPage(Window& w) {
-    return w.recorderPage->form().*Control;
+    return RecorderForm(w).*Control;
 }
 template <auto Control> QWidget* OnMainPanel(Window& w) {
     return MainForm(w).*Control;
@@ -68,8 +71,21 @@ const FieldBinding kBindings[] = {
     {P0(&Para0::evalEnd), &OnMainPanel<&Ui::MainPanel::evalEndInput>, Conversion::Plain, kCorrected},
 };
 
+static_assert(std::size(kBindings) == kParameterBindingCount);
+
+bool SameField(params::FieldRef a, params::FieldRef b) {
+    return a.para0 == b.para0 && a.para1 == b.para1 && a.wide == b.wide;
+}
+
 } // namespace
 
 std::span<const FieldBinding> ParameterBindings() {
     return kBindings;
+}
+
+std::size_t BindingIndex(params::FieldRef field) {
+    for (std::size_t i = 0; i < kParameterBindingCount; ++i)
+        if (SameField(kBindings[i].field, field))
+            return i;
+    std::abort(); // a field without a control is a fault of the caller
 }

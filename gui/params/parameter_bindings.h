@@ -1,9 +1,10 @@
-// Which parameter field each control shows and edits. Showing the set (ApplyParameterSet) and gathering it
-// from the controls (CollectParameters) both walk this one table.
+// Which parameter field each control shows and edits. Showing the set (ApplyParameterSet), keeping what the
+// controls show (ShownParameters) and gathering the set from it (CollectParameters) walk this one table.
 #pragma once
 #include "core/parameter_set.h"
-#include "gui/params/param_state.h"
+#include "gui/params/shown_values.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -29,3 +30,5 @@ struct FieldBinding {
 
 // In the order in which ApplyParameterSet writes the controls.
 std::span<const FieldBinding> ParameterBindings();
+// The place of `field`'s binding in ParameterBindings(); every field a control shows has one.
+std::size_t BindingIndex(params::FieldRef field);

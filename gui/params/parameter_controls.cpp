@@ -9,6 +9,7 @@
 #include "gui/params/memory_target.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_transfer.h"
+#include "gui/params/shown_parameters.h"
 #include "gui/shell/main_form.h"
 #include "gui/shell/sensor_controls.h"
 #include "gui/shell/shell_state.h"
@@ -25,25 +26,25 @@ namespace {
 
 // The evaluation window's begin or end as the user entered it: the number is corrected into the profile's
 // window and kept, and the graph's cursor follows it.
-void EvalEdgeEntered(Window& w, QSpinBox* input, std::uint16_t params::Para0::*field, int cursor,
+void EvalEdgeEntered(Window& w, std::uint16_t params::Para0::*field, int cursor,
                      std::optional<std::uint16_t> (*bound)(std::uint16_t, std::uint16_t, std::uint16_t)) {
-    std::uint16_t v = tk::GetCtrlU16(input);
+    std::uint16_t v = ShownWord(w, params::P0(field));
     if (auto bounded = bound(v, w.sensor.profile.evalWindowMin, w.sensor.profile.evalWindowMax)) {
         v = *bounded;
         w.sensor.params.para0.*field = v;
     }
-    tk::SetCtrlInt(input, v);
+    ShowParameter(w, params::P0(field), v);
     tk::SetGraphCursor(MainForm(w).evaluationGraph, cursor, v, 1.0);
 }
 
 } // namespace
 
 void EvalBeginEntered(Window& w) {
-    EvalEdgeEntered(w, MainForm(w).evalBeginInput, &params::Para0::evalBegin, 2, &params::BoundEvalBegin);
+    EvalEdgeEntered(w, &params::Para0::evalBegin, 2, &params::BoundEvalBegin);
 }
 
 void EvalEndEntered(Window& w) {
-    EvalEdgeEntered(w, MainForm(w).evalEndInput, &params::Para0::evalEnd, 3, &params::BoundEvalEnd);
+    EvalEdgeEntered(w, &params::Para0::evalEnd, 3, &params::BoundEvalEnd);
 }
 
 // ---- SEND and GET -------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_bindings.h"
 #include "gui/params/parameter_pages.h"
+#include "gui/params/shown_parameters.h"
 #include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
@@ -33,49 +34,42 @@ void ApplyParameterSet(Window& w) {
     const Ui::MainPanel& main = MainForm(w);
 
     for (const FieldBinding& b : ParameterBindings()) {
-        QWidget* control = b.control(w);
         const std::uint32_t value = params::ReadField(w.sensor.params, b.field);
-        if (b.conversion == Conversion::Slope) {
-            tk::SetCtrlDouble(control, SlopeToMicrometres(value));
-        } else {
-            tk::SetCtrlInt(control, static_cast<int>(value));
-        }
+        ShowParameter(w, b.field, b.conversion == Conversion::Slope ? SlopeToMicrometres(value) : value);
     }
 
     const rules::DependentControls rules = rules::DecideDependentControls(
         rules::Trigger::ShowSet, ModesOfSet(w), w.sensor.profile.firmwareVersion);
 
     // Video threshold.
+    constexpr params::FieldRef threshold = params::P1(&params::Para1::videoThdFix);
     if (p0.videoThdMode == 0) {
-        tk::SetCtrlInt(SignalForm(w).videoThresholdSlider, p1.videoThdFix);
+        ShowParameter(w, threshold, p1.videoThdFix);
         params::FillThresholdLine(w.video.videoThresholdLine, w.sensor.profile.videoPointCount,
                                   w.sensor.profile.videoFullScale, p1.videoThdFix);
         PlotProfile(w, w.video.videoProfile, w.video.videoThresholdLine, w.video.videoPointPositions,
                     w.sensor.profile.videoPointCount);
     } else {
-        tk::SetCtrlInt(SignalForm(w).videoThresholdSlider, p1.videoThdAuto);
+        ShowParameter(w, threshold, p1.videoThdAuto);
         PlotProfile(w, w.video.videoProfile, w.video.sensorThresholdCurve, w.video.videoPointPositions,
                     w.sensor.profile.videoPointCount);
     }
 
     if (rules.showOldFirmwareValues) {
         p1.toleranceMode = 0;
-        tk::SetCtrlInt(EvaluationForm(w).toleranceModeSelector, 0);
-        tk::SetCtrlInt(SignalForm(w).exposureTimeSlider, 2);
-        tk::SetCtrlInt(SignalForm(w).powerModeSelector, 0);
+        ShowParameter(w, params::P1(&params::Para1::toleranceMode), 0);
+        ShowParameter(w, params::P1(&params::Para1::integrationTime), 2);
+        ShowParameter(w, params::P0(&params::Para0::powerMode), 0);
     }
-    w.params.shownModes = ModesOfSet(w);
-    if (rules.showOldFirmwareValues)
-        w.params.shownModes.powerMode = 0;
 
     ApplyDependentControls(w, rules);
 
     // With a tolerance mode the inputs show the tolerance the sensor reports.
     const bool reported = p1.toleranceMode > 0;
-    tk::SetCtrlInt(EvaluationForm(w).upperToleranceInput,
-                   reported ? w.sensor.measurement.reportedTolerance : p0.upperTolerance);
-    tk::SetCtrlInt(EvaluationForm(w).lowerToleranceInput,
-                   reported ? w.sensor.measurement.reportedTolerance : p0.lowerTolerance);
+    ShowParameter(w, params::P0(&params::Para0::upperTolerance),
+                  reported ? w.sensor.measurement.reportedTolerance : p0.upperTolerance);
+    ShowParameter(w, params::P0(&params::Para0::lowerTolerance),
+                  reported ? w.sensor.measurement.reportedTolerance : p0.lowerTolerance);
 
     params::FillThresholdLine(w.video.videoThresholdLine, w.sensor.profile.videoPointCount,
                               w.sensor.profile.videoFullScale, p1.videoThdFix);

@@ -10,6 +10,7 @@
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_bindings.h"
 #include "gui/params/parameter_display.h"
+#include "gui/params/shown_parameters.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
@@ -23,20 +24,19 @@ bool CollectParameters(Window& w) {
     params::ParameterSet next = w.sensor.params;
     std::optional<std::uint16_t> threshold;
     for (const FieldBinding& b : ParameterBindings()) {
-        QWidget* control = b.control(w);
         switch (b.conversion) {
         case Conversion::Plain:
-            params::WriteField(next, b.field, tk::GetCtrlU16(control));
+            params::WriteField(next, b.field, ShownWord(w, b.field));
             break;
         case Conversion::LiveWhenDimmed:
-            if (!tk::IsCtrlDimmed(control))
-                params::WriteField(next, b.field, tk::GetCtrlU16(control));
+            if (!w.params.shown.powerSliderDimmed)
+                params::WriteField(next, b.field, ShownWord(w, b.field));
             break;
         case Conversion::VideoThreshold:
-            threshold = tk::GetCtrlU16(control);
+            threshold = ShownWord(w, b.field);
             break;
         case Conversion::Slope: {
-            const auto slope = SlopeFromMicrometres(tk::GetCtrlDouble(control));
+            const auto slope = SlopeFromMicrometres(ShownParameter(w, b.field));
             if (!slope) {
                 ShowStatusLine(w, Text(Msg::SlopeOutOfRange));
                 return false;

@@ -5,6 +5,7 @@
 #include "gui/display/video_threshold.h"
 #include "gui/params/dependent_controls.h"
 #include "gui/params/parameter_pages.h"
+#include "gui/params/shown_parameters.h"
 #include "gui/procedures/teach_reset.h"
 #include "gui/toolkit/toolkit.h"
 
@@ -18,30 +19,20 @@ SignalPage::SignalPage(Window& window) : window_(window) {
     ui_.setupUi(this);
     // As the form starts.
     window_.video.curveSwitch = tk::GetCtrlU16(ui_.curveSwitchSelector);
-    window_.params.shownModes.videoThdMode = tk::GetCtrlU16(ui_.thresholdModeSelector);
-    window_.params.shownModes.powerMode = tk::GetCtrlU16(ui_.powerModeSelector);
-    window_.params.shownModes.hardwareMode = tk::GetCtrlU16(ui_.hardwareModeSelector);
-    wireUserActions();
 }
 
 // Values the program sets raise none of these: the window sets them with the signals blocked (and shows a
-// slider's value beside it as it sets it).
+// slider's value beside it as it sets it). A parameter control's new value is kept before these run.
 void SignalPage::wireUserActions() {
     Window& w = window_;
-    connect(ui_.powerModeSelector, &QComboBox::activated, this, tk::CountedAction(w, [this](Window& window) {
-                ApplyChosenMode(window, rules::Trigger::PowerModeChosen, &rules::Modes::powerMode,
-                                tk::GetCtrlU16(ui_.powerModeSelector));
+    connect(ui_.powerModeSelector, &QComboBox::activated, this, tk::CountedAction(w, [](Window& window) {
+                ApplyChosenMode(window, rules::Trigger::PowerModeChosen, &rules::Modes::powerMode);
             }));
-    connect(ui_.hardwareModeSelector, &QComboBox::activated, this,
-            tk::CountedAction(w, [this](Window& window) {
-                ApplyChosenMode(window, rules::Trigger::HardwareModeChosen, &rules::Modes::hardwareMode,
-                                tk::GetCtrlU16(ui_.hardwareModeSelector));
+    connect(ui_.hardwareModeSelector, &QComboBox::activated, this, tk::CountedAction(w, [](Window& window) {
+                ApplyChosenMode(window, rules::Trigger::HardwareModeChosen, &rules::Modes::hardwareMode);
             }));
     connect(ui_.thresholdModeSelector, &QComboBox::activated, this,
-            tk::CountedAction(w, [this](Window& window) {
-                window.params.shownModes.videoThdMode = tk::GetCtrlU16(ui_.thresholdModeSelector);
-                ApplyThresholdMode(window);
-            }));
+            tk::CountedAction(w, &ApplyThresholdMode));
     connect(ui_.curveSwitchSelector, &QComboBox::activated, this,
             tk::CountedAction(w, [this](Window& window) {
                 window.video.curveSwitch = tk::GetCtrlU16(ui_.curveSwitchSelector);
@@ -69,13 +60,14 @@ std::vector<QWidget*> SignalPage::controls() const {
 // The set point typed in is corrected to the sensor's pixels.
 void SignalPage::teachValueEntered() {
     const tk::UserActionScope action(window_.userActions);
-    tk::SetCtrlInt(ui_.teachValueInput, params::BoundTeachValue(tk::GetCtrlU16(ui_.teachValueInput),
-                                                                window_.sensor.profile.maxPixel));
+    const params::FieldRef teachValue = params::P0(&params::Para0::teachValue);
+    ShowParameter(window_, teachValue,
+                  params::BoundTeachValue(ShownWord(window_, teachValue), window_.sensor.profile.maxPixel));
 }
 
 void SignalPage::videoThresholdChanged() {
     const tk::UserActionScope action(window_.userActions);
-    ui_.videoThresholdSlider_value->setNum(ui_.videoThresholdSlider->value());
+    ui_.videoThresholdSlider_value->setNum(ShownWord(window_, params::P1(&params::Para1::videoThdFix)));
     RefreshProfileWhileDragging(window_);
     if (!ui_.videoThresholdSlider->isSliderDown())
         DrawSliderThreshold(window_);

@@ -14,6 +14,9 @@ class SignalPage : public QWidget {
     Q_OBJECT
 
   public:
+    // Connects the user's actions on the panel's controls to their slots; the window calls it once every
+    // panel is made.
+    void wireUserActions();
     explicit SignalPage(Window& window);
 
     // The page's controls, for the window's code and tests.
@@ -22,7 +25,6 @@ class SignalPage : public QWidget {
     std::vector<QWidget*> controls() const;
 
   private:
-    void wireUserActions();
     void teachValueEntered();
     void videoThresholdChanged();
 

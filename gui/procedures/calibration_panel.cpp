@@ -1,4 +1,5 @@
 #include "gui/procedures/calibration_panel.h"
+#include "gui/procedures/calibration_form.h"
 #include "gui/shell/window.h"
 
 #include "core/status_texts.h"
@@ -15,13 +16,16 @@ constexpr std::uint16_t kCameraResolutionCode = 4; // the camera-type profiles
 
 } // namespace
 
+const Ui::CalibrationPanel& CalibrationForm(Window& w) {
+    return w.calibrationPage->form();
+}
+
 CalibrationView& CalibrationViewOf(Window& w) {
     return *w.calibrationPage;
 }
 
 CalibrationPanel::CalibrationPanel(Window& window) : window_(window) {
     ui_.setupUi(this);
-    wireUserActions();
 }
 
 // A press that needs the line ends a running loop first; its release acts after the pause that lets the loop
@@ -81,10 +85,6 @@ std::uint16_t CalibrationPanel::nominalWidth() const {
     return tk::GetCtrlU16(ui_.nominalWidthInput);
 }
 
-double CalibrationPanel::slopeMicrometres() const {
-    return ui_.slopeInput->value();
-}
-
 bool CalibrationPanel::step1On() const {
     return ui_.step1Check->isChecked();
 }
@@ -102,11 +102,6 @@ void CalibrationPanel::enableStep1() {
 
 void CalibrationPanel::setAcceptEnabled(bool enabled) {
     ui_.acceptButton->setEnabled(enabled);
-}
-
-void CalibrationPanel::showSlopes(double slopeMicrometres, double widthSlopeMicrometres) {
-    tk::SetCtrlDouble(ui_.slopeInput, slopeMicrometres);
-    tk::SetCtrlDouble(ui_.widthSlopeDisplay, widthSlopeMicrometres);
 }
 
 void CalibrationPanel::showWidthFactor(double factor) {

@@ -15,6 +15,9 @@ class CalibrationPanel : public QWidget, public CalibrationView {
     Q_OBJECT
 
   public:
+    // Connects the user's actions on the panel's controls to their slots; the window calls it once every
+    // panel is made.
+    void wireUserActions();
     explicit CalibrationPanel(Window& window);
 
     // The page's controls, for the window's code and tests.
@@ -24,12 +27,10 @@ class CalibrationPanel : public QWidget, public CalibrationView {
 
     // The width calibration's view of the page.
     std::uint16_t nominalWidth() const override;
-    double slopeMicrometres() const override;
     bool step1On() const override;
     void showStep(const procedures::CalibrationControls& controls) override;
     void enableStep1() override;
     void setAcceptEnabled(bool enabled) override;
-    void showSlopes(double slopeMicrometres, double widthSlopeMicrometres) override;
     void showWidthFactor(double factor) override;
     void showMeasuredWidth(int width) override;
 
@@ -40,7 +41,6 @@ class CalibrationPanel : public QWidget, public CalibrationView {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void wireUserActions();
     void toggleObjectiveControls();
 
     Window& window_;

@@ -7,6 +7,7 @@
 #include "gui/display/run_mode.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_pages.h"
+#include "gui/params/shown_parameters.h"
 #include "gui/procedures/calibration_view.h"
 #include "gui/procedures/procedure_state.h"
 #include "gui/shell/page_switch.h"
@@ -28,6 +29,8 @@ namespace {
 
 constexpr double kStopPause = 0.2; // seconds a press waits for a running loop to end
 constexpr std::uint16_t kWidthEvalMode = 2;
+constexpr params::FieldRef kSlope = params::Wide(&params::Para1::umSlope);
+constexpr params::FieldRef kWidthSlope = params::Wide(&params::Para1::umSlopeWidth);
 
 CalibrationView& Page(Window& w) {
     return CalibrationViewOf(w);
@@ -41,11 +44,12 @@ void ApplyStep(Window& w, procedures::CalibrationStep step) {
 void TakeSlopes(Window& w, const CalibrationSlopes& slopes) {
     w.sensor.params.para1.umSlope = slopes.slope;
     w.sensor.params.para1.umSlopeWidth = slopes.widthSlope;
-    Page(w).showSlopes(SlopeToMicrometres(slopes.slope), SlopeToMicrometres(slopes.widthSlope));
+    ShowParameter(w, kSlope, SlopeToMicrometres(slopes.slope));
+    ShowParameter(w, kWidthSlope, SlopeToMicrometres(slopes.widthSlope));
 }
 
 void SetEvalModeSelector(Window& w, std::uint16_t mode) {
-    tk::SetCtrlInt(EvaluationForm(w).evaluationModeSelector, mode);
+    ShowParameter(w, params::P0(&params::Para0::evalMode), mode);
 }
 
 // Eval-Mode as it was when the calibration was activated; without an activation there is nothing to
@@ -141,7 +145,7 @@ QCoro::Task<> SaveCalibrationValues(Window& w) {
         ShowStatusLine(w, Text(Msg::NoWidthAccepted));
         co_return;
     }
-    const auto slope = SlopeFromMicrometres(Page(w).slopeMicrometres());
+    const auto slope = SlopeFromMicrometres(ShownParameter(w, kSlope));
     const auto widthSlope = procedures::SlopeFromFactor(w.procedures.widthFactor);
     if (!slope || !widthSlope) {
         ShowStatusLine(w, Text(Msg::SlopeOutOfRange));

@@ -6,6 +6,7 @@
 #include "gui/display/video_state.h"
 #include "gui/params/control_limits.h"
 #include "gui/params/parameter_pages.h"
+#include "gui/params/shown_parameters.h"
 #include "gui/procedures/calibration_panel.h"
 #include "gui/recorder/recorder_panel.h"
 #include "gui/shell/main_form.h"
@@ -22,6 +23,14 @@ void ApplySetting(QWidget* control, const profiles::ControlSetting& s) {
         tk::SetCtrlInt(control, *s.value);
     if (s.dimmed)
         tk::SetCtrlDimmed(control, *s.dimmed);
+}
+
+// The same for the control of a parameter field, which keeps what it shows.
+void ApplySetting(Window& w, params::FieldRef field, const profiles::ControlSetting& s) {
+    if (s.value)
+        ShowParameter(w, field, *s.value);
+    if (s.dimmed)
+        tk::SetCtrlDimmed(ParameterControl(w, field), *s.dimmed);
 }
 
 // The same for a selector whose value the window keeps: a value the profile presets is kept too.
@@ -56,14 +65,14 @@ void ApplyProfile(Window& w, const profiles::Profile& p) {
     for (std::size_t i = 0; i < p.rs232Items.size(); ++i)
         tk::ReplaceListItem(w.recorderPage->form().transferModeSelector, static_cast<int>(i), p.rs232Items[i],
                             static_cast<int>(i));
-    ApplySetting(SignalForm(w).hardwareModeSelector, p.hardwareMode, w.params.shownModes.hardwareMode);
-    ApplySetting(SignalForm(w).powerModeSelector, p.powerMode, w.params.shownModes.powerMode);
+    ApplySetting(w, params::P0(&params::Para0::hardwareMode), p.hardwareMode);
+    ApplySetting(w, params::P0(&params::Para0::powerMode), p.powerMode);
     // The exposure minimum is a parameter limit: the controls take it, with the new MaxPixel, from the
     // limits table.
     if (p.integrationTime.minimum)
         w.sensor.profile.integrationTimeMinimum = static_cast<std::uint16_t>(*p.integrationTime.minimum);
     ApplyParameterLimits(w);
-    ApplySetting(SignalForm(w).exposureTimeSlider, p.integrationTime);
+    ApplySetting(w, params::P1(&params::Para1::integrationTime), p.integrationTime);
     ApplySetting(SignalForm(w).curveSwitchSelector, p.curveSwitch, w.video.curveSwitch);
     if (p.toleranceDigits) {
         tk::SetCtrlPrecision(main.upperToleranceMmDisplay, *p.toleranceDigits);

@@ -6,6 +6,7 @@
 #include "core/status_texts.h"
 #include "gui/display/measurement_graphs.h"
 #include "gui/params/param_state.h"
+#include "gui/params/shown_parameters.h"
 #include "gui/recorder/recorder_state.h"
 #include "gui/recorder/recorder_view.h"
 #include "gui/shell/sensor_controls.h"
@@ -236,7 +237,7 @@ QCoro::Task<> RecordData(Window& w) {
     }
 
     Recording r;
-    r.mode = Page(w).transferMode();
+    r.mode = ShownModes(w).rs232Mode;
     const double increment = w.recorder.increment;
     const std::uint16_t sampleCount = w.recorder.sampleCount;
     const QDateTime now = QDateTime::currentDateTime();

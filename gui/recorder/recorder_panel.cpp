@@ -1,8 +1,10 @@
 #include "gui/recorder/recorder_panel.h"
+#include "gui/recorder/recorder_form.h"
 #include "gui/shell/window.h"
 
 #include "core/recorder_file.h"
 #include "gui/params/parameter_pages.h"
+#include "gui/params/shown_parameters.h"
 #include "gui/procedures/calibration_panel.h"
 #include "gui/recorder/data_recorder.h"
 #include "gui/toolkit/toolkit.h"
@@ -23,6 +25,10 @@ using Widgets = std::initializer_list<QWidget*>;
 
 } // namespace
 
+const Ui::RecorderPanel& RecorderForm(Window& w) {
+    return w.recorderPage->form();
+}
+
 RecorderView& RecorderViewOf(Window& w) {
     return *w.recorderPage;
 }
@@ -32,7 +38,6 @@ RecorderPanel::RecorderPanel(Window& window) : window_(window) {
     // The plan starts as the form shows it; the user's changes reach it through the slots.
     window_.recorder.increment = ui_.incrementInput->value();
     window_.recorder.sampleCount = static_cast<std::uint16_t>(ui_.sampleCountInput->value());
-    wireUserActions();
 }
 
 // Values the program sets raise none of these: the window sets them with the signals blocked.
@@ -54,10 +59,6 @@ std::vector<QWidget*> RecorderPanel::controls() const {
             ui_.sampleCountInput, ui_.startButton,     ui_.stopButton,           ui_.statusBox,
             ui_.dateField,        ui_.timeField,       ui_.sampleCounter,        ui_.durationDays,
             ui_.durationHours,    ui_.durationMinutes, ui_.durationSeconds};
-}
-
-std::uint16_t RecorderPanel::transferMode() const {
-    return tk::GetCtrlU16(ui_.transferModeSelector);
 }
 
 void RecorderPanel::showFile(const std::string& path) {
@@ -121,7 +122,8 @@ void RecorderPanel::enableStart() {
 }
 
 std::optional<TransferModeRule> RecorderPanel::fitControlsToTransferMode() {
-    const auto rule = TransferModeRuleFor(window_.sensor.profile.firmwareVersion, transferMode());
+    const auto rule =
+        TransferModeRuleFor(window_.sensor.profile.firmwareVersion, ShownModes(window_).rs232Mode);
     if (!rule || window_.recorder.recording)
         return rule;
     for (QWidget* timing : Widgets{ui_.incrementInput, ui_.sampleCountInput})
@@ -152,13 +154,13 @@ void RecorderPanel::incrementChanged() {
         window_.calibrationPage->openServiceControls();
 }
 
-// The mode reaches the parameter set when the parameters are next collected from the controls; the IN0
-// function follows it at once.
+// The mode reaches the parameter set when the parameters are next collected from what the controls show;
+// the IN0 function follows it at once.
 void RecorderPanel::transferModeChosen() {
     const tk::UserActionScope action(window_.userActions);
     const auto rule = fitControlsToTransferMode();
     if (!rule)
         return;
-    tk::SetCtrlInt(SignalForm(window_).externalInputSelector,
-                   rule->in0Trigger ? 1 : window_.sensor.params.para0.extInputMode);
+    ShowParameter(window_, params::P0(&params::Para0::extInputMode),
+                  rule->in0Trigger ? 1 : window_.sensor.params.para0.extInputMode);
 }

@@ -18,6 +18,9 @@ class RecorderPanel : public QWidget, public RecorderView {
     Q_OBJECT
 
   public:
+    // Connects the user's actions on the panel's controls to their slots; the window calls it once every
+    // panel is made.
+    void wireUserActions();
     explicit RecorderPanel(Window& window);
 
     // The page's controls, for the window's code and tests.
@@ -26,7 +29,6 @@ class RecorderPanel : public QWidget, public RecorderView {
     std::vector<QWidget*> controls() const;
 
     // The recording's view of the page.
-    std::uint16_t transferMode() const override;
     void showFile(const std::string& path) override;
     void showBox(const std::string& text) override;
     void paintBox(BoxStyle style) override;
@@ -42,7 +44,6 @@ class RecorderPanel : public QWidget, public RecorderView {
     std::optional<TransferModeRule> fitControlsToTransferMode();
 
   private:
-    void wireUserActions();
     void sampleCountChanged();
     void incrementChanged();
     void transferModeChosen();

@@ -1,4 +1,4 @@
-// What a recording needs of the recorder page: the plan the user set, and the places that show the file,
+// What a recording needs of the recorder page: the places that show the file,
 // the state, the samples and the time. The page implements it; the recording knows no widgets.
 #pragma once
 
@@ -10,9 +10,6 @@ struct Window;
 
 class RecorderView {
   public:
-    // The transfer mode the selector shows (the sensor takes it with the parameters' next sending).
-    virtual std::uint16_t transferMode() const = 0;
-
     // The file the next recording writes.
     virtual void showFile(const std::string& path) = 0;
     // The state box: its text, and its colours for a running, ended or failed recording.

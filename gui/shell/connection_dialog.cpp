@@ -235,7 +235,6 @@ const Ui::ConnectionDialog& ConnectionForm(Window& w) {
 
 ConnectionSettingsDialog::ConnectionSettingsDialog(Window& window) : window_(window) {
     ui_.setupUi(this);
-    wireUserActions();
 }
 
 // The buttons that use the line end a running live mode on their press and act on their release. A port,

@@ -13,6 +13,9 @@ class ConnectionSettingsDialog : public QWidget {
     Q_OBJECT
 
   public:
+    // Connects the user's actions on the panel's controls to their slots; the window calls it once every
+    // panel is made.
+    void wireUserActions();
     explicit ConnectionSettingsDialog(Window& window);
 
     // The dialog's controls, for the window's code and tests.
@@ -21,8 +24,6 @@ class ConnectionSettingsDialog : public QWidget {
     std::vector<QWidget*> controls() const;
 
   private:
-    void wireUserActions();
-
     Window& window_;
     Ui::ConnectionDialog ui_;
 };

@@ -1,14 +1,13 @@
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/window.h"
 
-#include "gui/recorder/recorder_panel.h"
-
 #include "core/control_rules.h"
 #include "core/display_math.h"
 #include "gui/display/video_mode.h"
 #include "gui/display/video_state.h"
 #include "gui/params/dependent_controls.h"
 #include "gui/params/param_state.h"
+#include "gui/params/shown_parameters.h"
 #include "gui/shell/connection_form.h"
 #include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
@@ -32,8 +31,7 @@ void RefreshDependentControls(Window& w) {
     const std::uint16_t firmware = w.sensor.profile.firmwareVersion;
 
     tk::SetCtrlTooltip(w.shell.versionLabel, w.shell.buildDateText); // 1
-    rules::Modes modes = w.params.shownModes;
-    modes.rs232Mode = w.recorderPage->transferMode();
+    const rules::Modes modes = ShownModes(w);
     ApplyDependentControls(w, rules::DecideDependentControls(rules::Trigger::StartUp, modes, firmware));
     if (modes.videoThdMode != 0) // the AUTO threshold's profile, then the sensor's firmware text
         StartOperation(w, RefreshProfileAndShowFirmware(w));

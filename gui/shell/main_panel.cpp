@@ -27,7 +27,6 @@ const Ui::MainPanel& MainForm(Window& w) {
 
 MainPanel::MainPanel(Window& window) : window_(window) {
     ui_.setupUi(this);
-    wireUserActions();
 }
 
 // Where the protocol needs press and release apart, `pressed` (a mouse press, Space, or the click that

@@ -14,6 +14,9 @@ class MainPanel : public QWidget {
     Q_OBJECT
 
   public:
+    // Connects the user's actions on the panel's controls to their slots; the window calls it once every
+    // panel is made.
+    void wireUserActions();
     explicit MainPanel(Window& window);
 
     // The panel's controls, for the window's code and tests.
@@ -32,8 +35,6 @@ class MainPanel : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
-    void wireUserActions();
-
     Window& window_;
     Ui::MainPanel ui_;
 };

@@ -9,6 +9,7 @@
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_controls.h"
 #include "gui/params/parameter_display.h"
+#include "gui/params/shown_parameters.h"
 #include "gui/params/signal_page.h"
 #include "gui/procedures/calibration_panel.h"
 #include "gui/procedures/procedure_state.h"
@@ -67,6 +68,16 @@ void LoadPanels(Window& w) {
     shell.recorderPanel = MakePanel(w, w.recorderPage, shell.mainPanel);
     shell.calibPanel = MakePanel(w, w.calibrationPage, shell.mainPanel);
     shell.connectPanel = MakePanel(w, w.connectionDialog, shell.mainPanel);
+    // What the parameter controls show is kept from the start, and each edit is kept before a panel's own
+    // slot looks at it.
+    KeepFormValues(w);
+    KeepParameterEdits(w);
+    w.mainWindow->wireUserActions();
+    w.evaluationPage->wireUserActions();
+    w.signalPage->wireUserActions();
+    w.recorderPage->wireUserActions();
+    w.calibrationPage->wireUserActions();
+    w.connectionDialog->wireUserActions();
 }
 
 void InitApplication(Window& w) {

@@ -79,14 +79,21 @@ double GetCtrlDouble(QWidget* control);
 std::string GetCtrlString(QWidget* control);
 void SetCtrlInt(QWidget* control, int value);
 void SetCtrlDouble(QWidget* control, double value);
+// Sets a control's number and returns the number it shows now: an input or slider stops it at its range, a
+// list keeps its selection for a value none of its items has.
+double SetCtrlNumber(QWidget* control, double value);
+// Calls `edited` with the number the user gives a list, input, slider or check box, as they give it (a
+// value set by the program raises nothing); `context` ends the connection when it goes.
+void OnUserNumber(QWidget* control, QObject* context, std::function<void(double)> edited);
 void SetCtrlString(QWidget* control, const std::string& text);
 void SetCtrlDimmed(QWidget* control, bool dimmed);
 bool IsCtrlDimmed(QWidget* control);
 void SetCtrlVisible(QWidget* control, bool visible);
 bool IsCtrlVisible(QWidget* control);
 void SetCtrlPos(QWidget* control, int left, int top);
-// The range of a numeric input or slider (other controls are left alone); a value outside is pulled in.
-void SetCtrlRange(QWidget* control, double minimum, double maximum);
+// The range of a numeric input or slider (other controls are left alone); a value outside is pulled in. The
+// number the control shows then.
+double SetCtrlRange(QWidget* control, double minimum, double maximum);
 void SetCtrlPrecision(QWidget* control, int digits);
 int GetCtrlPrecision(QWidget* control);
 void SetCtrlTooltip(QWidget* control, const std::string& text);

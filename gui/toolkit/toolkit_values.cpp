@@ -176,6 +176,30 @@ void SetCtrlDouble(QWidget* w, double value) {
     }
 }
 
+double SetCtrlNumber(QWidget* w, double value) {
+    SetCtrlDouble(w, value);
+    return GetCtrlDouble(w);
+}
+
+void OnUserNumber(QWidget* w, QObject* context, std::function<void(double)> edited) {
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        QObject::connect(combo, &QComboBox::activated, context, [combo, edited](int index) {
+            const auto values = ItemValues(combo);
+            if (index >= 0 && index < static_cast<int>(values.size()))
+                edited(values[static_cast<std::size_t>(index)]);
+        });
+    } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+        QObject::connect(spin, &QSpinBox::valueChanged, context, [edited](int v) { edited(v); });
+    } else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w)) {
+        QObject::connect(dspin, &QDoubleSpinBox::valueChanged, context, [edited](double v) { edited(v); });
+    } else if (auto* slider = qobject_cast<QSlider*>(w)) {
+        QObject::connect(slider, &QSlider::valueChanged, context, [edited](int v) { edited(v); });
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        QObject::connect(button, &QAbstractButton::clicked, context,
+                         [edited](bool checked) { edited(checked ? 1 : 0); });
+    }
+}
+
 void SetCtrlString(QWidget* w, const std::string& text) {
     if (!w)
         return;
@@ -246,7 +270,7 @@ Rect GetCtrlRect(const QWidget* panelWidget, QWidget* w) {
     return {topLeft.y(), topLeft.x(), r.height(), r.width()};
 }
 
-void SetCtrlRange(QWidget* w, double minimum, double maximum) {
+double SetCtrlRange(QWidget* w, double minimum, double maximum) {
     const QSignalBlocker block(w);
     const auto whole = [](double v) {
         return static_cast<int>(
@@ -260,6 +284,7 @@ void SetCtrlRange(QWidget* w, double minimum, double maximum) {
         slider->setRange(whole(minimum), whole(maximum));
         SyncSliderLabel(slider);
     }
+    return GetCtrlDouble(w);
 }
 
 void SetCtrlPrecision(QWidget* w, int digits) {

@@ -262,7 +262,7 @@ TEST_F(ParameterControls, GetFromAFileWithoutParametersChangesNothing) {
     for (const auto& [name, text] : cases) {
         chosenFile_ = FilePath(name);
         std::ofstream(chosenFile_, std::ios::binary) << text;
-        tk::SetCtrlInt(SignalForm().powerSlider, 321);
+        Enter(SignalForm().powerSlider, 321);
         const auto before = BothFrames();
         Get();
         EXPECT_EQ(Status(), "Parameter not read from file!") << name;
@@ -401,8 +401,8 @@ TEST_F(ParameterControls, AFileWrittenByTheToolReadsBack) {
     Click(MainForm().fileButton);
     chosenFile_ = FilePath("round.ini");
     W().sensor.params.para1.umSlope = 3000000000u;
-    tk::SetCtrlDouble(CalibrationForm().slopeInput, 2.5);
-    tk::SetCtrlInt(SignalForm().teachValueInput, 600);
+    Enter(CalibrationForm().slopeInput, 2.5);
+    Enter(SignalForm().teachValueInput, 600);
     Send();
     W().sensor.params.para0.teachValue = 1;
     Get();
@@ -478,7 +478,7 @@ TEST_F(ParameterControls, QuestionIsAnsweredAndItsBoxGoesAfterwards) {
 TEST_F(ParameterControls, SendAndGetThroughTheSensorsMemories) {
     StartTool({"--param", "both:0:1=0"}); // Power-Mode 0: the power slider is the user's input
     ASSERT_FALSE(tk::IsCtrlDimmed(SignalForm().powerSlider));
-    tk::SetCtrlInt(SignalForm().powerSlider, 800);
+    Enter(SignalForm().powerSlider, 800);
     Click(MainForm().eepromButton);
     sim_->markLog();
     Send();
@@ -489,7 +489,7 @@ TEST_F(ParameterControls, SendAndGetThroughTheSensorsMemories) {
     EXPECT_EQ(frames[1][3], 0x03);
     EXPECT_EQ(frames[0][6] * 256 + frames[0][7], 800);
 
-    tk::SetCtrlInt(SignalForm().powerSlider, 100);
+    Enter(SignalForm().powerSlider, 100);
     W().sensor.params.para0.power = 100;
     sim_->markLog();
     Get();
@@ -521,7 +521,7 @@ TEST_F(ParameterControls, GetOnALineWithStrayBytesTakesNothing) {
 
 TEST_F(ParameterControls, SlopeFieldCannotHoldASlopeBeyond32Bits) {
     StartTool({}, false);
-    tk::SetCtrlDouble(CalibrationForm().slopeInput, 5000000.0);
+    Enter(CalibrationForm().slopeInput, 5000000.0);
     ASSERT_TRUE(CollectParameters(W()));
     EXPECT_EQ(W().sensor.params.para1.umSlope, 0xFFFFFFFFu) << "the field holds the whole 32-bit range";
 }

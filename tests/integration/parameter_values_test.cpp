@@ -2,9 +2,12 @@
 // through GET, SEND and a saved file, and the set's Power while the power slider shows the live level.
 #include "live_mode_fixture.h"
 
+#include "gui/params/control_limits.h"
 #include "gui/params/param_state.h"
+#include "gui/params/parameter_bindings.h"
 #include "gui/params/parameter_display.h"
 #include "gui/params/parameter_transfer.h"
+#include "gui/params/shown_parameters.h"
 
 #include <QAbstractSpinBox>
 
@@ -162,7 +165,7 @@ TEST_P(PowerSent, FromTheSetWhileTheSliderShowsTheLiveLevel) {
     if (c.liveMode)
         Run(0.3);
     if (c.sliderSet >= 0)
-        tk::SetCtrlInt(SignalForm().powerSlider, c.sliderSet);
+        ShowInControl(SignalForm().powerSlider, c.sliderSet);
 
     sim_->markLog();
     Click(MainForm().sendButton);
@@ -184,5 +187,66 @@ INSTANTIATE_TEST_SUITE_P(
                     PowerCase{"PowerModeOffTheSliderIsTheUsers", 0, 315, false, 800, 800},
                     PowerCase{"OldFirmwareTheSliderIsTheUsers", 1, 313, false, 800, 800}),
     [](const testing::TestParamInfo<PowerCase>& tested) { return std::string(tested.param.name); });
+
+} // namespace
+
+namespace {
+
+// Every parameter control shows the number the window keeps for SEND, whichever path wrote it last; a
+// mismatch names the control and the path.
+void ExpectControlsShowTheKeptNumbers(const std::string& path) {
+    for (const FieldBinding& b : ParameterBindings()) {
+        QWidget* control = b.control(W());
+        EXPECT_EQ(tk::GetCtrlDouble(control), ShownParameter(W(), b.field))
+            << control->objectName().toStdString() << " after " << path;
+    }
+}
+
+TEST_F(ParameterValues, EveryPathThatWritesAParameterControlKeepsWhatItShows) {
+    // Power-Mode 1 with Tolerance-Mode 5: in run mode the slider shows the sensor's power and the tolerance
+    // inputs the tolerance it reports.
+    StartTool({"--param", "both:0:1=1"});
+    ExpectControlsShowTheKeptNumbers("the start");
+    const std::pair<const char*, std::function<void()>> paths[] = {
+        {"a tolerance mode chosen", [] { Choose(EvaluationForm().toleranceModeSelector, 5); }},
+        {"run mode", [] { Run(0.3); }},
+        {"the user's edits",
+         [] {
+             Enter(EvaluationForm().upperToleranceInput, 60000); // corrected to what the set point allows
+             Enter(SignalForm().teachValueInput, 300);
+             Enter(MainForm().evalEndInput, 5000); // corrected into the sensor's window
+             Enter(SignalForm().videoThresholdSlider, 77);
+             Choose(RecorderForm().transferModeSelector, 1); // sets the IN0 function too
+         }},
+        {"GET", [] { ClickAndWait(MainForm().getButton); }},
+        {"a set of old firmware shown",
+         [] {
+             W().sensor.profile.firmwareVersion = 100;
+             ApplyParameterSet(W());
+         }},
+        {"a sensor with fewer pixels",
+         [] {
+             W().sensor.profile.maxPixel = 256;
+             ApplyParameterLimits(W());
+         }},
+    };
+    for (const auto& [path, write] : paths) {
+        write();
+        ExpectControlsShowTheKeptNumbers(path);
+    }
+}
+
+// SEND takes the set from what the window keeps of its controls: a control's widget changed behind the
+// window's back (no edit, no showing) is not read back.
+TEST_F(ParameterValues, SendDoesNotReadTheControlsBack) {
+    StartTool({"--param", "both:0:1=0"}); // Power-Mode 0: the slider is the user's input
+    Enter(SignalForm().powerSlider, 640);
+    tk::SetCtrlInt(SignalForm().powerSlider, 123);
+    sim_->markLog();
+    Click(MainForm().sendButton);
+    const Bytes sent = LastWrite(frame::CMD_WRITE_RAM, 0);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(frame::WordAt(sent.data(), 3), 640);
+}
 
 } // namespace

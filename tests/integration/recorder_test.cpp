@@ -407,11 +407,11 @@ TEST_F(Recorder, StatusLineBeforeTheFirstSampleShowsNoFormerOutcome) {
     } cases[] = {{1, 0.0, "WAITING FOR EXT.-TRIGGER ..."}, {0, 5.0, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        tk::SetCtrlInt(RecorderForm().transferModeSelector, 0);
+        ShowInControl(RecorderForm().transferModeSelector, 0);
         Plan(0.0, 1);
         Record();
         ASSERT_EQ(Status(), "Data-Recorder completed successfully!");
-        tk::SetCtrlInt(RecorderForm().transferModeSelector, c.mode); // the simulator sends no trigger frames
+        ShowInControl(RecorderForm().transferModeSelector, c.mode); // the simulator sends no trigger frames
         Plan(c.increment, 10);
         std::string status;
         Record(0.3, [&] { status = Status(); });
@@ -435,7 +435,7 @@ TEST_F(Recorder, ThreeByteModesRequestNothingAndRunUntilStopped) {
                  {3, "DATA-RECORDER STOPPED!", "M-VAL[\xB5m]\tM-VALUE\tEDGES"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        tk::SetCtrlInt(RecorderForm().transferModeSelector, c.mode);
+        ShowInControl(RecorderForm().transferModeSelector, c.mode);
         ASSERT_EQ(tk::GetCtrlU16(RecorderForm().transferModeSelector), c.mode);
         sim_->markLog();
         std::string box;

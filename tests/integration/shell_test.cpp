@@ -158,16 +158,7 @@ TEST_P(DependentRule, FollowsTheSelectorAndTheFirmware) {
     ASSERT_TRUE(Named(c.selector) && Named(c.target));
     // The mode as a set shown with it leaves the page (a choice of the user's has its own rule applied at
     // once): the selector shows it, and so the rules see it.
-    tk::SetCtrlInt(Named(c.selector), c.value);
-    const std::pair<const char*, std::uint16_t rules::Modes::*> shownModes[] = {
-        {"toleranceModeSelector", &rules::Modes::toleranceMode},
-        {"internalTriggerSelector", &rules::Modes::intTriggerMode},
-        {"powerModeSelector", &rules::Modes::powerMode},
-        {"analogOutModeSelector", &rules::Modes::analogOutMode},
-        {"thresholdModeSelector", &rules::Modes::videoThdMode}};
-    for (const auto& [selector, mode] : shownModes)
-        if (std::string(selector) == c.selector)
-            W().params.shownModes.*mode = static_cast<std::uint16_t>(c.value);
+    ShowInControl(Named(c.selector), c.value);
     RefreshDependentControls(W());
     if (c.visibility)
         EXPECT_EQ(tk::IsCtrlVisible(Named(c.target)), c.dimmedOrVisible);

@@ -63,7 +63,7 @@ TEST_F(TeachReset, TeachOutsideRunModeSendsTheCollectedFrameReadsBothFramesBackA
     lineTime_ = true;                     // each text stays up while a reply is on the way
     StartTool({"--param", "both:0:1=0"}); // Power-Mode 0: the power slider is the user's input
     ShowPage(MainForm().signalPageButton);
-    tk::SetCtrlInt(SignalForm().powerSlider, 640); // an edit not yet sent
+    Enter(SignalForm().powerSlider, 640); // an edit not yet sent
     sim_->markLog();
     StatusSampler status;
     ClickAndWait(TeachButton());
@@ -145,7 +145,7 @@ TEST_P(TeachUnanswered, TimeOutStopsRunModeReadsNothingBackAndMarksTheSetPointHe
     sim_->markLog();
     double cursorAfter = 0.0;
     auto teach = [&] {
-        tk::SetCtrlInt(SignalForm().teachValueInput, 300);
+        Enter(SignalForm().teachValueInput, 300);
         ClickAndWait(TeachButton());
         cursorAfter = CursorX(1);
     };
@@ -180,7 +180,7 @@ TEST_F(TeachReset, SetPointCursorStaysOnThePixelLine) {
     } const cases[] = {{0, 1.0}, {1, 1.0}, {1024, 1024.0}, {1025, 1024.0}, {40000, 1024.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        tk::SetCtrlInt(SignalForm().teachValueInput, c.input);
+        Enter(SignalForm().teachValueInput, c.input);
         ClickAndWait(TeachButton());
         EXPECT_EQ(CursorX(1), c.cursor);
     }
@@ -193,7 +193,7 @@ TEST_F(TeachReset, TeachWithASlopeThatDoesNotFitSendsNothingAndRunModeGoesOn) {
     auto* slope = qobject_cast<QDoubleSpinBox*>(CalibrationForm().slopeInput);
     ASSERT_NE(slope, nullptr);
     slope->setMaximum(1e10);
-    tk::SetCtrlDouble(CalibrationForm().slopeInput, 4194304.0);
+    Enter(CalibrationForm().slopeInput, 4194304.0);
     sim_->markLog();
     std::string statusAfterTeach;
     int stopAfterTeach = -1;

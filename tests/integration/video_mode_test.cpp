@@ -38,10 +38,7 @@ class VideoMode : public LiveModeFixture {
         qobject_cast<QAbstractButton*>(SignalForm().saveThresholdButton)->click();
     }
     // The threshold mode as a set shown with it leaves the page (the user's choice has effects of its own).
-    static void SetThresholdMode(int mode) {
-        tk::SetCtrlInt(SignalForm().thresholdModeSelector, mode);
-        W().params.shownModes.videoThdMode = static_cast<std::uint16_t>(mode);
-    }
+    static void SetThresholdMode(int mode) { ShowInControl(SignalForm().thresholdModeSelector, mode); }
     // Runs `operation` on the window's link and returns when it has ended.
     static void RunOperation(QCoro::Task<> operation) {
         StartOperation(W(), std::move(operation));
@@ -453,7 +450,7 @@ TEST_F(VideoMode, AcceptedSaveSendsThresholdAndCurveSwitchThenReadsTheCurveAgain
     StartTool();
     Choose(SignalForm().thresholdModeSelector, 1);
     Choose(SignalForm().curveSwitchSelector, 2);
-    tk::SetCtrlInt(SignalForm().videoThresholdSlider, 65);
+    ShowInControl(SignalForm().videoThresholdSlider, 65);
     Fill(W().video.thresholdPreview, 123);
     sim_->markLog();
     ClickSaveThreshold();

@@ -112,7 +112,7 @@ TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
     ExpectStep({false, false, false, true});
 
     // The slope field is enabled by the service code; a user enters 9.99 there.
-    tk::SetCtrlDouble(CalibrationForm().slopeInput, 9.99);
+    Enter(CalibrationForm().slopeInput, 9.99);
     sim_->markLog();
     ClickAndWait(CalibrationForm().saveButton);
     const auto saves = CalibrationFrames(2);
@@ -199,7 +199,7 @@ TEST_F(WidthCalibration, SlopeThatDoesNotFitIsRefusedAndSendsNothing) {
     auto* slope = qobject_cast<QDoubleSpinBox*>(CalibrationForm().slopeInput);
     ASSERT_NE(slope, nullptr);
     slope->setMaximum(1e10);
-    tk::SetCtrlDouble(CalibrationForm().slopeInput, 4194304.0);
+    Enter(CalibrationForm().slopeInput, 4194304.0);
     sim_->markLog();
     ClickAndWait(CalibrationForm().saveButton);
     EXPECT_TRUE(FramesWithCommand(frame::CMD_CALIBRATION).empty());

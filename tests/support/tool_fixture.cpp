@@ -1,5 +1,7 @@
 #include "support/tool_fixture.h"
 
+#include "gui/params/parameter_bindings.h"
+#include "gui/params/shown_parameters.h"
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/shell.h"
 #include "gui/shell/status.h"
@@ -18,6 +20,9 @@
 #include <QTimer>
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSlider>
+#include <QSpinBox>
 
 #include <algorithm>
 #include <cmath>
@@ -180,6 +185,27 @@ void ToolFixture::Choose(QWidget* control, int value) {
         }
     }
     FAIL() << "no item with value " << value;
+}
+
+void ToolFixture::Enter(QWidget* control, double value) {
+    if (auto* spin = qobject_cast<QSpinBox*>(control))
+        spin->setValue(static_cast<int>(std::lround(value)));
+    else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(control))
+        dspin->setValue(value);
+    else if (auto* slider = qobject_cast<QSlider*>(control))
+        slider->setValue(static_cast<int>(std::lround(value)));
+    else
+        Choose(control, static_cast<int>(std::lround(value)));
+}
+
+void ToolFixture::ShowInControl(QWidget* control, double value) {
+    for (const FieldBinding& b : ParameterBindings()) {
+        if (b.control(W()) == control) {
+            ShowParameter(W(), b.field, value);
+            return;
+        }
+    }
+    FAIL() << "no parameter control";
 }
 
 std::string ToolFixture::ReadAll(const std::string& path) {

@@ -75,6 +75,11 @@ class ToolFixture : public testing::Test {
     static std::string Status();
     // A choice in a selector, as the user makes it: the item with `value`, then its events.
     static void Choose(QWidget* control, int value);
+    // A number in an input or slider as the user enters it (a selector's item as Choose() picks it): the
+    // control takes it, pulled into its range, and reports the change as its edits.
+    static void Enter(QWidget* control, double value);
+    // A number in a parameter control as the window shows it (a set shown with it, a live value): no edit.
+    static void ShowInControl(QWidget* control, double value);
     // The whole content of a file.
     static std::string ReadAll(const std::string& path);
     // Processes events for about `seconds` (sleeping between them).
