@@ -98,8 +98,6 @@ void RecorderPanel::showDuration(std::int32_t seconds) {
 // The file choice must not delete or replace the file being written; the mode selector's rules would enable
 // START and the file choice again (the recording keeps the mode it started with).
 void RecorderPanel::showRecordingStarted(const std::string& date, const std::string& time) {
-    fileChoiceDimmedBefore_ = !ui_.fileButton->isEnabled();
-    modeDimmedBefore_ = !ui_.transferModeSelector->isEnabled();
     for (QWidget* control : Widgets{ui_.startButton, ui_.fileButton, ui_.transferModeSelector})
         control->setEnabled(false);
     paintBox(BoxStyle::Running);
@@ -113,8 +111,8 @@ void RecorderPanel::showRecordingStarted(const std::string& date, const std::str
 
 void RecorderPanel::showRecordingEnded() {
     enableStart();
-    ui_.fileButton->setEnabled(!fileChoiceDimmedBefore_);
-    ui_.transferModeSelector->setEnabled(!modeDimmedBefore_);
+    ui_.fileButton->setEnabled(!fileChoiceDimmed_);
+    ui_.transferModeSelector->setEnabled(true);
 }
 
 void RecorderPanel::enableStart() {
@@ -128,8 +126,9 @@ std::optional<TransferModeRule> RecorderPanel::fitControlsToTransferMode() {
         return rule;
     for (QWidget* timing : Widgets{ui_.incrementInput, ui_.sampleCountInput})
         timing->setEnabled(!rule->timingDimmed);
+    fileChoiceDimmed_ = rule->recorderDimmed;
     for (QWidget* control : Widgets{ui_.startButton, ui_.fileButton, ui_.stopButton, ui_.fileNameBox})
-        control->setEnabled(!rule->recorderDimmed);
+        control->setEnabled(!fileChoiceDimmed_);
     return rule;
 }
 

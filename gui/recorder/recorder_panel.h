@@ -50,7 +50,6 @@ class RecorderPanel : public QWidget, public RecorderView {
 
     Window& window_;
     Ui::RecorderPanel ui_;
-    // Whether the file choice and the mode selector were dimmed when the running recording started.
-    bool fileChoiceDimmedBefore_ = false;
-    bool modeDimmedBefore_ = false;
+    // The transfer mode's rule dimmed the file choice when it last applied: a recording's end restores it.
+    bool fileChoiceDimmed_ = false;
 };

@@ -22,7 +22,8 @@ class RecorderView {
     // A recording starts: what would start another use of the line or change its file or mode is dimmed,
     // the fields that follow it are enabled and show its start.
     virtual void showRecordingStarted(const std::string& date, const std::string& time) = 0;
-    // A recording ended: START enabled again, the file choice and the mode selector as they were before it.
+    // A recording ended: START and the mode selector enabled again, the file choice as the mode's rule has
+    // it.
     virtual void showRecordingEnded() = 0;
     virtual void enableStart() = 0;
 

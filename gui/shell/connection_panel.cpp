@@ -5,6 +5,7 @@
 #include "core/status_texts.h"
 #include "gui/shell/connection_form.h"
 #include "gui/shell/main_form.h"
+#include "gui/shell/sensor_controls.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/sensor_link.h"
@@ -14,10 +15,6 @@ namespace {
 
 bool ValidPort(int port) {
     return port >= 1 && port <= 255;
-}
-
-bool SensorControlsEnabled(Window& w) {
-    return !tk::IsCtrlDimmed(MainForm(w).runButton);
 }
 
 } // namespace
@@ -165,10 +162,9 @@ bool DialogButtonsHeld(Window& w) {
 }
 
 HoldDialogButtons::HoldDialogButtons(Window& w) : window_(w) {
-    if (w.dialog.buttonsHeld++ == 0) {
-        w.dialog.acceptDimmed = tk::IsCtrlDimmed(ConnectionForm(w).acceptButton);
+    // ACCEPT's own state is kept in acceptDimmed (SetAcceptDimmed), to come back when the hold ends.
+    if (w.dialog.buttonsHeld++ == 0)
         ApplyHeldButtons(w);
-    }
 }
 
 HoldDialogButtons::~HoldDialogButtons() {
@@ -187,7 +183,7 @@ void RememberFormerConnection(Window& w) {
     ShowHint(w, w.sensor.portOpen() ? std::string() : OpenFailureHint(w.sensor.port.lastFailure()));
     w.dialog.attempted = false;
     w.dialog.formerOpen = w.sensor.portOpen();
-    w.dialog.formerIdentified = w.dialog.formerOpen && SensorControlsEnabled(w);
+    w.dialog.formerIdentified = w.dialog.formerOpen && SensorConnection(w) == rules::Connection::Identified;
 }
 
 DialogFields ReadDialogFields(Window& w) {

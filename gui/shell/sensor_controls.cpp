@@ -15,13 +15,16 @@ void SetSensorControlsDimmed(Window& w, int flag) {
     ApplySensorControls(w);
 }
 
+rules::Connection SensorConnection(Window& w) {
+    // A line that is gone counts as no line, whatever the identification said before or while it went.
+    if (!SensorLineUp(w))
+        return rules::Connection::NoLine;
+    return w.shell.sensorControlsDimmed ? rules::Connection::Refused : rules::Connection::Identified;
+}
+
 void ApplySensorControls(Window& w, rules::Activity activity) {
-    // A line that is gone counts as no line, whatever the identification said before or while it went:
-    // SEND and GET stay for parameter files.
-    const rules::Connection connection = !SensorLineUp(w)               ? rules::Connection::NoLine
-                                         : w.shell.sensorControlsDimmed ? rules::Connection::Refused
-                                                                        : rules::Connection::Identified;
-    const rules::SensorControls dim = rules::DecideSensorControls(connection, activity);
+    // Without a line SEND and GET stay for parameter files.
+    const rules::SensorControls dim = rules::DecideSensorControls(SensorConnection(w), activity);
     tk::SetCtrlDimmed(MainForm(w).runButton, dim.run);
     tk::SetCtrlDimmed(MainForm(w).videoButton, dim.video);
     tk::SetCtrlDimmed(MainForm(w).resetButton, dim.reset);

@@ -7,6 +7,8 @@ struct Window;
 
 // A port is open and has not gone away since it was opened.
 bool SensorLineUp(Window& w);
+// The connection as the sensor controls see it.
+rules::Connection SensorConnection(Window& w);
 // Marks the connected sensor as refused or not answering (1) or as identified (0), then applies it; any value
 // above 1 counts as 1.
 void SetSensorControlsDimmed(Window& w, int flag);

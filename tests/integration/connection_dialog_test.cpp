@@ -374,6 +374,25 @@ TEST_F(ConnectDuringRun, ConnectAndTheDialogButtonsEndRunModeBeforeTheyUseTheLin
     EXPECT_FALSE(tk::IsCtrlDimmed(ConnectionForm().acceptButton));
 }
 
+// CONNECT pressed in run mode ends it; the dialog still counts the sensor of the run as identified, so that
+// DISCARD after an attempt at another rate identifies it again instead of leaving its controls dimmed.
+TEST_F(ConnectDuringRun, DiscardAfterAnAttemptElsewhereIdentifiesTheSensorOfTheRunAgain) {
+    replyTimeout_ = kShortTimeout; // the attempt at another rate goes unanswered
+    StartTool();
+    RunWhen([this] { return FramesWithCommand(frame::CMD_RUN).size() >= 2; },
+            [] { QTest::mouseClick(MainForm().connectButton, Qt::LeftButton); }, false);
+    ASSERT_TRUE(WaitForOperations());
+    ASSERT_TRUE(tk::IsPanelVisible(W().shell.connectPanel));
+    Choose(ConnectionForm().baudRateSelector, 0);
+    QTest::mouseClick(ConnectionForm().tryToConnectButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitForOperations());
+
+    QTest::mouseClick(ConnectionForm().discardButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitForOperations());
+    EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
+    EXPECT_FALSE(tk::IsCtrlDimmed(MainForm().runButton));
+}
+
 // The dialog stays above the window's graphs and pages: those shown while it is open (run mode, video
 // mode, another page) leave TRY TO CONNECT and the baud rate uncovered.
 TEST_F(ConnectDuringRun, DialogStaysAboveTheGraphsAndPagesShownAfterIt) {
