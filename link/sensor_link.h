@@ -201,12 +201,26 @@ class SensorLink : public QObject {
     // that a stop that came between two of its operations (after one had its answer) ends it as well.
     std::uint64_t stopCount() const { return stopEpoch_; }
 
-    // Byte access for the window's older call paths, which still write and read their frames themselves;
-    // each goes once its subsystem runs on the operations above. The framing keeps the 36-byte rule and
-    // shows every piece it takes to the observer before the input is flushed.
+    // A tap on the receive framing: every piece it takes is shown to the observer before the input is
+    // flushed (for tests and diagnostics; it changes nothing on the line).
     void setFrameObserver(std::function<void(const std::uint8_t* bytes, int count)> observer) {
         frameObserver_ = std::move(observer);
     }
+    // The serial port behind a local line (its settings and last error); null for a network line.
+    const QSerialPort* serialPort() const;
+
+  signals:
+    // The device or the server went away: reported once, the port is already closed, lineError() says
+    // why; open() (openAsync() for a network port) may be tried again.
+    void portLost();
+    // All 36 bytes of a command frame were handed to the port (the moment the "waiting" texts appear).
+    void requestWritten(quint16 command, quint16 argument);
+
+  private:
+    // Byte access for the waiting exchanges the link's tests compare its frames with
+    // (tests/support/reference_link): only test code defines SensorLinkBytes. The framing keeps the 36-byte
+    // rule.
+    friend class SensorLinkBytes;
     void setFraming(bool on) { framing_ = on; }
     // Writes and hands the bytes to the driver at once; the number accepted.
     int writeBytes(const std::uint8_t* data, int count);
@@ -219,17 +233,7 @@ class SensorLink : public QObject {
     void clearOutput() { flushOutput(); }
     // Waits until the bytes written have left the port, the driver and the UART, at most the reply time-out.
     QCoro::Task<bool> drainWritten() { return drainOutput(); }
-    // The serial port behind a local line (its settings and last error); null for a network line.
-    const QSerialPort* serialPort() const;
 
-  signals:
-    // The device or the server went away: reported once, the port is already closed, lineError() says
-    // why; open() (openAsync() for a network port) may be tried again.
-    void portLost();
-    // All 36 bytes of a command frame were handed to the port (the moment the "waiting" texts appear).
-    void requestWritten(quint16 command, quint16 argument);
-
-  private:
     struct QueuedTurn {
         LineWakeup wake;
         bool granted = false;

@@ -78,10 +78,8 @@ int SensorPort::finishOpen(int port, const QString& target, int result) {
     }
     number_ = port;
     device_ = target.toStdString();
-    link_->setFraming(true);
+    // The link opened the line with its queues flushed and the framing on; the observer follows the port.
     link_->setFrameObserver(frameObserver_);
-    link_->clearInput();
-    link_->clearOutput();
     return serial::OPEN_OK;
 }
 

@@ -5,6 +5,7 @@
 #include "link/open_result.h"
 #include "link/sensor_link.h"
 #include "support/reference_link/link_state.h"
+#include "support/reference_link/sensor_link_bytes.h"
 
 #include <QFileInfo>
 #include <QSerialPort>
@@ -117,32 +118,32 @@ bool IsOpen(int port) {
 
 int ComWrt(int port, const std::uint8_t* data, int n) {
     sensorlink::SensorLink* link = Link(port);
-    return link ? link->writeBytes(data, n) : 0;
+    return link ? sensorlink::SensorLinkBytes::write(*link, data, n) : 0;
 }
 
 int ComRd(int port, std::uint8_t* data, int n) {
     sensorlink::SensorLink* link = Link(port);
-    return link ? link->readBytes(data, n) : 0;
+    return link ? sensorlink::SensorLinkBytes::read(*link, data, n) : 0;
 }
 
 int GetInQLen(int port) {
     sensorlink::SensorLink* link = Link(port);
-    return link ? link->bytesWaiting() : 0;
+    return link ? sensorlink::SensorLinkBytes::waiting(*link) : 0;
 }
 
 int ReceivedBytes(int port) {
     sensorlink::SensorLink* link = Link(port);
-    return link ? link->bytesReceived() : 0;
+    return link ? sensorlink::SensorLinkBytes::received(*link) : 0;
 }
 
 void FlushInQ(int port) {
     if (sensorlink::SensorLink* link = Link(port))
-        link->clearInput();
+        sensorlink::SensorLinkBytes::clearInput(*link);
 }
 
 void FlushOutQ(int port) {
     if (sensorlink::SensorLink* link = Link(port))
-        link->clearOutput();
+        sensorlink::SensorLinkBytes::clearOutput(*link);
 }
 
 void InstallReceiveHandler(int port, ReceiveHandler handler, int /*notifyCount*/) {
@@ -153,7 +154,7 @@ void InstallReceiveHandler(int port, ReceiveHandler handler, int /*notifyCount*/
     used.setFrameObserver(handler ? std::function<void(const std::uint8_t*, int)>(handler)
                                   : std::function<void(const std::uint8_t*, int)>());
     if (used.link())
-        used.link()->setFraming(handler != nullptr);
+        sensorlink::SensorLinkBytes::setFraming(*used.link(), handler != nullptr);
 }
 
 bool HasReceiveHandler(int port) {

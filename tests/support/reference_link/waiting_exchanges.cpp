@@ -4,6 +4,7 @@
 #include "link/sensor_link.h"
 #include "support/reference_link/link_state.h"
 #include "support/reference_link/record_request.h"
+#include "support/reference_link/sensor_link_bytes.h"
 #include "support/reference_link/serial_port.h"
 #include "support/reference_link/transaction.h"
 #include "support/reference_link/wait.h"
@@ -97,7 +98,8 @@ bool DrainOutQ(int port, double timeoutSeconds) {
         return false;
     link->setReplyTimeout(ReplyTimeout(timeoutSeconds));
     auto drained = std::make_shared<std::optional<bool>>();
-    QCoro::connect(link->drainWritten(), link, [drained](bool ok) { *drained = ok; });
+    QCoro::connect(sensorlink::SensorLinkBytes::drainWritten(*link), link,
+                   [drained](bool ok) { *drained = ok; });
     if (!drained->has_value())
         WaitUntil([drained] { return drained->has_value(); }, timeoutSeconds + 1.0);
     return drained->value_or(false);
