@@ -33,10 +33,10 @@ void SignalPage::wireUserActions() {
             }));
     connect(ui_.thresholdModeSelector, &QComboBox::activated, this,
             tk::CountedAction(w, &ApplyThresholdMode));
-    connect(ui_.curveSwitchSelector, &QComboBox::activated, this,
-            tk::CountedAction(w, [this](Window& window) {
-                window.video.curveSwitch = tk::GetCtrlU16(ui_.curveSwitchSelector);
-            }));
+    tk::OnUserNumber(ui_.curveSwitchSelector, this, [&w](double curveSwitch) {
+        const tk::UserActionScope action(w.userActions);
+        w.video.curveSwitch = static_cast<std::uint16_t>(curveSwitch);
+    });
     connect(ui_.saveThresholdButton, &QAbstractButton::clicked, this,
             tk::CountedAction(w, &StartSavingThreshold));
     connect(ui_.teachButton, &QAbstractButton::clicked, this, tk::CountedAction(w, &TeachSetPoint));

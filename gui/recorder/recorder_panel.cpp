@@ -134,19 +134,19 @@ std::optional<TransferModeRule> RecorderPanel::fitControlsToTransferMode() {
 
 // ---- the user's actions -------------------------------------------------------------------------------
 
-void RecorderPanel::sampleCountChanged() {
+void RecorderPanel::sampleCountChanged(int sampleCount) {
     const tk::UserActionScope action(window_.userActions);
     RecorderState& plan = window_.recorder;
-    plan.sampleCount = static_cast<std::uint16_t>(ui_.sampleCountInput->value());
+    plan.sampleCount = static_cast<std::uint16_t>(sampleCount);
     if (auto seconds = recorder::PreviewAfterCountChange(plan.sampleCount, plan.increment))
         showDuration(*seconds);
 }
 
 // The service code as the increment opens the calibration page's flash writing and slope.
-void RecorderPanel::incrementChanged() {
+void RecorderPanel::incrementChanged(double increment) {
     const tk::UserActionScope action(window_.userActions);
     RecorderState& plan = window_.recorder;
-    plan.increment = ui_.incrementInput->value();
+    plan.increment = increment;
     if (auto seconds = recorder::PreviewAfterIncrementChange(plan.sampleCount, plan.increment))
         showDuration(*seconds);
     if (plan.increment == static_cast<double>(plan.serviceCode))

@@ -44,8 +44,8 @@ class RecorderPanel : public QWidget, public RecorderView {
     std::optional<TransferModeRule> fitControlsToTransferMode();
 
   private:
-    void sampleCountChanged();
-    void incrementChanged();
+    void sampleCountChanged(int sampleCount);
+    void incrementChanged(double increment);
     void transferModeChosen();
 
     Window& window_;
