@@ -5,6 +5,7 @@
 #include "core/parameter_set.h"
 #include "core/profile.h"
 #include "link/sensor_port.h"
+#include "model/line_sequence.h"
 
 #include <cstdint>
 #include <string>
@@ -34,6 +35,8 @@ struct Sensor {
     // No live mode (run, video, recording) is to go on: set by STOP and whatever ends a live mode, cleared
     // as one starts.
     bool liveModeStopped = true;
+    // Keeps the exchanges of one user action together on the line.
+    LineSequence lineSequence;
     params::ParameterSet params;
     ProfileState profile;
     MeasurementValues measurement;

@@ -67,7 +67,7 @@ QCoro::Task<> RunMode(Window& w) {
     sensorlink::Outcome<sensorlink::ReplyWords> reply;
     {
         // The line check: the frame words as they stand, and "Line Ok!" once it is written.
-        LineSequence::Hold hold = co_await w.lineSequence.take();
+        model::LineSequence::Hold hold = co_await w.sensor.lineSequence.take();
         if (!w.sensor.liveModeStopped && alive) {
             const OnRequestWritten lineOk(w, link, frame::CMD_RUN, Text(Msg::LineOk));
             reply = co_await link->runRequest();
@@ -79,7 +79,7 @@ QCoro::Task<> RunMode(Window& w) {
                 ShowStatusLine(w, Text(Msg::LineTimeout));
             break;
         }
-        LineSequence::Hold hold = co_await w.lineSequence.take();
+        model::LineSequence::Hold hold = co_await w.sensor.lineSequence.take();
         // STOP, or an exchange that failed while this loop waited for the line, ends it before anything is
         // sent.
         if (w.sensor.liveModeStopped || !alive)
@@ -107,7 +107,7 @@ namespace {
 // RUN's press: the answer to the last run's final request is awaited first, since the dummy frame flushes
 // the input it would arrive in; the run that the release starts follows the dummy frame.
 QCoro::Task<> RunPress(Window& w) {
-    LineSequence::Hold hold = co_await w.lineSequence.take();
+    model::LineSequence::Hold hold = co_await w.sensor.lineSequence.take();
     if (sensorlink::SensorLink* link = w.sensor.port.openLink())
         co_await link->settleOutstanding();
     co_await SendDummyFrameOnLine(w);

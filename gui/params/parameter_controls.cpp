@@ -93,7 +93,7 @@ constexpr double kPauseBetweenFrames = 0.1; // seconds between the two frames of
 
 // SEND: both frames, the second after a pause, with no run request between them.
 QCoro::Task<> SendBothFrames(Window& w, int target) {
-    LineSequence::Hold hold = co_await w.lineSequence.take();
+    model::LineSequence::Hold hold = co_await w.sensor.lineSequence.take();
     co_await SendParameterFrameToSensor(w, target, 0);
     co_await PauseFor(w, kPauseBetweenFrames);
     co_await SendParameterFrameToSensor(w, target, 1);
@@ -101,7 +101,7 @@ QCoro::Task<> SendBothFrames(Window& w, int target) {
 
 // GET's press: the dummy frame ends whatever the sensor was doing, a short pause before the reads.
 QCoro::Task<> GetPress(Window& w) {
-    LineSequence::Hold hold = co_await w.lineSequence.take();
+    model::LineSequence::Hold hold = co_await w.sensor.lineSequence.take();
     co_await SendDummyFrameOnLine(w);
     co_await PauseFor(w, 0.05);
 }
@@ -110,7 +110,7 @@ QCoro::Task<> GetPress(Window& w) {
 // read in part did not take.
 QCoro::Task<> GetBothFrames(Window& w, int target, std::string partialList) {
     {
-        LineSequence::Hold hold = co_await w.lineSequence.take();
+        model::LineSequence::Hold hold = co_await w.sensor.lineSequence.take();
         co_await FetchParameterFrameFromSensor(w, target, 0);
         co_await PauseFor(w, kPauseBetweenFrames);
         co_await FetchParameterFrameFromSensor(w, target, 1);

@@ -27,7 +27,7 @@ void EndRunMode(Window& w) {
 // between them; run mode goes on afterwards.
 QCoro::Task<> TeachOnLine(Window& w, sensorlink::DataWords para0) {
     {
-        LineSequence::Hold hold = co_await w.lineSequence.take();
+        model::LineSequence::Hold hold = co_await w.sensor.lineSequence.take();
         sensorlink::SensorLink* link = w.sensor.port.openLink();
         bool taught = false;
         if (link) {
@@ -49,7 +49,7 @@ QCoro::Task<> TeachOnLine(Window& w, sensorlink::DataWords para0) {
 }
 
 QCoro::Task<> ResetExtremesOnLine(Window& w) {
-    LineSequence::Hold hold = co_await w.lineSequence.take();
+    model::LineSequence::Hold hold = co_await w.sensor.lineSequence.take();
     sensorlink::SensorLink* link = w.sensor.port.openLink();
     bool reset = false;
     if (link) {

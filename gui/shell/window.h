@@ -8,7 +8,6 @@
 #include "gui/procedures/procedure_state.h"
 #include "gui/recorder/recorder_state.h"
 #include "gui/shell/connection_dialog_state.h"
-#include "gui/shell/line_sequence.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 #include "model/sensor.h"
@@ -57,6 +56,4 @@ struct Window {
     std::unique_ptr<ConnectionSettingsDialog> connectionDialog;
     // Operations started (StartOperation) and not yet ended.
     int operationsRunning = 0;
-    // Keeps the exchanges of one user action together on the line.
-    LineSequence lineSequence;
 };

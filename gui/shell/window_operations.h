@@ -1,7 +1,7 @@
 // The window's operations on the sensor run as coroutines on its link: a panel's slot starts one and returns
 // at once, so that the window repaints and STOP is seen while the operation waits.
 #pragma once
-#include "gui/shell/line_sequence.h"
+#include "model/line_sequence.h"
 
 #include <qcoro/qcorotask.h>
 

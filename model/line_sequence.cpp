@@ -1,10 +1,12 @@
-#include "gui/shell/line_sequence.h"
+#include "model/line_sequence.h"
 
 #include "link/line_wakeup.h"
 
 #include <qcoro/qcorosignal.h>
 
 #include <algorithm>
+
+namespace model {
 
 QCoro::Task<LineSequence::Hold> LineSequence::take() {
     if (held_) {
@@ -31,3 +33,5 @@ void LineSequence::release() {
     waiting_.pop_front();
     next->fire(); // stays held: the next in line takes it over
 }
+
+} // namespace model

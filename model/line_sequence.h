@@ -9,6 +9,8 @@ namespace sensorlink {
 class LineWakeup;
 } // namespace sensorlink
 
+namespace model {
+
 // Keeps the exchanges of one user action together on the line: run mode asks for it before each request,
 // so that its requests never fall between the two frames of SEND or GET, or between TEACH and its read-back.
 // Granted in asking order.
@@ -38,3 +40,5 @@ class LineSequence {
     bool held_ = false;
     std::deque<sensorlink::LineWakeup*> waiting_;
 };
+
+} // namespace model
