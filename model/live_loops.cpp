@@ -2,6 +2,8 @@
 
 #include "core/display_math.h"
 
+#include <QPointer>
+
 #include <qcoro/qcorotimer.h>
 
 namespace model {
@@ -23,13 +25,44 @@ LoopEnd LoopEndFor(Status status) {
     return LoopEnd::TimedOut;
 }
 
+namespace {
+
+// Without a sequence the turn holds nothing.
+QCoro::Task<LineSequence::Hold> TakeTurn(LineSequence* sequence) {
+    if (!sequence)
+        co_return LineSequence::Hold();
+    co_return co_await sequence->take();
+}
+
+} // namespace
+
 QCoro::Task<LoopEnd> RunMeasurements(sensorlink::SensorLink& link, params::ParameterSet& set,
-                                     std::function<bool(const RunCycle&)> onCycle) {
+                                     std::function<bool(const RunCycle&)> onCycle, LoopTurns turns) {
+    // The link may go while the loop waits (its port opened anew): the loop then ends as at a lost port.
+    const QPointer<sensorlink::SensorLink> alive(&link);
+    const auto goOn = [&] { return !turns.goOn || turns.goOn(); };
     const std::uint64_t stops = link.stopCount();
-    auto reply = co_await link.runRequest();
+    sensorlink::Outcome<sensorlink::ReplyWords> reply;
+    {
+        const auto turn = co_await TakeTurn(turns.sequence);
+        if (!alive)
+            co_return LoopEnd::PortLost;
+        if (!goOn())
+            co_return LoopEnd::Stopped;
+        reply = co_await link.runRequest();
+    }
     for (std::uint64_t cycle = 1;; ++cycle) {
+        if (!alive)
+            co_return LoopEnd::PortLost;
+        if (!goOn())
+            co_return LoopEnd::Stopped;
         if (!reply.ok())
             co_return LoopEndFor(reply.status);
+        const auto turn = co_await TakeTurn(turns.sequence);
+        if (!alive)
+            co_return LoopEnd::PortLost;
+        if (!goOn())
+            co_return LoopEnd::Stopped;
         // A stop that came once this answer was in: the answer is handed on, no further request goes out.
         const bool stopped = link.stopCount() != stops;
         RunCycle c;
@@ -42,8 +75,8 @@ QCoro::Task<LoopEnd> RunMeasurements(sensorlink::SensorLink& link, params::Param
                 onCycle(c);
             co_return LoopEnd::Stopped;
         }
-        // The next request goes out before the answer is handed on, so that the caller's work overlaps the
-        // wait for the sensor, as the window draws while its next request is on the line.
+        // The next request goes out before the answer is handed on, so that the caller's work (the window's
+        // drawing) overlaps the wait for the sensor.
         sensorlink::DataWords para0{};
         params::PackFrame(set, 0, para0.data());
         auto next = link.runRequest(para0);

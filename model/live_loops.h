@@ -6,6 +6,7 @@
 #include "core/parameter_set.h"
 #include "core/record_sample.h"
 #include "link/sensor_link.h"
+#include "model/line_sequence.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -33,11 +34,21 @@ struct RunCycle {
     std::chrono::system_clock::time_point received;
 };
 
+// How a loop shares the line with the user's other actions; both parts are optional.
+struct LoopTurns {
+    // Taken before each request and held until its answer came, so that the loop's requests never fall
+    // inside the exchanges another action keeps together.
+    LineSequence* sequence = nullptr;
+    // Asked after each answer and again, with the sequence held, before the next request: false ends the
+    // loop (Stopped) without a further request and without handing the answer on.
+    std::function<bool()> goOn;
+};
+
 // Run mode: the first request carries the link's frame words as they stand (the line check), each further
-// one PARA0 of `set`, whose Teach-Value follows every reply as in the window. `onCycle` returns false to
-// end the loop after that cycle. `set` must outlive the loop.
+// one PARA0 of `set`, whose Teach-Value follows every reply. `onCycle` returns false to end the loop after
+// that cycle. `set` must outlive the loop.
 QCoro::Task<LoopEnd> RunMeasurements(sensorlink::SensorLink& link, params::ParameterSet& set,
-                                     std::function<bool(const RunCycle&)> onCycle);
+                                     std::function<bool(const RunCycle&)> onCycle, LoopTurns turns = {});
 
 struct RecordPlan {
     std::chrono::duration<double> increment{0.0}; // from one request's start to the next one's

@@ -16,8 +16,9 @@
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/sensor_link.h"
+#include "model/live_loops.h"
 
-#include <QPointer>
+#include <utility>
 
 void ApplyLiveControls(Window& w, rules::Activity activity) {
     ApplySensorControls(w, activity);
@@ -41,18 +42,9 @@ void RestoreIdleControls(Window& w) {
     ApplyLiveControls(w, rules::Activity::Idle);
 }
 
-namespace {
-
-sensorlink::DataWords Para0Words(Window& w) {
-    sensorlink::DataWords words{};
-    params::PackFrame(w.sensor.params, 0, words.data());
-    return words;
-}
-
-} // namespace
-
-// One request is outstanding at a time (the link's rule); each answer is shown once the next request is on
-// its way, so that the drawing overlaps the wait instead of delaying the request.
+// The model's run loop with the window's turns: the user's other actions keep their exchanges together
+// between two requests, and whatever stops the live modes ends it before the next request. Each answer is
+// shown once the next request is on its way, so that the drawing overlaps the wait.
 QCoro::Task<> RunMode(Window& w) {
     ApplyLiveControls(w, rules::Activity::RunMode);
     SelectMemoryTarget(w, MEMORY_RAM);
@@ -63,34 +55,23 @@ QCoro::Task<> RunMode(Window& w) {
         RestoreIdleControls(w);
         co_return;
     }
-    const QPointer<sensorlink::SensorLink> alive(link);
-    sensorlink::Outcome<sensorlink::ReplyWords> reply;
-    {
-        // The line check: the frame words as they stand, and "Line Ok!" once it is written.
-        model::LineSequence::Hold hold = co_await w.sensor.lineSequence.take();
-        if (!w.sensor.liveModeStopped && alive) {
-            const OnRequestWritten lineOk(w, link, frame::CMD_RUN, Text(Msg::LineOk));
-            reply = co_await link->runRequest();
-        }
-    }
-    while (!w.sensor.liveModeStopped && alive) {
-        if (!reply.ok()) {
-            if (reply.status == sensorlink::Status::TimedOut)
-                ShowStatusLine(w, Text(Msg::LineTimeout));
-            break;
-        }
-        model::LineSequence::Hold hold = co_await w.sensor.lineSequence.take();
-        // STOP, or an exchange that failed while this loop waited for the line, ends it before anything is
-        // sent.
-        if (w.sensor.liveModeStopped || !alive)
-            break;
-        // The answer is decoded first: the sensor's set point in it goes out with the next request.
-        w.sensor.measurement = display::DecodeRunWords(reply.value.data(), &w.sensor.params.para0.teachValue);
-        QCoro::Task<sensorlink::Outcome<sensorlink::ReplyWords>> next = link->runRequest(Para0Words(w));
+    // The line check is the first request: "Line Ok!" once it is written.
+    bool lineChecked = false;
+    const OnRequestWritten lineOk(link, frame::CMD_RUN, [&w, &lineChecked](std::uint16_t) {
+        if (!std::exchange(lineChecked, true))
+            ShowStatusLine(w, Text(Msg::LineOk));
+    });
+    const auto showCycle = [&w](const model::RunCycle& cycle) {
+        w.sensor.measurement = cycle.values;
         ShowMeasurement(w);
         PlotRollGraph(w);
-        reply = co_await std::move(next);
-    }
+        return true;
+    };
+    const model::LoopEnd end = co_await model::RunMeasurements(
+        *link, w.sensor.params, showCycle,
+        {.sequence = &w.sensor.lineSequence, .goOn = [&w] { return !w.sensor.liveModeStopped; }});
+    if (end == model::LoopEnd::TimedOut)
+        ShowStatusLine(w, Text(Msg::LineTimeout));
     RestoreIdleControls(w);
 }
 
