@@ -91,6 +91,46 @@ QCoro::Task<LoopEnd> RunMeasurements(sensorlink::SensorLink& link, params::Param
     }
 }
 
+QCoro::Task<LoopEnd> WatchVideo(sensorlink::SensorLink& link, params::ParameterSet& set, int blockCount,
+                                VideoHooks hooks, LoopTurns turns) {
+    const QPointer<sensorlink::SensorLink> alive(&link);
+    const auto goOn = [&] { return !turns.goOn || turns.goOn(); };
+    for (std::uint64_t cycle = 1;; ++cycle) {
+        VideoCycle c;
+        {
+            const auto turn = co_await TakeTurn(turns.sequence);
+            if (!alive)
+                co_return LoopEnd::PortLost;
+            if (!goOn())
+                co_return LoopEnd::Stopped;
+            const auto reply = co_await link.runRequest();
+            if (!alive)
+                co_return LoopEnd::PortLost;
+            if (!reply.ok())
+                co_return LoopEndFor(reply.status);
+            if (!goOn())
+                co_return LoopEnd::Stopped;
+            c.run.values = display::DecodeRunWords(reply.value.data(), &c.run.teachValue);
+            c.run.cycle = cycle;
+            c.run.received = std::chrono::system_clock::now();
+            set.para0.teachValue = c.run.teachValue;
+        }
+        if (hooks.onRun && !hooks.onRun(c.run))
+            co_return LoopEnd::Done;
+        {
+            const auto turn = co_await TakeTurn(turns.sequence);
+            if (!alive)
+                co_return LoopEnd::PortLost;
+            c.selector = hooks.selector ? hooks.selector() : 0;
+            c.blocks = co_await link.readVideoBlocks(blockCount, c.selector);
+        }
+        if (!alive)
+            co_return LoopEnd::PortLost;
+        if (hooks.onBlocks && !hooks.onBlocks(c))
+            co_return LoopEnd::Done;
+    }
+}
+
 QCoro::Task<LoopEnd> RecordSamples(sensorlink::SensorLink& link, params::ParameterSet set, RecordPlan plan,
                                    std::function<bool(const RecordedSample&)> onSample) {
     using Clock = std::chrono::steady_clock;

@@ -1,4 +1,4 @@
-// The run-mode measurement loop and the recording loop over a link, as coroutines: one request on the line
+// The live modes over a link, as coroutines (run mode, video mode and the recording): one request on the line
 // at a time (the link keeps it so), each answer decoded and handed to the caller. SensorLink::stop() ends
 // either loop at its next look at the line.
 #pragma once
@@ -49,6 +49,30 @@ struct LoopTurns {
 // that cycle. `set` must outlive the loop.
 QCoro::Task<LoopEnd> RunMeasurements(sensorlink::SensorLink& link, params::ParameterSet& set,
                                      std::function<bool(const RunCycle&)> onCycle, LoopTurns turns = {});
+
+// One cycle of video mode: the run reply, then the video blocks as far as they came.
+struct VideoCycle {
+    RunCycle run;
+    std::uint16_t selector = 0; // of the blocks read
+    sensorlink::Outcome<sensorlink::VideoBlocks> blocks;
+};
+
+// What video mode asks for and hands on in each cycle.
+struct VideoHooks {
+    // The selector of the blocks to read (0 the profile), asked before each read.
+    std::function<std::uint16_t()> selector;
+    // After an answered run request, before its blocks are read; false ends the loop (Done).
+    std::function<bool(const RunCycle&)> onRun;
+    // Once the blocks were read as far as they came; false ends the loop (Done).
+    std::function<bool(const VideoCycle&)> onBlocks;
+};
+
+// Video mode: in each cycle a run request carrying the link's frame words as they stand, whose set point
+// goes into `set`, then `blockCount` video blocks. A run request that is not answered ends the loop; blocks
+// that fail are handed on as far as they came, and the next cycle follows. `turns.goOn` is asked before each
+// run request and again before its answer is handed on. `set` must outlive the loop.
+QCoro::Task<LoopEnd> WatchVideo(sensorlink::SensorLink& link, params::ParameterSet& set, int blockCount,
+                                VideoHooks hooks, LoopTurns turns = {});
 
 struct RecordPlan {
     std::chrono::duration<double> increment{0.0}; // from one request's start to the next one's

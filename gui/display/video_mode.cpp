@@ -15,9 +15,11 @@
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
+#include "model/live_loops.h"
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -37,56 +39,24 @@ const std::uint16_t* LiveThresholdLine(Window& w) {
     return w.video.sensorThresholdCurve;
 }
 
-// Run frame, then the blocks; the graph is redrawn only when every block came. A run frame that is not
-// answered, or one the link's stop ended, ends video mode.
-QCoro::Task<> VideoCycle(Window& w, SensorLink& link) {
-    sensorlink::Outcome<sensorlink::ReplyWords> run;
-    {
-        const OnRequestWritten lineOk(&link, frame::CMD_RUN,
-                                      [&w](std::uint16_t) { ShowStatusLine(w, Text(Msg::LineOk)); });
-        run = co_await link.runRequest();
-    }
-    if (run.status == Status::Stopped) {
-        w.sensor.liveModeStopped = true;
-        co_return;
-    }
-    if (!run.ok()) {
-        ShowStatusLine(w, Text(Msg::LineTimeout));
-        w.sensor.liveModeStopped = true;
-        co_return;
-    }
-    // STOP while the run frame was awaited: no block request follows, so STOP's dummy frame stays the last.
-    if (w.sensor.liveModeStopped)
-        co_return;
-    w.sensor.measurement = display::DecodeRunWords(run.value.data(), &w.sensor.params.para0.teachValue);
-    const Status blocks =
-        co_await ReadVideoBlocks(w, link, display::VideoBlockCount(w.sensor.profile.videoPointCount),
-                                 static_cast<std::uint16_t>(w.video.videoDataSelector));
-    if (blocks != Status::Ok)
-        co_return;
-    tk::SetAxisRange(MainForm(w).videoGraph, tk::AXIS_X, true, 1.0, w.sensor.profile.maxPixel);
-    ShowMeasurement(w);
-    PlotProfile(w, w.video.videoProfile, LiveThresholdLine(w), w.video.videoPointPositions,
-                w.sensor.profile.videoPointCount);
-}
+// The waiting text of each video block as its request goes out, and "received" for the block before it.
+class BlockWaitTexts {
+  public:
+    BlockWaitTexts(Window& w, SensorLink& link)
+        : written_(&link, frame::CMD_VIDEO_BLOCK, [&w](std::uint16_t start) {
+              if (start > 0) // the block before this one came
+                  ShowStatusLine(w, Text(Msg::VideoBlockReceived));
+              ShowStatusLine(w, display::BlockWaitingText(start));
+          }) {}
 
-} // namespace
+  private:
+    const OnRequestWritten written_;
+};
 
-std::uint16_t VideoThresholdMode(Window& w) {
-    return ShownModes(w).videoThdMode;
-}
-
-QCoro::Task<Status> ReadVideoBlocks(Window& w, SensorLink& link, int blocks, std::uint16_t selector) {
-    sensorlink::Outcome<sensorlink::VideoBlocks> read;
-    {
-        const OnRequestWritten waiting(&link, frame::CMD_VIDEO_BLOCK, [&w](std::uint16_t start) {
-            if (start > 0) // the block before this one came
-                ShowStatusLine(w, Text(Msg::VideoBlockReceived));
-            ShowStatusLine(w, display::BlockWaitingText(start));
-        });
-        read = co_await link.readVideoBlocks(blocks, selector);
-    }
-    // The blocks that came before a failure stay; a later cycle or refresh draws them.
+// The blocks that came are stored (those before a failure too: a later cycle or refresh draws them), and
+// the read's outcome is shown.
+sensorlink::Status ShowVideoBlocks(Window& w, std::uint16_t selector,
+                                   const sensorlink::Outcome<sensorlink::VideoBlocks>& read) {
     std::uint16_t* target = selector == 0 ? w.video.videoProfile : w.video.sensorThresholdCurve;
     const std::size_t stored = std::min<std::size_t>(read.value.words.size(), VideoState::kPoints);
     std::copy_n(read.value.words.begin(), stored, target);
@@ -104,7 +74,22 @@ QCoro::Task<Status> ReadVideoBlocks(Window& w, SensorLink& link, int blocks, std
     case Status::Stopped: // ended on purpose: whatever stopped it speaks for itself
         break;
     }
-    co_return read.status;
+    return read.status;
+}
+
+} // namespace
+
+std::uint16_t VideoThresholdMode(Window& w) {
+    return ShownModes(w).videoThdMode;
+}
+
+QCoro::Task<Status> ReadVideoBlocks(Window& w, SensorLink& link, int blocks, std::uint16_t selector) {
+    sensorlink::Outcome<sensorlink::VideoBlocks> read;
+    {
+        const BlockWaitTexts waiting(w, link);
+        read = co_await link.readVideoBlocks(blocks, selector);
+    }
+    co_return ShowVideoBlocks(w, selector, read);
 }
 
 void PlotProfile(Window& w, const std::uint16_t* profile, const std::uint16_t* line, const double* positions,
@@ -118,21 +103,43 @@ void PlotProfile(Window& w, const std::uint16_t* profile, const std::uint16_t* l
                      display::VideoAxisTop(w.sensor.profile.videoFullScale, line, count));
 }
 
+// The model's video loop, until STOP, a run request that is not answered or another operation ends it. The
+// graph is redrawn when every block of a cycle came.
 QCoro::Task<> VideoLoop(Window& w) {
     // TEACH and RESET would queue frames between the cycles' requests: the video mode's rule dims them with
     // RUN, VIDEO and GET.
     ApplyLiveControls(w, rules::Activity::VideoMode);
     w.sensor.liveModeStopped = false;
-    while (!w.sensor.liveModeStopped) {
-        // The link of the port open now: a port that went away ends video mode as a time-out does.
-        SensorLink* link = w.sensor.port.openLink();
-        if (!link) {
-            ShowStatusLine(w, Text(Msg::LineTimeout));
-            w.sensor.liveModeStopped = true;
-            break;
-        }
-        co_await VideoCycle(w, *link);
+    SensorLink* link = w.sensor.port.openLink();
+    if (!link) {
+        ShowStatusLine(w, Text(Msg::LineTimeout));
+        RestoreIdleControls(w);
+        co_return;
     }
+    const OnRequestWritten lineOk(w, link, frame::CMD_RUN, Text(Msg::LineOk));
+    std::optional<BlockWaitTexts> blockTexts;
+    model::VideoHooks hooks;
+    hooks.selector = [&w] { return static_cast<std::uint16_t>(w.video.videoDataSelector); };
+    hooks.onRun = [&](const model::RunCycle& run) {
+        w.sensor.measurement = run.values;
+        blockTexts.emplace(w, *link);
+        return true;
+    };
+    hooks.onBlocks = [&](const model::VideoCycle& cycle) {
+        blockTexts.reset();
+        if (ShowVideoBlocks(w, cycle.selector, cycle.blocks) == Status::Ok) {
+            tk::SetAxisRange(MainForm(w).videoGraph, tk::AXIS_X, true, 1.0, w.sensor.profile.maxPixel);
+            ShowMeasurement(w);
+            PlotProfile(w, w.video.videoProfile, LiveThresholdLine(w), w.video.videoPointPositions,
+                        w.sensor.profile.videoPointCount);
+        }
+        return true;
+    };
+    const model::LoopEnd end = co_await model::WatchVideo(
+        *link, w.sensor.params, display::VideoBlockCount(w.sensor.profile.videoPointCount), std::move(hooks),
+        {.goOn = [&w] { return !w.sensor.liveModeStopped; }});
+    if (end == model::LoopEnd::TimedOut || end == model::LoopEnd::PortLost)
+        ShowStatusLine(w, Text(Msg::LineTimeout));
     RestoreIdleControls(w);
 }
 

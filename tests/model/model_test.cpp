@@ -1,5 +1,5 @@
 // The model's operations on SensorLinks against simulators: identification as the window decides it, the
-// parameter transfer and its read-back check, the run and recording loops, two sensors at once.
+// parameter transfer and its read-back check, the run, video and recording loops, two sensors at once.
 #include "link/link_awaiting.h"
 
 #include "core/frame_codec.h"
@@ -11,6 +11,10 @@
 #include "support/sim_process.h"
 
 #include <QTimer>
+
+#include <qcoro/qcorotimer.h>
+
+#include <optional>
 
 #include <vector>
 
@@ -227,6 +231,73 @@ TEST(RunLoop, StopAtAnyMomentEndsTheLoop) {
         });
         EXPECT_EQ(Await(model::RunMeasurements(s.link, set, {}), 3000ms), model::LoopEnd::Stopped) << round;
     }
+}
+
+// The window's turns: `goOn` ends the loop once an answer is in, without handing it on and without a further
+// request; another action that holds the line sequence gets it between two cycles, and no request of the
+// loop goes out while it is held.
+TEST(RunLoop, TurnsKeepAnotherActionsExchangesTogetherAndGoOnEndsBeforeTheNextRequest) {
+    LinkOnSim s;
+    ASSERT_TRUE(s.open()) << s.sim.error();
+    params::ParameterSet set;
+    model::LineSequence sequence;
+    std::vector<std::uint64_t> handedOn;
+    std::size_t runsWhenHeld = 0;
+    std::size_t runsWhenReleased = 0;
+    const auto runs = [&] {
+        std::size_t n = 0;
+        for (const Bytes& f : s.sim.receivedFrames())
+            n += CommandOf(f) == frame::CMD_RUN;
+        return n;
+    };
+    // Another action's exchanges: it holds the sequence for a while, as SEND holds it from frame to frame.
+    const auto otherAction = [&]() -> QCoro::Task<> {
+        const model::LineSequence::Hold hold = co_await sequence.take();
+        runsWhenHeld = runs();
+        co_await QCoro::sleepFor(100ms);
+        runsWhenReleased = runs();
+    };
+    std::optional<QCoro::Task<>> other;
+    s.sim.markLog();
+    const model::LoopEnd end =
+        Await(model::RunMeasurements(s.link, set,
+                                     [&](const model::RunCycle& c) {
+                                         handedOn.push_back(c.cycle);
+                                         if (c.cycle == 2)
+                                             other.emplace(otherAction());
+                                         return true;
+                                     },
+                                     {.sequence = &sequence, .goOn = [&] { return handedOn.size() < 4; }}),
+              5000ms);
+    EXPECT_EQ(end, model::LoopEnd::Stopped);
+    EXPECT_EQ(handedOn, (std::vector<std::uint64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(runs(), 5u) << "the answer to the fifth request ends the loop";
+    EXPECT_GT(runsWhenHeld, 0u);
+    EXPECT_EQ(runsWhenReleased, runsWhenHeld) << "no run request while another action holds the sequence";
+}
+
+TEST(VideoLoop, EachCycleIsARunRequestThenTheBlocksAndSilenceEndsIt) {
+    LinkOnSim s({"--param", "ram:0:6=700"});
+    ASSERT_TRUE(s.open()) << s.sim.error();
+    params::ParameterSet set;
+    std::vector<std::size_t> words;
+    s.sim.markLog();
+    model::VideoHooks hooks;
+    hooks.selector = [] { return std::uint16_t{0}; };
+    hooks.onBlocks = [&](const model::VideoCycle& c) {
+        EXPECT_EQ(c.blocks.status, Status::Ok);
+        words.push_back(c.blocks.value.words.size());
+        return words.size() < 2;
+    };
+    EXPECT_EQ(Await(model::WatchVideo(s.link, set, 2, hooks)), model::LoopEnd::Done);
+    EXPECT_EQ(words, (std::vector<std::size_t>{128, 128}));
+    EXPECT_EQ(set.para0.teachValue, 700) << "the set point of the run replies";
+    const std::vector<int> expected = {frame::CMD_RUN, frame::CMD_VIDEO_BLOCK, frame::CMD_VIDEO_BLOCK,
+                                       frame::CMD_RUN, frame::CMD_VIDEO_BLOCK, frame::CMD_VIDEO_BLOCK};
+    EXPECT_EQ(Commands(s.sim), expected);
+
+    ASSERT_TRUE(s.sim.control("silent 1"));
+    EXPECT_EQ(Await(model::WatchVideo(s.link, set, 2, hooks)), model::LoopEnd::TimedOut);
 }
 
 TEST(RecordLoop, TakesThePlannedSamplesCarryingPara0) {
