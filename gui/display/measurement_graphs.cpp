@@ -112,8 +112,8 @@ void ShowMeasurement(Window& w) {
     ShowToleranceLengths(w, v);
     ShowLimitColour(w, v);
 
-    if (CalibrationView& calibration = CalibrationViewOf(w); calibration.step1On())
-        calibration.showMeasuredWidth(m.measValue);
+    if (w.procedures.step1On)
+        CalibrationViewOf(w).showMeasuredWidth(m.measValue);
 
     DrawEvaluationGraph(w, v);
 

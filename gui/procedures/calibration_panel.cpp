@@ -34,7 +34,11 @@ void CalibrationPanel::wireUserActions() {
     Window& w = window_;
     connect(ui_.step1Check, &QAbstractButton::pressed, this,
             tk::CountedAction(w, &StopRunningLoopForCalibration));
-    connect(ui_.step1Check, &QAbstractButton::clicked, this, tk::CountedAction(w, &StartStep1Changed));
+    connect(ui_.step1Check, &QAbstractButton::clicked, this, [&w](bool checked) {
+        const tk::UserActionScope action(w.userActions);
+        w.procedures.step1On = checked;
+        StartStep1Changed(w);
+    });
     connect(ui_.acceptButton, &QAbstractButton::pressed, this,
             tk::CountedAction(w, &StopRunningLoopForCalibration));
     connect(ui_.acceptButton, &QAbstractButton::clicked, this, tk::CountedAction(w, &StartAcceptObject));
@@ -85,12 +89,9 @@ std::uint16_t CalibrationPanel::nominalWidth() const {
     return tk::GetCtrlU16(ui_.nominalWidthInput);
 }
 
-bool CalibrationPanel::step1On() const {
-    return ui_.step1Check->isChecked();
-}
-
 void CalibrationPanel::showStep(const procedures::CalibrationControls& c) {
     tk::SetCtrlDimmed(ui_.step1Check, !c.boxEnabled);
+    window_.procedures.step1On = c.boxOn;
     tk::SetCtrlInt(ui_.step1Check, c.boxOn ? 1 : 0);
     tk::SetCtrlDimmed(ui_.acceptButton, !c.acceptEnabled);
     tk::SetCtrlDimmed(ui_.saveButton, !c.saveEnabled);

@@ -27,7 +27,6 @@ class CalibrationPanel : public QWidget, public CalibrationView {
 
     // The width calibration's view of the page.
     std::uint16_t nominalWidth() const override;
-    bool step1On() const override;
     void showStep(const procedures::CalibrationControls& controls) override;
     void enableStep1() override;
     void setAcceptEnabled(bool enabled) override;

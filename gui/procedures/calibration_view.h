@@ -12,7 +12,6 @@ struct Window;
 class CalibrationView {
   public:
     virtual std::uint16_t nominalWidth() const = 0;
-    virtual bool step1On() const = 0;
     // The step box, ACCEPT and SAVE as a step of the calibration leaves them.
     virtual void showStep(const procedures::CalibrationControls& controls) = 0;
     virtual void enableStep1() = 0;

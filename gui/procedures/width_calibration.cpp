@@ -119,7 +119,7 @@ QCoro::Task<> ActivateCalibration(Window& w) {
 
 QCoro::Task<> Step1Changed(Window& w) {
     co_await AfterPressPause(w);
-    const bool on = Page(w).step1On();
+    const bool on = w.procedures.step1On;
     Page(w).setAcceptEnabled(on);
     if (on)
         w.procedures.calibrationStarted = 0;
