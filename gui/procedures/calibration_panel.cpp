@@ -34,11 +34,11 @@ void CalibrationPanel::wireUserActions() {
     Window& w = window_;
     connect(ui_.step1Check, &QAbstractButton::pressed, this,
             tk::CountedAction(w, &StopRunningLoopForCalibration));
-    connect(ui_.step1Check, &QAbstractButton::clicked, this, [&w](bool checked) {
-        const tk::UserActionScope action(w.userActions);
-        w.procedures.step1On = checked;
-        StartStep1Changed(w);
-    });
+    connect(ui_.step1Check, &QAbstractButton::clicked, this,
+            tk::CountedAction(w, [](Window& window, bool checked) {
+                window.procedures.step1On = checked;
+                StartStep1Changed(window);
+            }));
     connect(ui_.acceptButton, &QAbstractButton::pressed, this,
             tk::CountedAction(w, &StopRunningLoopForCalibration));
     connect(ui_.acceptButton, &QAbstractButton::clicked, this, tk::CountedAction(w, &StartAcceptObject));

@@ -46,15 +46,9 @@ void MainPanel::wireUserActions() {
     // The view toggles report the user's choice to the window's view of its graphs.
     for (const auto& [toggle, choose] :
          {std::pair{ui_.zoomButton, &ChooseRollZoom}, std::pair{ui_.rawButton, &ChooseRawThresholds}})
-        connect(toggle, &QAbstractButton::clicked, this, [&w, choose](bool on) {
-            const tk::UserActionScope counted(w.userActions);
-            choose(w, on);
-        });
+        connect(toggle, &QAbstractButton::clicked, this, tk::CountedAction(w, choose));
     onUser(ui_.connectButton, &QAbstractButton::pressed, &EndLiveMode);
-    connect(ui_.connectButton, &QAbstractButton::clicked, this, [&w](bool turnedOn) {
-        const tk::UserActionScope counted(w.userActions);
-        OpenConnectionDialog(w, turnedOn);
-    });
+    connect(ui_.connectButton, &QAbstractButton::clicked, this, tk::CountedAction(w, &OpenConnectionDialog));
     // Any other key on STOP stops as its press does.
     ui_.stopButton->installEventFilter(this);
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -158,11 +159,15 @@ class UserActionScope {
   private:
     UserActions& actions_;
 };
-// A slot for a panel class: runs `action(argument)` as one of the user actions of `argument.userActions`.
+// A slot for a panel class: runs `action(argument)`, or `action(argument, the signal's arguments)` where the
+// action takes them (a toggle's state), as one of the user actions of `argument.userActions`.
 template <class Argument, class Action> auto CountedAction(Argument& argument, Action action) {
-    return [&argument, action] {
+    return [&argument, action](auto... signalArguments) {
         const UserActionScope counted(argument.userActions);
-        action(argument);
+        if constexpr (std::is_invocable_v<Action, Argument&, decltype(signalArguments)...>)
+            action(argument, signalArguments...);
+        else
+            action(argument);
     };
 }
 
