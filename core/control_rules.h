@@ -98,4 +98,16 @@ struct LivePanel {
 // the threshold mode (FIXED has nothing to save).
 LivePanel DecideLivePanel(Activity activity, std::uint16_t videoThdMode);
 
+// What a user's choice of the RS-232 transfer mode does on the recorder page, by firmware version.
+struct TransferModeRule {
+    bool timingDimmed = false;   // increment time and sample count
+    bool recorderDimmed = false; // START, file selection, recorder stop and file name
+    bool in0Trigger = false; // IN0 becomes the edge trigger (1); otherwise it shows the parameter set's value
+    bool operator==(const TransferModeRule&) const = default;
+};
+
+// The rule for `mode` with `firmwareVersion` (version times 100); nothing for a mode the firmware does
+// not offer, which leaves every control as it is.
+std::optional<TransferModeRule> DecideTransferMode(std::uint16_t firmwareVersion, std::uint16_t mode);
+
 } // namespace rules

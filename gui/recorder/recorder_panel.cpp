@@ -119,9 +119,9 @@ void RecorderPanel::enableStart() {
     ui_.startButton->setEnabled(true);
 }
 
-std::optional<TransferModeRule> RecorderPanel::fitControlsToTransferMode() {
+std::optional<rules::TransferModeRule> RecorderPanel::fitControlsToTransferMode() {
     const auto rule =
-        TransferModeRuleFor(window_.sensor.profile.firmwareVersion, ShownModes(window_).rs232Mode);
+        rules::DecideTransferMode(window_.sensor.profile.firmwareVersion, ShownModes(window_).rs232Mode);
     if (!rule || window_.recorder.recording)
         return rule;
     for (QWidget* timing : Widgets{ui_.incrementInput, ui_.sampleCountInput})

@@ -1,8 +1,8 @@
 // The data recorder's page: the file a recording writes, the sensor's transfer mode, the timing of the
 // samples, START and STOP, and what the running or last recording shows.
 #pragma once
+#include "core/control_rules.h"
 #include "gui/recorder/recorder_view.h"
-#include "gui/recorder/transfer_mode.h"
 #include "ui_recorder_panel.h"
 
 #include <QWidget>
@@ -41,7 +41,7 @@ class RecorderPanel : public QWidget, public RecorderView {
     void showDate(const std::string& date);
     // Dims or enables the timing and the recorder's buttons for the transfer mode shown (left alone during a
     // recording, which sets them when it ends); the mode's rule, nothing for a mode the firmware lacks.
-    std::optional<TransferModeRule> fitControlsToTransferMode();
+    std::optional<rules::TransferModeRule> fitControlsToTransferMode();
 
   private:
     void sampleCountChanged(int sampleCount);

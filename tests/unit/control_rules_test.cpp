@@ -306,3 +306,27 @@ TEST(LivePanel, EachLiveModeShowsItsGraphAndToggleAndIdleKeepsThem) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TransferMode, EachModeDimsWhatItCannotUseAndNewFirmwareAddsTheThreeByteModes) {
+    using rules::TransferModeRule;
+    const struct {
+        std::uint16_t firmware;
+        std::uint16_t mode;
+        std::optional<TransferModeRule> rule;
+    } cases[] = {
+        {313, 0, TransferModeRule{}},
+        {313, 1, TransferModeRule{.timingDimmed = true, .in0Trigger = true}},
+        {313, 2, TransferModeRule{.timingDimmed = true, .recorderDimmed = true}}, // continuous
+        {313, 3, std::nullopt},
+        {314, 2, TransferModeRule{.timingDimmed = true, .recorderDimmed = true, .in0Trigger = true}},
+        {314, 3, TransferModeRule{.timingDimmed = true, .recorderDimmed = true}},
+        {314, 4, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rules::DecideTransferMode(c.firmware, c.mode), c.rule)
+            << "firmware " << c.firmware << ", mode " << c.mode;
+}
+
+} // namespace
