@@ -1,10 +1,16 @@
 #include "model/live_loops.h"
 
 #include "core/display_math.h"
+#include "link/line_wakeup.h"
 
 #include <QPointer>
+#include <QTimer>
 
-#include <qcoro/qcorotimer.h>
+#include <qcoro/qcorosignal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace model {
 
@@ -131,35 +137,87 @@ QCoro::Task<LoopEnd> WatchVideo(sensorlink::SensorLink& link, params::ParameterS
     }
 }
 
-QCoro::Task<LoopEnd> RecordSamples(sensorlink::SensorLink& link, params::ParameterSet set, RecordPlan plan,
-                                   std::function<bool(const RecordedSample&)> onSample) {
+QCoro::Task<LoopEnd> RecordSamples(sensorlink::SensorLink& link, const params::ParameterSet& set,
+                                   RecordPlan plan, std::function<bool(const RecordedSample&)> onSample,
+                                   RecordHooks hooks) {
+    using Seconds = std::chrono::duration<double>;
     using Clock = std::chrono::steady_clock;
+    // The longest the pause between two slots goes without a look at goOn, which its owner sets without
+    // waking the loop.
+    constexpr double kGoOnLook = 0.1;
+    const QPointer<sensorlink::SensorLink> alive(&link);
     const std::uint64_t stops = link.stopCount();
-    std::uint32_t taken = 0;
-    auto last = Clock::now();
+    const auto goOn = [&] { return link.stopCount() == stops && (!hooks.turns.goOn || hooks.turns.goOn()); };
+    const double increment = plan.increment.count();
+    const auto start = Clock::now();
+    const auto since = [](Clock::time_point t) { return Seconds(Clock::now() - t).count(); };
+    auto lastSlot = start;
     bool first = true;
-    while (taken < plan.sampleCount) {
-        if (!first) {
-            const auto due = last + std::chrono::duration_cast<Clock::duration>(plan.increment);
-            if (due > Clock::now())
-                co_await QCoro::sleepUntil(due);
-        }
-        // A stop between two requests (during the pause, or after the last answer came) ends the loop too.
-        if (link.stopCount() != stops)
-            co_return LoopEnd::Stopped;
-        first = false;
-        last = Clock::now();
-        const auto reply = co_await link.recordRequest(set);
-        if (reply.status == Status::WrongReply)
-            continue;
-        if (!reply.ok())
-            co_return LoopEndFor(reply.status);
-        RecordedSample s{recorder::DecodeRecordWords(reply.value.data()), ++taken,
-                         std::chrono::system_clock::now()};
+    std::uint32_t taken = 0;
+    std::optional<LoopEnd> ended;
+    // A sample handed on; false once the caller had enough.
+    const auto handOn = [&](const sensorlink::ReplyWords& words) {
+        const RecordedSample s{recorder::DecodeRecordWords(words.data()), ++taken,
+                               std::chrono::system_clock::now()};
         if (onSample && !onSample(s))
+            ended = LoopEnd::Done;
+    };
+    for (;;) {
+        if (ended)
+            co_return *ended;
+        if (!alive)
+            co_return LoopEnd::PortLost;
+        if (!goOn())
+            co_return LoopEnd::Stopped;
+        if ((first && plan.firstSlotAtOnce) || since(lastSlot) >= increment) {
+            first = false;
+            lastSlot = Clock::now();
+            if (hooks.onSlot)
+                hooks.onSlot();
+            const auto turn = co_await TakeTurn(hooks.turns.sequence);
+            if (!alive)
+                co_return LoopEnd::PortLost;
+            if (plan.source == RecordSource::Requests) {
+                const auto reply = co_await link.recordRequest(set);
+                if (reply.ok())
+                    handOn(reply.value);
+                else if ((reply.status == Status::TimedOut || reply.status == Status::PortLost) && goOn())
+                    ended = LoopEndFor(reply.status);
+                // A reply of another kind is no sample; a stop ends the loop at its next look.
+            } else {
+                // After a stop the output may hold the stopping dummy frame: it is left to go out.
+                const auto sent = co_await link.takeSentRecord(goOn());
+                if (sent.ok() && sent.value)
+                    handOn(*sent.value);
+            }
+        }
+        if (hooks.onTick)
+            hooks.onTick(Seconds(Clock::now() - start));
+        // The count reached completes the recording, also when a stop came with the last sample.
+        if (!ended && taken >= plan.sampleCount)
             co_return LoopEnd::Done;
+        if (!ended && goOn()) {
+            const double elapsed = since(start);
+            const double toSlot = increment - since(lastSlot);
+            const double toSecond = std::floor(elapsed) + 1.0 - elapsed;
+            // Computed apart: GCC 12 cannot keep an initializer list's array across a co_await.
+            const double pause = std::min(std::min(toSlot, toSecond), kGoOnLook);
+            co_await SleepFor(pause);
+        }
     }
-    co_return LoopEnd::Done;
+}
+
+QCoro::Task<> SleepFor(double seconds) {
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    // One millisecond more than asked, so that the wait lasts more than its length.
+    timer.start(seconds > 0.0 ? static_cast<int>(std::ceil(seconds * 1000.0)) + 1 : 0);
+    // Awaited through a wake-up of our own: QTimer::timeout is a private signal, whose awaiting binds a
+    // reference to a null QPrivateSignal.
+    sensorlink::LineWakeup wake;
+    QObject::connect(&timer, &QTimer::timeout, &wake, &sensorlink::LineWakeup::fire);
+    co_await qCoro(&wake, &sensorlink::LineWakeup::fired);
 }
 
 } // namespace model

@@ -74,9 +74,18 @@ struct VideoHooks {
 QCoro::Task<LoopEnd> WatchVideo(sensorlink::SensorLink& link, params::ParameterSet& set, int blockCount,
                                 VideoHooks hooks, LoopTurns turns = {});
 
+// Where a recording's samples come from.
+enum class RecordSource {
+    Requests,     // a record request at each slot (the PC-started mode)
+    SentBySensor, // the record frames the sensor sends by itself (triggered and continuous modes)
+};
+
 struct RecordPlan {
-    std::chrono::duration<double> increment{0.0}; // from one request's start to the next one's
+    std::chrono::duration<double> increment{0.0}; // from one slot's start to the next one's
     std::uint32_t sampleCount = 0;
+    RecordSource source = RecordSource::Requests;
+    // The first slot comes at the start; else one increment after it.
+    bool firstSlotAtOnce = true;
 };
 
 // One record reply.
@@ -86,10 +95,27 @@ struct RecordedSample {
     std::chrono::system_clock::time_point received;
 };
 
-// The recorder in the PC-started mode: a record request carrying PARA0 of `set` at each slot until
-// `plan.sampleCount` samples came. `onSample` returns false to end the loop (a file that cannot take the
-// line). A reply other than a record reply is no sample: the next slot asks again, as in the window.
-QCoro::Task<LoopEnd> RecordSamples(sensorlink::SensorLink& link, params::ParameterSet set, RecordPlan plan,
-                                   std::function<bool(const RecordedSample&)> onSample);
+// What a window adds to a recording: what it shows as each slot begins and as the time goes by, and how it
+// shares the line.
+struct RecordHooks {
+    std::function<void()> onSlot;
+    // After each slot and at each whole second, with the time since the start.
+    std::function<void(std::chrono::duration<double> elapsed)> onTick;
+    LoopTurns turns;
+};
+
+// The recorder: at each slot a record request carrying PARA0 of `set`, or a look at the record frame the
+// sensor sent since the last slot, until `plan.sampleCount` samples came (Done). `onSample` returns false to
+// end the loop (a file that cannot take the line: Done). A reply other than a record reply is no sample: the
+// next slot asks again. A request not answered ends it (TimedOut, PortLost); a stop of the link or
+// `hooks.turns.goOn` ends it between two slots (Stopped), also during the pause, which looks at least every
+// 0.1 s. `set` must outlive the loop.
+QCoro::Task<LoopEnd> RecordSamples(sensorlink::SensorLink& link, const params::ParameterSet& set,
+                                   RecordPlan plan, std::function<bool(const RecordedSample&)> onSample,
+                                   RecordHooks hooks = {});
+
+// Resumes after more than `seconds` (a precise timer; at once for 0 or less, after one pass of the event
+// loop).
+QCoro::Task<> SleepFor(double seconds);
 
 } // namespace model

@@ -1,5 +1,6 @@
 #include "gui/procedures/width_calibration.h"
 #include "gui/shell/window.h"
+#include "model/live_loops.h"
 
 #include "core/procedure_math.h"
 #include "core/slope_units.h"
@@ -72,7 +73,7 @@ QCoro::Task<> StopRunningLoop(Window& w) {
 QCoro::Task<> AfterPressPause(Window& w) {
     const double left = w.procedures.pressPauseEnds - tk::Timer();
     if (left > 0.0)
-        co_await SleepFor(left);
+        co_await model::SleepFor(left);
 }
 
 // CMD_CALIBRATION with `step`; `written` appears on the StatusLine once the frame has been written. The

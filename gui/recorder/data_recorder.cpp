@@ -16,6 +16,7 @@
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/sensor_link.h"
+#include "model/live_loops.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -44,8 +45,6 @@ struct Recording {
     std::uint16_t mode = 0;
     recorder::RecordingPlan plan;
     bool widthLine = false;
-    double t0 = 0.0;
-    double tLast = 0.0;
     recorder::FileError fileError;
 };
 
@@ -71,9 +70,6 @@ void ShowSlotText(Window& w, std::uint16_t mode) {
     }
 }
 
-// The longest the recording waits between two looks at the shared stop flag, which other parts of the
-// window set without waking it.
-constexpr double kStopLookSeconds = 0.1;
 // How often the end of a recording looks whether the dummy frame of its STOP has gone out.
 constexpr double kStopFrameLookSeconds = 0.005;
 
@@ -97,76 +93,46 @@ void TakeSample(Window& w, Recording& r, const recorder::RecordSample& s) {
     ShowStatusLine(w, RecorderActiveText(w.recorder.samplesTaken));
 }
 
-// The static mode's slot: one CMD_RECORD. A record reply is a sample, any other reply none; a stop that
-// ended the wait is no time-out.
-QCoro::Task<> RequestSample(Window& w, Recording& r) {
-    sensorlink::SensorLink* link = w.sensor.port.openLink();
-    const sensorlink::Outcome<sensorlink::ReplyWords> reply =
-        link ? co_await link->recordRequest(w.sensor.params)
-             : sensorlink::Outcome<sensorlink::ReplyWords>{sensorlink::Status::PortLost, {}};
-    switch (reply.status) {
-    case sensorlink::Status::Ok:
-        TakeSample(w, r, recorder::DecodeRecordWords(reply.value.data()));
-        break;
-    case sensorlink::Status::TimedOut:
-    case sensorlink::Status::PortLost:
-        if (!w.sensor.liveModeStopped) {
-            ShowStatusLine(w, Text(Msg::LineTimeout));
-            w.recorder.outcome = OUTCOME_TIMEOUT;
-        }
-        break;
-    case sensorlink::Status::WrongReply:
-    case sensorlink::Status::Stopped:
-        break;
-    }
-}
-
-// The triggered and 3-byte modes' slot: the record frame the sensor sent by itself, if one came since
-// the last slot (the last one decoded).
-QCoro::Task<> TakeSentSample(Window& w, Recording& r) {
-    sensorlink::SensorLink* link = w.sensor.port.openLink();
-    if (!link)
-        co_return;
-    // After a stop request the output may hold the stop button's dummy frame: it is left to go out.
-    const auto taken = co_await link->takeSentRecord(!w.sensor.liveModeStopped);
-    if (taken.ok() && taken.value)
-        TakeSample(w, r, recorder::DecodeRecordWords(taken.value->data()));
-}
-
-// Waits until the next sample slot or the next whole second of the elapsed time, whichever comes first,
-// and at most kStopLookSeconds. A slot that is already due gets one pass of the event loop.
-QCoro::Task<> WaitForNextPass(const Recording& r) {
-    const double now = tk::Timer();
-    const double elapsed = now - r.t0;
-    const double toSlot = r.tLast + r.plan.increment - now;
-    const double toSecond = std::floor(elapsed) + 1.0 - elapsed;
-    const double wait = std::min(std::min(toSlot, toSecond), kStopLookSeconds);
-    co_await SleepFor(wait);
-}
-
-// Runs until the recording has an outcome: the count reached, a stop (the shared flag, set by the
-// recorder's STOP or any other operation that ends the live modes), a time-out or a file failure.
+// Runs the model's recording until it has an outcome: the count reached, a stop (the live modes' stop,
+// set by the recorder's STOP or any other operation that ends them), a time-out or a file failure.
 QCoro::Task<> RecordingLoop(Window& w, Recording& r) {
-    for (;;) {
-        if (w.recorder.outcome == 0 && w.sensor.liveModeStopped)
-            w.recorder.outcome = OUTCOME_STOPPED;
-        if (w.recorder.outcome != 0)
-            co_return;
-        if (tk::Timer() - r.tLast >= r.plan.increment) {
-            r.tLast = tk::Timer();
-            ShowSlotText(w, r.mode);
-            if (r.mode == 0)
-                co_await RequestSample(w, r);
-            else
-                co_await TakeSentSample(w, r);
-        }
-        Page(w).showDuration(static_cast<std::int32_t>(tk::Timer() - r.t0));
-        // The count reached completes the recording, also when a stop came with the last sample; a time-out
-        // or a file failure keeps its outcome.
-        if (w.recorder.samplesTaken >= r.plan.sampleCount && w.recorder.outcome == 0)
-            w.recorder.outcome = OUTCOME_COMPLETED;
-        if (w.recorder.outcome == 0 && !w.sensor.liveModeStopped)
-            co_await WaitForNextPass(r);
+    sensorlink::SensorLink* link = w.sensor.port.openLink();
+    if (!link) {
+        w.recorder.outcome = OUTCOME_STOPPED;
+        co_return;
+    }
+    const model::RecordPlan plan{.increment = std::chrono::duration<double>(r.plan.increment),
+                                 .sampleCount = r.plan.sampleCount,
+                                 .source = r.mode == 0 ? model::RecordSource::Requests
+                                                       : model::RecordSource::SentBySensor,
+                                 .firstSlotAtOnce = false};
+    model::RecordHooks hooks;
+    hooks.onSlot = [&w, &r] { ShowSlotText(w, r.mode); };
+    hooks.onTick = [&w](std::chrono::duration<double> elapsed) {
+        Page(w).showDuration(static_cast<std::int32_t>(elapsed.count()));
+    };
+    hooks.turns.goOn = [&w] { return !w.sensor.liveModeStopped; };
+    const model::LoopEnd end = co_await model::RecordSamples(
+        *link, w.sensor.params, plan,
+        [&w, &r](const model::RecordedSample& s) {
+            TakeSample(w, r, s.sample);
+            return w.recorder.outcome == 0;
+        },
+        std::move(hooks));
+    if (w.recorder.outcome != 0) // the file failed
+        co_return;
+    switch (end) {
+    case model::LoopEnd::Done:
+        w.recorder.outcome = OUTCOME_COMPLETED;
+        break;
+    case model::LoopEnd::TimedOut:
+    case model::LoopEnd::PortLost:
+        ShowStatusLine(w, Text(Msg::LineTimeout));
+        w.recorder.outcome = OUTCOME_TIMEOUT;
+        break;
+    case model::LoopEnd::Stopped:
+        w.recorder.outcome = OUTCOME_STOPPED;
+        break;
     }
 }
 
@@ -270,7 +236,6 @@ QCoro::Task<> RecordData(Window& w) {
             co_await link->forgetSentRecords();
     r.plan = recorder::PlanFor(r.mode, increment, sampleCount);
     r.widthLine = recorder::IsWidthLine(w.sensor.profile.modelCode);
-    r.t0 = r.tLast = tk::Timer();
     w.sensor.liveModeStopped = false;
     ShowStatusAtStart(w, r.mode);
 
@@ -282,7 +247,7 @@ QCoro::Task<> RecordData(Window& w) {
     }
     // The stop's dummy frame goes out, and says so, before the outcome is shown.
     while (w.recorder.stopFramesPending > 0)
-        co_await SleepFor(kStopFrameLookSeconds);
+        co_await model::SleepFor(kStopFrameLookSeconds);
     w.sensor.liveModeStopped = true; // no live mode runs
     ApplySensorControls(w);
     Page(w).showRecordingEnded();

@@ -1,5 +1,6 @@
 #include "gui/shell/sensor_connection.h"
 #include "gui/shell/window.h"
+#include "model/live_loops.h"
 
 #include "core/firmware_text.h"
 #include "core/firmware_versions.h"
@@ -121,7 +122,7 @@ QCoro::Task<> OtherOperationsEnded(Window& w) {
     // Operations end on their own once stopped; a short timer looks again until they have.
     constexpr double kLookAgain = 0.005;
     while (w.operationsRunning > 1)
-        co_await SleepFor(kLookAgain);
+        co_await model::SleepFor(kLookAgain);
 }
 
 QCoro::Task<> SendDummyFrameShown(Window& w) {

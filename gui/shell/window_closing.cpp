@@ -1,5 +1,6 @@
 #include "gui/shell/window_closing.h"
 #include "gui/shell/window.h"
+#include "model/live_loops.h"
 
 #include "gui/shell/sensor_connection.h"
 #include "gui/shell/settings.h"
@@ -11,7 +12,7 @@ namespace {
 QCoro::Task<> CloseWindow(Window& w) {
     constexpr double kLoopsEnd = 0.2;
     EndLiveMode(w);
-    co_await SleepFor(kLoopsEnd);
+    co_await model::SleepFor(kLoopsEnd);
     w.sensor.closePort(w.sensor.portNumber);
     tk::QuitUserInterface(0);
 }

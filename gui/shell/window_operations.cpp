@@ -4,6 +4,7 @@
 #include "gui/shell/status.h"
 #include "link/line_wakeup.h"
 #include "link/sensor_link.h"
+#include "model/live_loops.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -19,22 +20,9 @@ void StartOperation(Window& w, QCoro::Task<> operation) {
     QCoro::connect(std::move(operation), QCoreApplication::instance(), [&w] { --w.operationsRunning; });
 }
 
-QCoro::Task<> SleepFor(double seconds) {
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setSingleShot(true);
-    // One millisecond more than asked, so that the wait lasts more than its length.
-    timer.start(seconds > 0.0 ? static_cast<int>(std::ceil(seconds * 1000.0)) + 1 : 0);
-    // Awaited through a wake-up of our own: QTimer::timeout is a private signal, whose awaiting binds a
-    // reference to a null QPrivateSignal.
-    sensorlink::LineWakeup wake;
-    QObject::connect(&timer, &QTimer::timeout, &wake, &sensorlink::LineWakeup::fire);
-    co_await qCoro(&wake, &sensorlink::LineWakeup::fired);
-}
-
 QCoro::Task<> PauseFor(Window& w, double seconds) {
     if (seconds * w.sensor.pauseScale > 0.0)
-        co_await SleepFor(seconds * w.sensor.pauseScale);
+        co_await model::SleepFor(seconds * w.sensor.pauseScale);
 }
 
 namespace {

@@ -22,8 +22,6 @@ class SensorLink;
 // Runs `operation` of the window `w` to its end; the task is kept until then.
 void StartOperation(Window& w, QCoro::Task<> operation);
 
-// Resumes after more than `seconds` on a precise timer (0 or less: after one pass of the event loop).
-QCoro::Task<> SleepFor(double seconds);
 // One of the protocol's fixed pauses: SleepFor `seconds` times the link's pause scale (none for 0).
 QCoro::Task<> PauseFor(Window& w, double seconds);
 // Ends what runs on the open port's link (its waits end as stopped); sends nothing.

@@ -322,6 +322,37 @@ TEST(RecordLoop, TakesThePlannedSamplesCarryingPara0) {
     }
 }
 
+// The triggered modes: the loop requests nothing and takes the record frames the sensor sends by itself,
+// one a slot; the window's goOn ends it between two slots, and the time goes by in ticks.
+TEST(RecordLoop, SentFramesAreTakenWithoutARequestUntilGoOnEndsIt) {
+    LinkOnSim s({"--unsolicited-record-ms", "20"});
+    ASSERT_TRUE(s.open()) << s.sim.error();
+    params::ParameterSet set;
+    ASSERT_TRUE(Await(s.link.forgetSentRecords()).ok());
+    s.sim.markLog();
+    std::uint32_t samples = 0;
+    int ticks = 0;
+    model::RecordHooks hooks;
+    hooks.onTick = [&](std::chrono::duration<double>) { ++ticks; };
+    hooks.turns.goOn = [&] { return samples < 3; };
+    const model::LoopEnd end = Await(model::RecordSamples(
+                                         s.link, set,
+                                         {.increment = std::chrono::duration<double>(0.05),
+                                          .sampleCount = 100,
+                                          .source = model::RecordSource::SentBySensor,
+                                          .firstSlotAtOnce = false},
+                                         [&](const model::RecordedSample& r) {
+                                             samples = r.index;
+                                             return true;
+                                         },
+                                         std::move(hooks)),
+                                     5000ms);
+    EXPECT_EQ(end, model::LoopEnd::Stopped);
+    EXPECT_EQ(samples, 3u);
+    EXPECT_GE(ticks, 3);
+    EXPECT_TRUE(s.sim.receivedFrames().empty()) << "nothing is requested";
+}
+
 TEST(TwoSensors, AreIdentifiedAtTheSameTimeEachOnItsOwnLink) {
     LinkOnSim a({"--firmware-version", "312"});
     LinkOnSim b({"--firmware-version", "309"});
