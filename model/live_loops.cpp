@@ -33,6 +33,16 @@ LoopEnd LoopEndFor(Status status) {
 
 namespace {
 
+// A run reply decoded; the sensor's set point in it goes into `set`, to go out with the next request.
+RunCycle TakeRunReply(const sensorlink::ReplyWords& words, std::uint64_t cycle, params::ParameterSet& set) {
+    RunCycle c;
+    c.values = display::DecodeRunWords(words.data(), &c.teachValue);
+    c.cycle = cycle;
+    c.received = std::chrono::system_clock::now();
+    set.para0.teachValue = c.teachValue;
+    return c;
+}
+
 // Without a sequence the turn holds nothing.
 QCoro::Task<LineSequence::Hold> TakeTurn(LineSequence* sequence) {
     if (!sequence)
@@ -71,11 +81,7 @@ QCoro::Task<LoopEnd> RunMeasurements(sensorlink::SensorLink& link, params::Param
             co_return LoopEnd::Stopped;
         // A stop that came once this answer was in: the answer is handed on, no further request goes out.
         const bool stopped = link.stopCount() != stops;
-        RunCycle c;
-        c.values = display::DecodeRunWords(reply.value.data(), &c.teachValue);
-        c.cycle = cycle;
-        c.received = std::chrono::system_clock::now();
-        set.para0.teachValue = c.teachValue;
+        const RunCycle c = TakeRunReply(reply.value, cycle, set);
         if (stopped) {
             if (onCycle)
                 onCycle(c);
@@ -116,10 +122,7 @@ QCoro::Task<LoopEnd> WatchVideo(sensorlink::SensorLink& link, params::ParameterS
                 co_return LoopEndFor(reply.status);
             if (!goOn())
                 co_return LoopEnd::Stopped;
-            c.run.values = display::DecodeRunWords(reply.value.data(), &c.run.teachValue);
-            c.run.cycle = cycle;
-            c.run.received = std::chrono::system_clock::now();
-            set.para0.teachValue = c.run.teachValue;
+            c.run = TakeRunReply(reply.value, cycle, set);
         }
         if (hooks.onRun && !hooks.onRun(c.run))
             co_return LoopEnd::Done;

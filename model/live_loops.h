@@ -1,6 +1,6 @@
 // The live modes over a link, as coroutines (run mode, video mode and the recording): one request on the line
 // at a time (the link keeps it so), each answer decoded and handed to the caller. SensorLink::stop() ends
-// either loop at its next look at the line.
+// any of them at its next look at the line.
 #pragma once
 #include "core/measurement.h"
 #include "core/parameter_set.h"
