@@ -1,8 +1,6 @@
 #include "gui/display/run_mode.h"
 #include "gui/shell/window.h"
 
-#include "core/display_math.h"
-#include "core/parameter_set.h"
 #include "core/status_texts.h"
 #include "gui/display/measurement_graphs.h"
 #include "gui/params/memory_target.h"
