@@ -7,8 +7,8 @@
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_pages.h"
 #include "gui/params/shown_parameters.h"
+#include "gui/shell/control_states.h"
 #include "gui/shell/main_form.h"
-#include "gui/shell/sensor_controls.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
@@ -17,21 +17,6 @@
 #include "model/live_loops.h"
 
 #include <utility>
-
-void ApplyLiveControls(Window& w, rules::Activity activity) {
-    ApplySensorControls(w, activity);
-    const rules::LivePanel d = rules::DecideLivePanel(activity, ShownModes(w).videoThdMode);
-    const Ui::MainPanel& main = MainForm(w);
-    const std::pair<QWidget*, std::optional<bool>> parts[] = {{main.rollGraph, d.rollGraphShown},
-                                                              {main.videoGraph, d.videoGraphShown},
-                                                              {main.spareGraph, d.spareGraphShown},
-                                                              {main.zoomButton, d.zoomShown},
-                                                              {main.rawButton, d.rawShown}};
-    for (const auto& [part, shown] : parts)
-        if (shown)
-            tk::SetCtrlVisible(part, *shown);
-    tk::SetCtrlDimmed(SignalForm(w).saveThresholdButton, d.saveThresholdDimmed);
-}
 
 void RestoreIdleControls(Window& w) {
     w.sensor.liveModeStopped = true;

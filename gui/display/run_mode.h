@@ -22,6 +22,3 @@ QCoro::Task<> RunMode(Window& w);
 QCoro::Task<> SendDummyFrameOnLine(Window& w);
 // Ends a live mode: liveModeStopped, the start buttons enabled again, the save-threshold button by the mode.
 void RestoreIdleControls(Window& w);
-// The controls as a live mode starts (RunMode, VideoMode) or ends (Idle), from the rules: the sensor
-// controls, the graph and view toggle shown, the save-threshold button.
-void ApplyLiveControls(Window& w, rules::Activity activity);

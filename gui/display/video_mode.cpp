@@ -10,6 +10,7 @@
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_pages.h"
 #include "gui/params/shown_parameters.h"
+#include "gui/shell/control_states.h"
 #include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"

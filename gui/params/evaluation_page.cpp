@@ -3,9 +3,9 @@
 
 #include "core/display_math.h"
 #include "core/parameter_bounds.h"
-#include "gui/params/dependent_controls.h"
 #include "gui/params/parameter_pages.h"
 #include "gui/params/shown_parameters.h"
+#include "gui/shell/control_states.h"
 #include "gui/shell/main_form.h"
 #include "gui/toolkit/toolkit.h"
 

@@ -14,10 +14,10 @@ class EvaluationPage : public QWidget {
     Q_OBJECT
 
   public:
+    explicit EvaluationPage(Window& window);
     // Connects the user's actions on the panel's controls to their slots; the window calls it once every
     // panel is made.
     void wireUserActions();
-    explicit EvaluationPage(Window& window);
 
     // The page's controls, for the window's code and tests.
     const Ui::EvaluationPage& form() const { return ui_; }

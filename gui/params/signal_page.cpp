@@ -3,10 +3,10 @@
 
 #include "core/parameter_bounds.h"
 #include "gui/display/video_threshold.h"
-#include "gui/params/dependent_controls.h"
 #include "gui/params/parameter_pages.h"
 #include "gui/params/shown_parameters.h"
 #include "gui/procedures/teach_reset.h"
+#include "gui/shell/control_states.h"
 #include "gui/toolkit/toolkit.h"
 
 #include <QLabel>

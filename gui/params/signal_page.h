@@ -14,10 +14,10 @@ class SignalPage : public QWidget {
     Q_OBJECT
 
   public:
+    explicit SignalPage(Window& window);
     // Connects the user's actions on the panel's controls to their slots; the window calls it once every
     // panel is made.
     void wireUserActions();
-    explicit SignalPage(Window& window);
 
     // The page's controls, for the window's code and tests.
     const Ui::SignalPage& form() const { return ui_; }

@@ -89,22 +89,6 @@ std::uint16_t CalibrationPanel::nominalWidth() const {
     return tk::GetCtrlU16(ui_.nominalWidthInput);
 }
 
-void CalibrationPanel::showStep(const procedures::CalibrationControls& c) {
-    tk::SetCtrlDimmed(ui_.step1Check, !c.boxEnabled);
-    window_.procedures.step1On = c.boxOn;
-    tk::SetCtrlInt(ui_.step1Check, c.boxOn ? 1 : 0);
-    tk::SetCtrlDimmed(ui_.acceptButton, !c.acceptEnabled);
-    tk::SetCtrlDimmed(ui_.saveButton, !c.saveEnabled);
-}
-
-void CalibrationPanel::enableStep1() {
-    ui_.step1Check->setEnabled(true);
-}
-
-void CalibrationPanel::setAcceptEnabled(bool enabled) {
-    ui_.acceptButton->setEnabled(enabled);
-}
-
 void CalibrationPanel::showWidthFactor(double factor) {
     tk::SetCtrlDouble(ui_.widthFactorDisplay, factor);
 }
@@ -113,12 +97,6 @@ void CalibrationPanel::showWidthFactor(double factor) {
 void CalibrationPanel::showMeasuredWidth(int width) {
     if (tk::GetCtrlInt(ui_.measuredWidthDisplay) != width)
         tk::SetCtrlInt(ui_.measuredWidthDisplay, width);
-}
-
-void CalibrationPanel::openServiceControls() {
-    tk::SetCtrlVisible(ui_.objectiveChangeButton, true);
-    ui_.objectiveChangeButton->setEnabled(true);
-    ui_.slopeInput->setEnabled(true);
 }
 
 void CalibrationPanel::toggleObjectiveControls() {

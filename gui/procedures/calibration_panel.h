@@ -15,10 +15,10 @@ class CalibrationPanel : public QWidget, public CalibrationView {
     Q_OBJECT
 
   public:
+    explicit CalibrationPanel(Window& window);
     // Connects the user's actions on the panel's controls to their slots; the window calls it once every
     // panel is made.
     void wireUserActions();
-    explicit CalibrationPanel(Window& window);
 
     // The page's controls, for the window's code and tests.
     const Ui::CalibrationPanel& form() const { return ui_; }
@@ -27,14 +27,8 @@ class CalibrationPanel : public QWidget, public CalibrationView {
 
     // The width calibration's view of the page.
     std::uint16_t nominalWidth() const override;
-    void showStep(const procedures::CalibrationControls& controls) override;
-    void enableStep1() override;
-    void setAcceptEnabled(bool enabled) override;
     void showWidthFactor(double factor) override;
     void showMeasuredWidth(int width) override;
-
-    // The service code entered as the recorder's increment: the objective change and the slope open.
-    void openServiceControls();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -11,6 +11,7 @@
 #include "gui/params/shown_parameters.h"
 #include "gui/procedures/calibration_view.h"
 #include "gui/procedures/procedure_state.h"
+#include "gui/shell/control_states.h"
 #include "gui/shell/page_switch.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
@@ -38,7 +39,7 @@ CalibrationView& Page(Window& w) {
 }
 
 void ApplyStep(Window& w, procedures::CalibrationStep step) {
-    Page(w).showStep(procedures::ControlsFor(step));
+    ApplyCalibrationStep(w, procedures::ControlsFor(step));
 }
 
 // The slopes the sensor now holds go into the parameter set and both slope fields.
@@ -113,7 +114,7 @@ QCoro::Task<> ActivateCalibration(Window& w) {
     w.procedures.savedEvalMode = w.sensor.params.para0.evalMode;
     w.procedures.evalModeSaved = true;
     SetEvalModeSelector(w, kWidthEvalMode);
-    Page(w).enableStep1();
+    EnableCalibrationStepBox(w);
     if (w.sensor.liveModeStopped)
         StartOperation(w, RunMode(w));
 }
@@ -121,7 +122,7 @@ QCoro::Task<> ActivateCalibration(Window& w) {
 QCoro::Task<> Step1Changed(Window& w) {
     co_await AfterPressPause(w);
     const bool on = w.procedures.step1On;
-    Page(w).setAcceptEnabled(on);
+    ApplyCalibrationAccept(w, on);
     if (on)
         w.procedures.calibrationStarted = 0;
     // Every switching on activates anew; switching off only dims ACCEPT.

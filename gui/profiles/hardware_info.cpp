@@ -9,6 +9,7 @@
 #include "gui/params/shown_parameters.h"
 #include "gui/procedures/calibration_panel.h"
 #include "gui/recorder/recorder_panel.h"
+#include "gui/shell/control_states.h"
 #include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
@@ -18,26 +19,19 @@
 
 namespace {
 
-void ApplySetting(QWidget* control, const profiles::ControlSetting& s) {
-    if (s.value)
-        tk::SetCtrlInt(control, *s.value);
-    if (s.dimmed)
-        tk::SetCtrlDimmed(control, *s.dimmed);
-}
-
-// The same for the control of a parameter field, which keeps what it shows.
+// A value the profile presets in the control of a parameter field (which keeps what it shows); the states
+// of the controls follow with ApplyProfileControls.
 void ApplySetting(Window& w, params::FieldRef field, const profiles::ControlSetting& s) {
     if (s.value)
         ShowParameter(w, field, *s.value);
-    if (s.dimmed)
-        tk::SetCtrlDimmed(ParameterControl(w, field), *s.dimmed);
 }
 
-// The same for a selector whose value the window keeps: a value the profile presets is kept too.
+// The same for a selector whose value the window keeps.
 void ApplySetting(QWidget* control, const profiles::ControlSetting& s, std::uint16_t& kept) {
-    ApplySetting(control, s);
-    if (s.value)
+    if (s.value) {
+        tk::SetCtrlInt(control, *s.value);
         kept = static_cast<std::uint16_t>(*s.value);
+    }
 }
 
 void ApplyProfile(Window& w, const profiles::Profile& p) {
@@ -80,15 +74,6 @@ void ApplyProfile(Window& w, const profiles::Profile& p) {
     }
     if (p.lengthResolutionCode)
         w.sensor.profile.lengthResolutionCode = *p.lengthResolutionCode;
-    if (p.lamp2Dimmed)
-        tk::SetCtrlDimmed(main.output2Lamp, true);
-    if (p.internalTriggerDimmed) {
-        tk::SetCtrlDimmed(EvaluationForm(w).internalTriggerSelector, true);
-        tk::SetCtrlDimmed(EvaluationForm(w).triggerPixelInput, true);
-        tk::SetCtrlDimmed(main.triggerPixelsDisplay, true);
-    }
-    if (p.ccdSwitchDimmed)
-        tk::SetCtrlDimmed(calibration.ccdOperationModeSwitch, true);
 
     if (p.evalWindowMin)
         w.sensor.profile.evalWindowMin = *p.evalWindowMin;
@@ -99,8 +84,7 @@ void ApplyProfile(Window& w, const profiles::Profile& p) {
     if (p.familyPointStep)
         for (int i = 0; i < p.videoPointCount; ++i)
             w.video.videoPointPositions[i] = static_cast<double>(i) * p.familyPointStep;
-    if (p.sendEnabled)
-        tk::SetCtrlDimmed(MainForm(w).sendButton, false);
+    ApplyProfileControls(w, p);
 }
 
 } // namespace

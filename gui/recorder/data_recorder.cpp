@@ -9,7 +9,7 @@
 #include "gui/params/shown_parameters.h"
 #include "gui/recorder/recorder_state.h"
 #include "gui/recorder/recorder_view.h"
-#include "gui/shell/sensor_controls.h"
+#include "gui/shell/control_states.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/shell/user_paths.h"
@@ -228,6 +228,7 @@ QCoro::Task<> RecordData(Window& w) {
     w.recorder.overwriteConfirmedPath.clear(); // the file now holds this recording
     // Nothing else may start a use of the line while the recording runs.
     ApplySensorControls(w, rules::Activity::Recording);
+    ApplyRecordingControls(w, true);
     Page(w).showRecordingStarted(header.date, header.time);
     // Of the frames the sensor sends by itself none that came before the start counts. In the static mode
     // every request flushes the line itself.
@@ -250,7 +251,7 @@ QCoro::Task<> RecordData(Window& w) {
         co_await model::SleepFor(kStopFrameLookSeconds);
     w.sensor.liveModeStopped = true; // no live mode runs
     ApplySensorControls(w);
-    Page(w).showRecordingEnded();
+    ApplyRecordingControls(w, false);
     ShowOutcome(w, w.recorder.outcome, r.fileError);
     w.recorder.recording = false;
 }
@@ -283,7 +284,7 @@ void StopRecordingOnRelease(Window& w) {
     ApplySensorControls(w);
     // While a recording still ends (a reply it waits for), START stays dimmed: that recording re-enables it.
     if (!w.recorder.recording)
-        Page(w).enableStart();
+        EnableRecordingStart(w);
 }
 
 namespace {

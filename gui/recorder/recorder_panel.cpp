@@ -2,6 +2,8 @@
 #include "gui/recorder/recorder_form.h"
 #include "gui/shell/window.h"
 
+#include "gui/shell/control_states.h"
+
 #include "core/recorder_file.h"
 #include "gui/params/parameter_pages.h"
 #include "gui/params/shown_parameters.h"
@@ -95,41 +97,11 @@ void RecorderPanel::showDuration(std::int32_t seconds) {
     tk::SetCtrlInt(ui_.durationSeconds, d.seconds);
 }
 
-// The file choice must not delete or replace the file being written; the mode selector's rules would enable
-// START and the file choice again (the recording keeps the mode it started with).
 void RecorderPanel::showRecordingStarted(const std::string& date, const std::string& time) {
-    for (QWidget* control : Widgets{ui_.startButton, ui_.fileButton, ui_.transferModeSelector})
-        control->setEnabled(false);
     paintBox(BoxStyle::Running);
-    for (QWidget* field : Widgets{ui_.dateField, ui_.timeField, ui_.sampleCounter, ui_.durationDays,
-                                  ui_.durationHours, ui_.durationMinutes, ui_.durationSeconds})
-        field->setEnabled(true);
     tk::SetCtrlString(ui_.dateField, date);
     tk::SetCtrlString(ui_.timeField, time);
     showSampleCount(0);
-}
-
-void RecorderPanel::showRecordingEnded() {
-    enableStart();
-    ui_.fileButton->setEnabled(!fileChoiceDimmed_);
-    ui_.transferModeSelector->setEnabled(true);
-}
-
-void RecorderPanel::enableStart() {
-    ui_.startButton->setEnabled(true);
-}
-
-std::optional<rules::TransferModeRule> RecorderPanel::fitControlsToTransferMode() {
-    const auto rule =
-        rules::DecideTransferMode(window_.sensor.profile.firmwareVersion, ShownModes(window_).rs232Mode);
-    if (!rule || window_.recorder.recording)
-        return rule;
-    for (QWidget* timing : Widgets{ui_.incrementInput, ui_.sampleCountInput})
-        timing->setEnabled(!rule->timingDimmed);
-    fileChoiceDimmed_ = rule->recorderDimmed;
-    for (QWidget* control : Widgets{ui_.startButton, ui_.fileButton, ui_.stopButton, ui_.fileNameBox})
-        control->setEnabled(!fileChoiceDimmed_);
-    return rule;
 }
 
 // ---- the user's actions -------------------------------------------------------------------------------
@@ -150,14 +122,14 @@ void RecorderPanel::incrementChanged(double increment) {
     if (auto seconds = recorder::PreviewAfterIncrementChange(plan.sampleCount, plan.increment))
         showDuration(*seconds);
     if (plan.increment == static_cast<double>(plan.serviceCode))
-        window_.calibrationPage->openServiceControls();
+        OpenServiceControls(window_);
 }
 
 // The mode reaches the parameter set when the parameters are next collected from what the controls show;
 // the IN0 function follows it at once.
 void RecorderPanel::transferModeChosen() {
     const tk::UserActionScope action(window_.userActions);
-    const auto rule = fitControlsToTransferMode();
+    const auto rule = ApplyTransferModeControls(window_);
     if (!rule)
         return;
     ShowParameter(window_, params::P0(&params::Para0::extInputMode),

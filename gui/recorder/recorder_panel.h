@@ -18,10 +18,10 @@ class RecorderPanel : public QWidget, public RecorderView {
     Q_OBJECT
 
   public:
+    explicit RecorderPanel(Window& window);
     // Connects the user's actions on the panel's controls to their slots; the window calls it once every
     // panel is made.
     void wireUserActions();
-    explicit RecorderPanel(Window& window);
 
     // The page's controls, for the window's code and tests.
     const Ui::RecorderPanel& form() const { return ui_; }
@@ -35,13 +35,8 @@ class RecorderPanel : public QWidget, public RecorderView {
     void showSampleCount(int samples) override;
     void showDuration(std::int32_t seconds) override;
     void showRecordingStarted(const std::string& date, const std::string& time) override;
-    void showRecordingEnded() override;
-    void enableStart() override;
 
     void showDate(const std::string& date);
-    // Dims or enables the timing and the recorder's buttons for the transfer mode shown (left alone during a
-    // recording, which sets them when it ends); the mode's rule, nothing for a mode the firmware lacks.
-    std::optional<rules::TransferModeRule> fitControlsToTransferMode();
 
   private:
     void sampleCountChanged(int sampleCount);
@@ -50,6 +45,4 @@ class RecorderPanel : public QWidget, public RecorderView {
 
     Window& window_;
     Ui::RecorderPanel ui_;
-    // The transfer mode's rule dimmed the file choice when it last applied: a recording's end restores it.
-    bool fileChoiceDimmed_ = false;
 };

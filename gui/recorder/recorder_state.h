@@ -8,6 +8,8 @@ constexpr std::uint16_t kDefaultServiceCode = 6385;
 
 struct RecorderState {
     bool recording = false;
+    // The transfer mode's rule dimmed the file choice when it last applied: a recording's end restores it.
+    bool fileChoiceDimmed = false;
     std::int32_t samplesTaken = 0;
     // How the running or last recording ended (a RecordingOutcome), 0 while it goes on. The shared stop
     // flag of the live modes is set beside it, for the operations that read that flag.

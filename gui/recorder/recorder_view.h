@@ -19,13 +19,9 @@ class RecorderView {
     virtual void showSampleCount(int samples) = 0;
     // The four duration fields, from a whole number of seconds.
     virtual void showDuration(std::int32_t seconds) = 0;
-    // A recording starts: what would start another use of the line or change its file or mode is dimmed,
-    // the fields that follow it are enabled and show its start.
+    // A recording starts: the fields that follow it show its start (the states of the page's controls are
+    // the window's: ApplyRecordingControls).
     virtual void showRecordingStarted(const std::string& date, const std::string& time) = 0;
-    // A recording ended: START and the mode selector enabled again, the file choice as the mode's rule has
-    // it.
-    virtual void showRecordingEnded() = 0;
-    virtual void enableStart() = 0;
 
   protected:
     ~RecorderView() = default;

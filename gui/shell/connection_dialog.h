@@ -13,10 +13,10 @@ class ConnectionSettingsDialog : public QWidget {
     Q_OBJECT
 
   public:
+    explicit ConnectionSettingsDialog(Window& window);
     // Connects the user's actions on the panel's controls to their slots; the window calls it once every
     // panel is made.
     void wireUserActions();
-    explicit ConnectionSettingsDialog(Window& window);
 
     // The dialog's controls, for the window's code and tests.
     const Ui::ConnectionDialog& form() const { return ui_; }

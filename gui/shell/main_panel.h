@@ -14,10 +14,10 @@ class MainPanel : public QWidget {
     Q_OBJECT
 
   public:
+    explicit MainPanel(Window& window);
     // Connects the user's actions on the panel's controls to their slots; the window calls it once every
     // panel is made.
     void wireUserActions();
-    explicit MainPanel(Window& window);
 
     // The panel's controls, for the window's code and tests.
     const Ui::MainPanel& form() const { return ui_; }
