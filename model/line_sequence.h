@@ -33,7 +33,6 @@ class LineSequence {
         LineSequence* owner_ = nullptr;
     };
     QCoro::Task<Hold> take();
-    bool held() const { return held_; }
 
   private:
     void release();

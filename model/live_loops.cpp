@@ -1,12 +1,9 @@
 #include "model/live_loops.h"
 
 #include "core/display_math.h"
-#include "link/line_wakeup.h"
+#include "model/sleep.h"
 
 #include <QPointer>
-#include <QTimer>
-
-#include <qcoro/qcorosignal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +40,28 @@ RunCycle TakeRunReply(const sensorlink::ReplyWords& words, std::uint64_t cycle, 
     return c;
 }
 
+// Whether a loop may go on: its link is still there, and its owner's goOn (when it has one) says so.
+class LoopGuard {
+  public:
+    LoopGuard(sensorlink::SensorLink& link, std::function<bool()> goOn)
+        : alive_(&link), goOn_(std::move(goOn)) {}
+    bool linkGone() const { return !alive_; }
+    bool goOn() const { return !goOn_ || goOn_(); }
+    // How the loop ends when it may not go on.
+    std::optional<LoopEnd> end() const {
+        if (linkGone())
+            return LoopEnd::PortLost;
+        if (!goOn())
+            return LoopEnd::Stopped;
+        return std::nullopt;
+    }
+
+  private:
+    // The link may go while the loop waits (its port opened anew): the loop then ends as at a lost port.
+    const QPointer<sensorlink::SensorLink> alive_;
+    const std::function<bool()> goOn_;
+};
+
 // Without a sequence the turn holds nothing.
 QCoro::Task<LineSequence::Hold> TakeTurn(LineSequence* sequence) {
     if (!sequence)
@@ -54,31 +73,23 @@ QCoro::Task<LineSequence::Hold> TakeTurn(LineSequence* sequence) {
 
 QCoro::Task<LoopEnd> RunMeasurements(sensorlink::SensorLink& link, params::ParameterSet& set,
                                      std::function<bool(const RunCycle&)> onCycle, LoopTurns turns) {
-    // The link may go while the loop waits (its port opened anew): the loop then ends as at a lost port.
-    const QPointer<sensorlink::SensorLink> alive(&link);
-    const auto goOn = [&] { return !turns.goOn || turns.goOn(); };
+    const LoopGuard guard(link, turns.goOn);
     const std::uint64_t stops = link.stopCount();
     sensorlink::Outcome<sensorlink::ReplyWords> reply;
     {
         const auto turn = co_await TakeTurn(turns.sequence);
-        if (!alive)
-            co_return LoopEnd::PortLost;
-        if (!goOn())
-            co_return LoopEnd::Stopped;
+        if (const auto end = guard.end())
+            co_return *end;
         reply = co_await link.runRequest();
     }
     for (std::uint64_t cycle = 1;; ++cycle) {
-        if (!alive)
-            co_return LoopEnd::PortLost;
-        if (!goOn())
-            co_return LoopEnd::Stopped;
+        if (const auto end = guard.end())
+            co_return *end;
         if (!reply.ok())
             co_return LoopEndFor(reply.status);
         const auto turn = co_await TakeTurn(turns.sequence);
-        if (!alive)
-            co_return LoopEnd::PortLost;
-        if (!goOn())
-            co_return LoopEnd::Stopped;
+        if (const auto end = guard.end())
+            co_return *end;
         // A stop that came once this answer was in: the answer is handed on, no further request goes out.
         const bool stopped = link.stopCount() != stops;
         const RunCycle c = TakeRunReply(reply.value, cycle, set);
@@ -105,22 +116,19 @@ QCoro::Task<LoopEnd> RunMeasurements(sensorlink::SensorLink& link, params::Param
 
 QCoro::Task<LoopEnd> WatchVideo(sensorlink::SensorLink& link, params::ParameterSet& set, int blockCount,
                                 VideoHooks hooks, LoopTurns turns) {
-    const QPointer<sensorlink::SensorLink> alive(&link);
-    const auto goOn = [&] { return !turns.goOn || turns.goOn(); };
+    const LoopGuard guard(link, turns.goOn);
     for (std::uint64_t cycle = 1;; ++cycle) {
         VideoCycle c;
         {
             const auto turn = co_await TakeTurn(turns.sequence);
-            if (!alive)
-                co_return LoopEnd::PortLost;
-            if (!goOn())
-                co_return LoopEnd::Stopped;
+            if (const auto end = guard.end())
+                co_return *end;
             const auto reply = co_await link.runRequest();
-            if (!alive)
+            if (guard.linkGone())
                 co_return LoopEnd::PortLost;
             if (!reply.ok())
                 co_return LoopEndFor(reply.status);
-            if (!goOn())
+            if (!guard.goOn())
                 co_return LoopEnd::Stopped;
             c.run = TakeRunReply(reply.value, cycle, set);
         }
@@ -128,12 +136,12 @@ QCoro::Task<LoopEnd> WatchVideo(sensorlink::SensorLink& link, params::ParameterS
             co_return LoopEnd::Done;
         {
             const auto turn = co_await TakeTurn(turns.sequence);
-            if (!alive)
+            if (guard.linkGone())
                 co_return LoopEnd::PortLost;
             c.selector = hooks.selector ? hooks.selector() : 0;
             c.blocks = co_await link.readVideoBlocks(blockCount, c.selector);
         }
-        if (!alive)
+        if (guard.linkGone())
             co_return LoopEnd::PortLost;
         if (hooks.onBlocks && !hooks.onBlocks(c))
             co_return LoopEnd::Done;
@@ -148,9 +156,11 @@ QCoro::Task<LoopEnd> RecordSamples(sensorlink::SensorLink& link, const params::P
     // The longest the pause between two slots goes without a look at goOn, which its owner sets without
     // waking the loop.
     constexpr double kGoOnLook = 0.1;
-    const QPointer<sensorlink::SensorLink> alive(&link);
     const std::uint64_t stops = link.stopCount();
-    const auto goOn = [&] { return link.stopCount() == stops && (!hooks.turns.goOn || hooks.turns.goOn()); };
+    // A stop of the link ends a recording between two slots, as its owner's goOn does.
+    const LoopGuard guard(link, [&link, stops, goOn = hooks.turns.goOn] {
+        return link.stopCount() == stops && (!goOn || goOn());
+    });
     const double increment = plan.increment.count();
     const auto start = Clock::now();
     const auto since = [](Clock::time_point t) { return Seconds(Clock::now() - t).count(); };
@@ -168,28 +178,27 @@ QCoro::Task<LoopEnd> RecordSamples(sensorlink::SensorLink& link, const params::P
     for (;;) {
         if (ended)
             co_return *ended;
-        if (!alive)
-            co_return LoopEnd::PortLost;
-        if (!goOn())
-            co_return LoopEnd::Stopped;
+        if (const auto end = guard.end())
+            co_return *end;
         if ((first && plan.firstSlotAtOnce) || since(lastSlot) >= increment) {
             first = false;
             lastSlot = Clock::now();
             if (hooks.onSlot)
                 hooks.onSlot();
             const auto turn = co_await TakeTurn(hooks.turns.sequence);
-            if (!alive)
+            if (guard.linkGone())
                 co_return LoopEnd::PortLost;
             if (plan.source == RecordSource::Requests) {
                 const auto reply = co_await link.recordRequest(set);
                 if (reply.ok())
                     handOn(reply.value);
-                else if ((reply.status == Status::TimedOut || reply.status == Status::PortLost) && goOn())
+                else if ((reply.status == Status::TimedOut || reply.status == Status::PortLost) &&
+                         guard.goOn())
                     ended = LoopEndFor(reply.status);
                 // A reply of another kind is no sample; a stop ends the loop at its next look.
             } else {
                 // After a stop the output may hold the stopping dummy frame: it is left to go out.
-                const auto sent = co_await link.takeSentRecord(goOn());
+                const auto sent = co_await link.takeSentRecord(guard.goOn());
                 if (sent.ok() && sent.value)
                     handOn(*sent.value);
             }
@@ -199,7 +208,7 @@ QCoro::Task<LoopEnd> RecordSamples(sensorlink::SensorLink& link, const params::P
         // The count reached completes the recording, also when a stop came with the last sample.
         if (!ended && taken >= plan.sampleCount)
             co_return LoopEnd::Done;
-        if (!ended && goOn()) {
+        if (!ended && guard.goOn()) {
             const double elapsed = since(start);
             const double toSlot = increment - since(lastSlot);
             const double toSecond = std::floor(elapsed) + 1.0 - elapsed;
@@ -208,19 +217,6 @@ QCoro::Task<LoopEnd> RecordSamples(sensorlink::SensorLink& link, const params::P
             co_await SleepFor(pause);
         }
     }
-}
-
-QCoro::Task<> SleepFor(double seconds) {
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setSingleShot(true);
-    // One millisecond more than asked, so that the wait lasts more than its length.
-    timer.start(seconds > 0.0 ? static_cast<int>(std::ceil(seconds * 1000.0)) + 1 : 0);
-    // Awaited through a wake-up of our own: QTimer::timeout is a private signal, whose awaiting binds a
-    // reference to a null QPrivateSignal.
-    sensorlink::LineWakeup wake;
-    QObject::connect(&timer, &QTimer::timeout, &wake, &sensorlink::LineWakeup::fire);
-    co_await qCoro(&wake, &sensorlink::LineWakeup::fired);
 }
 
 } // namespace model

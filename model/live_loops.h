@@ -114,8 +114,4 @@ QCoro::Task<LoopEnd> RecordSamples(sensorlink::SensorLink& link, const params::P
                                    RecordPlan plan, std::function<bool(const RecordedSample&)> onSample,
                                    RecordHooks hooks = {});
 
-// Resumes after more than `seconds` (a precise timer; at once for 0 or less, after one pass of the event
-// loop).
-QCoro::Task<> SleepFor(double seconds);
-
 } // namespace model

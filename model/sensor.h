@@ -6,6 +6,7 @@
 #include "core/profile.h"
 #include "link/sensor_port.h"
 #include "model/line_sequence.h"
+#include "model/live_loops.h"
 
 #include <cstdint>
 #include <string>
@@ -40,6 +41,13 @@ struct Sensor {
     params::ParameterSet params;
     ProfileState profile;
     MeasurementValues measurement;
+
+    // How a live mode of this sensor shares the line: it goes on until liveModeStopped is set, and with
+    // `keepSequences` the exchanges of the user's other actions keep together between its requests.
+    LoopTurns liveModeTurns(bool keepSequences) {
+        return {.sequence = keepSequences ? &lineSequence : nullptr,
+                .goOn = [this] { return !liveModeStopped; }};
+    }
 
     // The port in use (portNumber) is open.
     bool portOpen() const { return port.openLink() != nullptr && port.number() == portNumber; }

@@ -101,7 +101,7 @@ void ShowMeasurement(Window& w) {
         SetParameter(w, params::P0(&params::Para0::power), m.powerLevel);
 
     if (p1.toleranceMode > 0) {
-        const bool reported = ShownModes(w).toleranceMode > 0;
+        const bool reported = ShownWord(w, params::P1(&params::Para1::toleranceMode)) > 0;
         SetParameter(w, params::P0(&params::Para0::upperTolerance),
                      reported ? m.reportedTolerance : p0.upperTolerance);
         SetParameter(w, params::P0(&params::Para0::lowerTolerance),

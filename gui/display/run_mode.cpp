@@ -50,9 +50,8 @@ QCoro::Task<> RunMode(Window& w) {
         PlotRollGraph(w);
         return true;
     };
-    const model::LoopEnd end = co_await model::RunMeasurements(
-        *link, w.sensor.params, showCycle,
-        {.sequence = &w.sensor.lineSequence, .goOn = [&w] { return !w.sensor.liveModeStopped; }});
+    const model::LoopEnd end =
+        co_await model::RunMeasurements(*link, w.sensor.params, showCycle, w.sensor.liveModeTurns(true));
     if (end == model::LoopEnd::TimedOut)
         ShowStatusLine(w, Text(Msg::LineTimeout));
     RestoreIdleControls(w);

@@ -81,7 +81,7 @@ sensorlink::Status ShowVideoBlocks(Window& w, std::uint16_t selector,
 } // namespace
 
 std::uint16_t VideoThresholdMode(Window& w) {
-    return ShownModes(w).videoThdMode;
+    return ShownWord(w, params::P0(&params::Para0::videoThdMode));
 }
 
 QCoro::Task<Status> ReadVideoBlocks(Window& w, SensorLink& link, int blocks, std::uint16_t selector) {
@@ -138,7 +138,7 @@ QCoro::Task<> VideoLoop(Window& w) {
     };
     const model::LoopEnd end = co_await model::WatchVideo(
         *link, w.sensor.params, display::VideoBlockCount(w.sensor.profile.videoPointCount), std::move(hooks),
-        {.goOn = [&w] { return !w.sensor.liveModeStopped; }});
+        w.sensor.liveModeTurns(false));
     if (end == model::LoopEnd::TimedOut || end == model::LoopEnd::PortLost)
         ShowStatusLine(w, Text(Msg::LineTimeout));
     RestoreIdleControls(w);

@@ -15,18 +15,6 @@
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
 
-rules::Modes ModesOfSet(Window& w) {
-    const auto& p0 = w.sensor.params.para0;
-    const auto& p1 = w.sensor.params.para1;
-    return {.toleranceMode = p1.toleranceMode,
-            .hardwareMode = p0.hardwareMode,
-            .intTriggerMode = p1.intTriggerMode,
-            .powerMode = p0.powerMode,
-            .analogOutMode = p0.analogOutMode,
-            .videoThdMode = p0.videoThdMode,
-            .rs232Mode = p1.rs232Mode};
-}
-
 void ApplyParameterSet(Window& w) {
     params::Validate(w.sensor.params, w.sensor.profile.maxPixel);
     auto& p0 = w.sensor.params.para0;

@@ -5,6 +5,3 @@
 struct Window;
 
 void ApplyParameterSet(Window& w);
-
-// The mode values of the ParameterSet, as the rules look at them.
-rules::Modes ModesOfSet(Window& w);

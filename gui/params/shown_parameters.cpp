@@ -15,6 +15,17 @@ using params::P1;
 using params::Para0;
 using params::Para1;
 
+// The fields the rules look at as modes, each read with `read`.
+template <class Read> rules::Modes ReadModes(Read read) {
+    return {.toleranceMode = read(P1(&Para1::toleranceMode)),
+            .hardwareMode = read(P0(&Para0::hardwareMode)),
+            .intTriggerMode = read(P1(&Para1::intTriggerMode)),
+            .powerMode = read(P0(&Para0::powerMode)),
+            .analogOutMode = read(P0(&Para0::analogOutMode)),
+            .videoThdMode = read(P0(&Para0::videoThdMode)),
+            .rs232Mode = read(P1(&Para1::rs232Mode))};
+}
+
 } // namespace
 
 QWidget* ParameterControl(Window& w, params::FieldRef field) {
@@ -34,13 +45,13 @@ std::uint16_t ShownWord(const Window& w, params::FieldRef field) {
 }
 
 rules::Modes ShownModes(const Window& w) {
-    return {.toleranceMode = ShownWord(w, P1(&Para1::toleranceMode)),
-            .hardwareMode = ShownWord(w, P0(&Para0::hardwareMode)),
-            .intTriggerMode = ShownWord(w, P1(&Para1::intTriggerMode)),
-            .powerMode = ShownWord(w, P0(&Para0::powerMode)),
-            .analogOutMode = ShownWord(w, P0(&Para0::analogOutMode)),
-            .videoThdMode = ShownWord(w, P0(&Para0::videoThdMode)),
-            .rs232Mode = ShownWord(w, P1(&Para1::rs232Mode))};
+    return ReadModes([&w](params::FieldRef field) { return ShownWord(w, field); });
+}
+
+rules::Modes ModesOfSet(const Window& w) {
+    return ReadModes([&w](params::FieldRef field) {
+        return static_cast<std::uint16_t>(params::ReadField(w.sensor.params, field));
+    });
 }
 
 void SetParameterRange(Window& w, params::FieldRef field, double minimum, double maximum) {

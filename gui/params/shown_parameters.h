@@ -20,8 +20,10 @@ void ShowParameter(Window& w, params::FieldRef field, double value);
 // The number the control of `field` shows, and the same as a 16-bit word.
 double ShownParameter(const Window& w, params::FieldRef field);
 std::uint16_t ShownWord(const Window& w, params::FieldRef field);
-// The modes the pages' selectors show (the transfer mode the recorder page's), as the rules look at them.
+// The modes the pages' selectors show (the transfer mode the recorder page's), and those of the sensor's
+// parameter set, as the rules look at them.
 rules::Modes ShownModes(const Window& w);
+rules::Modes ModesOfSet(const Window& w);
 // Gives the control of `field` its range and keeps the number it shows then (pulled into the range).
 void SetParameterRange(Window& w, params::FieldRef field, double minimum, double maximum);
 

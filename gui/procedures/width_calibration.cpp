@@ -1,6 +1,5 @@
 #include "gui/procedures/width_calibration.h"
 #include "gui/shell/window.h"
-#include "model/live_loops.h"
 
 #include "core/procedure_math.h"
 #include "core/slope_units.h"
@@ -18,6 +17,7 @@
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/sensor_link.h"
+#include "model/sleep.h"
 
 #include <QTimer>
 

@@ -17,6 +17,7 @@
 #include "gui/toolkit/toolkit.h"
 #include "link/sensor_link.h"
 #include "model/live_loops.h"
+#include "model/sleep.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -111,7 +112,7 @@ QCoro::Task<> RecordingLoop(Window& w, Recording& r) {
     hooks.onTick = [&w](std::chrono::duration<double> elapsed) {
         Page(w).showDuration(static_cast<std::int32_t>(elapsed.count()));
     };
-    hooks.turns.goOn = [&w] { return !w.sensor.liveModeStopped; };
+    hooks.turns = w.sensor.liveModeTurns(false);
     const model::LoopEnd end = co_await model::RecordSamples(
         *link, w.sensor.params, plan,
         [&w, &r](const model::RecordedSample& s) {

@@ -2,13 +2,11 @@
 #include "gui/recorder/recorder_form.h"
 #include "gui/shell/window.h"
 
-#include "gui/shell/control_states.h"
-
 #include "core/recorder_file.h"
 #include "gui/params/parameter_pages.h"
 #include "gui/params/shown_parameters.h"
-#include "gui/procedures/calibration_panel.h"
 #include "gui/recorder/data_recorder.h"
+#include "gui/shell/control_states.h"
 #include "gui/toolkit/toolkit.h"
 
 #include <QSignalBlocker>

@@ -1,6 +1,5 @@
 #include "gui/shell/sensor_connection.h"
 #include "gui/shell/window.h"
-#include "model/live_loops.h"
 
 #include "core/firmware_text.h"
 #include "core/firmware_versions.h"
@@ -22,6 +21,7 @@
 #include "gui/toolkit/toolkit.h"
 #include "link/sensor_link.h"
 #include "link/sensor_port.h"
+#include "model/sleep.h"
 
 #include <QTimer>
 

@@ -1,11 +1,11 @@
 #include "gui/shell/window_closing.h"
 #include "gui/shell/window.h"
-#include "model/live_loops.h"
 
 #include "gui/shell/sensor_connection.h"
 #include "gui/shell/settings.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
+#include "model/sleep.h"
 
 namespace {
 

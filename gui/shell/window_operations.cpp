@@ -2,18 +2,11 @@
 #include "gui/shell/window.h"
 
 #include "gui/shell/status.h"
-#include "link/line_wakeup.h"
 #include "link/sensor_link.h"
-#include "model/live_loops.h"
+#include "model/sleep.h"
 
 #include <QCoreApplication>
-#include <QTimer>
-
-#include <qcoro/qcorosignal.h>
-
-#include <chrono>
-#include <cmath>
-#include <memory>
+#include <utility>
 
 void StartOperation(Window& w, QCoro::Task<> operation) {
     ++w.operationsRunning;

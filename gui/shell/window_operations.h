@@ -1,28 +1,23 @@
 // The window's operations on the sensor run as coroutines on its link: a panel's slot starts one and returns
 // at once, so that the window repaints and STOP is seen while the operation waits.
 #pragma once
-#include "model/line_sequence.h"
-
 #include <qcoro/qcorotask.h>
 
 #include <QMetaObject>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <utility>
 
 struct Window;
 
 namespace sensorlink {
-class LineWakeup;
 class SensorLink;
 } // namespace sensorlink
 
 // Runs `operation` of the window `w` to its end; the task is kept until then.
 void StartOperation(Window& w, QCoro::Task<> operation);
 
-// One of the protocol's fixed pauses: SleepFor `seconds` times the link's pause scale (none for 0).
+// One of the protocol's fixed pauses: model::SleepFor `seconds` times the link's pause scale (none for 0).
 QCoro::Task<> PauseFor(Window& w, double seconds);
 // Ends what runs on the open port's link (its waits end as stopped); sends nothing.
 void StopLinkOperations(Window& w);
