@@ -34,20 +34,37 @@ struct Sensor {
     // The open device went away (unplugged, hung up); cleared by the next attempt to open a port.
     bool portLost = false;
     // No live mode (run, video, recording) is to go on: set by STOP and whatever ends a live mode, cleared
-    // as one starts.
+    // as one starts (startLiveMode).
     bool liveModeStopped = true;
     // Keeps the exchanges of one user action together on the line.
     LineSequence lineSequence;
     params::ParameterSet params;
     ProfileState profile;
     MeasurementValues measurement;
+    // A run or record reply has given `measurement` since the sensor was identified: until then the live
+    // values in it (power, reported tolerance) are none the sensor gave.
+    bool measured = false;
 
-    // How a live mode of this sensor shares the line: it goes on until liveModeStopped is set, and with
-    // `keepSequences` the exchanges of the user's other actions keep together between its requests.
-    LoopTurns liveModeTurns(bool keepSequences) {
+    // Starts a live mode: the turns with which its loop shares the line. The loop goes on until
+    // liveModeStopped is set or another live mode starts, so that a loop that was stopped is never revived
+    // by a later start; with `keepSequences` the exchanges of the user's other actions keep together between
+    // its requests.
+    LoopTurns startLiveMode(bool keepSequences) {
+        liveModeStopped = false;
+        const std::uint64_t run = ++liveModeStarts_;
         return {.sequence = keepSequences ? &lineSequence : nullptr,
-                .goOn = [this] { return !liveModeStopped; }};
+                .goOn = [this, run] { return !liveModeStopped && liveModeStarts_ == run; }};
     }
+    // Ends the live mode started last (by `startLiveMode`, `starts` being liveModeStarts() then) unless a
+    // newer one runs; true when it was the one running.
+    bool endLiveMode(std::uint64_t starts) {
+        if (starts != liveModeStarts_)
+            return false;
+        liveModeStopped = true;
+        return true;
+    }
+    // How many live modes were started.
+    std::uint64_t liveModeStarts() const { return liveModeStarts_; }
 
     // The port in use (portNumber) is open.
     bool portOpen() const { return port.openLink() != nullptr && port.number() == portNumber; }
@@ -56,6 +73,9 @@ struct Sensor {
         if (port.number() == number)
             port.close();
     }
+
+  private:
+    std::uint64_t liveModeStarts_ = 0;
 };
 
 } // namespace model

@@ -97,10 +97,12 @@ void ShowMeasurement(Window& w) {
 
     SetInt(main.analogOutDisplay, v.analogOutput);
 
-    if (rules::PowerIsLive(p0.powerMode, w.sensor.profile.firmwareVersion))
+    // The live values go into the parameter controls only once a reply has given them: until then the
+    // controls keep the set's values, which SEND sends back unchanged.
+    if (w.sensor.measured && rules::PowerIsLive(p0.powerMode, w.sensor.profile.firmwareVersion))
         SetParameter(w, params::P0(&params::Para0::power), m.powerLevel);
 
-    if (p1.toleranceMode > 0) {
+    if (w.sensor.measured && p1.toleranceMode > 0) {
         const bool reported = ShownWord(w, params::P1(&params::Para1::toleranceMode)) > 0;
         SetParameter(w, params::P0(&params::Para0::upperTolerance),
                      reported ? m.reportedTolerance : p0.upperTolerance);

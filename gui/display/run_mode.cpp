@@ -31,7 +31,8 @@ void RestoreIdleControls(Window& w) {
 QCoro::Task<> RunMode(Window& w) {
     ApplyLiveControls(w, rules::Activity::RunMode);
     SelectMemoryTarget(w, MEMORY_RAM);
-    w.sensor.liveModeStopped = false;
+    model::LoopTurns turns = w.sensor.startLiveMode(true);
+    const std::uint64_t started = w.sensor.liveModeStarts();
     sensorlink::SensorLink* link = w.sensor.port.openLink();
     if (!link) {
         ShowStatusLine(w, Text(Msg::LineTimeout));
@@ -46,12 +47,16 @@ QCoro::Task<> RunMode(Window& w) {
     });
     const auto showCycle = [&w](const model::RunCycle& cycle) {
         w.sensor.measurement = cycle.values;
+        w.sensor.measured = true;
         ShowMeasurement(w);
         PlotRollGraph(w);
         return true;
     };
     const model::LoopEnd end =
-        co_await model::RunMeasurements(*link, w.sensor.params, showCycle, w.sensor.liveModeTurns(true));
+        co_await model::RunMeasurements(*link, w.sensor.params, showCycle, std::move(turns));
+    // A live mode started since has the controls and the line now.
+    if (!w.sensor.endLiveMode(started))
+        co_return;
     if (end == model::LoopEnd::TimedOut)
         ShowStatusLine(w, Text(Msg::LineTimeout));
     RestoreIdleControls(w);

@@ -110,7 +110,9 @@ QCoro::Task<> VideoLoop(Window& w) {
     // TEACH and RESET would queue frames between the cycles' requests: the video mode's rule dims them with
     // RUN, VIDEO and GET.
     ApplyLiveControls(w, rules::Activity::VideoMode);
-    w.sensor.liveModeStopped = false;
+    // The exchanges of SEND and GET keep together between the cycles' requests and block reads.
+    model::LoopTurns turns = w.sensor.startLiveMode(true);
+    const std::uint64_t started = w.sensor.liveModeStarts();
     SensorLink* link = w.sensor.port.openLink();
     if (!link) {
         ShowStatusLine(w, Text(Msg::LineTimeout));
@@ -123,6 +125,7 @@ QCoro::Task<> VideoLoop(Window& w) {
     hooks.selector = [&w] { return static_cast<std::uint16_t>(w.video.videoDataSelector); };
     hooks.onRun = [&](const model::RunCycle& run) {
         w.sensor.measurement = run.values;
+        w.sensor.measured = true;
         blockTexts.emplace(w, *link);
         return true;
     };
@@ -138,7 +141,9 @@ QCoro::Task<> VideoLoop(Window& w) {
     };
     const model::LoopEnd end = co_await model::WatchVideo(
         *link, w.sensor.params, display::VideoBlockCount(w.sensor.profile.videoPointCount), std::move(hooks),
-        w.sensor.liveModeTurns(false));
+        std::move(turns));
+    if (!w.sensor.endLiveMode(started))
+        co_return;
     if (end == model::LoopEnd::TimedOut || end == model::LoopEnd::PortLost)
         ShowStatusLine(w, Text(Msg::LineTimeout));
     RestoreIdleControls(w);

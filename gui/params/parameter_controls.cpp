@@ -117,7 +117,7 @@ QCoro::Task<> GetBothFrames(Window& w, int target, std::string partialList) {
         co_await PauseFor(w, kPauseBetweenFrames);
     }
     if (!partialList.empty())
-        w.popups.message(Text(Msg::ParameterFileReadInPartTitle), partialList);
+        co_await w.popups.message(Text(Msg::ParameterFileReadInPartTitle), partialList);
 }
 
 // GET from a parameter file: the file chosen, read and its set shown.

@@ -52,8 +52,8 @@ void ApplyParameterSet(Window& w) {
 
     ApplyDependentControls(w, rules);
 
-    // With a tolerance mode the inputs show the tolerance the sensor reports.
-    const bool reported = p1.toleranceMode > 0;
+    // With a tolerance mode the inputs show the tolerance the sensor reports, once a reply has reported one.
+    const bool reported = p1.toleranceMode > 0 && w.sensor.measured;
     ShowParameter(w, params::P0(&params::Para0::upperTolerance),
                   reported ? w.sensor.measurement.reportedTolerance : p0.upperTolerance);
     ShowParameter(w, params::P0(&params::Para0::lowerTolerance),

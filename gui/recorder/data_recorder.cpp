@@ -112,7 +112,8 @@ QCoro::Task<> RecordingLoop(Window& w, Recording& r) {
     hooks.onTick = [&w](std::chrono::duration<double> elapsed) {
         Page(w).showDuration(static_cast<std::int32_t>(elapsed.count()));
     };
-    hooks.turns = w.sensor.liveModeTurns(false);
+    // The exchanges of SEND and GET keep together between two slots.
+    hooks.turns = w.sensor.startLiveMode(true);
     const model::LoopEnd end = co_await model::RecordSamples(
         *link, w.sensor.params, plan,
         [&w, &r](const model::RecordedSample& s) {
@@ -238,7 +239,6 @@ QCoro::Task<> RecordData(Window& w) {
             co_await link->forgetSentRecords();
     r.plan = recorder::PlanFor(r.mode, increment, sampleCount);
     r.widthLine = recorder::IsWidthLine(w.sensor.profile.modelCode);
-    w.sensor.liveModeStopped = false;
     ShowStatusAtStart(w, r.mode);
 
     co_await RecordingLoop(w, r);

@@ -158,7 +158,7 @@ void AcceptSettings(Window& w) {
     w.dialog.saved = ReadDialogFields(w);
     UseConnection(w, w.dialog.saved);
     w.dialog.attempted = false;
-    SaveSettings(w, w.shell.settingsPath);
+    StartOperation(w, SaveSettings(w, w.shell.settingsPath));
     CloseDialog(w);
 }
 

@@ -137,6 +137,8 @@ QCoro::Task<int> IdentifySensor(Window& w) {
     // gets its controls back as they were.
     const bool dimmedBefore = w.shell.sensorControlsDimmed;
     SetSensorControlsDimmed(w, 1);
+    // What the sensor measured before is not this sensor's.
+    w.sensor.measured = false;
     co_await SendDummyFrameShown(w);
     co_await PauseFor(w, kStepPause);
     int result = co_await CheckEcho(w);
@@ -164,9 +166,9 @@ QCoro::Task<int> IdentifySensor(Window& w) {
     } else {
         SetSensorControlsDimmed(w, 1);
         if (kind == SensorKind::OtherMx)
-            w.popups.message(Text(Msg::AttentionTitle), Text(Msg::MxHardwarePopup));
+            co_await w.popups.message(Text(Msg::AttentionTitle), Text(Msg::MxHardwarePopup));
         else if (kind == SensorKind::OtherPy)
-            w.popups.message(Text(Msg::AttentionTitle), Text(Msg::PyHardwarePopup));
+            co_await w.popups.message(Text(Msg::AttentionTitle), Text(Msg::PyHardwarePopup));
         ShowStatusTextBoth(w);
         co_return result;
     }
@@ -186,11 +188,11 @@ QCoro::Task<int> IdentifySensor(Window& w) {
         SetStatusText(w, w.sensor.firmwareInfo);
         co_await RefreshVideoProfile(w);
     } else if (firmware < kFirmwareOldestSupported) {
-        w.popups.message(Text(Msg::AttentionTitle), Text(Msg::OlderFirmwarePopup));
+        co_await w.popups.message(Text(Msg::AttentionTitle), Text(Msg::OlderFirmwarePopup));
         SetStatusText(w, Text(Msg::UseOlderVersion));
         SetSensorControlsDimmed(w, 1);
     } else {
-        w.popups.message(Text(Msg::AttentionTitle), Text(Msg::NewerFirmwarePopup));
+        co_await w.popups.message(Text(Msg::AttentionTitle), Text(Msg::NewerFirmwarePopup));
         SetStatusText(w, Text(Msg::UseNewerVersion));
         SetSensorControlsDimmed(w, 1);
     }

@@ -68,7 +68,7 @@ void LoadSettings(Window& w, const std::string& path) {
     ApplyParameterSet(w);
 }
 
-void SaveSettings(Window& w, const std::string& path) {
+QCoro::Task<> SaveSettings(Window& w, std::string path) {
     ini::Document doc;
     doc.PutInt("CONNECTION", "COM Port", tk::GetCtrlU16(ConnectionForm(w).portNumberInput));
     doc.PutInt("CONNECTION", "BAUDRATE", tk::GetCtrlU16(ConnectionForm(w).baudRateSelector));
@@ -94,6 +94,6 @@ void SaveSettings(Window& w, const std::string& path) {
     // Changes that are not kept are told once a run, at the first save that fails.
     if (!saved && !w.shell.settingsSaveFailureShown) {
         w.shell.settingsSaveFailureShown = true;
-        w.popups.message(Text(Msg::AttentionTitle), SettingsNotWrittenText(path));
+        co_await w.popups.message(Text(Msg::AttentionTitle), SettingsNotWrittenText(path));
     }
 }

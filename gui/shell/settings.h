@@ -2,6 +2,8 @@
 // the user's [PORTS] section that maps port numbers to serial devices and the [SERVICE] section with the
 // service code.
 #pragma once
+#include <qcoro/qcorotask.h>
+
 #include <string>
 
 struct Window;
@@ -10,5 +12,5 @@ struct Window;
 // a missing file leaves port 1. Shows the parameter set afterwards.
 void LoadSettings(Window& w, const std::string& path);
 // Writes the settings file at `path`; the user's [PORTS] and [SERVICE] sections are kept. A file that cannot
-// be written is reported in a message, the first time in a run.
-void SaveSettings(Window& w, const std::string& path);
+// be written is reported in a message, the first time in a run, which the operation awaits.
+QCoro::Task<> SaveSettings(Window& w, std::string path);

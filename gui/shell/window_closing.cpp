@@ -9,8 +9,11 @@
 
 namespace {
 
+// The settings are saved as the user asked to close (a failure is told, and the program waits for its OK),
+// then the live modes end and the port closes.
 QCoro::Task<> CloseWindow(Window& w) {
     constexpr double kLoopsEnd = 0.2;
+    co_await SaveSettings(w, w.shell.settingsPath);
     EndLiveMode(w);
     co_await model::SleepFor(kLoopsEnd);
     w.sensor.closePort(w.sensor.portNumber);
@@ -20,6 +23,5 @@ QCoro::Task<> CloseWindow(Window& w) {
 } // namespace
 
 void CloseMainWindow(Window& w) {
-    SaveSettings(w, w.shell.settingsPath);
     StartOperation(w, CloseWindow(w));
 }

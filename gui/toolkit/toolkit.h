@@ -184,9 +184,9 @@ struct PopupRequest {
 // A responder answers popups instead of a modal dialog: 1/0 for a confirmation; for a file selection it sets
 // *path and returns 1 (chosen) or 0 (cancelled).
 using PopupResponder = std::function<int(const PopupRequest& request, std::string* path)>;
-// The popups of one window, each recorded. They open without an event loop of their own: a message is shown
-// and the caller goes on; a question and a file selection are awaited, the window serving its events
-// meanwhile (input to it waits for the answer, as the popup is modal).
+// The popups of one window, each recorded. They open without an event loop of their own and are awaited,
+// the window serving its events meanwhile (input to it waits for the answer, as the popup is modal): a
+// message until its OK, a question and a file selection until answered.
 class Popups {
   public:
     // Answers the popups instead of dialogs; an empty function returns to real dialogs.
@@ -194,7 +194,7 @@ class Popups {
     const std::vector<PopupRequest>& shown() const { return shown_; }
     void clearShown() { shown_.clear(); }
 
-    void message(const std::string& title, const std::string& text);
+    QCoro::Task<> message(std::string title, std::string text);
     // True for Yes.
     QCoro::Task<bool> confirm(std::string title, std::string text);
     // The file chosen, or none when the user cancelled.

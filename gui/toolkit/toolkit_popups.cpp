@@ -54,16 +54,15 @@ QMessageBox* NewBox(QMessageBox::Icon icon, const std::string& title, const std:
 
 } // namespace
 
-void Popups::message(const std::string& title, const std::string& text) {
+QCoro::Task<> Popups::message(std::string title, std::string text) {
     PopupRequest req{POPUP_MESSAGE, title, text, {}, {}, false};
     shown_.push_back(req);
     if (responder_) {
         responder_(req, nullptr);
-        return;
+        co_return;
     }
-    QMessageBox* box = NewBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
-    box->setAttribute(Qt::WA_DeleteOnClose); // nobody awaits it
-    OpenModal(box);
+    AwaitedPopup popup(NewBox(QMessageBox::Warning, title, text, QMessageBox::Ok));
+    co_await popup.answer();
 }
 
 QCoro::Task<bool> Popups::confirm(std::string title, std::string text) {

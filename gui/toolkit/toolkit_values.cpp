@@ -37,6 +37,9 @@ void SyncSliderLabel(QSlider* slider) {
 
 namespace {
 
+// The value a selector keeps while it shows one that is not in its list.
+constexpr const char* kUnlistedValue = "unlistedValue";
+
 std::uint32_t FromColor(const QColor& c) {
     return (static_cast<std::uint32_t>(c.red()) << 16) | (static_cast<std::uint32_t>(c.green()) << 8) |
            static_cast<std::uint32_t>(c.blue());
@@ -84,7 +87,9 @@ int GetCtrlInt(QWidget* w) {
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         const int i = combo->currentIndex();
         const auto values = ItemValues(combo);
-        return i >= 0 && i < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(i)] : 0;
+        if (i < 0)
+            return combo->property(kUnlistedValue).toInt();
+        return i < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(i)] : 0;
     }
     if (auto* spin = qobject_cast<QSpinBox*>(w))
         return spin->value();
@@ -176,7 +181,30 @@ void SetCtrlDouble(QWidget* w, double value) {
     }
 }
 
+namespace {
+
+// Shows `value` in a selector. A value that is not in its list selects no item: the selector shows the number
+// and keeps it, so that it goes back to the sensor as it came instead of becoming the first item.
+int ShowListValue(QComboBox* combo, int value) {
+    const QSignalBlocker block(combo);
+    const auto values = ItemValues(combo);
+    const auto listed = std::find(values.begin(), values.end(), value);
+    if (listed != values.end()) {
+        combo->setCurrentIndex(static_cast<int>(listed - values.begin()));
+        combo->setProperty(kUnlistedValue, QVariant());
+        return value;
+    }
+    combo->setProperty(kUnlistedValue, value);
+    combo->setPlaceholderText(QStringLiteral("%1 (not in this list)").arg(value));
+    combo->setCurrentIndex(-1);
+    return value;
+}
+
+} // namespace
+
 double SetCtrlNumber(QWidget* w, double value) {
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return ShowListValue(combo, static_cast<int>(std::lround(value)));
     SetCtrlDouble(w, value);
     return GetCtrlDouble(w);
 }

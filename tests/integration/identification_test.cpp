@@ -5,12 +5,17 @@
 #include "core/slope_units.h"
 #include "gui/params/param_state.h"
 #include "gui/params/parameter_transfer.h"
+#include "gui/shell/sensor_connection.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
+#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "support/reference_link/identification.h"
 #include "support/reference_link/link_state.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 
 namespace {
@@ -124,6 +129,46 @@ INSTANTIATE_TEST_SUITE_P(
             "Incompatible or newer firmware detected!\nPlease use KORVA-QZ-Vador software version > 3.18!",
             "Please use KORVA-QZ-Vador Version > 3.18 !"}),
     [](const testing::TestParamInfo<FirmwareCase>& tested) { return std::string(tested.param.name); });
+
+// The message that refuses a sensor holds the identification until its OK: behind the open box the StatusLine
+// has not moved on, and the sequence's last text follows the OK.
+struct HeldCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* statusAfter;
+};
+void PrintTo(const HeldCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RefusalMessage : public Identification, public testing::WithParamInterface<HeldCase> {};
+
+TEST_P(RefusalMessage, HoldsTheIdentificationUntilItsOk) {
+    const HeldCase& c = GetParam();
+    StartTool(c.args);
+    ASSERT_EQ(Status(), c.statusAfter);
+    W().popups.setResponder({}); // the real box
+    StartOperation(W(), [](Window& w) -> QCoro::Task<> { co_await IdentifySensor(w); }(W()));
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) != nullptr; },
+        5.0));
+    Pump(0.3);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_NE(Status(), c.statusAfter) << "the identification went on behind the box";
+    EXPECT_GT(W().operationsRunning, 0);
+    box->button(QMessageBox::Ok)->click();
+    ASSERT_TRUE(WaitForOperations());
+    EXPECT_EQ(Status(), c.statusAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusalMessage,
+    testing::Values(HeldCase{"olderFirmware",
+                             {"--firmware-version", "309"},
+                             "Please use KORVA-QZ-Vador Version 1.x or 2.x !"},
+                    HeldCase{"otherSeries", {"--firmware-text", "KORVA-MX-20 V1.2"}, "KORVA-MX-20 V1.2"}),
+    [](const testing::TestParamInfo<HeldCase>& tested) { return std::string(tested.param.name); });
 
 struct SeriesCase {
     const char* name;

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -100,6 +101,40 @@ class LiveModeFixture : public ToolFixture {
                 out.push_back(f);
         return out;
     }
+    // SEND while a live mode runs, once it has asked for something: STOP once both frames were written.
+    // Returns what the `whileRunning` of Live() and Record() calls.
+    std::function<void()> SendThenStop() const {
+        return [this] {
+            sim_->markLog();
+            QTest::mouseClick(MainForm().sendButton, Qt::LeftButton);
+            auto* watch = new QTimer(TestScope());
+            QObject::connect(watch, &QTimer::timeout, [this, watch] {
+                for (const Bytes& f : FramesWithCommand(frame::CMD_WRITE_RAM))
+                    if (frame::WordAt(f.data(), 2) == 1) {
+                        watch->stop();
+                        QTest::mouseClick(W().recorder.recording
+                                              ? static_cast<QWidget*>(RecorderForm().stopButton)
+                                              : static_cast<QWidget*>(MainForm().stopButton),
+                                          Qt::LeftButton);
+                    }
+            });
+            watch->start(5);
+        };
+    }
+    // The requests since the mark hold both frames of a write to RAM, the second right after the first.
+    void ExpectBothWriteFramesTogether() const {
+        const std::vector<Bytes> frames = sim_->receivedFrames();
+        const auto isWrite = [](const Bytes& f, std::uint16_t index) {
+            return Command(f) == frame::CMD_WRITE_RAM && frame::WordAt(f.data(), 2) == index;
+        };
+        const auto first =
+            std::find_if(frames.begin(), frames.end(), [&](const Bytes& f) { return isWrite(f, 0); });
+        ASSERT_NE(first, frames.end()) << "frame 0 written";
+        ASSERT_NE(first + 1, frames.end()) << "nothing after frame 0";
+        EXPECT_TRUE(isWrite(first[1], 1))
+            << "the request right after frame 0 has command " << Command(first[1]);
+    }
+
     // Starts of the video blocks requested since the mark, in order.
     std::vector<int> BlockStarts() const {
         std::vector<int> starts;

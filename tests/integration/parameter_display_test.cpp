@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"toleranceModeShowsTheReportedTolerance", 318,
                     [](params::ParameterSet& s) {
                         s.para1.toleranceMode = 10;
-                        W().sensor.measurement.reportedTolerance = 42;
+                        W().sensor.measurement.reportedTolerance = 42; // as a run reply reported it
+                        W().sensor.measured = true;
                     },
                     [] {
                         EXPECT_TRUE(Dimmed(EvaluationForm().upperToleranceInput));

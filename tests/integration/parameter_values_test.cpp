@@ -188,6 +188,60 @@ INSTANTIATE_TEST_SUITE_P(
                     PowerCase{"OldFirmwareTheSliderIsTheUsers", 1, 313, false, 800, 800}),
     [](const testing::TestParamInfo<PowerCase>& tested) { return std::string(tested.param.name); });
 
+// Right after identification no run reply has given a live value: a control that shows one once a reply
+// has come (the tolerance the sensor reports, the power it sets) shows the set's value until then, and SEND
+// sends that, also once the user has made the control an input again.
+TEST_F(ParameterValues, ALiveValueNoReplyHasGivenIsSentAsTheSetHoldsIt) {
+    // Power-Mode 1 and Tolerance-Mode 2; Power 500, tolerances 120 and 80.
+    StartTool({"--param", "both:0:1=1", "--param", "both:1:7=2", "--param", "both:0:7=120", "--param",
+               "both:0:8=80", "--firmware-version", "315"});
+    ASSERT_EQ(W().sensor.params.para1.toleranceMode, 2);
+    EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().upperToleranceInput), 120);
+    EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().lowerToleranceInput), 80);
+    EXPECT_EQ(tk::GetCtrlInt(SignalForm().powerSlider), 500);
+    Choose(SignalForm().powerModeSelector, 0); // OFF: the slider is the user's input again
+    sim_->markLog();
+    Click(MainForm().sendButton);
+    const Bytes frame0 = LastWrite(frame::CMD_WRITE_RAM, 0);
+    ASSERT_FALSE(frame0.empty());
+    EXPECT_EQ(frame::WordAt(frame0.data(), 3), 500) << "Power";
+    EXPECT_EQ(frame::WordAt(frame0.data(), 3 + 7), 120) << "Upper-Tolerance";
+    EXPECT_EQ(frame::WordAt(frame0.data(), 3 + 8), 80) << "Lower-Tolerance";
+}
+
+// The transfer mode selector lists what the resource gives (three modes and the continuous 3-byte mode) or a
+// profile's four: a mode it does not list is kept and goes back to the sensor as it was read, and one it
+// lists is shown.
+struct KeptModeCase {
+    const char* name;
+    std::uint16_t mode;
+};
+void PrintTo(const KeptModeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class TransferModeKept : public ParameterValues, public testing::WithParamInterface<KeptModeCase> {};
+
+TEST_P(TransferModeKept, ByASendWithoutEdits) {
+    const KeptModeCase& c = GetParam();
+    // A QZ-A7 at firmware 3.18: its profile leaves the resource's list.
+    StartTool({"--family", "1", "--model-code", "20150", "--firmware-version", "318", "--firmware-text",
+               "KORVA-QZ-A7-PUL2 V3.18", "--param", "ram:1:2=" + std::to_string(c.mode)});
+    ASSERT_EQ(W().sensor.params.para1.rs232Mode, c.mode);
+    EXPECT_EQ(tk::GetCtrlInt(RecorderForm().transferModeSelector), c.mode);
+    sim_->markLog();
+    Click(MainForm().sendButton);
+    const Bytes frame1 = LastWrite(frame::CMD_WRITE_RAM, 1);
+    ASSERT_FALSE(frame1.empty());
+    EXPECT_EQ(frame::WordAt(frame1.data(), 3 + 2), c.mode) << "RS-232-Mode";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TransferModeKept,
+                         testing::Values(KeptModeCase{"continuous3Byte", 3}, KeptModeCase{"notListed", 4},
+                                         KeptModeCase{"static", 0}),
+                         [](const testing::TestParamInfo<KeptModeCase>& tested) {
+                             return std::string(tested.param.name);
+                         });
+
 } // namespace
 
 namespace {

@@ -228,6 +228,13 @@ TEST_F(Recorder, StaticModeTakesTheRequestedSamplesIntoTheFile) {
 }
 
 // Sample count 0: the first pass takes a sample only when its slot is due at once.
+TEST_F(Recorder, SendWritesItsTwoFramesWithNoSampleRequestBetweenThem) {
+    StartRecorderTool();
+    Plan(0.0, 1000); // a request whenever the line is free
+    Record(0.2, SendThenStop(), false);
+    ExpectBothWriteFramesTogether();
+}
+
 TEST_F(Recorder, SampleCountZeroTakesOneSampleOnlyAtZeroIncrement) {
     StartRecorderTool({"--no-line-time"});
     const struct {
@@ -676,7 +683,7 @@ TEST_F(Recorder, DurationPreviewAndServiceCode) {
     EXPECT_FALSE(Dimmed(CalibrationForm().objectiveChangeButton));
     EXPECT_FALSE(Dimmed(CalibrationForm().slopeInput));
 
-    SaveSettings(W(), SettingsPath());
+    Await(SaveSettings(W(), SettingsPath()));
     EXPECT_NE(ReadAll(SettingsPath()).find("[SERVICE]\r\nService Code = 4242\r\n"), std::string::npos);
 }
 

@@ -25,7 +25,7 @@ TEST_F(Settings, WrittenFileHasTheKeysAsWrittenAndKeepsTheDeviceMap) {
     tk::SetCtrlInt(ConnectionForm().baudRateSelector, 4);
     tk::SetPanelPos(W().shell.mainPanel, 40, 30);
     W().sensor.profile.modelCode = 10522;
-    SaveSettings(W(), SettingsPath());
+    Await(SaveSettings(W(), SettingsPath()));
     const std::string text = ReadAll(SettingsPath());
     EXPECT_EQ(text.rfind(
                   "[CONNECTION]\r\nCOM Port = 3\r\nBAUDRATE = 4\r\n\r\n[APPLICATION]\r\nPanel max = 0\r\n"
@@ -43,7 +43,7 @@ TEST_F(Settings, AFileWrittenByTheToolIsReadBack) {
     tk::SetCtrlInt(ConnectionForm().baudRateSelector, 3);
     tk::SetPanelPos(W().shell.mainPanel, 60, 70);
     tk::SetPanelSize(W().shell.mainPanel, 560, 800);
-    SaveSettings(W(), SettingsPath());
+    Await(SaveSettings(W(), SettingsPath()));
     ShutdownApplication(W());
     started_ = false;
     LoadOnly();

@@ -7,11 +7,15 @@
 #include "gui/shell/shell.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/user_paths.h"
+#include "gui/shell/window_closing.h"
 #include "gui/toolkit/toolkit.h"
 #include "support/reference_link/link_state.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -105,7 +109,7 @@ TEST_P(UserPathCases, SettingsAndRecorderFilesFollowTheKindOfProgram) {
     // A save is kept where the next start reads it, or reported: never dropped without a word.
     W().popups.clearShown();
     tk::SetCtrlInt(ConnectionForm().portNumberInput, 7);
-    SaveSettings(W(), W().shell.settingsPath);
+    Await(SaveSettings(W(), W().shell.settingsPath));
     const bool saved = ReadAll(W().shell.settingsPath).find("COM Port = 7\r\n") != std::string::npos;
     EXPECT_EQ(W().popups.shown().size(), saved ? 0u : 1u);
     if (c.settings != Where::Beside && c.settingsBeside) {
@@ -133,7 +137,7 @@ TEST_F(UserPaths, InstalledProgramKeepsTheSettingsInTheConfigFolderAcrossRuns) {
     LoadOnly();
     tk::SetCtrlInt(ConnectionForm().portNumberInput, 7);
     tk::SetCtrlInt(ConnectionForm().baudRateSelector, 3);
-    SaveSettings(W(), W().shell.settingsPath); // creates the configuration folder
+    Await(SaveSettings(W(), W().shell.settingsPath)); // creates the configuration folder
     EXPECT_NE(ReadAll(ConfigIni()).find("COM Port = 7\r\n"), std::string::npos);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsPath())));
 
@@ -151,12 +155,33 @@ TEST_F(UserPaths, ASettingsFileThatCannotBeWrittenIsReportedOnce) {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(SettingsPath())));
     LoadOnly();
     W().popups.clearShown();
-    SaveSettings(W(), W().shell.settingsPath);
-    SaveSettings(W(), W().shell.settingsPath);
+    Await(SaveSettings(W(), W().shell.settingsPath));
+    Await(SaveSettings(W(), W().shell.settingsPath));
     const auto& popups = W().popups.shown();
     ASSERT_EQ(popups.size(), 1u);
     EXPECT_EQ(popups[0].kind, tk::POPUP_MESSAGE);
     EXPECT_NE(popups[0].text.find(SettingsPath()), std::string::npos) << popups[0].text;
+}
+
+// Closing with a settings file that cannot be written: the message waits for its OK, and only then do the
+// port close and the program end.
+TEST_F(UserPaths, TheMessageAtCloseWaitsForItsOk) {
+    StartTool();
+    W().shell.settingsPath = ProgramDir() + "/unwritable";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(W().shell.settingsPath)));
+    W().popups.setResponder({}); // the real box
+    CloseMainWindow(W());
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) != nullptr; },
+        5.0));
+    Pump(0.5);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_NE(box->text().toStdString().find(W().shell.settingsPath), std::string::npos);
+    EXPECT_NE(W().sensor.port.openLink(), nullptr) << "the port closed behind the box";
+    box->button(QMessageBox::Ok)->click();
+    ASSERT_TRUE(WaitForOperations());
+    EXPECT_EQ(W().sensor.port.openLink(), nullptr);
 }
 
 TEST_F(UserPaths, FileDialogsOfAnInstalledProgramStartInTheDocumentsFolder) {

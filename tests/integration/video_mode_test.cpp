@@ -262,6 +262,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, VideoLine,
                                          LineCase{"autoSensorCurve", 1, 0, 200},
                                          LineCase{"autoWithRawPreview", 1, 1, 300}));
 
+TEST_F(VideoMode, SendWritesItsTwoFramesWithNoCycleBetweenThem) {
+    StartTool();
+    Video(0.2, SendThenStop(), false);
+    ExpectBothWriteFramesTogether();
+}
+
 TEST_F(VideoMode, RefreshReadsTheCurveTheCurveSwitchChoosesAndSendsNoRunFrame) {
     for (int mode : {0, 1}) {
         SCOPED_TRACE(mode);

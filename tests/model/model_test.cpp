@@ -8,8 +8,10 @@
 #include "model/identification.h"
 #include "model/live_loops.h"
 #include "model/parameter_transfer.h"
+#include "model/sensor.h"
 #include "support/sim_process.h"
 
+#include <QTest>
 #include <QTimer>
 
 #include <qcoro/qcorotimer.h>
@@ -274,6 +276,50 @@ TEST(RunLoop, TurnsKeepAnotherActionsExchangesTogetherAndGoOnEndsBeforeTheNextRe
     EXPECT_EQ(runs(), 5u) << "the answer to the fifth request ends the loop";
     EXPECT_GT(runsWhenHeld, 0u);
     EXPECT_EQ(runsWhenReleased, runsWhenHeld) << "no run request while another action holds the sequence";
+}
+
+// A live mode stopped without a stop of the link (as GET's press stops one) and another started at once,
+// before the first looked at its turns again: the first ends and never sends again, so that one request at
+// a time is on the line.
+TEST(RunLoop, AStoppedLoopIsNotRevivedByTheNextStart) {
+    LinkOnSim s;
+    ASSERT_TRUE(s.open()) << s.sim.error();
+    model::Sensor sensor;
+    params::ParameterSet set;
+    int firstCycles = 0;
+    int secondCycles = 0;
+    std::optional<model::LoopEnd> firstEnd;
+    std::optional<QCoro::Task<model::LoopEnd>> second;
+    const auto first = [&]() -> QCoro::Task<> {
+        firstEnd = co_await model::RunMeasurements(
+            s.link, set,
+            [&](const model::RunCycle&) {
+                if (++firstCycles == 2) {
+                    sensor.liveModeStopped = true;
+                    second.emplace(model::RunMeasurements(
+                        s.link, set, [&](const model::RunCycle&) { return ++secondCycles < 5; },
+                        sensor.startLiveMode(true)));
+                }
+                return true;
+            },
+            sensor.startLiveMode(true));
+    };
+    s.sim.markLog();
+    auto running = first();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstEnd.has_value() && secondCycles >= 5; }, 5000));
+    EXPECT_EQ(*firstEnd, model::LoopEnd::Stopped);
+    EXPECT_EQ(firstCycles, 2) << "the stopped loop handed on no further answer";
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(Await(std::move(*second), 2000ms), model::LoopEnd::Done);
+    int outstanding = 0;
+    int most = 0;
+    for (const SimProcess::Traffic& t : s.sim.traffic()) {
+        if (t.bytes.size() <= 3 || t.bytes[3] != frame::CMD_RUN)
+            continue;
+        outstanding = t.sent ? std::max(0, outstanding - 1) : outstanding + 1;
+        most = std::max(most, outstanding);
+    }
+    EXPECT_EQ(most, 1) << "run requests on the line at once";
 }
 
 TEST(VideoLoop, EachCycleIsARunRequestThenTheBlocksAndSilenceEndsIt) {
