@@ -114,14 +114,14 @@ TEST_F(GraphView, LiveDisplayControlsShowTheirHelpOnARightClick) {
         SCOPED_TRACE(c.name);
         RightClick(c.control);
         ASSERT_TRUE(HelpVisible(MainForm().helpBox1));
-        EXPECT_EQ(HelpText(MainForm().helpBox1), HelpTextFor(W(), c.name));
+        EXPECT_EQ(HelpText(MainForm().helpBox1), HelpTextFor(W(), HelpPanel::Main, c.name));
         RightClick(c.control);
         EXPECT_FALSE(HelpVisible(MainForm().helpBox1));
     }
-    EXPECT_EQ(HelpTextFor(W(), "runButton"),
+    EXPECT_EQ(HelpTextFor(W(), HelpPanel::Main, "runButton"),
               "RUN-BUTTON:\nStart the continuosly serial RS232-data-\ntransfer between PC and "
               "KORVA sensor...\nA frame of 16 meas.-values is transferred!");
-    EXPECT_EQ(HelpTextFor(W(), "zoomButton"),
+    EXPECT_EQ(HelpTextFor(W(), HelpPanel::Main, "zoomButton"),
               "ZOOM-TOGGLE-BUTTON:\nActivate / Deactivate automatic\nzoom function "
               "for y-axis of \nmeasurement-values. RUN-mode");
 }

@@ -214,7 +214,8 @@ TEST_F(Keyboard, F1OnTheFocusedControlTogglesItsHelpText) {
     QWidget* box = MainForm().helpBox1;
     Key(EvaluationForm().evaluationModeSelector, Qt::Key_F1);
     EXPECT_TRUE(box->isVisible());
-    EXPECT_EQ(tk::GetCtrlString(MainForm().helpBox1), HelpTextFor(W(), "evaluationModeSelector"));
+    EXPECT_EQ(tk::GetCtrlString(MainForm().helpBox1),
+              HelpTextFor(W(), HelpPanel::Evaluation, "evaluationModeSelector"));
     EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().evaluationModeSelector),
               W().sensor.params.para0.evalMode); // F1 chose nothing
     Key(EvaluationForm().evaluationModeSelector, Qt::Key_F1);
