@@ -72,8 +72,15 @@ sensorlink::Status ShowVideoBlocks(Window& w, std::uint16_t selector,
     case Status::PortLost:
         ShowStatusLine(w, Text(Msg::VideoBlockTimeout));
         break;
-    case Status::Stopped: // ended on purpose: whatever stopped it speaks for itself
+    case Status::Stopped: {
+        // Ended on purpose: whatever stopped it speaks for itself. Nothing waits any more, so a waiting text
+        // still shown goes: the last block that came is what the read left, or nothing when none came.
+        const auto awaited =
+            static_cast<std::uint16_t>(read.value.blocksReceived * display::kVideoBlockWords);
+        if (StatusLineText(w) == display::BlockWaitingText(awaited))
+            ShowStatusLine(w, read.value.blocksReceived > 0 ? Text(Msg::VideoBlockReceived) : std::string());
         break;
+    }
     }
     return read.status;
 }

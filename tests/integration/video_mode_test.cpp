@@ -262,6 +262,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, VideoLine,
                                          LineCase{"autoSensorCurve", 1, 0, 200},
                                          LineCase{"autoWithRawPreview", 1, 1, 300}));
 
+// STOP while a block is awaited: nothing waits any more, and the StatusLine says what the read left instead
+// of the waiting text. Blocks are answered late, so that STOP finds the read waiting for block 0 or 2.
+class StopDuringABlockRead : public VideoMode, public testing::WithParamInterface<std::size_t> {};
+
+TEST_P(StopDuringABlockRead, LeavesNoWaitingText) {
+    const std::size_t blocksIn = GetParam();
+    StartTool();
+    ASSERT_TRUE(sim_->control("late-ms 150"));
+    sim_->markLog();
+    LiveWhen(MainForm().videoButton,
+             [&] { return FramesWithCommand(frame::CMD_VIDEO_BLOCK).size() > blocksIn; });
+    EXPECT_EQ(Status(), blocksIn > 0 ? "Data[64] block received!" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(BlocksIn, StopDuringABlockRead, testing::Values(std::size_t{0}, std::size_t{2}));
+
 TEST_F(VideoMode, SendWritesItsTwoFramesWithNoCycleBetweenThem) {
     StartTool();
     Video(0.2, SendThenStop(), false);
