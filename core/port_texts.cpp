@@ -31,3 +31,15 @@ const char* OpenResultText(int result) {
         return Text(Msg::SerialPortError);
     }
 }
+
+std::string WindowTitle(const std::string& program, const TitleConnection& c) {
+    if (!c.lineOpen)
+        return program + " - no sensor connected";
+    const std::string where = c.server ? c.device : c.device + " (port " + std::to_string(c.portNumber) + ")";
+    if (!c.identified)
+        return program + " - no sensor identified on " + where;
+    const std::size_t blank = c.firmwareText.find_first_of(" \t");
+    const std::string model = c.firmwareText.substr(0, blank);
+    return program + " - " + (model.empty() ? std::string("sensor") : model) + " on " + where + ", " +
+           std::to_string(c.baud) + " baud";
+}

@@ -1,6 +1,8 @@
 #include "gui/shell/control_states.h"
 #include "gui/shell/window.h"
 
+#include "core/port_address.h"
+#include "core/port_texts.h"
 #include "gui/params/parameter_pages.h"
 #include "gui/params/shown_parameters.h"
 #include "gui/procedures/calibration_form.h"
@@ -8,6 +10,8 @@
 #include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
+
+#include <QWidget>
 
 #include <initializer_list>
 #include <utility>
@@ -55,7 +59,36 @@ void OnSensorLineLost(Window& w) {
 
 // ---- the sensor controls and the live display ----
 
+void ShowConnection(Window& w) {
+    const rules::Connection connection = SensorConnection(w);
+    const sensorlink::SensorPort& port = w.sensor.port;
+    // The port in use as the user named it (a device path, a stable name, a server's address).
+    const std::string device = port.devicePathFor(w.sensor.portNumber);
+    const bool server = ParsePortAddress(device).kind != PortKind::Serial;
+    const Ui::MainPanel& main = MainForm(w);
+    tk::SetCtrlString(main.lblCOMPort, server ? "Server" : "COM port");
+    tk::SetCtrlString(main.serverAddressDisplay, server ? device : std::string());
+    tk::SetCtrlVisible(main.serverAddressDisplay, server);
+    tk::SetCtrlVisible(main.portNumberDisplay, !server);
+    // The caption stands left of the field shown.
+    constexpr int kCaptionGap = 6;
+    const tk::Rect field =
+        tk::GetCtrlRect(w.shell.mainPanel,
+                        server ? static_cast<QWidget*>(main.serverAddressDisplay) : main.portNumberDisplay);
+    const tk::Rect caption = tk::GetCtrlRect(w.shell.mainPanel, main.lblCOMPort);
+    tk::SetCtrlPos(main.lblCOMPort, field.left - caption.width - kCaptionGap, field.top);
+    const TitleConnection title{.lineOpen = connection != rules::Connection::NoLine,
+                                .identified = connection == rules::Connection::Identified,
+                                .firmwareText = w.sensor.firmwareInfo,
+                                .portNumber = w.sensor.portNumber,
+                                .device = device,
+                                .server = server,
+                                .baud = BaudRateForIndex(w.sensor.baudIndex)};
+    w.shell.mainPanel->setWindowTitle(QString::fromStdString(WindowTitle(w.shell.programName, title)));
+}
+
 void ApplySensorControls(Window& w, rules::Activity activity) {
+    ShowConnection(w);
     const rules::SensorControls dim = rules::DecideSensorControls(SensorConnection(w), activity);
     const Ui::MainPanel& main = MainForm(w);
     const std::pair<QWidget*, bool> controls[] = {

@@ -29,6 +29,10 @@ void OnSensorLineLost(Window& w);
 // holds the line allow: all six are dimmed for a sensor that was refused or did not answer; without an open
 // line RUN, VIDEO, RESET and TEACH are dimmed while SEND and GET stay usable for parameter files (with the
 // sensor as their memory they say that none is connected).
+// What the main panel shows of the connection: the window title names the sensor, the port or server, and
+// the rate (or says that none is connected), and a network server shows its address in place of the port
+// number.
+void ShowConnection(Window& w);
 void ApplySensorControls(Window& w, rules::Activity activity = rules::Activity::Idle);
 // The controls as a live mode starts (RunMode, VideoMode) or ends (Idle): the sensor controls, the graph and
 // view toggle shown, the save-threshold button.

@@ -191,6 +191,13 @@ TEST_F(NetworkDialog, ServerOfTheSettingsIsConnectedAtStartUpAndDiscardBringsItB
               "[PORTS]\r\nCOM1 = " + local.linkPath() + "\r\nCOM9 = " + ser2net_->rfc2217Url() + "\r\n");
     EXPECT_EQ(Status(), kSensorText);
     EXPECT_FALSE(remote_->receivedFrames().empty());
+    // The main panel shows the server it is connected to, not the port number standing for it; the title
+    // names the sensor, the server and the rate.
+    EXPECT_TRUE(tk::IsCtrlVisible(MainForm().serverAddressDisplay));
+    EXPECT_FALSE(tk::IsCtrlVisible(MainForm().portNumberDisplay));
+    EXPECT_EQ(tk::GetCtrlString(MainForm().serverAddressDisplay), ser2net_->rfc2217Url());
+    EXPECT_EQ(W().shell.mainPanel->windowTitle().toStdString(),
+              "KORVA-QZ-Vador - KORVA-QZ-B4-PUL2 on " + ser2net_->rfc2217Url() + ", 19200 baud");
     ClickConnect();
     EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().interfaceSelector), 1);
     EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().serverProtocolSelector), 0);
@@ -208,6 +215,10 @@ TEST_F(NetworkDialog, ServerOfTheSettingsIsConnectedAtStartUpAndDiscardBringsItB
     EXPECT_EQ(Status(), kSensorText);
     EXPECT_EQ(W().sensor.portNumber, 1);
     EXPECT_FALSE(local.receivedFrames().empty());
+    EXPECT_FALSE(tk::IsCtrlVisible(MainForm().serverAddressDisplay));
+    EXPECT_TRUE(tk::IsCtrlVisible(MainForm().portNumberDisplay));
+    EXPECT_EQ(W().shell.mainPanel->windowTitle().toStdString(),
+              "KORVA-QZ-Vador - KORVA-QZ-B4-PUL2 on " + local.linkPath() + " (port 1), 19200 baud");
     remote_->markLog();
     ClickDialog(ConnectionForm().discardButton);
     EXPECT_EQ(W().sensor.portNumber, 9);

@@ -1,3 +1,4 @@
+#include "core/port_texts.h"
 #include "core/status_texts.h"
 
 #include <gtest/gtest.h>
@@ -37,5 +38,40 @@ TEST(StatusTexts, TextsBuiltFromParts) {
     for (const Case& c : cases)
         EXPECT_EQ(c.built, c.text);
 }
+
+} // namespace
+
+namespace {
+
+struct TitleCase {
+    const char* name;
+    TitleConnection connection;
+    const char* title;
+};
+void PrintTo(const TitleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class Title : public testing::TestWithParam<TitleCase> {};
+
+TEST_P(Title, NamesTheSensorTheLineAndTheRateOrThatNoneIsConnected) {
+    EXPECT_EQ(WindowTitle("KORVA-QZ-Vador", GetParam().connection), GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connections, Title,
+    testing::Values(TitleCase{"noLine", {}, "KORVA-QZ-Vador - no sensor connected"},
+                    TitleCase{"identifiedOnASerialPort",
+                              {true, true, "KORVA-QZ-B4-PUL2 FW V3.15", 3, "/dev/ttyUSB0", false, 115200},
+                              "KORVA-QZ-Vador - KORVA-QZ-B4-PUL2 on /dev/ttyUSB0 (port 3), 115200 baud"},
+                    TitleCase{"identifiedOnAServer",
+                              {true, true, "KORVA-DUO-F1 V3.16", 255, "rfc2217://10.0.0.7:4001", true, 19200},
+                              "KORVA-QZ-Vador - KORVA-DUO-F1 on rfc2217://10.0.0.7:4001, 19200 baud"},
+                    TitleCase{"refusedSensor",
+                              {true, false, "KORVA-MX-20 V1.2", 1, "/dev/ttyS0", false, 19200},
+                              "KORVA-QZ-Vador - no sensor identified on /dev/ttyS0 (port 1)"},
+                    TitleCase{"emptyFirmwareText",
+                              {true, true, "", 1, "/dev/ttyS0", false, 9600},
+                              "KORVA-QZ-Vador - sensor on /dev/ttyS0 (port 1), 9600 baud"}),
+    [](const testing::TestParamInfo<TitleCase>& tested) { return std::string(tested.param.name); });
 
 } // namespace
