@@ -170,6 +170,7 @@ std::vector<std::string> ProcessesHolding(const std::string& device) {
             break;
         }
     }
+    std::sort(holders.begin(), holders.end());
     return holders;
 }
 

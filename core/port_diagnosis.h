@@ -36,7 +36,8 @@ std::optional<PortLock> ReadPortLock(const std::string& file);
 std::optional<PortLock> FindPortLock(const std::string& device,
                                      const std::vector<std::string>& folders = LockFolders());
 
-// The other processes that have `device` open, as "program (pid N)", as far as this user may see them.
+// The other processes that have `device` open, as "program (pid N)" in order, as far as this user may see
+// them.
 std::vector<std::string> ProcessesHolding(const std::string& device);
 
 // "PATH is not a serial device: it is a directory." and the like; empty for a character device, a path
