@@ -264,8 +264,10 @@ class Sensor {
         // A network serial server connects without blocking; a local port opens at once.
         const int opened = co_await link->openAsync(baud);
         if (opened < 0) {
-            error = link->isNetworkPort() ? QStringLiteral("%1: %2").arg(device, link->lineError())
-                                          : OpenFailureText(device, opened);
+            error =
+                link->isNetworkPort()
+                    ? QStringLiteral("%1: %2").arg(device, link->lineError())
+                    : OpenFailureText(sensorlink::DiagnoseOpenFailure(*link, device.toStdString(), opened));
             co_return kNoAnswer;
         }
         opened_ = true;

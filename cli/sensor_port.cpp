@@ -1,15 +1,13 @@
 #include "cli/sensor_port.h"
 
 #include "core/ini.h"
+#include "core/port_diagnosis.h"
 #include "core/port_texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-#include <unistd.h>
 
 namespace cli {
 
@@ -19,9 +17,13 @@ constexpr const char* kSettingsFileName = "QZ-Vador.ini";
 constexpr const char* kPortableMarker = "QZ-Vador.portable";
 constexpr const char* kConfigFolder = "KORVA-QZ-Vador";
 
-// The result codes of SensorLink::open() (link/open_result.h) this file tells apart.
-constexpr int kNoPort = -6;
-constexpr int kCannotOpen = -7;
+// A sentence of the core's continued after the device's name.
+QString AfterDevice(const QString& device, const std::string& sentence) {
+    QString text = QString::fromStdString(sentence);
+    if (!text.isEmpty())
+        text[0] = text[0].toLower();
+    return QStringLiteral("%1: %2").arg(device, text);
+}
 
 } // namespace
 
@@ -66,46 +68,30 @@ bool IsNetworkAddress(const QString& device) {
 
 QStringList ProcessesHolding(const QString& device) {
     QStringList holders;
-    const QString target = QFileInfo(device).canonicalFilePath();
-    if (target.isEmpty())
-        return holders;
-    const QString self = QString::number(::getpid());
-    const QDir proc("/proc");
-    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isPid = false;
-        pid.toInt(&isPid);
-        if (!isPid || pid == self)
-            continue;
-        const QDir fds(proc.filePath(pid + "/fd"));
-        for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
-            if (fd.symLinkTarget() != target)
-                continue;
-            QFile comm(proc.filePath(pid + "/comm"));
-            const QString name =
-                comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString("?");
-            holders << QStringLiteral("%1 (pid %2)").arg(name, pid);
-            break;
-        }
-    }
+    for (const std::string& holder : portcheck::ProcessesHolding(device.toStdString()))
+        holders << QString::fromStdString(holder);
     return holders;
 }
 
-QString OpenFailureText(const QString& device, int result) {
-    if (result == kNoPort)
+QString OpenFailureText(const sensorlink::OpenFailure& failure) {
+    const QString device = QString::fromStdString(failure.device);
+    if (failure.result == serial::ERR_NO_PORT)
         return QStringLiteral("%1: no such device").arg(device);
-    if (result == kCannotOpen) {
-        const QByteArray path = QFile::encodeName(device);
-        if (::access(path.constData(), R_OK | W_OK) != 0)
-            return QStringLiteral("%1: no permission to use the device (is the user in its group, "
-                                  "usually dialout?)")
-                .arg(device);
-        const QStringList holders = ProcessesHolding(device);
-        if (!holders.isEmpty())
-            return QStringLiteral("%1: the port is in use by another program: %2")
-                .arg(device, holders.join(", "));
-        return QStringLiteral("%1: the port is in use by another program").arg(device);
-    }
-    return QStringLiteral("%1: %2").arg(device, QString::fromLatin1(OpenResultText(result)));
+    const std::string notDevice = portcheck::NotSerialDeviceText(failure.device, failure.kind);
+    if (!notDevice.empty())
+        return QString::fromStdString(notDevice);
+    if (failure.lock)
+        return AfterDevice(device, portcheck::PortLockText(*failure.lock));
+    if (failure.permission)
+        return QStringLiteral("%1: no permission to use the device (is the user in its group, "
+                              "usually dialout?)")
+            .arg(device);
+    // Without a lock file, the processes that have the device open are what keeps it from opening.
+    if (failure.busy)
+        return AfterDevice(device, portcheck::PortBusyText(portcheck::ProcessesHolding(failure.device)));
+    const QString reason = QString::fromStdString(failure.reason);
+    return QStringLiteral("%1: %2").arg(
+        device, reason.isEmpty() ? QString::fromLatin1(OpenResultText(failure.result)) : reason);
 }
 
 } // namespace cli

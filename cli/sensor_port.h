@@ -3,6 +3,7 @@
 // and baud rate from the settings file; a port that another program holds reported as such.
 #pragma once
 #include "core/settings_values.h"
+#include "link/sensor_port.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,7 +31,8 @@ bool IsNetworkAddress(const QString& device);
 // The other processes that hold `device` open ("name (pid N)"), as far as this user may see them.
 QStringList ProcessesHolding(const QString& device);
 
-// What to say when the link could not open `device`: `result` is the link's open result.
-QString OpenFailureText(const QString& device, int result);
+// What to say when the link could not open a serial device: what its path names, the lock file that holds
+// it, denied access, or the processes that have it open in exclusive mode.
+QString OpenFailureText(const sensorlink::OpenFailure& failure);
 
 } // namespace cli

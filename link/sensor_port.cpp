@@ -8,11 +8,35 @@
 #include <QSerialPort>
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace sensorlink {
+
+OpenFailure DiagnoseOpenFailure(const SensorLink& link, const std::string& device, int result) {
+    OpenFailure failure;
+    failure.result = result;
+    failure.device = device;
+    failure.reason = link.lineError().toStdString();
+    if (result >= 0 || link.isNetworkPort())
+        return failure;
+    failure.kind = portcheck::ClassifyPath(device);
+    const QSerialPort* port = link.serialPort();
+    if (!port || port->error() != QSerialPort::PermissionError)
+        return failure;
+    // Qt reports a device locked by another program, one without access and one open elsewhere in
+    // exclusive mode all as a permission error: the lock file, then the system tell them apart.
+    const QString canonical = QFileInfo(QString::fromStdString(device)).canonicalFilePath();
+    const std::string path = canonical.isEmpty() ? device : canonical.toStdString();
+    failure.lock = portcheck::FindPortLock(path);
+    if (failure.lock)
+        return failure;
+    failure.permission = faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0 && errno == EACCES;
+    failure.busy = !failure.permission && port->errorString() == QString::fromLocal8Bit(std::strerror(EBUSY));
+    return failure;
+}
 
 SensorPort::SensorPort() = default;
 SensorPort::~SensorPort() = default;
@@ -68,13 +92,9 @@ SensorLink& SensorPort::linkFor(const QString& target) {
 
 int SensorPort::finishOpen(int port, const QString& target, int result) {
     if (result < 0) {
-        lastFailure_.reason = link_->lineError().toStdString();
-        // Qt reports a device locked by another program as a permission error too: ask the system.
-        lastFailure_.permission =
-            link_->serialPort() && link_->serialPort()->error() == QSerialPort::PermissionError &&
-            faccessat(AT_FDCWD, target.toLocal8Bit().constData(), R_OK | W_OK, AT_EACCESS) != 0 &&
-            errno == EACCES;
-        return lastFailure_.result = result;
+        const std::string device = lastFailure_.device;
+        lastFailure_ = DiagnoseOpenFailure(*link_, device, result);
+        return result;
     }
     number_ = port;
     device_ = target.toStdString();

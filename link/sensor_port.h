@@ -1,6 +1,7 @@
 // The line to one sensor as the user addresses it: a port number that names a serial device or a network
 // serial server, and the link opened on it. One per sensor; the program that drives the sensor owns it.
 #pragma once
+#include "core/port_diagnosis.h"
 #include "link/open_result.h"
 
 #include <QtGlobal>
@@ -12,20 +13,28 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace sensorlink {
 
 class SensorLink;
 
-// Why the last open failed, beyond its result code: the device it tried and whether the system refused
-// access to it (the user lacks the device's group).
+// Why the last open failed, beyond its result code: the device it tried, what its path names, and what
+// kept it from opening: the lock file of another program, denied access (the user lacks the device's
+// group), or another program's exclusive use of it.
 struct OpenFailure {
     int result = 0;          // 0 after a successful open
     std::string device;      // path or server address tried
     bool permission = false; // access to the device was denied
     std::string reason;      // the system's or the network server's words, when it gave any
+    portcheck::PathKind kind = portcheck::PathKind::CharacterDevice; // what a serial path names
+    std::optional<portcheck::PortLock> lock; // the lock file that kept the device from opening
+    bool busy = false;                       // open elsewhere in exclusive mode, without a lock file
 };
+
+// What kept `link` from opening `device` with `result` (a negative OpenResult).
+OpenFailure DiagnoseOpenFailure(const SensorLink& link, const std::string& device, int result);
 
 class SensorPort {
   public:

@@ -2,6 +2,7 @@
 
 #include "link/transmit_queue.h"
 
+#include "core/port_diagnosis.h"
 #include "link/open_result.h"
 
 #include <QFileInfo>
@@ -23,6 +24,12 @@ int SerialTransport::open(const QString& path, qint32 baudRate, int readBufferBy
     failure_.clear();
     if (!QFileInfo::exists(path))
         return serial::ERR_NO_PORT;
+    // A directory or a regular file is no serial device: it is not locked nor opened as one.
+    const portcheck::PathKind kind = portcheck::ClassifyPath(path.toStdString());
+    if (kind != portcheck::PathKind::CharacterDevice && kind != portcheck::PathKind::Unknown) {
+        failure_ = QString::fromStdString(portcheck::NotSerialDeviceText(path.toStdString(), kind));
+        return serial::ERR_CANNOT_OPEN;
+    }
     port_.setPortName(QFileInfo(path).canonicalFilePath());
     port_.setBaudRate(baudRate);
     port_.setDataBits(QSerialPort::Data8);

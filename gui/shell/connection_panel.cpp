@@ -2,6 +2,7 @@
 #include "gui/shell/window.h"
 
 #include "core/port_address.h"
+#include "core/port_diagnosis.h"
 #include "core/status_texts.h"
 #include "gui/shell/connection_form.h"
 #include "gui/shell/control_states.h"
@@ -55,6 +56,11 @@ void UseChosenDevice(Window& w, int port) {
 std::string OpenFailureHint(const sensorlink::OpenFailure& failure) {
     if (failure.result >= 0 || failure.device.empty())
         return {};
+    const std::string notDevice = portcheck::NotSerialDeviceText(failure.device, failure.kind);
+    if (!notDevice.empty())
+        return notDevice;
+    if (failure.lock)
+        return portcheck::PortLockText(*failure.lock);
     if (failure.permission) {
         std::string group = DeviceGroup(failure.device);
         if (group == "root")
@@ -63,6 +69,8 @@ std::string OpenFailureHint(const sensorlink::OpenFailure& failure) {
     }
     if (failure.result == serial::ERR_NO_PORT)
         return Text(Msg::NoDeviceHint);
+    if (failure.busy)
+        return portcheck::PortBusyText(portcheck::ProcessesHolding(failure.device));
     return {};
 }
 

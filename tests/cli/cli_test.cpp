@@ -2,16 +2,19 @@
 // refused sensors, ports by number and in use, monitor ended by Ctrl-C, a killed recording, and a batch in
 // which one sensor dies.
 #include "core/frame_codec.h"
+#include "core/port_diagnosis.h"
 #include "link/sensor_link.h"
 #include "support/ser2net_process.h"
 #include "support/sim_process.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -21,6 +24,15 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -252,6 +264,169 @@ TEST_F(CliTest, PortHeldByAnotherProgramIsSaidSoAtOnce) {
     // Refused on opening: no request went out to wait for.
     EXPECT_EQ(CountCommand(sim, frame::CMD_ECHO), 0u);
 }
+
+// ---- what keeps a port from opening ----
+
+std::string OwnProgram() {
+    return QFileInfo(QFile::symLinkTarget("/proc/self/exe")).fileName().toStdString();
+}
+
+// The pid of a process that has ended.
+pid_t EndedPid() {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A child process's rights become nobody's before it runs its program.
+void BecomeNobody() {
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+        _exit(99);
+}
+
+// What stands in a port's way in one case, undone (in reverse) once korva-cli has run.
+struct PortScene {
+    QString port;             // what --port names
+    QString expected;         // korva-cli's reason, after "failed: "
+    bool asOtherUser = false; // korva-cli runs as nobody, who may not remove root's lock files
+    std::unique_ptr<sensorlink::SensorLink> holder;
+    std::vector<std::function<void()>> undo;
+    PortScene() = default;
+    PortScene(const PortScene&) = delete;
+    PortScene& operator=(const PortScene&) = delete;
+    ~PortScene() {
+        for (auto it = undo.rbegin(); it != undo.rend(); ++it)
+            (*it)();
+    }
+};
+
+// The simulator's pseudo-terminal, open for anyone for the case's run.
+std::string OpenToAnyone(const SimProcess& sim, PortScene& scene) {
+    const std::string slave =
+        QFileInfo(QString::fromStdString(sim.slaveDevice())).canonicalFilePath().toStdString();
+    struct stat st {};
+    if (stat(slave.c_str(), &st) == 0 && chmod(slave.c_str(), 0666) == 0)
+        scene.undo.push_back([slave, mode = st.st_mode & 07777] { chmod(slave.c_str(), mode); });
+    return slave;
+}
+
+std::string LockFileOf(const std::string& slave) {
+    return "/var/lock/" + portcheck::LockFileName(slave);
+}
+
+struct PortRefusalCase {
+    const char* name;
+    bool needsRoot; // leaves root's lock file in /var/lock, or holds the device where only root passes by
+    void (*prepare)(const SimProcess& sim, const QTemporaryDir& dir, PortScene& scene);
+};
+
+class CliPortRefusal : public testing::TestWithParam<PortRefusalCase> {};
+
+// korva-cli says what keeps the port from opening, and names a process that merely has the device open (the
+// simulator always does) only when no lock file explains the refusal.
+TEST_P(CliPortRefusal, ReasonNamesWhatHoldsThePort) {
+    if (GetParam().needsRoot && geteuid() != 0)
+        GTEST_SKIP() << "needs root: to leave a lock file another user may not remove";
+    SimProcess sim({"--no-line-time"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    PortScene scene;
+    GetParam().prepare(sim, dir, scene);
+    ASSERT_FALSE(scene.port.isEmpty());
+
+    QProcess p;
+    if (scene.asOtherUser)
+        p.setChildProcessModifier(BecomeNobody);
+    p.start(KORVA_CLI_PATH, Hermetic(Args({"identify", "--port", scene.port})));
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 3) << err.toStdString();
+    EXPECT_TRUE(err.contains("failed: " + scene.expected + "\n")) << err.toStdString();
+    EXPECT_EQ(CountCommand(sim, frame::CMD_ECHO), 0u) << "refused on opening";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, CliPortRefusal,
+    testing::Values(
+        // Another program's link holds the device and its lock file, and runs.
+        PortRefusalCase{
+            "LockOfARunningProgram", false,
+            [](const SimProcess& sim, const QTemporaryDir&, PortScene& scene) {
+                scene.holder = std::make_unique<sensorlink::SensorLink>(Port(sim));
+                if (scene.holder->open(19200) != 0)
+                    return;
+                const std::string slave =
+                    QFileInfo(QString::fromStdString(sim.slaveDevice())).canonicalFilePath().toStdString();
+                scene.port = Port(sim);
+                scene.expected = QString::fromStdString(
+                    sim.linkPath() + ": the port is in use by another program: " + OwnProgram() + " (pid " +
+                    std::to_string(getpid()) + ") holds its lock file " + LockFileOf(slave) +
+                    " and still runs. Close that program.");
+            }},
+        // A root run was killed and left its lock file, which Qt may not remove for another user.
+        PortRefusalCase{"StaleLockOfRoot", true,
+                        [](const SimProcess& sim, const QTemporaryDir&, PortScene& scene) {
+                            const std::string slave = OpenToAnyone(sim, scene);
+                            const std::string lock = LockFileOf(slave);
+                            const pid_t ended = EndedPid();
+                            QFile file(QString::fromStdString(lock));
+                            if (!file.open(QIODevice::WriteOnly))
+                                return;
+                            scene.undo.push_back([lock] { unlink(lock.c_str()); });
+                            file.write(QByteArray::number(ended) + "\nkorva-qz-vador\n" +
+                                       QSysInfo::machineHostName().toUtf8() + "\n");
+                            file.close();
+                            scene.asOtherUser = true;
+                            scene.port = QString::fromStdString(slave);
+                            scene.expected = QString::fromStdString(
+                                slave +
+                                ": the port is locked by a program that no longer runs: korva-qz-vador "
+                                "(pid " +
+                                std::to_string(ended) + ") left the lock file " + lock +
+                                ". Remove the stale lock file: sudo rm " + lock);
+                        }},
+        // The device is in exclusive mode and no lock file says by whom: the processes this user sees
+        // having it open are named (a sleep of the user's own here; root's are hidden from it).
+        PortRefusalCase{"ExclusiveOpenWithoutLock", true,
+                        [](const SimProcess& sim, const QTemporaryDir&, PortScene& scene) {
+                            const std::string slave = OpenToAnyone(sim, scene);
+                            auto sleeper = std::make_shared<QProcess>();
+                            sleeper->setStandardInputFile(QString::fromStdString(slave));
+                            sleeper->setChildProcessModifier(BecomeNobody);
+                            sleeper->start("sleep", {"30"});
+                            if (!sleeper->waitForStarted())
+                                return;
+                            scene.undo.push_back([sleeper] {
+                                sleeper->kill();
+                                sleeper->waitForFinished();
+                            });
+                            const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+                            if (fd < 0 || ioctl(fd, TIOCEXCL) != 0)
+                                return;
+                            scene.undo.push_back([fd] { ::close(fd); });
+                            scene.asOtherUser = true;
+                            scene.port = QString::fromStdString(slave);
+                            scene.expected =
+                                QStringLiteral("%1: the port is in use by another program: sleep (pid %2).")
+                                    .arg(scene.port)
+                                    .arg(sleeper->processId());
+                        }},
+        PortRefusalCase{"Directory", false,
+                        [](const SimProcess&, const QTemporaryDir& dir, PortScene& scene) {
+                            scene.port = dir.path();
+                            scene.expected = dir.path() + " is not a serial device: it is a directory.";
+                        }},
+        PortRefusalCase{"RegularFile", false,
+                        [](const SimProcess&, const QTemporaryDir& dir, PortScene& scene) {
+                            scene.port = dir.filePath("ttyUSB0");
+                            if (WriteText(scene.port, "not a device"))
+                                scene.expected =
+                                    scene.port + " is not a serial device: it is a regular file.";
+                        }}),
+    [](const testing::TestParamInfo<PortRefusalCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(CliTest, UsageErrorsExitWith2) {
     for (const QStringList& args :

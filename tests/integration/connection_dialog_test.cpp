@@ -3,11 +3,13 @@
 #include "integration/live_mode_fixture.h"
 #include "support/tool_fixture.h"
 
+#include "core/port_diagnosis.h"
 #include "gui/params/param_state.h"
 #include "gui/shell/connection_dialog.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status.h"
 #include "gui/toolkit/toolkit.h"
+#include "link/sensor_link.h"
 #include "link/serial_devices.h"
 #include "support/reference_link/identification.h"
 #include "support/reference_link/link_state.h"
@@ -15,15 +17,22 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -580,6 +589,129 @@ TEST_F(Devices, DeviceWithoutAccessKeepsTheStatusTextAndTheDialogNamesTheGroup) 
                           " $USER), then log out and in again.");
     EXPECT_TRUE(AcceptDimmed());
 }
+
+// What stands in a device's way in one case, undone (in reverse) after the attempt.
+struct DeviceScene {
+    std::string device;       // what the device field gets
+    std::string hint;         // the hint line after the attempt
+    bool asOtherUser = false; // the attempt runs with nobody's rights, who may not remove root's lock files
+    std::unique_ptr<sensorlink::SensorLink> holder;
+    std::vector<std::function<void()>> undo;
+    DeviceScene() = default;
+    DeviceScene(const DeviceScene&) = delete;
+    DeviceScene& operator=(const DeviceScene&) = delete;
+    ~DeviceScene() {
+        for (auto it = undo.rbegin(); it != undo.rend(); ++it)
+            (*it)();
+    }
+};
+
+std::string CanonicalPath(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).canonicalFilePath().toStdString();
+}
+
+std::string OwnProgram() {
+    return QFileInfo(QFile::symLinkTarget("/proc/self/exe")).fileName().toStdString();
+}
+
+struct BlockedDeviceCase {
+    const char* name;
+    bool needsRoot; // leaves root's lock file in /var/lock for another user
+    void (*prepare)(const SimProcess& sim, const QTemporaryDir& dir, DeviceScene& scene);
+};
+
+class BlockedDevice : public Devices, public testing::WithParamInterface<BlockedDeviceCase> {};
+
+// The status line keeps the port error's own text; the hint line says what holds the device or what the path
+// names instead.
+TEST_P(BlockedDevice, HintSaysWhatKeepsTheDeviceFromOpening) {
+    if (GetParam().needsRoot && geteuid() != 0)
+        GTEST_SKIP() << "needs root: to leave a lock file another user may not remove";
+    StartTool();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ClickConnect();
+    EnterPort(2);
+    // The attempt closes the port in use first; that happens here, before anything takes the device.
+    serial::CloseCom(W().sensor.portNumber);
+    DeviceScene scene;
+    GetParam().prepare(*sim_, dir, scene);
+    ASSERT_FALSE(scene.device.empty());
+    TypeDevice(scene.device);
+    {
+        struct OtherUser {
+            bool on;
+            bool ok = !on || seteuid(65534) == 0;
+            ~OtherUser() {
+                if (on && geteuid() != 0 && seteuid(0) != 0)
+                    std::abort();
+            }
+        } user{scene.asOtherUser};
+        ASSERT_TRUE(user.ok);
+        ClickDialog(ConnectionForm().tryToConnectButton);
+        EXPECT_FALSE(serial::IsOpen(2));
+    }
+    EXPECT_EQ(Status(), "Cannot open port");
+    EXPECT_EQ(DialogStatus(), "Cannot open port");
+    EXPECT_EQ(Hint(), scene.hint);
+    EXPECT_TRUE(AcceptDimmed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , BlockedDevice,
+    testing::Values(
+        // Another link of this process holds the device and its lock file.
+        BlockedDeviceCase{"LockOfARunningProgram", false,
+                          [](const SimProcess& sim, const QTemporaryDir&, DeviceScene& scene) {
+                              scene.holder = std::make_unique<sensorlink::SensorLink>(
+                                  QString::fromStdString(sim.linkPath()));
+                              if (scene.holder->open(19200) != 0)
+                                  return;
+                              const std::string lock =
+                                  "/var/lock/" + portcheck::LockFileName(CanonicalPath(sim.slaveDevice()));
+                              scene.device = sim.linkPath();
+                              scene.hint = "The port is in use by another program: " + OwnProgram() +
+                                           " (pid " + std::to_string(getpid()) + ") holds its lock file " +
+                                           lock + " and still runs. Close that program.";
+                          }},
+        // A root run was killed and left its lock file, which Qt may not remove for another user.
+        BlockedDeviceCase{
+            "StaleLockOfRoot", true,
+            [](const SimProcess& sim, const QTemporaryDir&, DeviceScene& scene) {
+                const std::string slave = CanonicalPath(sim.slaveDevice());
+                struct stat st {};
+                if (stat(slave.c_str(), &st) != 0 || chmod(slave.c_str(), 0666) != 0)
+                    return;
+                scene.undo.push_back([slave, mode = st.st_mode & 07777] { chmod(slave.c_str(), mode); });
+                const pid_t ended = fork();
+                if (ended == 0)
+                    _exit(0);
+                waitpid(ended, nullptr, 0);
+                const std::string lock = "/var/lock/" + portcheck::LockFileName(slave);
+                std::ofstream file(lock);
+                scene.undo.push_back([lock] { unlink(lock.c_str()); });
+                file << ended << "\nkorva-qz-vador\n" << QSysInfo::machineHostName().toStdString() << "\n";
+                if (!file.flush())
+                    return;
+                scene.asOtherUser = true;
+                scene.device = slave;
+                scene.hint = "The port is locked by a program that no longer runs: korva-qz-vador "
+                             "(pid " +
+                             std::to_string(ended) + ") left the lock file " + lock +
+                             ". Remove the stale lock file: sudo rm " + lock;
+            }},
+        BlockedDeviceCase{"Directory", false,
+                          [](const SimProcess&, const QTemporaryDir& dir, DeviceScene& scene) {
+                              scene.device = dir.path().toStdString();
+                              scene.hint = scene.device + " is not a serial device: it is a directory.";
+                          }},
+        BlockedDeviceCase{"RegularFile", false,
+                          [](const SimProcess&, const QTemporaryDir& dir, DeviceScene& scene) {
+                              scene.device = dir.filePath("ttyUSB0").toStdString();
+                              std::ofstream(scene.device) << "not a device";
+                              scene.hint = scene.device + " is not a serial device: it is a regular file.";
+                          }}),
+    [](const testing::TestParamInfo<BlockedDeviceCase>& tested) { return tested.param.name; });
 
 TEST(SerialDevices, StableNamesReplaceTheDevicesTheyLinkTo) {
     QTemporaryDir dir;
