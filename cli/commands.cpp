@@ -496,9 +496,10 @@ void PrintDifferences(const Output& out, const std::vector<params::FieldDifferen
 }
 
 // A parameter file into `set`; kSuccess, or kFileError with `error` set. A file read in part is refused
-// unless `partial`; then its report goes to stderr.
+// unless `partial`; then its report goes to stderr. Values are judged against `maxPixel`, the identified
+// sensor's; without one the file is taken as written.
 int LoadFile(const CommandContext& ctx, const QString& path, params::ParameterSet& set,
-             std::uint16_t maxPixel, bool partial, QString& error) {
+             std::optional<std::uint16_t> maxPixel, bool partial, QString& error) {
     const auto report = params::LoadParameterFile(set, path.toStdString(), maxPixel);
     if (!report) {
         error = QStringLiteral("%1: %2").arg(path, QString::fromLatin1(Text(Msg::ParametersNotReadFromFile)));
@@ -535,7 +536,9 @@ QCoro::Task<int> RunDiff(Invocation inv, CommandContext ctx) {
         if (const int c = co_await sensor->connect(inv, error); c != kSuccess)
             co_return Finish(ctx, result, c, error);
     }
-    const std::uint16_t maxPixel = sensor ? sensor->maxPixel() : 1024;
+    // Files are compared as written; only a sensor's profile judges their values.
+    const std::optional<std::uint16_t> maxPixel =
+        sensor ? std::optional<std::uint16_t>(sensor->maxPixel()) : std::nullopt;
     params::ParameterSet sets[2];
     const QString operands[2] = {a, b};
     for (int i = 0; i < 2; ++i) {
@@ -578,14 +581,14 @@ QCoro::Task<int> RunPut(Invocation inv, CommandContext ctx) {
     // validation would change depends on the sensor's pixel count and is judged once it is known.
     {
         params::ParameterSet probe;
-        const auto report = params::LoadParameterFile(probe, path.toStdString(), 0xFFFF);
+        const auto report = params::LoadParameterFile(probe, path.toStdString(), std::nullopt);
         if (!report)
             co_return Finish(ctx, result, kFileError,
                              QStringLiteral("%1: %2").arg(
                                  path, QString::fromLatin1(Text(Msg::ParametersNotReadFromFile))));
         if (!inv.partial && (!report->missing.empty() || !report->unreadable.empty())) {
             QString error;
-            LoadFile(ctx, path, probe, 0xFFFF, false, error);
+            LoadFile(ctx, path, probe, std::nullopt, false, error);
             co_return Finish(ctx, result, kFileError, error);
         }
     }

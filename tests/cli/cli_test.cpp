@@ -162,6 +162,30 @@ TEST_F(CliTest, EditedValueSentToRamIsTheOneFieldThatDiffers) {
     EXPECT_EQ(result.value("differences").toArray().size(), 1);
 }
 
+// Files of a 2048-pixel sensor, compared without it: nothing judges them against a profile the sensor may not
+// have. With the sensor attached its profile does.
+TEST_F(CliTest, FilesAreComparedAsWrittenWithoutASensor) {
+    SimProcess sim({"--no-line-time", "--max-pixel", "2048", "--param", "both:0:5=2047", "--param",
+                    "eeprom:0:6=640"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    const QString port = Port(sim);
+    ASSERT_EQ(RunCli(Args({"get", "--from", "ram", "-o", file("ram.ini"), "--port", port})).exit, 0);
+    ASSERT_EQ(RunCli(Args({"get", "--from", "eeprom", "-o", file("eeprom.ini"), "--port", port})).exit, 0);
+    ASSERT_TRUE(ReadText(file("ram.ini")).contains("Eval-End = 2047\r\n"));
+
+    const CliRun offline = RunCli(Args({"diff", file("ram.ini"), file("eeprom.ini")}));
+    EXPECT_EQ(offline.exit, 1);
+    EXPECT_EQ(offline.outLines(), QStringList{"PARA0 Teach-Value: 512 | 640"});
+    EXPECT_TRUE(offline.err.isEmpty()) << offline.err.toStdString();
+
+    const CliRun attached = RunCli(Args({"diff", file("ram.ini"), "ram", "--port", port}));
+    EXPECT_EQ(attached.exit, 0);
+    EXPECT_TRUE(attached.err.isEmpty()) << attached.err.toStdString();
+    ASSERT_TRUE(WriteText(file("wide.ini"), WithValue(ReadText(file("ram.ini")), "Eval-End", "4000")));
+    const CliRun judged = RunCli(Args({"diff", file("wide.ini"), "ram", "--port", port}));
+    EXPECT_TRUE(judged.err.contains("out of range (Eval-End)")) << judged.err.toStdString();
+}
+
 TEST_F(CliTest, WriteTheSensorDoesNotKeepFailsTheReadBack) {
     SimProcess sim({"--no-line-time", "--discard-writes"});
     ASSERT_TRUE(sim.started()) << sim.error();
