@@ -474,14 +474,24 @@ QJsonArray DifferencesArray(const std::vector<params::FieldDifference>& diffs, c
         QJsonObject o;
         o.insert("section", d.section);
         o.insert("key", d.key);
-        if (d.slope) {
-            o.insert(first, params::FieldValueText(d.first, true).c_str());
-            o.insert(second, params::FieldValueText(d.second, true).c_str());
+        // A side that gives no value (a key its file lacks or cannot be read) is null, and says why.
+        const auto side = [&](const char* name, std::uint32_t value, params::Given given) {
+            if (given == params::Given::Missing) {
+                o.insert(name, QJsonValue::Null);
+                o.insert(QStringLiteral("%1_missing").arg(name), true);
+            } else if (given == params::Given::Unreadable) {
+                o.insert(name, QJsonValue::Null);
+                o.insert(QStringLiteral("%1_unreadable").arg(name), true);
+            } else if (d.slope) {
+                o.insert(name, params::FieldValueText(value, true).c_str());
+            } else {
+                o.insert(name, static_cast<qint64>(value));
+            }
+        };
+        side(first, d.first, d.firstGiven);
+        side(second, d.second, d.secondGiven);
+        if (d.slope)
             o.insert("unit", "um/pixel");
-        } else {
-            o.insert(first, static_cast<qint64>(d.first));
-            o.insert(second, static_cast<qint64>(d.second));
-        }
         list.append(o);
     }
     return list;
@@ -489,22 +499,41 @@ QJsonArray DifferencesArray(const std::vector<params::FieldDifference>& diffs, c
 
 void PrintDifferences(const Output& out, const std::vector<params::FieldDifference>& diffs,
                       const char* between) {
-    for (const auto& d : diffs)
-        out.line(QStringLiteral("%1 %2: %3 %4 %5%6")
-                     .arg(d.section, d.key, Qs(params::FieldValueText(d.first, d.slope)), between,
-                          Qs(params::FieldValueText(d.second, d.slope)), d.slope ? " um/pixel" : ""));
+    const QString unit = QStringLiteral(" um/pixel");
+    for (const auto& d : diffs) {
+        if (d.firstGiven == params::Given::Value && d.secondGiven == params::Given::Value) {
+            out.line(QStringLiteral("%1 %2: %3 %4 %5%6")
+                         .arg(d.section, d.key, Qs(params::FieldValueText(d.first, d.slope)), between,
+                              Qs(params::FieldValueText(d.second, d.slope)), d.slope ? unit : QString()));
+            continue;
+        }
+        // One side gives no value: it is named as such, the other has its unit beside it.
+        const auto side = [&](std::uint32_t value, params::Given given) {
+            if (given == params::Given::Missing)
+                return QStringLiteral("missing");
+            if (given == params::Given::Unreadable)
+                return QStringLiteral("unreadable");
+            return Qs(params::FieldValueText(value, d.slope)) + (d.slope ? unit : QString());
+        };
+        out.line(QStringLiteral("%1 %2: %3 %4 %5")
+                     .arg(d.section, d.key, side(d.first, d.firstGiven), between,
+                          side(d.second, d.secondGiven)));
+    }
 }
 
 // A parameter file into `set`; kSuccess, or kFileError with `error` set. A file read in part is refused
 // unless `partial`; then its report goes to stderr. Values are judged against `maxPixel`, the identified
 // sensor's; without one the file is taken as written.
 int LoadFile(const CommandContext& ctx, const QString& path, params::ParameterSet& set,
-             std::optional<std::uint16_t> maxPixel, bool partial, QString& error) {
+             std::optional<std::uint16_t> maxPixel, bool partial, QString& error,
+             params::ParameterFileReport* reportOut = nullptr) {
     const auto report = params::LoadParameterFile(set, path.toStdString(), maxPixel);
     if (!report) {
         error = QStringLiteral("%1: %2").arg(path, QString::fromLatin1(Text(Msg::ParametersNotReadFromFile)));
         return kFileError;
     }
+    if (reportOut)
+        *reportOut = *report;
     if (report->Complete())
         return kSuccess;
     const params::PartialReadTexts texts = params::DescribePartialRead(*report, 1000);
@@ -540,6 +569,8 @@ QCoro::Task<int> RunDiff(Invocation inv, CommandContext ctx) {
     const std::optional<std::uint16_t> maxPixel =
         sensor ? std::optional<std::uint16_t>(sensor->maxPixel()) : std::nullopt;
     params::ParameterSet sets[2];
+    // A file's report, so that a key it lacks is compared as missing, not by the value its set holds.
+    std::optional<params::ParameterFileReport> reports[2];
     const QString operands[2] = {a, b};
     for (int i = 0; i < 2; ++i) {
         const QString& operand = operands[i];
@@ -558,11 +589,14 @@ QCoro::Task<int> RunDiff(Invocation inv, CommandContext ctx) {
             sets[i] = read.set;
             continue;
         }
-        if (const int loaded = LoadFile(ctx, Path(ctx, operand), sets[i], maxPixel, true, error);
+        reports[i].emplace();
+        if (const int loaded =
+                LoadFile(ctx, Path(ctx, operand), sets[i], maxPixel, true, error, &*reports[i]);
             loaded != kSuccess)
             co_return Finish(ctx, result, loaded, error);
     }
-    const auto diffs = params::DiffParameterSets(sets[0], sets[1]);
+    const auto diffs = params::DiffParameterSets(sets[0], reports[0] ? &*reports[0] : nullptr, sets[1],
+                                                 reports[1] ? &*reports[1] : nullptr);
     result.insert("equal", diffs.empty());
     result.insert("differences", DifferencesArray(diffs, "a", "b"));
     if (!ctx.out.json())

@@ -186,6 +186,41 @@ TEST_F(CliTest, FilesAreComparedAsWrittenWithoutASensor) {
     EXPECT_TRUE(judged.err.contains("out of range (Eval-End)")) << judged.err.toStdString();
 }
 
+// A file cut short lacks its last keys: each is reported missing, never compared by a value it does not hold.
+TEST_F(CliTest, KeysATruncatedFileLacksAreReportedMissing) {
+    SimProcess sim({"--no-line-time"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    const QString port = Port(sim);
+    ASSERT_EQ(RunCli(Args({"get", "--from", "ram", "-o", file("full.ini"), "--port", port})).exit, 0);
+    const QString full = ReadText(file("full.ini"));
+    const qsizetype cut = full.indexOf("um-Slope = ");
+    ASSERT_GT(cut, 0);
+    ASSERT_TRUE(WriteText(file("cut.ini"), full.left(cut)));
+    ASSERT_TRUE(WriteText(file("wide.ini"),
+                          WithValue(WithValue(full, "um-Slope", "10000"), "um-Slope-Width", "10000")));
+
+    const CliRun wide = RunCli(Args({"diff", file("wide.ini"), file("cut.ini")}));
+    EXPECT_EQ(wide.exit, 1);
+    EXPECT_EQ(wide.outLines(), QStringList({"PARA1 um-Slope: 9.765625 um/pixel | missing",
+                                            "PARA1 um-Slope-Width: 9.765625 um/pixel | missing"}));
+    EXPECT_TRUE(wide.err.contains("2 keys missing")) << wide.err.toStdString();
+    // The same value as the set would hold for it is no reason to call a missing key equal.
+    const CliRun sensor = RunCli(Args({"diff", file("cut.ini"), "ram", "--port", port}));
+    EXPECT_EQ(sensor.exit, 1);
+    EXPECT_EQ(sensor.outLines(), QStringList({"PARA1 um-Slope: missing | 1 um/pixel",
+                                              "PARA1 um-Slope-Width: missing | 1 um/pixel"}));
+    const CliRun json = RunCli(Args({"diff", file("full.ini"), file("cut.ini"), "--json"}));
+    const QJsonArray diffs = QJsonDocument::fromJson(json.out.toUtf8()).object().value("differences").toArray();
+    ASSERT_EQ(diffs.size(), 2);
+    const QJsonObject slope = diffs[0].toObject();
+    EXPECT_EQ(slope.value("key").toString(), "um-Slope");
+    EXPECT_EQ(slope.value("a").toString(), "1");
+    EXPECT_TRUE(slope.value("b").isNull());
+    EXPECT_TRUE(slope.value("b_missing").toBool());
+    // Missing on both sides: no difference.
+    EXPECT_EQ(RunCli(Args({"diff", file("cut.ini"), file("cut.ini")})).exit, 0);
+}
+
 TEST_F(CliTest, WriteTheSensorDoesNotKeepFailsTheReadBack) {
     SimProcess sim({"--no-line-time", "--discard-writes"});
     ASSERT_TRUE(sim.started()) << sim.error();
