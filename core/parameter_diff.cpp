@@ -26,7 +26,8 @@ std::vector<FieldDifference> DiffParameterSets(const ParameterSet& first, const 
     return DiffParameterSets(first, nullptr, second, nullptr);
 }
 
-std::vector<FieldDifference> DiffParameterSets(const ParameterSet& first, const ParameterFileReport* firstReport,
+std::vector<FieldDifference> DiffParameterSets(const ParameterSet& first,
+                                               const ParameterFileReport* firstReport,
                                                const ParameterSet& second,
                                                const ParameterFileReport* secondReport) {
     std::vector<FieldDifference> out;
@@ -36,8 +37,8 @@ std::vector<FieldDifference> DiffParameterSets(const ParameterSet& first, const 
         const Given gb = GivenBy(secondReport, section, row.key);
         const std::uint32_t a = ReadField(first, row.field);
         const std::uint32_t b = ReadField(second, row.field);
-        const bool differ = ga == Given::Value && gb == Given::Value ? a != b
-                                                                     : (ga == Given::Value) != (gb == Given::Value);
+        const bool differ =
+            ga == Given::Value && gb == Given::Value ? a != b : (ga == Given::Value) != (gb == Given::Value);
         if (differ)
             out.push_back({section, row.key, row.field.wide != nullptr, a, b, ga, gb});
     }

@@ -15,9 +15,9 @@ namespace params {
 enum class Given : std::uint8_t { Value, Missing, Unreadable };
 
 struct FieldDifference {
-    const char* section; // "PARA0" or "PARA1"
-    const char* key;     // the field's name, as in parameter files
-    bool slope = false;  // a 32-bit slope, micrometres per pixel x 1024
+    const char* section;      // "PARA0" or "PARA1"
+    const char* key;          // the field's name, as in parameter files
+    bool slope = false;       // a 32-bit slope, micrometres per pixel x 1024
     std::uint32_t first = 0;  // meaningful only when firstGiven is Value
     std::uint32_t second = 0; // likewise
     Given firstGiven = Given::Value;
@@ -28,7 +28,8 @@ std::vector<FieldDifference> DiffParameterSets(const ParameterSet& first, const 
 // The same for sides read from parameter files: a field a side's report names as missing or unreadable is
 // compared as such, not by the value its set holds; it differs from a side that gives a value, and two sides
 // that both give none do not differ there. A null report: the side gives every field (a sensor's set).
-std::vector<FieldDifference> DiffParameterSets(const ParameterSet& first, const ParameterFileReport* firstReport,
+std::vector<FieldDifference> DiffParameterSets(const ParameterSet& first,
+                                               const ParameterFileReport* firstReport,
                                                const ParameterSet& second,
                                                const ParameterFileReport* secondReport);
 

@@ -260,7 +260,8 @@ TEST_F(ParameterFile, ReportNamesMissingKeysValuesNotTakenAndValuesOutOfRange) {
     }
 }
 
-// Without a sensor there is no profile to judge a value by: a file of a 2048-pixel sensor is taken as written.
+// Without a sensor there is no profile to judge a value by: a file of a 2048-pixel sensor is taken as
+// written.
 TEST_F(ParameterFile, WithoutAPixelCountNothingIsOutOfRange) {
     ini::Document doc = params::ParameterDocument(ParameterSet{});
     doc.PutInt("PARA0", "Eval-End", 2047);
