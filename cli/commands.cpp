@@ -90,10 +90,14 @@ Memory MemoryOf(const QString& name) {
     return name.compare("eeprom", Qt::CaseInsensitive) == 0 ? Memory::Eeprom : Memory::Ram;
 }
 
-QString Path(const CommandContext& ctx, const QString& file) {
-    if (ctx.baseDirectory.isEmpty() || QFileInfo(file).isAbsolute())
+QString PathIn(const QString& baseDirectory, const QString& file) {
+    if (baseDirectory.isEmpty() || QFileInfo(file).isAbsolute())
         return file;
-    return QDir(ctx.baseDirectory).filePath(file);
+    return QDir(baseDirectory).filePath(file);
+}
+
+QString Path(const CommandContext& ctx, const QString& file) {
+    return PathIn(ctx.baseDirectory, file);
 }
 
 // Ends a command: the error goes to stderr, and in JSON mode `result` (with the error and the exit code)
@@ -260,14 +264,18 @@ class Sensor {
         const QString port = inv.port ? *inv.port : DefaultPort(values);
         device = ResolvePort(port, values);
         baud = ChooseBaud(inv.baud, values);
-        link = std::make_unique<SensorLink>(device);
+        const bool reused = reusePortLink();
+        if (!reused)
+            link = std::make_shared<SensorLink>(device);
         // A network serial server connects without blocking; a local port opens at once.
-        const int opened = co_await link->openAsync(baud);
+        const int opened = reused ? 0 : co_await link->openAsync(baud);
         if (opened < 0) {
             error = link->isNetworkPort() ? QStringLiteral("%1: %2").arg(device, link->lineError())
                                           : OpenFailureText(device, opened);
             co_return kNoAnswer;
         }
+        if (ctx_.portLink)
+            *ctx_.portLink = PortLink{link, device, baud};
         opened_ = true;
         interruptId_ = ctx_.interrupts.add([this] { interrupt(); });
         id = co_await model::Identify(*link, params::ParameterSet{});
@@ -311,10 +319,24 @@ class Sensor {
 
     QString device;
     int baud = 19200;
-    std::unique_ptr<SensorLink> link;
+    std::shared_ptr<SensorLink> link;
     model::Identification id;
 
   private:
+    // In a batch: takes the link an earlier line of the port left open, when it is open on the same device
+    // at the same rate; any other link of the port is closed first, so that this one may open the port.
+    bool reusePortLink() {
+        PortLink* shared = ctx_.portLink;
+        if (!shared)
+            return false;
+        if (shared->link && shared->link->isOpen() && shared->device == device && shared->baud == baud) {
+            link = shared->link;
+            return true;
+        }
+        *shared = {};
+        return false;
+    }
+
     const CommandContext& ctx_;
     int interruptId_ = -1;
     bool opened_ = false;
@@ -515,21 +537,25 @@ void PrintDifferences(const Output& out, const std::vector<params::FieldDifferen
                 return QStringLiteral("unreadable");
             return Qs(params::FieldValueText(value, d.slope)) + (d.slope ? unit : QString());
         };
-        out.line(QStringLiteral("%1 %2: %3 %4 %5")
-                     .arg(d.section, d.key, side(d.first, d.firstGiven), between,
-                          side(d.second, d.secondGiven)));
+        out.line(
+            QStringLiteral("%1 %2: %3 %4 %5")
+                .arg(d.section, d.key, side(d.first, d.firstGiven), between, side(d.second, d.secondGiven)));
     }
+}
+
+QString NotReadText(const QString& path) {
+    return QStringLiteral("%1: %2").arg(path, QString::fromLatin1(Text(Msg::ParametersNotReadFromFile)));
 }
 
 // A parameter file into `set`; kSuccess, or kFileError with `error` set. A file read in part is refused
 // unless `partial`; then its report goes to stderr. Values are judged against `maxPixel`, the identified
 // sensor's; without one the file is taken as written.
-int LoadFile(const CommandContext& ctx, const QString& path, params::ParameterSet& set,
+int LoadFile(const Output& out, const QString& path, params::ParameterSet& set,
              std::optional<std::uint16_t> maxPixel, bool partial, QString& error,
              params::ParameterFileReport* reportOut = nullptr) {
     const auto report = params::LoadParameterFile(set, path.toStdString(), maxPixel);
     if (!report) {
-        error = QStringLiteral("%1: %2").arg(path, QString::fromLatin1(Text(Msg::ParametersNotReadFromFile)));
+        error = NotReadText(path);
         return kFileError;
     }
     if (reportOut)
@@ -543,7 +569,20 @@ int LoadFile(const CommandContext& ctx, const QString& path, params::ParameterSe
                     .arg(path, what);
         return kFileError;
     }
-    ctx.out.message(QStringLiteral("%1 is read only in part: %2").arg(path, what));
+    out.message(QStringLiteral("%1 is read only in part: %2").arg(path, what));
+    return kSuccess;
+}
+
+// A put's file, looked at before any sensor is: kSuccess, or kFileError with `error` set. What validation
+// would change depends on the sensor's pixel count and is judged once it is known.
+int ProbePutFile(const Output& out, const QString& path, bool partial, QString& error) {
+    params::ParameterSet probe;
+    if (!partial)
+        return LoadFile(out, path, probe, std::nullopt, false, error);
+    if (!params::LoadParameterFile(probe, path.toStdString(), std::nullopt)) {
+        error = NotReadText(path);
+        return kFileError;
+    }
     return kSuccess;
 }
 
@@ -591,7 +630,7 @@ QCoro::Task<int> RunDiff(Invocation inv, CommandContext ctx) {
         }
         reports[i].emplace();
         if (const int loaded =
-                LoadFile(ctx, Path(ctx, operand), sets[i], maxPixel, true, error, &*reports[i]);
+                LoadFile(ctx.out, Path(ctx, operand), sets[i], maxPixel, true, error, &*reports[i]);
             loaded != kSuccess)
             co_return Finish(ctx, result, loaded, error);
     }
@@ -611,28 +650,16 @@ QCoro::Task<int> RunPut(Invocation inv, CommandContext ctx) {
     result.insert("file", path);
     result.insert("to", inv.memory);
     result.insert("dryRun", inv.dryRun);
-    // The file is looked at before the sensor is, so that a file that cannot be used touches nothing; what
-    // validation would change depends on the sensor's pixel count and is judged once it is known.
-    {
-        params::ParameterSet probe;
-        const auto report = params::LoadParameterFile(probe, path.toStdString(), std::nullopt);
-        if (!report)
-            co_return Finish(ctx, result, kFileError,
-                             QStringLiteral("%1: %2").arg(
-                                 path, QString::fromLatin1(Text(Msg::ParametersNotReadFromFile))));
-        if (!inv.partial && (!report->missing.empty() || !report->unreadable.empty())) {
-            QString error;
-            LoadFile(ctx, path, probe, std::nullopt, false, error);
-            co_return Finish(ctx, result, kFileError, error);
-        }
-    }
-    Sensor sensor(ctx);
+    // The file is looked at before the sensor is, so that a file that cannot be used touches nothing.
     QString error;
+    if (const int probed = ProbePutFile(ctx.out, path, inv.partial, error); probed != kSuccess)
+        co_return Finish(ctx, result, probed, error);
+    Sensor sensor(ctx);
     if (const int c = co_await sensor.connect(inv, error); c != kSuccess)
         co_return Finish(ctx, result, c, error);
     // Keys the file lacks keep what RAM holds, as in the window, whose set the file is read into.
     params::ParameterSet set = sensor.id.ram;
-    if (const int loaded = LoadFile(ctx, path, set, sensor.maxPixel(), inv.partial, error);
+    if (const int loaded = LoadFile(ctx.out, path, set, sensor.maxPixel(), inv.partial, error);
         loaded != kSuccess)
         co_return Finish(ctx, result, loaded, error);
     params::Validate(set, sensor.maxPixel());
@@ -898,6 +925,16 @@ QCoro::Task<int> RunRecord(Invocation inv, CommandContext ctx) {
 }
 
 } // namespace
+
+QString CheckBeforehand(const Invocation& invocation, const QString& baseDirectory) {
+    QString error;
+    if (invocation.command == Command::Put) {
+        const Output quiet(
+            false, [](const QString&) {}, [](const QString&) {});
+        ProbePutFile(quiet, PathIn(baseDirectory, invocation.operands[0]), invocation.partial, error);
+    }
+    return error;
+}
 
 QCoro::Task<int> RunCommand(Invocation invocation, CommandContext context) {
     switch (invocation.command) {

@@ -165,8 +165,8 @@ TEST_F(CliTest, EditedValueSentToRamIsTheOneFieldThatDiffers) {
 // Files of a 2048-pixel sensor, compared without it: nothing judges them against a profile the sensor may not
 // have. With the sensor attached its profile does.
 TEST_F(CliTest, FilesAreComparedAsWrittenWithoutASensor) {
-    SimProcess sim({"--no-line-time", "--max-pixel", "2048", "--param", "both:0:5=2047", "--param",
-                    "eeprom:0:6=640"});
+    SimProcess sim(
+        {"--no-line-time", "--max-pixel", "2048", "--param", "both:0:5=2047", "--param", "eeprom:0:6=640"});
     ASSERT_TRUE(sim.started()) << sim.error();
     const QString port = Port(sim);
     ASSERT_EQ(RunCli(Args({"get", "--from", "ram", "-o", file("ram.ini"), "--port", port})).exit, 0);
@@ -210,7 +210,8 @@ TEST_F(CliTest, KeysATruncatedFileLacksAreReportedMissing) {
     EXPECT_EQ(sensor.outLines(), QStringList({"PARA1 um-Slope: missing | 1 um/pixel",
                                               "PARA1 um-Slope-Width: missing | 1 um/pixel"}));
     const CliRun json = RunCli(Args({"diff", file("full.ini"), file("cut.ini"), "--json"}));
-    const QJsonArray diffs = QJsonDocument::fromJson(json.out.toUtf8()).object().value("differences").toArray();
+    const QJsonArray diffs =
+        QJsonDocument::fromJson(json.out.toUtf8()).object().value("differences").toArray();
     ASSERT_EQ(diffs.size(), 2);
     const QJsonObject slope = diffs[0].toObject();
     EXPECT_EQ(slope.value("key").toString(), "um-Slope");
@@ -436,6 +437,76 @@ TEST_F(CliTest, BatchGoesOnWhenOneSensorDiesAndSummarisesEach) {
     EXPECT_GT(cycleLines, 0);
     // The file named relative to the manifest reached the sensor.
     EXPECT_EQ(CountCommand(fourth, frame::CMD_WRITE_RAM), 2u);
+}
+
+// A manifest with wrong lines is a roll-out that would stop half way: nothing of it runs, and each wrong line
+// is named with its number.
+TEST_F(CliTest, BatchWithWrongLinesTouchesNoSensor) {
+    SimProcess first({"--no-line-time"});
+    SimProcess second({"--no-line-time"});
+    for (const SimProcess* s : {&first, &second})
+        ASSERT_TRUE(s->started()) << s->error();
+    ASSERT_TRUE(WriteText(file("part.ini"), "[PARA0]\r\nTeach-Value = 300\r\n"));
+    const QString manifest = Port(first) + " identify\n" + Port(second) + " frobnicate\n" + "# a comment\n" +
+                             Port(second) + " put part.ini --to ram\n" + Port(first) +
+                             " get --from ram -o out.ini\n";
+    ASSERT_TRUE(WriteText(file("sensors.txt"), manifest));
+    const CliRun r = RunCli(Args({"batch", file("sensors.txt")}));
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("line 2 (" + Port(second) + "): unknown command 'frobnicate'"))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("line 4 (" + Port(second) + "): ")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("read only in part")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("line 1 ")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("line 5 ")) << r.err.toStdString();
+    const CliRun json = RunCli(Args({"batch", file("sensors.txt"), "--json"}));
+    EXPECT_EQ(json.exit, 2);
+    const QJsonObject o = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(o.value("exit").toInt(), 2);
+    ASSERT_EQ(o.value("wrong_lines").toArray().size(), 2);
+    EXPECT_EQ(o.value("wrong_lines").toArray()[1].toObject().value("line").toInt(), 4);
+    for (const SimProcess* s : {&first, &second})
+        EXPECT_EQ(CountCommand(*s, frame::CMD_ECHO), 0u) << "no sensor is touched";
+    EXPECT_FALSE(QFile::exists(file("out.ini")));
+}
+
+// A file that is not text is refused with one message, none of its bytes on the terminal.
+TEST_F(CliTest, BatchRefusesAFileThatIsNotText) {
+    QByteArray bytes("\x89PNG\r\n\x1a\n", 8);
+    for (int i = 0; i < 64; ++i)
+        bytes.append(static_cast<char>(i * 7));
+    bytes.append("\n/dev/ttyS0 identify\n\x1b[2J\xff\xfe\n");
+    QFile f(file("image.png"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    f.close();
+    const CliRun r = RunCli(Args({"batch", file("image.png")}));
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(r.err, file("image.png") +
+                         ": not a text file: a manifest has one line per sensor, PORT COMMAND [ARGS]\n");
+}
+
+// Several lines for one port run in the manifest's order on that port's link, beside the other ports.
+TEST_F(CliTest, BatchRunsTheLinesOfOnePortInTurn) {
+    SimProcess sim({"--no-line-time"});
+    SimProcess other({"--no-line-time"});
+    for (const SimProcess* s : {&sim, &other})
+        ASSERT_TRUE(s->started()) << s->error();
+    ASSERT_TRUE(WriteText(file("edited.ini"), "[PARA0]\r\nTeach-Value = 640\r\n"));
+    const QString manifest =
+        Port(sim) + " get --from ram -o before.ini\n" + Port(other) + " get --from ram -o other.ini\n" +
+        Port(sim) + " put edited.ini --to ram --partial\n" + Port(sim) + " get --from ram -o after.ini\n";
+    ASSERT_TRUE(WriteText(file("sensors.txt"), manifest));
+    const CliRun r = RunCli(Args({"batch", file("sensors.txt")}));
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.outLines().size(), 4) << r.out.toStdString();
+    for (const QString& l : r.outLines())
+        EXPECT_TRUE(l.endsWith("\tok")) << l.toStdString();
+    EXPECT_TRUE(ReadText(file("before.ini")).contains("Teach-Value = 512\r\n"));
+    EXPECT_TRUE(ReadText(file("after.ini")).contains("Teach-Value = 640\r\n"));
+    EXPECT_EQ(CountCommand(sim, frame::CMD_WRITE_RAM), 2u);
 }
 
 } // namespace
