@@ -255,6 +255,13 @@ int RunCli(int argc, char** argv) {
     }
     if (!parsed.invocation) {
         WriteStderr(QStringLiteral("korva-cli: %1\n").arg(parsed.error));
+        if (parsed.json) {
+            QJsonObject o;
+            o.insert("exit", kUsage);
+            o.insert("ok", false);
+            o.insert("error", parsed.error);
+            Output(true, &WriteStdout, &WriteStderr).object(o);
+        }
         return kUsage;
     }
     Interrupts interrupts;

@@ -2,6 +2,7 @@
 
 #include "cli/exit_codes.h"
 #include "cli/sensor_port.h"
+#include "core/display_math.h"
 #include "core/ini.h"
 #include "core/parameter_diff.h"
 #include "core/parameter_file.h"
@@ -199,27 +200,27 @@ QString VersionText(std::uint16_t version) {
 
 QJsonObject ProfileObject(const profiles::Profile& p) {
     QJsonObject o;
-    o.insert("maxPixel", p.maxPixel);
-    o.insert("videoPoints", p.videoPointCount);
-    o.insert("videoFullScale", p.videoFullScale);
+    o.insert("pixels", p.maxPixel);
+    o.insert("video_points", p.videoPointCount);
+    o.insert("video_full_scale", p.videoFullScale);
     if (p.evalWindowMin)
-        o.insert("evalWindowMin", *p.evalWindowMin);
+        o.insert("evaluation_window_min_px", *p.evalWindowMin);
     if (p.evalWindowMax)
-        o.insert("evalWindowMax", *p.evalWindowMax);
+        o.insert("evaluation_window_max_px", *p.evalWindowMax);
     if (p.lengthResolutionCode)
-        o.insert("lengthResolutionCode", *p.lengthResolutionCode);
+        o.insert("length_resolution_code", *p.lengthResolutionCode);
     if (p.objective)
         o.insert("objective", *p.objective);
     QJsonArray rs232;
     for (const std::string& item : p.rs232Items)
         rs232.append(Qs(item));
     if (!rs232.isEmpty())
-        o.insert("rs232Modes", rs232);
+        o.insert("rs232_modes", rs232);
     QJsonArray inputs;
     for (const std::string& item : p.extInputItems)
         inputs.append(Qs(item));
     if (!inputs.isEmpty())
-        o.insert("extInputModes", inputs);
+        o.insert("ext_input_modes", inputs);
     return o;
 }
 
@@ -234,10 +235,10 @@ QJsonObject IdentificationObject(const model::Identification& id) {
         o.insert("series", SeriesName(id.kind, id.firmwareText));
     }
     if (id.hardware) {
-        o.insert("modelCode", id.hardware->modelCode);
+        o.insert("model_code", id.hardware->modelCode);
         o.insert("family", id.hardware->family);
-        o.insert("firmwareVersion", VersionText(id.hardware->firmwareVersion));
-        o.insert("maxPixel", id.hardware->maxPixel);
+        o.insert("firmware_version", VersionText(id.hardware->firmwareVersion));
+        o.insert("max_pixel", id.hardware->maxPixel);
     }
     if (id.profile)
         o.insert("profile", ProfileObject(*id.profile));
@@ -375,7 +376,7 @@ int RunPorts(const CommandContext& ctx) {
         QJsonObject o;
         o.insert("device", info.systemLocation());
         if (!stable.isEmpty())
-            o.insert("byId", stable);
+            o.insert("by_id", stable);
         if (!info.description().isEmpty())
             o.insert("description", info.description());
         list.append(o);
@@ -426,8 +427,9 @@ QCoro::Task<int> RunIdentify(Invocation inv, CommandContext ctx) {
             QString profile =
                 QStringLiteral("%1 pixels, %2 video points").arg(p.maxPixel).arg(p.videoPointCount);
             if (p.evalWindowMin && p.evalWindowMax)
-                profile +=
-                    QStringLiteral(", evaluation window %1..%2").arg(*p.evalWindowMin).arg(*p.evalWindowMax);
+                profile += QStringLiteral(", evaluation window %1..%2 px")
+                               .arg(*p.evalWindowMin)
+                               .arg(*p.evalWindowMax);
             if (p.lengthResolutionCode)
                 profile += QStringLiteral(", length resolution code %1").arg(*p.lengthResolutionCode);
             if (p.objective)
@@ -649,7 +651,7 @@ QCoro::Task<int> RunPut(Invocation inv, CommandContext ctx) {
     QJsonObject result;
     result.insert("file", path);
     result.insert("to", inv.memory);
-    result.insert("dryRun", inv.dryRun);
+    result.insert("dry_run", inv.dryRun);
     // The file is looked at before the sensor is, so that a file that cannot be used touches nothing.
     QString error;
     if (const int probed = ProbePutFile(ctx.out, path, inv.partial, error); probed != kSuccess)
@@ -719,45 +721,48 @@ QString UtcTimestamp(std::chrono::system_clock::time_point t) {
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
 }
 
-QJsonObject CycleObject(const model::RunCycle& c) {
+// One cycle's values under the names the text line and the JSON object share, each with its unit in its name
+// where it has one: positions in pixels, the length in millimetres.
+struct CycleField {
+    const char* name;
+    QJsonValue value;
+    QString text;
+};
+
+std::vector<CycleField> CycleFields(const model::RunCycle& c, std::uint16_t lengthResolutionCode) {
     const MeasurementValues& m = c.values;
+    // The length count is micrometres, or tenths of them with LengthResolutionCode 4: as the window shows it.
+    const double lengthMm = display::LengthValue(m.measLength, lengthResolutionCode);
+    const int lengthDecimals = lengthResolutionCode == 4 ? 4 : 3;
+    const auto whole = [](const char* name, qint64 v) { return CycleField{name, v, QString::number(v)}; };
+    return {whole("cycle", static_cast<qint64>(c.cycle)),
+            whole("measured_value_px", m.measValue),
+            whole("left_edge_px", m.leftEdge),
+            whole("right_edge_px", m.rightEdge),
+            {"length_mm", lengthMm, QString::number(lengthMm, 'f', lengthDecimals)},
+            whole("edge_count", m.edgeCount),
+            whole("set_point_px", c.teachValue),
+            whole("tolerance_px", m.reportedTolerance),
+            whole("power_level", m.powerLevel),
+            whole("held_maximum_px", m.heldMaximum),
+            whole("held_minimum_px", m.heldMinimum),
+            whole("output_state", m.outputState),
+            whole("trigger_pixel_count", m.triggerPixelCount)};
+}
+
+QJsonObject CycleObject(const model::RunCycle& c, std::uint16_t lengthResolutionCode) {
     QJsonObject o;
     o.insert("time", UtcTimestamp(c.received));
-    o.insert("cycle", static_cast<qint64>(c.cycle));
-    o.insert("measValue", m.measValue);
-    o.insert("leftEdge", m.leftEdge);
-    o.insert("rightEdge", m.rightEdge);
-    o.insert("measLength", static_cast<qint64>(m.measLength));
-    o.insert("teachValue", c.teachValue);
-    o.insert("reportedTolerance", m.reportedTolerance);
-    o.insert("edgeCount", m.edgeCount);
-    o.insert("powerLevel", m.powerLevel);
-    o.insert("heldMaximum", m.heldMaximum);
-    o.insert("heldMinimum", m.heldMinimum);
-    o.insert("outputState", m.outputState);
-    o.insert("triggerPixelCount", m.triggerPixelCount);
+    for (const CycleField& f : CycleFields(c, lengthResolutionCode))
+        o.insert(f.name, f.value);
     return o;
 }
 
-QString CycleLine(const model::RunCycle& c) {
-    const MeasurementValues& m = c.values;
-    return QStringLiteral(
-               "%1 cycle=%2 value=%3 left=%4 right=%5 length=%6 edges=%7 set-point=%8 tolerance=%9 "
-               "power=%10 max=%11 min=%12 outputs=%13 trigger-pixels=%14")
-        .arg(UtcTimestamp(c.received))
-        .arg(c.cycle)
-        .arg(m.measValue)
-        .arg(m.leftEdge)
-        .arg(m.rightEdge)
-        .arg(m.measLength)
-        .arg(m.edgeCount)
-        .arg(c.teachValue)
-        .arg(m.reportedTolerance)
-        .arg(m.powerLevel)
-        .arg(m.heldMaximum)
-        .arg(m.heldMinimum)
-        .arg(m.outputState)
-        .arg(m.triggerPixelCount);
+QString CycleLine(const model::RunCycle& c, std::uint16_t lengthResolutionCode) {
+    QString line = UtcTimestamp(c.received);
+    for (const CycleField& f : CycleFields(c, lengthResolutionCode))
+        line += QStringLiteral(" %1=%2").arg(QLatin1String(f.name), f.text);
+    return line;
 }
 
 QCoro::Task<int> RunMonitor(Invocation inv, CommandContext ctx) {
@@ -783,15 +788,17 @@ QCoro::Task<int> RunMonitor(Invocation inv, CommandContext ctx) {
         deadline.start(std::chrono::milliseconds(static_cast<long long>(*inv.seconds * 1000.0)));
 
     params::ParameterSet set = sensor.id.ram;
+    const std::uint16_t lengthCode =
+        sensor.id.profile ? sensor.id.profile->lengthResolutionCode.value_or(0) : std::uint16_t{0};
     std::uint64_t cycles = 0;
     const auto start = std::chrono::steady_clock::now();
     const model::LoopEnd end =
         co_await model::RunMeasurements(*sensor.link, set, [&](const model::RunCycle& c) {
             cycles = c.cycle;
             if (ctx.out.json())
-                ctx.out.object(CycleObject(c));
+                ctx.out.object(CycleObject(c, lengthCode));
             else
-                ctx.out.line(CycleLine(c));
+                ctx.out.line(CycleLine(c, lengthCode));
             return !inv.samples || static_cast<long long>(c.cycle) < *inv.samples;
         });
     deadline.stop();
@@ -801,7 +808,7 @@ QCoro::Task<int> RunMonitor(Invocation inv, CommandContext ctx) {
     QJsonObject summary = SensorObject(sensor);
     summary.insert("cycles", static_cast<qint64>(cycles));
     summary.insert("seconds", seconds);
-    summary.insert("cyclesPerSecond", seconds > 0 ? static_cast<double>(cycles) / seconds : 0.0);
+    summary.insert("cycles_per_second", seconds > 0 ? static_cast<double>(cycles) / seconds : 0.0);
     summary.insert("summary", true);
     const QString figures = QStringLiteral("%1 cycles in %2 s (%3 a second)")
                                 .arg(cycles)
@@ -893,12 +900,13 @@ QCoro::Task<int> RunRecord(Invocation inv, CommandContext ctx) {
         fileFailed = true;
         fileError = writer.LastError();
     }
-    result.insert("samples", static_cast<qint64>(taken));
+    result.insert("samples_kept", static_cast<qint64>(taken));
+    result.insert("samples_planned", static_cast<qint64>(plan.sampleCount));
     if (fileFailed)
         co_return Finish(ctx, result, kFileError,
                          QStringLiteral("%1: %2").arg(path, Qs(recorder::FileErrorStatusText(fileError))));
     const QString counted =
-        QStringLiteral("%1 of %2 samples in %3").arg(taken).arg(plan.sampleCount).arg(path);
+        QStringLiteral("%1 of %2 samples kept in %3").arg(taken).arg(plan.sampleCount).arg(path);
     switch (end) {
     case model::LoopEnd::Done:
         result.insert("outcome", "completed");
@@ -909,9 +917,10 @@ QCoro::Task<int> RunRecord(Invocation inv, CommandContext ctx) {
         result.insert("outcome", "stopped");
         if (!sensor.interrupted())
             co_return Finish(ctx, result, kNoAnswer, counted);
-        ctx.out.message(
+        // Ctrl-C before the planned samples: the file is whole, but shorter than asked for.
+        co_return Finish(
+            ctx, result, kInterrupted,
             QStringLiteral("%1 %2").arg(QString::fromLatin1(Text(Msg::RecorderStopped)), counted));
-        co_return Finish(ctx, result, kSuccess);
     case model::LoopEnd::TimedOut:
         result.insert("outcome", "timeout");
         co_return Finish(

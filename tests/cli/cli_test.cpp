@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -298,7 +299,7 @@ TEST_F(CliTest, PortNumberIsResolvedThroughThePortsOfTheSettingsFile) {
     const QJsonObject id = QJsonDocument::fromJson(r.out.toUtf8()).object();
     EXPECT_EQ(id.value("device").toString(), Port(sim));
     EXPECT_EQ(id.value("verdict").toString(), "identified");
-    EXPECT_EQ(id.value("firmwareVersion").toString(), "3.15");
+    EXPECT_EQ(id.value("firmware_version").toString(), "3.15");
 }
 
 TEST_F(CliTest, PortHeldByAnotherProgramIsSaidSoAtOnce) {
@@ -354,7 +355,8 @@ TEST_F(CliTest, MonitorEndedByCtrlCSendsTheDummyFrameAfterTheLastRequest) {
         EXPECT_EQ(CommandOf(frames[i]), frame::CMD_RUN);
 
     // Each line: a UTC time with milliseconds, the cycle count counting up from 1.
-    const QRegularExpression line(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z cycle=(\d+) value=\d+ )");
+    const QRegularExpression line(
+        R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z cycle=(\d+) measured_value_px=\d+ )");
     const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
     for (int i = 0; i < lines.size(); ++i) {
         const auto m = line.match(lines[i]);
@@ -507,6 +509,132 @@ TEST_F(CliTest, BatchRunsTheLinesOfOnePortInTurn) {
     EXPECT_TRUE(ReadText(file("before.ini")).contains("Teach-Value = 512\r\n"));
     EXPECT_TRUE(ReadText(file("after.ini")).contains("Teach-Value = 640\r\n"));
     EXPECT_EQ(CountCommand(sim, frame::CMD_WRITE_RAM), 2u);
+}
+
+// Every key a JSON object holds, with its objects' and arrays' keys ("parent.key"), the parameter names of a
+// parameter file left out.
+void CollectKeys(const QJsonObject& o, const QString& parent, QSet<QString>& keys) {
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (it.key() == "PARA0" || it.key() == "PARA1")
+            continue;
+        keys.insert(it.key());
+        if (it.value().isObject())
+            CollectKeys(it.value().toObject(), it.key(), keys);
+        for (const QJsonValue& v : it.value().toArray())
+            if (v.isObject())
+                CollectKeys(v.toObject(), it.key(), keys);
+    }
+    (void)parent;
+}
+
+void CollectOutputKeys(const CliRun& run, QSet<QString>& keys) {
+    for (const QString& l : run.outLines()) {
+        const QJsonDocument doc = QJsonDocument::fromJson(l.toUtf8());
+        ASSERT_TRUE(doc.isObject()) << l.toStdString();
+        CollectKeys(doc.object(), {}, keys);
+    }
+}
+
+// The JSON output's keys, from the objects of every command: each is documented in the man page.
+TEST_F(CliTest, EveryJsonKeyIsInTheManPage) {
+    SimProcess sim({"--no-line-time"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    const QString port = Port(sim);
+    QSet<QString> keys;
+    ASSERT_EQ(RunCli(Args({"get", "--from", "ram", "-o", file("p.ini"), "--port", port})).exit, 0);
+    const QString text = ReadText(file("p.ini"));
+    ASSERT_TRUE(
+        WriteText(file("cut.ini"), WithValue(text.left(text.indexOf("um-Slope-Width")), "um-Slope", "2048")));
+    ASSERT_TRUE(WriteText(file("sensors.txt"), port + " identify\n"));
+    ASSERT_TRUE(WriteText(file("wrong.txt"), port + " frobnicate\n"));
+    for (const QStringList& args :
+         {Args({"identify", "--port", port}), Args({"get", "--from", "ram", "--port", port}),
+          Args({"get", "--from", "ram", "-o", file("q.ini"), "--port", port}),
+          Args({"diff", file("p.ini"), file("cut.ini")}), Args({"diff", file("cut.ini"), file("p.ini")}),
+          Args({"put", file("cut.ini"), "--to", "ram", "--partial", "--dry-run", "--port", port}),
+          Args({"put", file("cut.ini"), "--to", "ram", "--partial", "--port", port}),
+          Args({"monitor", "--samples", "2", "--port", port}),
+          Args({"record", file("r.dat"), "--samples", "2", "--port", port}), Args({"ports"}),
+          Args({"batch", file("sensors.txt")}), Args({"batch", file("wrong.txt")}), Args({"frobnicate"})}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        CollectOutputKeys(RunCli(args + QStringList{"--json"}), keys);
+    }
+    ASSERT_TRUE(WriteText(file("p.ini"), WithValue(text, "Power", "abc")));
+    CollectOutputKeys(RunCli(Args({"diff", file("cut.ini"), file("p.ini"), "--json"})), keys);
+    for (const char* expected :
+         {"measured_value_px", "set_point_px", "length_mm", "samples_kept", "b_missing", "b_unreadable",
+          "wrong_lines", "profile", "changes", "verified"})
+        EXPECT_TRUE(keys.contains(expected)) << expected;
+    QFile manFile(KORVA_CLI_MAN_PAGE);
+    ASSERT_TRUE(manFile.open(QIODevice::ReadOnly));
+    const QString man = QString::fromUtf8(manFile.readAll());
+    const QRegularExpression documented(R"((?:^\.B[RI]? |[ "])(\w+)(?=[ ,"]|$))",
+                                        QRegularExpression::MultilineOption);
+    QSet<QString> words;
+    for (auto it = documented.globalMatch(man); it.hasNext();)
+        words.insert(it.next().captured(1));
+    for (const QString& key : keys)
+        EXPECT_TRUE(words.contains(key)) << "not in the man page: " << key.toStdString();
+    // No camel case left beside the other names.
+    for (const QString& key : keys)
+        EXPECT_EQ(key, key.toLower()) << key.toStdString();
+}
+
+// The text line of a cycle and its JSON object name the same values alike.
+TEST_F(CliTest, MonitorTextAndJsonShareTheirNames) {
+    SimProcess sim({"--no-line-time"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    const CliRun text = RunCli(Args({"monitor", "--samples", "1", "--port", Port(sim)}));
+    const CliRun json = RunCli(Args({"monitor", "--samples", "1", "--port", Port(sim), "--json"}));
+    ASSERT_EQ(text.exit, 0) << text.err.toStdString();
+    ASSERT_EQ(text.outLines().size(), 1);
+    QStringList textNames;
+    for (const QString& pair : text.outLines()[0].split(' ').mid(1))
+        textNames << pair.section('=', 0, 0);
+    QStringList jsonNames = QJsonDocument::fromJson(json.outLines()[0].toUtf8()).object().keys();
+    jsonNames.removeAll("time");
+    QStringList sortedText = textNames;
+    sortedText.sort();
+    EXPECT_EQ(sortedText, jsonNames);
+    EXPECT_EQ(textNames.mid(0, 2), QStringList({"cycle", "measured_value_px"}));
+    EXPECT_TRUE(textNames.contains("set_point_px"));
+    EXPECT_TRUE(textNames.contains("length_mm"));
+}
+
+// A usage error is an object too when JSON is asked for, whether the parser or the command refused the line.
+TEST_F(CliTest, UsageErrorIsAJsonObjectWithJson) {
+    for (const QStringList& args : {Args({"frobnicate", "--json"}), Args({"identify", "--bogus", "--json"}),
+                                    Args({"get", "--json"}), Args({"--json", "record", "x.dat"})}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CliRun r = RunCli(args);
+        EXPECT_EQ(r.exit, 2);
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        EXPECT_EQ(o.value("exit").toInt(-1), 2) << r.out.toStdString();
+        EXPECT_FALSE(o.value("ok").toBool(true));
+        EXPECT_EQ("korva-cli: " + o.value("error").toString() + "\n", r.err);
+    }
+}
+
+// Ctrl-C before the planned samples: its own exit code, and how many samples the file kept.
+TEST_F(CliTest, RecordStoppedByCtrlCSaysHowManySamplesItKept) {
+    SimProcess sim({"--no-line-time"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    QProcess cli;
+    cli.start(KORVA_CLI_PATH, Hermetic({"record", file("rec.dat"), "--samples", "5000", "--increment", "0.01",
+                                        "--port", Port(sim)}));
+    ASSERT_TRUE(cli.waitForStarted());
+    ASSERT_TRUE(WaitFor([&] { return CountCommand(sim, frame::CMD_RECORD) >= 10; }));
+    ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+    ASSERT_TRUE(cli.waitForFinished(10000));
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 6);
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    const QRegularExpression counted(R"((\d+) of 5000 samples kept in )");
+    const auto m = counted.match(err);
+    ASSERT_TRUE(m.hasMatch()) << err.toStdString();
+    const qsizetype lines = ReadText(file("rec.dat")).split("\r\n", Qt::SkipEmptyParts).size();
+    EXPECT_EQ(m.captured(1).toLongLong(), lines - 7) << "the count is the file's";
+    EXPECT_GE(m.captured(1).toLongLong(), 9);
 }
 
 } // namespace
