@@ -247,6 +247,34 @@ QJsonObject IdentificationObject(const model::Identification& id) {
     return o;
 }
 
+// `path` as the user knows it: the file it names, with the home folder as ~.
+QString ShownPath(const QString& path) {
+    QString shown = QFileInfo(path).canonicalFilePath();
+    if (shown.isEmpty())
+        shown = QFileInfo(path).absoluteFilePath();
+    for (const QString& home : {QDir::homePath(), QFileInfo(QDir::homePath()).canonicalFilePath()})
+        if (!home.isEmpty() && home != "/" && shown.startsWith(home + '/'))
+            return '~' + shown.mid(home.size());
+    return shown;
+}
+
+// What a time-out says of the settings file when it gave the port or the rate used ("no answer at 115200
+// baud, the rate of port 1 in ~/.config/KORVA-QZ-Vador/QZ-Vador.ini"), so that a rate changed in the window
+// is no riddle; empty when the command line gave both.
+QString SettingsNote(const QString& file, const settings::SettingsValues& values, const Invocation& inv,
+                     const QString& port, int baud) {
+    const bool portFromFile = !inv.port && values.comPort.has_value();
+    const bool baudFromFile = !inv.baud && values.baudIndex.has_value();
+    const QString shown = ShownPath(file);
+    if (portFromFile && baudFromFile)
+        return QStringLiteral("no answer at %1 baud, the rate of port %2 in %3").arg(baud).arg(port, shown);
+    if (baudFromFile)
+        return QStringLiteral("no answer at %1 baud, the rate in %2").arg(baud).arg(shown);
+    if (portFromFile)
+        return QStringLiteral("no answer on port %1, the port in %2").arg(port, shown);
+    return {};
+}
+
 // One sensor on its own link, opened and identified, with what ends it on Ctrl-C.
 class Sensor {
   public:
@@ -260,11 +288,12 @@ class Sensor {
 
     // Opens the port and identifies the sensor; kSuccess, or the exit code with `error` set.
     QCoro::Task<int> connect(const Invocation& inv, QString& error) {
-        const settings::SettingsValues values =
-            ReadSettings(inv.settingsFile ? *inv.settingsFile : DefaultSettingsFile());
+        const QString settingsFile = inv.settingsFile ? *inv.settingsFile : DefaultSettingsFile();
+        const settings::SettingsValues values = ReadSettings(settingsFile);
         const QString port = inv.port ? *inv.port : DefaultPort(values);
         device = ResolvePort(port, values);
         baud = ChooseBaud(inv.baud, values);
+        settingsNote_ = SettingsNote(settingsFile, values, inv, port, baud);
         const bool reused = reusePortLink();
         if (!reused)
             link = std::make_shared<SensorLink>(device);
@@ -282,6 +311,8 @@ class Sensor {
         id = co_await model::Identify(*link, params::ParameterSet{});
         if (!id.identified()) {
             error = VerdictReason(id);
+            if (id.verdict == model::Verdict::NoAnswer)
+                error = withSettingsNote(error);
             // A real device that someone else also has open: that is likely why nothing sensible came.
             if (id.verdict == model::Verdict::NoAnswer && !device.startsWith("/dev/pts/")) {
                 const QStringList holders = ProcessesHolding(device);
@@ -292,7 +323,7 @@ class Sensor {
         }
         if (!id.parametersRead()) {
             error = QStringLiteral("the parameters in RAM were not read: %1")
-                        .arg(StatusText(id.frame0 != Status::Ok ? id.frame0 : id.frame1));
+                        .arg(statusText(id.frame0 != Status::Ok ? id.frame0 : id.frame1));
             co_return kNoAnswer;
         }
         co_return kSuccess;
@@ -300,6 +331,15 @@ class Sensor {
 
     // The port was opened (the identification ran).
     bool opened() const { return opened_; }
+
+    // A status as text; a time-out says where the port or rate came from when the settings file gave them.
+    QString statusText(Status s) const {
+        return s == Status::TimedOut ? withSettingsNote(StatusText(s)) : StatusText(s);
+    }
+    // A time-out's message with that note.
+    QString withSettingsNote(const QString& message) const {
+        return settingsNote_.isEmpty() ? message : QStringLiteral("%1 (%2)").arg(message, settingsNote_);
+    }
     std::uint16_t maxPixel() const { return id.hardware ? id.hardware->maxPixel : 1024; }
 
     // What Ctrl-C sends once the running operation has let go of the line.
@@ -324,6 +364,8 @@ class Sensor {
     model::Identification id;
 
   private:
+    QString settingsNote_;
+
     // In a batch: takes the link an earlier line of the port left open, when it is open on the same device
     // at the same rate; any other link of the port is closed first, so that this one may open the port.
     bool reusePortLink() {
@@ -470,7 +512,7 @@ QCoro::Task<int> RunGet(Invocation inv, CommandContext ctx) {
     if (!read.ok())
         co_return Finish(ctx, result, kNoAnswer,
                          QStringLiteral("reading the parameters from %1: %2")
-                             .arg(MemoryName(memory), StatusText(read.status())));
+                             .arg(MemoryName(memory), sensor.statusText(read.status())));
     result.insert("parameters", ParametersObject(read.set));
     if (inv.outputFile.isEmpty() || inv.outputFile == "-") {
         // The file's bytes on stdout, so that redirecting them gives the same file as -o.
@@ -626,7 +668,7 @@ QCoro::Task<int> RunDiff(Invocation inv, CommandContext ctx) {
             if (!read.ok())
                 co_return Finish(ctx, result, kNoAnswer,
                                  QStringLiteral("reading the parameters from %1: %2")
-                                     .arg(MemoryName(memory), StatusText(read.status())));
+                                     .arg(MemoryName(memory), sensor->statusText(read.status())));
             sets[i] = read.set;
             continue;
         }
@@ -672,7 +714,7 @@ QCoro::Task<int> RunPut(Invocation inv, CommandContext ctx) {
         if (!read.ok())
             co_return Finish(ctx, result, kNoAnswer,
                              QStringLiteral("reading the parameters from %1: %2")
-                                 .arg(MemoryName(memory), StatusText(read.status())));
+                                 .arg(MemoryName(memory), sensor.statusText(read.status())));
         held = read.set;
     }
     const auto changes = params::DiffParameterSets(held, set);
@@ -691,12 +733,12 @@ QCoro::Task<int> RunPut(Invocation inv, CommandContext ctx) {
     if (!written.ok())
         co_return Finish(ctx, result, kNoAnswer,
                          QStringLiteral("writing the parameters to %1: %2")
-                             .arg(MemoryName(memory), StatusText(written.status())));
+                             .arg(MemoryName(memory), sensor.statusText(written.status())));
     const model::Verification check = co_await model::VerifyParameters(*sensor.link, memory, set);
     if (!check.readBack.ok())
         co_return Finish(ctx, result, kNoAnswer,
                          QStringLiteral("reading the parameters back from %1: %2")
-                             .arg(MemoryName(memory), StatusText(check.readBack.status())));
+                             .arg(MemoryName(memory), sensor.statusText(check.readBack.status())));
     result.insert("verified", check.mismatches.empty());
     if (!check.mismatches.empty()) {
         const auto wrong = params::DiffParameterSets(set, check.readBack.set);
@@ -774,7 +816,7 @@ QCoro::Task<int> RunMonitor(Invocation inv, CommandContext ctx) {
     sensor.setInterruptSends(sensorlink::StopSends::DummyFrame);
     // RUN's press: the dummy frame, then run mode.
     if (const auto dummy = co_await sensor.link->sendDummyFrame(); !dummy.ok())
-        co_return Finish(ctx, SensorObject(sensor), kNoAnswer, StatusText(dummy.status));
+        co_return Finish(ctx, SensorObject(sensor), kNoAnswer, sensor.statusText(dummy.status));
 
     bool timeUp = false;
     QTimer deadline;
@@ -817,7 +859,8 @@ QCoro::Task<int> RunMonitor(Invocation inv, CommandContext ctx) {
     if (end == model::LoopEnd::TimedOut)
         co_return Finish(
             ctx, summary, kNoAnswer,
-            QStringLiteral("%1 after %2").arg(QString::fromLatin1(Text(Msg::LineTimeout)), figures));
+            sensor.withSettingsNote(
+                QStringLiteral("%1 after %2").arg(QString::fromLatin1(Text(Msg::LineTimeout)), figures)));
     if (end == model::LoopEnd::PortLost)
         co_return Finish(ctx, summary, kNoAnswer,
                          QStringLiteral("the device went away after %1").arg(figures));
@@ -923,9 +966,9 @@ QCoro::Task<int> RunRecord(Invocation inv, CommandContext ctx) {
             QStringLiteral("%1 %2").arg(QString::fromLatin1(Text(Msg::RecorderStopped)), counted));
     case model::LoopEnd::TimedOut:
         result.insert("outcome", "timeout");
-        co_return Finish(
-            ctx, result, kNoAnswer,
-            QStringLiteral("%1 %2").arg(QString::fromLatin1(Text(Msg::RecorderTimeout)), counted));
+        co_return Finish(ctx, result, kNoAnswer,
+                         sensor.withSettingsNote(QStringLiteral("%1 %2").arg(
+                             QString::fromLatin1(Text(Msg::RecorderTimeout)), counted)));
     case model::LoopEnd::PortLost:
         result.insert("outcome", "port-lost");
         co_return Finish(ctx, result, kNoAnswer, QStringLiteral("the device went away: %1").arg(counted));

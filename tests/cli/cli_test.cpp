@@ -6,11 +6,14 @@
 #include "support/ser2net_process.h"
 #include "support/sim_process.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -46,8 +49,10 @@ QStringList Hermetic(const QStringList& args) {
     return args + QStringList{"--settings", "/nonexistent/QZ-Vador.ini"};
 }
 
-CliRun RunCli(const QStringList& args, int timeoutMs = 20000) {
+CliRun RunCli(const QStringList& args, int timeoutMs = 20000, const QProcessEnvironment& env = {}) {
     QProcess p;
+    if (!env.isEmpty())
+        p.setProcessEnvironment(env);
     p.start(KORVA_CLI_PATH, Hermetic(args));
     CliRun r;
     if (!p.waitForFinished(timeoutMs)) {
@@ -635,6 +640,53 @@ TEST_F(CliTest, RecordStoppedByCtrlCSaysHowManySamplesItKept) {
     const qsizetype lines = ReadText(file("rec.dat")).split("\r\n", Qt::SkipEmptyParts).size();
     EXPECT_EQ(m.captured(1).toLongLong(), lines - 7) << "the count is the file's";
     EXPECT_GE(m.captured(1).toLongLong(), 9);
+}
+
+// A time-out says so when the settings file gave the port or the rate: the file's real path, the home folder
+// as
+// ~; what the command line gave is not put down to the file.
+TEST_F(CliTest, TimeOutNamesTheSettingsFileThatGaveThePortOrRate) {
+    SimProcess sim({"--no-line-time", "--silent"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    const QString home = file("home");
+    const QString folder = home + "/.config/KORVA-QZ-Vador";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString settings = folder + "/QZ-Vador.ini";
+    ASSERT_TRUE(WriteText(settings, "[CONNECTION]\r\nCOM Port = 2\r\nBaudrate = 4\r\n\r\n[PORTS]\r\nCOM2 = " +
+                                        Port(sim) + "\r\n"));
+    // Named through a link: the file it names is shown.
+    ASSERT_TRUE(QFile::link(settings, file("link.ini")));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    const QString shown = "~/.config/KORVA-QZ-Vador/QZ-Vador.ini";
+
+    const CliRun both = RunCli(Args({"identify", "--settings", file("link.ini")}), 20000, env);
+    EXPECT_EQ(both.exit, 3);
+    EXPECT_TRUE(both.err.contains("Timeout-RS-232..."));
+    EXPECT_TRUE(both.err.contains("(no answer at 115200 baud, the rate of port 2 in " + shown + ")"))
+        << both.err.toStdString();
+    const CliRun rate = RunCli(Args({"identify", "--settings", settings, "--port", Port(sim)}), 20000, env);
+    EXPECT_TRUE(rate.err.contains("(no answer at 115200 baud, the rate in " + shown + ")"))
+        << rate.err.toStdString();
+    const CliRun json =
+        RunCli(Args({"identify", "--settings", settings, "--baud", "19200", "--json"}), 20000, env);
+    EXPECT_TRUE(QJsonDocument::fromJson(json.out.toUtf8())
+                    .object()
+                    .value("error")
+                    .toString()
+                    .contains("(no answer on port 2, the port in " + shown + ")"))
+        << json.out.toStdString();
+    const CliRun neither =
+        RunCli(Args({"identify", "--settings", settings, "--baud", "19200", "--port", "2"}), 20000, env);
+    EXPECT_EQ(neither.exit, 3);
+    EXPECT_TRUE(neither.err.contains("Timeout-RS-232..."));
+    EXPECT_FALSE(neither.err.contains("QZ-Vador.ini")) << neither.err.toStdString();
+    // Outside the home folder the whole path.
+    env.insert("HOME", file("elsewhere"));
+    const CliRun outside = RunCli(Args({"identify", "--settings", settings}), 20000, env);
+    EXPECT_TRUE(
+        outside.err.contains("the rate of port 2 in " + QFileInfo(settings).canonicalFilePath() + ")"))
+        << outside.err.toStdString();
 }
 
 } // namespace
