@@ -120,8 +120,10 @@ QCoro::Task<> RunPortLines(const std::vector<std::size_t> indices, const std::ve
             codes[i] = kNoAnswer;
             continue;
         }
-        codes[i] = co_await RunCommand(*lines[i].parsed.invocation,
-                                       CommandContext{outputs[i], interrupts, base, &portLink});
+        // The context and the task are named, not temporaries of the co_await: GCC 12 destroys those twice.
+        const CommandContext context{outputs[i], interrupts, base, &portLink};
+        QCoro::Task<int> command = RunCommand(*lines[i].parsed.invocation, context);
+        codes[i] = co_await command;
     }
 }
 
