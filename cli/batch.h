@@ -1,5 +1,5 @@
-// A batch manifest: one line per sensor, its port and then a command with its arguments as on the command
-// line; "#" starts a comment.
+// A batch manifest: one line per command, its port and then the command with its arguments as on the command
+// line; "#" starts a comment. A port may have several lines: they run in turn.
 #pragma once
 #include "cli/invocation.h"
 

@@ -9,8 +9,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSocketNotifier>
+#include <QStringDecoder>
 #include <QTimer>
 
 #include <algorithm>
@@ -78,6 +80,59 @@ class SignalBridge {
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
+// Whether `bytes` can be a manifest: UTF-8 text without NUL or control characters other than tab, line
+// ends and form feed.
+bool IsText(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return false;
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control && c != '\t' && c != '\n' && c != '\r' && c != '\f';
+    });
+}
+
+// A manifest that is not run: its message (and in JSON mode an object with the lines that are wrong).
+int RefuseManifest(const Output& out, const QString& path, const QString& error,
+                   const QJsonArray& wrong = {}) {
+    out.message(QStringLiteral("%1: %2").arg(path, error));
+    if (out.json()) {
+        QJsonObject o;
+        o.insert("manifest", path);
+        if (!wrong.isEmpty())
+            o.insert("wrong_lines", wrong);
+        o.insert("exit", kUsage);
+        o.insert("ok", false);
+        o.insert("error", error);
+        out.object(o);
+    }
+    return kUsage;
+}
+
+// The lines of one port, one after the other on its link; a line after Ctrl-C is not run.
+QCoro::Task<> RunPortLines(const std::vector<std::size_t> indices, const std::vector<ManifestLine>& lines,
+                           const std::deque<Output>& outputs, std::vector<int>& codes, Interrupts& interrupts,
+                           const QString base) {
+    PortLink portLink;
+    for (const std::size_t i : indices) {
+        if (interrupts.fired()) {
+            outputs[i].message(QStringLiteral("line %1 not run: interrupted").arg(lines[i].number));
+            codes[i] = kNoAnswer;
+            continue;
+        }
+        // The context and the task are named, not temporaries of the co_await: GCC 12 destroys those twice.
+        const CommandContext context{outputs[i], interrupts, base, &portLink};
+        QCoro::Task<int> command = RunCommand(*lines[i].parsed.invocation, context);
+        codes[i] = co_await command;
+    }
+}
+
+// Which lines share a port: a device path by the device it names.
+QString PortKey(const QString& port) {
+    const QString canonical = QFileInfo(port).canonicalFilePath();
+    return canonical.isEmpty() ? port : canonical;
+}
+
 QCoro::Task<int> RunBatch(Invocation batch, Interrupts& interrupts) {
     const Output out(batch.json, &WriteStdout, &WriteStderr);
     const QString path = batch.operands[0];
@@ -86,6 +141,10 @@ QCoro::Task<int> RunBatch(Invocation batch, Interrupts& interrupts) {
         out.message(QStringLiteral("%1: cannot be read").arg(path));
         co_return kFileError;
     }
+    const QByteArray bytes = file.readAll();
+    if (!IsText(bytes))
+        co_return RefuseManifest(out, path,
+                                 "not a text file: a manifest has one line per sensor, PORT COMMAND [ARGS]");
     QStringList inherited;
     if (batch.json)
         inherited << "--json";
@@ -93,37 +152,56 @@ QCoro::Task<int> RunBatch(Invocation batch, Interrupts& interrupts) {
         inherited << "--baud" << QString::number(*batch.baud);
     if (batch.settingsFile)
         inherited << "--settings" << *batch.settingsFile;
-    std::vector<ManifestLine> lines = ParseManifest(QString::fromUtf8(file.readAll()), inherited);
-    if (lines.empty()) {
-        out.message(QStringLiteral("%1: no sensor named").arg(path));
-        co_return kUsage;
-    }
-    // Two lines on one port would fight over it: the later one is refused.
-    std::map<QString, int> firstLine;
-    for (ManifestLine& line : lines) {
-        const auto [it, fresh] = firstLine.emplace(line.port, line.number);
-        if (!fresh && line.parsed.invocation)
-            line.parsed = {std::nullopt, false, false,
-                           QStringLiteral("port already served by line %1").arg(it->second)};
-    }
+    std::vector<ManifestLine> lines = ParseManifest(QString::fromUtf8(bytes), inherited);
+    if (lines.empty())
+        co_return RefuseManifest(out, path, "no sensor named");
 
+    // The whole manifest is checked before any sensor is touched: a roll-out runs on every line or on none.
     const QString base = QFileInfo(path).absolutePath();
-    std::deque<Output> outputs;
-    std::vector<std::optional<QCoro::Task<int>>> running(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const ManifestLine& line = lines[i];
-        outputs.emplace_back(batch.json, &WriteStdout, &WriteStderr, line.port);
-        if (!line.parsed.invocation) {
-            outputs.back().message(QStringLiteral("line %1: %2").arg(line.number).arg(line.parsed.error));
-            continue;
+    QJsonArray wrong;
+    for (ManifestLine& line : lines) {
+        if (line.parsed.invocation) {
+            const QString error = CheckBeforehand(*line.parsed.invocation, base);
+            if (!error.isEmpty())
+                line.parsed = {std::nullopt, false, false, error};
         }
-        // Every sensor has its own link and runs at the same time as the others.
-        running[i] = RunCommand(*line.parsed.invocation, CommandContext{outputs.back(), interrupts, base});
+        if (line.parsed.invocation)
+            continue;
+        out.message(QStringLiteral("%1 line %2 (%3): %4")
+                        .arg(path)
+                        .arg(line.number)
+                        .arg(line.port, line.parsed.error));
+        QJsonObject o;
+        o.insert("line", line.number);
+        o.insert("port", line.port);
+        o.insert("command", line.text);
+        o.insert("error", line.parsed.error);
+        wrong.append(o);
+    }
+    if (!wrong.isEmpty())
+        co_return RefuseManifest(
+            out, path,
+            QStringLiteral("%1 of %2 lines wrong, no sensor touched").arg(wrong.size()).arg(lines.size()),
+            wrong);
+
+    // Every port has its own link and runs at the same time as the others; the lines of one port run in
+    // turn, in the manifest's order.
+    std::deque<Output> outputs;
+    std::vector<QString> ports;
+    std::map<QString, std::vector<std::size_t>> byPort;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        outputs.emplace_back(batch.json, &WriteStdout, &WriteStderr, lines[i].port);
+        const QString key = PortKey(lines[i].port);
+        if (!byPort.contains(key))
+            ports.push_back(key);
+        byPort[key].push_back(i);
     }
     std::vector<int> codes(lines.size(), kUsage);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (running[i])
-            codes[i] = co_await *running[i];
+    std::vector<QCoro::Task<>> running;
+    for (const QString& key : ports)
+        running.push_back(RunPortLines(byPort[key], lines, outputs, codes, interrupts, base));
+    for (QCoro::Task<>& task : running)
+        co_await task;
 
     int worst = kSuccess;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -179,6 +257,13 @@ int RunCli(int argc, char** argv) {
     }
     if (!parsed.invocation) {
         WriteStderr(QStringLiteral("korva-cli: %1\n").arg(parsed.error));
+        if (parsed.json) {
+            QJsonObject o;
+            o.insert("exit", kUsage);
+            o.insert("ok", false);
+            o.insert("error", parsed.error);
+            Output(true, &WriteStdout, &WriteStderr).object(o);
+        }
         return kUsage;
     }
     Interrupts interrupts;

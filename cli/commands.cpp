@@ -2,6 +2,7 @@
 
 #include "cli/exit_codes.h"
 #include "cli/sensor_port.h"
+#include "core/display_math.h"
 #include "core/ini.h"
 #include "core/parameter_diff.h"
 #include "core/parameter_file.h"
@@ -90,10 +91,14 @@ Memory MemoryOf(const QString& name) {
     return name.compare("eeprom", Qt::CaseInsensitive) == 0 ? Memory::Eeprom : Memory::Ram;
 }
 
-QString Path(const CommandContext& ctx, const QString& file) {
-    if (ctx.baseDirectory.isEmpty() || QFileInfo(file).isAbsolute())
+QString PathIn(const QString& baseDirectory, const QString& file) {
+    if (baseDirectory.isEmpty() || QFileInfo(file).isAbsolute())
         return file;
-    return QDir(ctx.baseDirectory).filePath(file);
+    return QDir(baseDirectory).filePath(file);
+}
+
+QString Path(const CommandContext& ctx, const QString& file) {
+    return PathIn(ctx.baseDirectory, file);
 }
 
 // Ends a command: the error goes to stderr, and in JSON mode `result` (with the error and the exit code)
@@ -195,27 +200,27 @@ QString VersionText(std::uint16_t version) {
 
 QJsonObject ProfileObject(const profiles::Profile& p) {
     QJsonObject o;
-    o.insert("maxPixel", p.maxPixel);
-    o.insert("videoPoints", p.videoPointCount);
-    o.insert("videoFullScale", p.videoFullScale);
+    o.insert("pixels", p.maxPixel);
+    o.insert("video_points", p.videoPointCount);
+    o.insert("video_full_scale", p.videoFullScale);
     if (p.evalWindowMin)
-        o.insert("evalWindowMin", *p.evalWindowMin);
+        o.insert("evaluation_window_min_px", *p.evalWindowMin);
     if (p.evalWindowMax)
-        o.insert("evalWindowMax", *p.evalWindowMax);
+        o.insert("evaluation_window_max_px", *p.evalWindowMax);
     if (p.lengthResolutionCode)
-        o.insert("lengthResolutionCode", *p.lengthResolutionCode);
+        o.insert("length_resolution_code", *p.lengthResolutionCode);
     if (p.objective)
         o.insert("objective", *p.objective);
     QJsonArray rs232;
     for (const std::string& item : p.rs232Items)
         rs232.append(Qs(item));
     if (!rs232.isEmpty())
-        o.insert("rs232Modes", rs232);
+        o.insert("rs232_modes", rs232);
     QJsonArray inputs;
     for (const std::string& item : p.extInputItems)
         inputs.append(Qs(item));
     if (!inputs.isEmpty())
-        o.insert("extInputModes", inputs);
+        o.insert("ext_input_modes", inputs);
     return o;
 }
 
@@ -230,16 +235,44 @@ QJsonObject IdentificationObject(const model::Identification& id) {
         o.insert("series", SeriesName(id.kind, id.firmwareText));
     }
     if (id.hardware) {
-        o.insert("modelCode", id.hardware->modelCode);
+        o.insert("model_code", id.hardware->modelCode);
         o.insert("family", id.hardware->family);
-        o.insert("firmwareVersion", VersionText(id.hardware->firmwareVersion));
-        o.insert("maxPixel", id.hardware->maxPixel);
+        o.insert("firmware_version", VersionText(id.hardware->firmwareVersion));
+        o.insert("max_pixel", id.hardware->maxPixel);
     }
     if (id.profile)
         o.insert("profile", ProfileObject(*id.profile));
     if (!id.identified())
         o.insert("reason", VerdictReason(id));
     return o;
+}
+
+// `path` as the user knows it: the file it names, with the home folder as ~.
+QString ShownPath(const QString& path) {
+    QString shown = QFileInfo(path).canonicalFilePath();
+    if (shown.isEmpty())
+        shown = QFileInfo(path).absoluteFilePath();
+    for (const QString& home : {QDir::homePath(), QFileInfo(QDir::homePath()).canonicalFilePath()})
+        if (!home.isEmpty() && home != "/" && shown.startsWith(home + '/'))
+            return '~' + shown.mid(home.size());
+    return shown;
+}
+
+// What a time-out says of the settings file when it gave the port or the rate used ("no answer at 115200
+// baud, the rate of port 1 in ~/.config/KORVA-QZ-Vador/QZ-Vador.ini"), so that a rate changed in the window
+// is no riddle; empty when the command line gave both.
+QString SettingsNote(const QString& file, const settings::SettingsValues& values, const Invocation& inv,
+                     const QString& port, int baud) {
+    const bool portFromFile = !inv.port && values.comPort.has_value();
+    const bool baudFromFile = !inv.baud && values.baudIndex.has_value();
+    const QString shown = ShownPath(file);
+    if (portFromFile && baudFromFile)
+        return QStringLiteral("no answer at %1 baud, the rate of port %2 in %3").arg(baud).arg(port, shown);
+    if (baudFromFile)
+        return QStringLiteral("no answer at %1 baud, the rate in %2").arg(baud).arg(shown);
+    if (portFromFile)
+        return QStringLiteral("no answer on port %1, the port in %2").arg(port, shown);
+    return {};
 }
 
 // One sensor on its own link, opened and identified, with what ends it on Ctrl-C.
@@ -255,14 +288,17 @@ class Sensor {
 
     // Opens the port and identifies the sensor; kSuccess, or the exit code with `error` set.
     QCoro::Task<int> connect(const Invocation& inv, QString& error) {
-        const settings::SettingsValues values =
-            ReadSettings(inv.settingsFile ? *inv.settingsFile : DefaultSettingsFile());
+        const QString settingsFile = inv.settingsFile ? *inv.settingsFile : DefaultSettingsFile();
+        const settings::SettingsValues values = ReadSettings(settingsFile);
         const QString port = inv.port ? *inv.port : DefaultPort(values);
         device = ResolvePort(port, values);
         baud = ChooseBaud(inv.baud, values);
-        link = std::make_unique<SensorLink>(device);
+        settingsNote_ = SettingsNote(settingsFile, values, inv, port, baud);
+        const bool reused = reusePortLink();
+        if (!reused)
+            link = std::make_shared<SensorLink>(device);
         // A network serial server connects without blocking; a local port opens at once.
-        const int opened = co_await link->openAsync(baud);
+        const int opened = reused ? 0 : co_await link->openAsync(baud);
         if (opened < 0) {
             error =
                 link->isNetworkPort()
@@ -270,11 +306,15 @@ class Sensor {
                     : OpenFailureText(sensorlink::DiagnoseOpenFailure(*link, device.toStdString(), opened));
             co_return kNoAnswer;
         }
+        if (ctx_.portLink)
+            *ctx_.portLink = PortLink{link, device, baud};
         opened_ = true;
         interruptId_ = ctx_.interrupts.add([this] { interrupt(); });
         id = co_await model::Identify(*link, params::ParameterSet{});
         if (!id.identified()) {
             error = VerdictReason(id);
+            if (id.verdict == model::Verdict::NoAnswer)
+                error = withSettingsNote(error);
             // A real device that someone else also has open: that is likely why nothing sensible came.
             if (id.verdict == model::Verdict::NoAnswer && !device.startsWith("/dev/pts/")) {
                 const QStringList holders = ProcessesHolding(device);
@@ -285,7 +325,7 @@ class Sensor {
         }
         if (!id.parametersRead()) {
             error = QStringLiteral("the parameters in RAM were not read: %1")
-                        .arg(StatusText(id.frame0 != Status::Ok ? id.frame0 : id.frame1));
+                        .arg(statusText(id.frame0 != Status::Ok ? id.frame0 : id.frame1));
             co_return kNoAnswer;
         }
         co_return kSuccess;
@@ -293,6 +333,15 @@ class Sensor {
 
     // The port was opened (the identification ran).
     bool opened() const { return opened_; }
+
+    // A status as text; a time-out says where the port or rate came from when the settings file gave them.
+    QString statusText(Status s) const {
+        return s == Status::TimedOut ? withSettingsNote(StatusText(s)) : StatusText(s);
+    }
+    // A time-out's message with that note.
+    QString withSettingsNote(const QString& message) const {
+        return settingsNote_.isEmpty() ? message : QStringLiteral("%1 (%2)").arg(message, settingsNote_);
+    }
     std::uint16_t maxPixel() const { return id.hardware ? id.hardware->maxPixel : 1024; }
 
     // What Ctrl-C sends once the running operation has let go of the line.
@@ -313,10 +362,26 @@ class Sensor {
 
     QString device;
     int baud = 19200;
-    std::unique_ptr<SensorLink> link;
+    std::shared_ptr<SensorLink> link;
     model::Identification id;
 
   private:
+    QString settingsNote_;
+
+    // In a batch: takes the link an earlier line of the port left open, when it is open on the same device
+    // at the same rate; any other link of the port is closed first, so that this one may open the port.
+    bool reusePortLink() {
+        PortLink* shared = ctx_.portLink;
+        if (!shared)
+            return false;
+        if (shared->link && shared->link->isOpen() && shared->device == device && shared->baud == baud) {
+            link = shared->link;
+            return true;
+        }
+        *shared = {};
+        return false;
+    }
+
     const CommandContext& ctx_;
     int interruptId_ = -1;
     bool opened_ = false;
@@ -355,7 +420,7 @@ int RunPorts(const CommandContext& ctx) {
         QJsonObject o;
         o.insert("device", info.systemLocation());
         if (!stable.isEmpty())
-            o.insert("byId", stable);
+            o.insert("by_id", stable);
         if (!info.description().isEmpty())
             o.insert("description", info.description());
         list.append(o);
@@ -406,8 +471,9 @@ QCoro::Task<int> RunIdentify(Invocation inv, CommandContext ctx) {
             QString profile =
                 QStringLiteral("%1 pixels, %2 video points").arg(p.maxPixel).arg(p.videoPointCount);
             if (p.evalWindowMin && p.evalWindowMax)
-                profile +=
-                    QStringLiteral(", evaluation window %1..%2").arg(*p.evalWindowMin).arg(*p.evalWindowMax);
+                profile += QStringLiteral(", evaluation window %1..%2 px")
+                               .arg(*p.evalWindowMin)
+                               .arg(*p.evalWindowMax);
             if (p.lengthResolutionCode)
                 profile += QStringLiteral(", length resolution code %1").arg(*p.lengthResolutionCode);
             if (p.objective)
@@ -448,7 +514,7 @@ QCoro::Task<int> RunGet(Invocation inv, CommandContext ctx) {
     if (!read.ok())
         co_return Finish(ctx, result, kNoAnswer,
                          QStringLiteral("reading the parameters from %1: %2")
-                             .arg(MemoryName(memory), StatusText(read.status())));
+                             .arg(MemoryName(memory), sensor.statusText(read.status())));
     result.insert("parameters", ParametersObject(read.set));
     if (inv.outputFile.isEmpty() || inv.outputFile == "-") {
         // The file's bytes on stdout, so that redirecting them gives the same file as -o.
@@ -476,14 +542,24 @@ QJsonArray DifferencesArray(const std::vector<params::FieldDifference>& diffs, c
         QJsonObject o;
         o.insert("section", d.section);
         o.insert("key", d.key);
-        if (d.slope) {
-            o.insert(first, params::FieldValueText(d.first, true).c_str());
-            o.insert(second, params::FieldValueText(d.second, true).c_str());
+        // A side that gives no value (a key its file lacks or cannot be read) is null, and says why.
+        const auto side = [&](const char* name, std::uint32_t value, params::Given given) {
+            if (given == params::Given::Missing) {
+                o.insert(name, QJsonValue::Null);
+                o.insert(QStringLiteral("%1_missing").arg(name), true);
+            } else if (given == params::Given::Unreadable) {
+                o.insert(name, QJsonValue::Null);
+                o.insert(QStringLiteral("%1_unreadable").arg(name), true);
+            } else if (d.slope) {
+                o.insert(name, params::FieldValueText(value, true).c_str());
+            } else {
+                o.insert(name, static_cast<qint64>(value));
+            }
+        };
+        side(first, d.first, d.firstGiven);
+        side(second, d.second, d.secondGiven);
+        if (d.slope)
             o.insert("unit", "um/pixel");
-        } else {
-            o.insert(first, static_cast<qint64>(d.first));
-            o.insert(second, static_cast<qint64>(d.second));
-        }
         list.append(o);
     }
     return list;
@@ -491,21 +567,45 @@ QJsonArray DifferencesArray(const std::vector<params::FieldDifference>& diffs, c
 
 void PrintDifferences(const Output& out, const std::vector<params::FieldDifference>& diffs,
                       const char* between) {
-    for (const auto& d : diffs)
-        out.line(QStringLiteral("%1 %2: %3 %4 %5%6")
-                     .arg(d.section, d.key, Qs(params::FieldValueText(d.first, d.slope)), between,
-                          Qs(params::FieldValueText(d.second, d.slope)), d.slope ? " um/pixel" : ""));
+    const QString unit = QStringLiteral(" um/pixel");
+    for (const auto& d : diffs) {
+        if (d.firstGiven == params::Given::Value && d.secondGiven == params::Given::Value) {
+            out.line(QStringLiteral("%1 %2: %3 %4 %5%6")
+                         .arg(d.section, d.key, Qs(params::FieldValueText(d.first, d.slope)), between,
+                              Qs(params::FieldValueText(d.second, d.slope)), d.slope ? unit : QString()));
+            continue;
+        }
+        // One side gives no value: it is named as such, the other has its unit beside it.
+        const auto side = [&](std::uint32_t value, params::Given given) {
+            if (given == params::Given::Missing)
+                return QStringLiteral("missing");
+            if (given == params::Given::Unreadable)
+                return QStringLiteral("unreadable");
+            return Qs(params::FieldValueText(value, d.slope)) + (d.slope ? unit : QString());
+        };
+        out.line(
+            QStringLiteral("%1 %2: %3 %4 %5")
+                .arg(d.section, d.key, side(d.first, d.firstGiven), between, side(d.second, d.secondGiven)));
+    }
+}
+
+QString NotReadText(const QString& path) {
+    return QStringLiteral("%1: %2").arg(path, QString::fromLatin1(Text(Msg::ParametersNotReadFromFile)));
 }
 
 // A parameter file into `set`; kSuccess, or kFileError with `error` set. A file read in part is refused
-// unless `partial`; then its report goes to stderr.
-int LoadFile(const CommandContext& ctx, const QString& path, params::ParameterSet& set,
-             std::uint16_t maxPixel, bool partial, QString& error) {
+// unless `partial`; then its report goes to stderr. Values are judged against `maxPixel`, the identified
+// sensor's; without one the file is taken as written.
+int LoadFile(const Output& out, const QString& path, params::ParameterSet& set,
+             std::optional<std::uint16_t> maxPixel, bool partial, QString& error,
+             params::ParameterFileReport* reportOut = nullptr) {
     const auto report = params::LoadParameterFile(set, path.toStdString(), maxPixel);
     if (!report) {
-        error = QStringLiteral("%1: %2").arg(path, QString::fromLatin1(Text(Msg::ParametersNotReadFromFile)));
+        error = NotReadText(path);
         return kFileError;
     }
+    if (reportOut)
+        *reportOut = *report;
     if (report->Complete())
         return kSuccess;
     const params::PartialReadTexts texts = params::DescribePartialRead(*report, 1000);
@@ -515,7 +615,20 @@ int LoadFile(const CommandContext& ctx, const QString& path, params::ParameterSe
                     .arg(path, what);
         return kFileError;
     }
-    ctx.out.message(QStringLiteral("%1 is read only in part: %2").arg(path, what));
+    out.message(QStringLiteral("%1 is read only in part: %2").arg(path, what));
+    return kSuccess;
+}
+
+// A put's file, looked at before any sensor is: kSuccess, or kFileError with `error` set. What validation
+// would change depends on the sensor's pixel count and is judged once it is known.
+int ProbePutFile(const Output& out, const QString& path, bool partial, QString& error) {
+    params::ParameterSet probe;
+    if (!partial)
+        return LoadFile(out, path, probe, std::nullopt, false, error);
+    if (!params::LoadParameterFile(probe, path.toStdString(), std::nullopt)) {
+        error = NotReadText(path);
+        return kFileError;
+    }
     return kSuccess;
 }
 
@@ -537,8 +650,12 @@ QCoro::Task<int> RunDiff(Invocation inv, CommandContext ctx) {
         if (const int c = co_await sensor->connect(inv, error); c != kSuccess)
             co_return Finish(ctx, result, c, error);
     }
-    const std::uint16_t maxPixel = sensor ? sensor->maxPixel() : 1024;
+    // Files are compared as written; only a sensor's profile judges their values.
+    const std::optional<std::uint16_t> maxPixel =
+        sensor ? std::optional<std::uint16_t>(sensor->maxPixel()) : std::nullopt;
     params::ParameterSet sets[2];
+    // A file's report, so that a key it lacks is compared as missing, not by the value its set holds.
+    std::optional<params::ParameterFileReport> reports[2];
     const QString operands[2] = {a, b};
     for (int i = 0; i < 2; ++i) {
         const QString& operand = operands[i];
@@ -553,15 +670,18 @@ QCoro::Task<int> RunDiff(Invocation inv, CommandContext ctx) {
             if (!read.ok())
                 co_return Finish(ctx, result, kNoAnswer,
                                  QStringLiteral("reading the parameters from %1: %2")
-                                     .arg(MemoryName(memory), StatusText(read.status())));
+                                     .arg(MemoryName(memory), sensor->statusText(read.status())));
             sets[i] = read.set;
             continue;
         }
-        if (const int loaded = LoadFile(ctx, Path(ctx, operand), sets[i], maxPixel, true, error);
+        reports[i].emplace();
+        if (const int loaded =
+                LoadFile(ctx.out, Path(ctx, operand), sets[i], maxPixel, true, error, &*reports[i]);
             loaded != kSuccess)
             co_return Finish(ctx, result, loaded, error);
     }
-    const auto diffs = params::DiffParameterSets(sets[0], sets[1]);
+    const auto diffs = params::DiffParameterSets(sets[0], reports[0] ? &*reports[0] : nullptr, sets[1],
+                                                 reports[1] ? &*reports[1] : nullptr);
     result.insert("equal", diffs.empty());
     result.insert("differences", DifferencesArray(diffs, "a", "b"));
     if (!ctx.out.json())
@@ -575,29 +695,17 @@ QCoro::Task<int> RunPut(Invocation inv, CommandContext ctx) {
     QJsonObject result;
     result.insert("file", path);
     result.insert("to", inv.memory);
-    result.insert("dryRun", inv.dryRun);
-    // The file is looked at before the sensor is, so that a file that cannot be used touches nothing; what
-    // validation would change depends on the sensor's pixel count and is judged once it is known.
-    {
-        params::ParameterSet probe;
-        const auto report = params::LoadParameterFile(probe, path.toStdString(), 0xFFFF);
-        if (!report)
-            co_return Finish(ctx, result, kFileError,
-                             QStringLiteral("%1: %2").arg(
-                                 path, QString::fromLatin1(Text(Msg::ParametersNotReadFromFile))));
-        if (!inv.partial && (!report->missing.empty() || !report->unreadable.empty())) {
-            QString error;
-            LoadFile(ctx, path, probe, 0xFFFF, false, error);
-            co_return Finish(ctx, result, kFileError, error);
-        }
-    }
-    Sensor sensor(ctx);
+    result.insert("dry_run", inv.dryRun);
+    // The file is looked at before the sensor is, so that a file that cannot be used touches nothing.
     QString error;
+    if (const int probed = ProbePutFile(ctx.out, path, inv.partial, error); probed != kSuccess)
+        co_return Finish(ctx, result, probed, error);
+    Sensor sensor(ctx);
     if (const int c = co_await sensor.connect(inv, error); c != kSuccess)
         co_return Finish(ctx, result, c, error);
     // Keys the file lacks keep what RAM holds, as in the window, whose set the file is read into.
     params::ParameterSet set = sensor.id.ram;
-    if (const int loaded = LoadFile(ctx, path, set, sensor.maxPixel(), inv.partial, error);
+    if (const int loaded = LoadFile(ctx.out, path, set, sensor.maxPixel(), inv.partial, error);
         loaded != kSuccess)
         co_return Finish(ctx, result, loaded, error);
     params::Validate(set, sensor.maxPixel());
@@ -608,7 +716,7 @@ QCoro::Task<int> RunPut(Invocation inv, CommandContext ctx) {
         if (!read.ok())
             co_return Finish(ctx, result, kNoAnswer,
                              QStringLiteral("reading the parameters from %1: %2")
-                                 .arg(MemoryName(memory), StatusText(read.status())));
+                                 .arg(MemoryName(memory), sensor.statusText(read.status())));
         held = read.set;
     }
     const auto changes = params::DiffParameterSets(held, set);
@@ -627,12 +735,12 @@ QCoro::Task<int> RunPut(Invocation inv, CommandContext ctx) {
     if (!written.ok())
         co_return Finish(ctx, result, kNoAnswer,
                          QStringLiteral("writing the parameters to %1: %2")
-                             .arg(MemoryName(memory), StatusText(written.status())));
+                             .arg(MemoryName(memory), sensor.statusText(written.status())));
     const model::Verification check = co_await model::VerifyParameters(*sensor.link, memory, set);
     if (!check.readBack.ok())
         co_return Finish(ctx, result, kNoAnswer,
                          QStringLiteral("reading the parameters back from %1: %2")
-                             .arg(MemoryName(memory), StatusText(check.readBack.status())));
+                             .arg(MemoryName(memory), sensor.statusText(check.readBack.status())));
     result.insert("verified", check.mismatches.empty());
     if (!check.mismatches.empty()) {
         const auto wrong = params::DiffParameterSets(set, check.readBack.set);
@@ -657,45 +765,48 @@ QString UtcTimestamp(std::chrono::system_clock::time_point t) {
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
 }
 
-QJsonObject CycleObject(const model::RunCycle& c) {
+// One cycle's values under the names the text line and the JSON object share, each with its unit in its name
+// where it has one: positions in pixels, the length in millimetres.
+struct CycleField {
+    const char* name;
+    QJsonValue value;
+    QString text;
+};
+
+std::vector<CycleField> CycleFields(const model::RunCycle& c, std::uint16_t lengthResolutionCode) {
     const MeasurementValues& m = c.values;
+    // The length count is micrometres, or tenths of them with LengthResolutionCode 4: as the window shows it.
+    const double lengthMm = display::LengthValue(m.measLength, lengthResolutionCode);
+    const int lengthDecimals = lengthResolutionCode == 4 ? 4 : 3;
+    const auto whole = [](const char* name, qint64 v) { return CycleField{name, v, QString::number(v)}; };
+    return {whole("cycle", static_cast<qint64>(c.cycle)),
+            whole("measured_value_px", m.measValue),
+            whole("left_edge_px", m.leftEdge),
+            whole("right_edge_px", m.rightEdge),
+            {"length_mm", lengthMm, QString::number(lengthMm, 'f', lengthDecimals)},
+            whole("edge_count", m.edgeCount),
+            whole("set_point_px", c.teachValue),
+            whole("tolerance_px", m.reportedTolerance),
+            whole("power_level", m.powerLevel),
+            whole("held_maximum_px", m.heldMaximum),
+            whole("held_minimum_px", m.heldMinimum),
+            whole("output_state", m.outputState),
+            whole("trigger_pixel_count", m.triggerPixelCount)};
+}
+
+QJsonObject CycleObject(const model::RunCycle& c, std::uint16_t lengthResolutionCode) {
     QJsonObject o;
     o.insert("time", UtcTimestamp(c.received));
-    o.insert("cycle", static_cast<qint64>(c.cycle));
-    o.insert("measValue", m.measValue);
-    o.insert("leftEdge", m.leftEdge);
-    o.insert("rightEdge", m.rightEdge);
-    o.insert("measLength", static_cast<qint64>(m.measLength));
-    o.insert("teachValue", c.teachValue);
-    o.insert("reportedTolerance", m.reportedTolerance);
-    o.insert("edgeCount", m.edgeCount);
-    o.insert("powerLevel", m.powerLevel);
-    o.insert("heldMaximum", m.heldMaximum);
-    o.insert("heldMinimum", m.heldMinimum);
-    o.insert("outputState", m.outputState);
-    o.insert("triggerPixelCount", m.triggerPixelCount);
+    for (const CycleField& f : CycleFields(c, lengthResolutionCode))
+        o.insert(f.name, f.value);
     return o;
 }
 
-QString CycleLine(const model::RunCycle& c) {
-    const MeasurementValues& m = c.values;
-    return QStringLiteral(
-               "%1 cycle=%2 value=%3 left=%4 right=%5 length=%6 edges=%7 set-point=%8 tolerance=%9 "
-               "power=%10 max=%11 min=%12 outputs=%13 trigger-pixels=%14")
-        .arg(UtcTimestamp(c.received))
-        .arg(c.cycle)
-        .arg(m.measValue)
-        .arg(m.leftEdge)
-        .arg(m.rightEdge)
-        .arg(m.measLength)
-        .arg(m.edgeCount)
-        .arg(c.teachValue)
-        .arg(m.reportedTolerance)
-        .arg(m.powerLevel)
-        .arg(m.heldMaximum)
-        .arg(m.heldMinimum)
-        .arg(m.outputState)
-        .arg(m.triggerPixelCount);
+QString CycleLine(const model::RunCycle& c, std::uint16_t lengthResolutionCode) {
+    QString line = UtcTimestamp(c.received);
+    for (const CycleField& f : CycleFields(c, lengthResolutionCode))
+        line += QStringLiteral(" %1=%2").arg(QLatin1String(f.name), f.text);
+    return line;
 }
 
 QCoro::Task<int> RunMonitor(Invocation inv, CommandContext ctx) {
@@ -707,7 +818,7 @@ QCoro::Task<int> RunMonitor(Invocation inv, CommandContext ctx) {
     sensor.setInterruptSends(sensorlink::StopSends::DummyFrame);
     // RUN's press: the dummy frame, then run mode.
     if (const auto dummy = co_await sensor.link->sendDummyFrame(); !dummy.ok())
-        co_return Finish(ctx, SensorObject(sensor), kNoAnswer, StatusText(dummy.status));
+        co_return Finish(ctx, SensorObject(sensor), kNoAnswer, sensor.statusText(dummy.status));
 
     bool timeUp = false;
     QTimer deadline;
@@ -721,15 +832,17 @@ QCoro::Task<int> RunMonitor(Invocation inv, CommandContext ctx) {
         deadline.start(std::chrono::milliseconds(static_cast<long long>(*inv.seconds * 1000.0)));
 
     params::ParameterSet set = sensor.id.ram;
+    const std::uint16_t lengthCode =
+        sensor.id.profile ? sensor.id.profile->lengthResolutionCode.value_or(0) : std::uint16_t{0};
     std::uint64_t cycles = 0;
     const auto start = std::chrono::steady_clock::now();
     const model::LoopEnd end =
         co_await model::RunMeasurements(*sensor.link, set, [&](const model::RunCycle& c) {
             cycles = c.cycle;
             if (ctx.out.json())
-                ctx.out.object(CycleObject(c));
+                ctx.out.object(CycleObject(c, lengthCode));
             else
-                ctx.out.line(CycleLine(c));
+                ctx.out.line(CycleLine(c, lengthCode));
             return !inv.samples || static_cast<long long>(c.cycle) < *inv.samples;
         });
     deadline.stop();
@@ -739,7 +852,7 @@ QCoro::Task<int> RunMonitor(Invocation inv, CommandContext ctx) {
     QJsonObject summary = SensorObject(sensor);
     summary.insert("cycles", static_cast<qint64>(cycles));
     summary.insert("seconds", seconds);
-    summary.insert("cyclesPerSecond", seconds > 0 ? static_cast<double>(cycles) / seconds : 0.0);
+    summary.insert("cycles_per_second", seconds > 0 ? static_cast<double>(cycles) / seconds : 0.0);
     summary.insert("summary", true);
     const QString figures = QStringLiteral("%1 cycles in %2 s (%3 a second)")
                                 .arg(cycles)
@@ -748,7 +861,8 @@ QCoro::Task<int> RunMonitor(Invocation inv, CommandContext ctx) {
     if (end == model::LoopEnd::TimedOut)
         co_return Finish(
             ctx, summary, kNoAnswer,
-            QStringLiteral("%1 after %2").arg(QString::fromLatin1(Text(Msg::LineTimeout)), figures));
+            sensor.withSettingsNote(
+                QStringLiteral("%1 after %2").arg(QString::fromLatin1(Text(Msg::LineTimeout)), figures)));
     if (end == model::LoopEnd::PortLost)
         co_return Finish(ctx, summary, kNoAnswer,
                          QStringLiteral("the device went away after %1").arg(figures));
@@ -831,12 +945,13 @@ QCoro::Task<int> RunRecord(Invocation inv, CommandContext ctx) {
         fileFailed = true;
         fileError = writer.LastError();
     }
-    result.insert("samples", static_cast<qint64>(taken));
+    result.insert("samples_kept", static_cast<qint64>(taken));
+    result.insert("samples_planned", static_cast<qint64>(plan.sampleCount));
     if (fileFailed)
         co_return Finish(ctx, result, kFileError,
                          QStringLiteral("%1: %2").arg(path, Qs(recorder::FileErrorStatusText(fileError))));
     const QString counted =
-        QStringLiteral("%1 of %2 samples in %3").arg(taken).arg(plan.sampleCount).arg(path);
+        QStringLiteral("%1 of %2 samples kept in %3").arg(taken).arg(plan.sampleCount).arg(path);
     switch (end) {
     case model::LoopEnd::Done:
         result.insert("outcome", "completed");
@@ -847,14 +962,15 @@ QCoro::Task<int> RunRecord(Invocation inv, CommandContext ctx) {
         result.insert("outcome", "stopped");
         if (!sensor.interrupted())
             co_return Finish(ctx, result, kNoAnswer, counted);
-        ctx.out.message(
+        // Ctrl-C before the planned samples: the file is whole, but shorter than asked for.
+        co_return Finish(
+            ctx, result, kInterrupted,
             QStringLiteral("%1 %2").arg(QString::fromLatin1(Text(Msg::RecorderStopped)), counted));
-        co_return Finish(ctx, result, kSuccess);
     case model::LoopEnd::TimedOut:
         result.insert("outcome", "timeout");
-        co_return Finish(
-            ctx, result, kNoAnswer,
-            QStringLiteral("%1 %2").arg(QString::fromLatin1(Text(Msg::RecorderTimeout)), counted));
+        co_return Finish(ctx, result, kNoAnswer,
+                         sensor.withSettingsNote(QStringLiteral("%1 %2").arg(
+                             QString::fromLatin1(Text(Msg::RecorderTimeout)), counted)));
     case model::LoopEnd::PortLost:
         result.insert("outcome", "port-lost");
         co_return Finish(ctx, result, kNoAnswer, QStringLiteral("the device went away: %1").arg(counted));
@@ -863,6 +979,16 @@ QCoro::Task<int> RunRecord(Invocation inv, CommandContext ctx) {
 }
 
 } // namespace
+
+QString CheckBeforehand(const Invocation& invocation, const QString& baseDirectory) {
+    QString error;
+    if (invocation.command == Command::Put) {
+        const Output quiet(
+            false, [](const QString&) {}, [](const QString&) {});
+        ProbePutFile(quiet, PathIn(baseDirectory, invocation.operands[0]), invocation.partial, error);
+    }
+    return error;
+}
 
 QCoro::Task<int> RunCommand(Invocation invocation, CommandContext context) {
     switch (invocation.command) {

@@ -9,6 +9,11 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+
+namespace sensorlink {
+class SensorLink;
+}
 
 namespace cli {
 
@@ -29,14 +34,28 @@ class Interrupts {
     bool fired_ = false;
 };
 
+// In a batch, the link of one port, left open by one of its lines for the next: a port's lines run one after
+// the other on it.
+struct PortLink {
+    std::shared_ptr<sensorlink::SensorLink> link;
+    QString device;
+    int baud = 0;
+};
+
 struct CommandContext {
     const Output& out;
     Interrupts& interrupts;
     // Folder against which relative file names are taken (a batch manifest's folder), empty: the current one.
     QString baseDirectory;
+    // The port's link in a batch; null: the command opens its own and closes it at its end.
+    PortLink* portLink = nullptr;
 };
 
 // Runs one command other than batch; returns its exit code.
 QCoro::Task<int> RunCommand(Invocation invocation, CommandContext context);
+
+// What makes a batch line unusable before any sensor is touched (a put's file that cannot be used, as put
+// itself would refuse it); empty when nothing does.
+QString CheckBeforehand(const Invocation& invocation, const QString& baseDirectory);
 
 } // namespace cli

@@ -10,6 +10,8 @@ enum ExitCode : int {
     kNoAnswer = 3,    // the port cannot be used, the sensor does not answer, or the device went away
     kRefused = 4,     // the sensor answers, but the tool does not work with it
     kFileError = 5,   // a file cannot be read or written, or is read only in part
+    kInterrupted =
+        6, // record ended by Ctrl-C (or SIGTERM) before its planned samples; the file holds those kept
 };
 
 } // namespace cli

@@ -80,7 +80,10 @@ ParseResult ParseArguments(const QStringList& arguments) {
                        seconds, increment, force});
 
     ParseResult result;
-    if (!parser.parse(QStringList{"korva-cli"} + arguments)) {
+    const bool parsed = parser.parse(QStringList{"korva-cli"} + arguments);
+    // A line the parser refused still says whether its error is wanted as JSON.
+    result.json = parsed ? parser.isSet(json) : arguments.contains("--json") || arguments.contains("-json");
+    if (!parsed) {
         result.error = parser.errorText();
         return result;
     }
@@ -237,14 +240,17 @@ QString HelpText() {
         "                               run mode's values, one line per cycle; Ctrl-C ends it\n"
         "  record FILE --samples N [--increment S] [--force]\n"
         "                               the data recorder's file; --force replaces an existing file\n"
-        "  batch MANIFEST               one line per sensor: PORT COMMAND [ARGS]; all at the same time\n"
+        "  batch MANIFEST               one line per command: PORT COMMAND [ARGS]; the ports at the same\n"
+        "                               time, the lines of one port in turn; checked first: nothing runs\n"
+        "                               when a line is wrong\n"
         "\n"
         "Options:\n"
         "  -p, --port P       a port number (the tool's [PORTS] of its settings file, else /dev/ttyS<P-1>),\n"
         "                     a device path (/dev/ttyUSB0, /dev/serial/by-id/...) or a network address\n"
         "                     (tcp://HOST:PORT, rfc2217://HOST:PORT); default: the settings file's port\n"
         "  -b, --baud B       9600, 19200, 38400, 57600 or 115200; default: the settings file's, else 19200\n"
-        "      --json         one JSON object (one per line for monitor and batch)\n"
+        "      --json         one JSON object (one per line for monitor and batch), also for a usage error;\n"
+        "                     its keys are listed in the man page\n"
         "      --settings F   read the port numbers and the default port and baud rate from F instead of\n"
         "                     the tool's settings file\n"
         "  -h, --help         this text\n"
@@ -253,10 +259,11 @@ QString HelpText() {
         "Exit codes:\n"
         "  0  success\n"
         "  1  differences found (diff), or the sensor does not hold what put sent\n"
-        "  2  usage error\n"
+        "  2  usage error (also a manifest with a wrong line, or one that is not text)\n"
         "  3  no answer, port unusable (in use, missing, no permission) or device lost\n"
         "  4  refused sensor (another series, firmware too old or too new)\n"
         "  5  file error (cannot read or write, or read only in part)\n"
+        "  6  record stopped by Ctrl-C before its planned samples (the file holds those kept)\n"
         "Messages go to stderr, data to stdout.\n");
 }
 

@@ -33,7 +33,8 @@ struct ParseResult {
     std::optional<Invocation> invocation;
     bool help = false;
     bool version = false;
-    QString error; // set when the line cannot be used
+    QString error;     // set when the line cannot be used
+    bool json = false; // --json given, also when the line cannot be used: its error is then a JSON object too
 };
 
 // Parses `arguments` (without the program name).

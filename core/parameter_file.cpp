@@ -78,7 +78,8 @@ bool SaveParameterFile(const ParameterSet& set, const std::string& path) {
     return ParameterDocument(set).WriteFile(path);
 }
 
-ParameterFileReport TakeParameters(ParameterSet& set, const ini::Document& doc, std::uint16_t maxPixel) {
+ParameterFileReport TakeParameters(ParameterSet& set, const ini::Document& doc,
+                                   std::optional<std::uint16_t> maxPixel) {
     ParameterFileReport report;
     std::vector<const FileField*> taken;
     for (const auto& f : kFields) {
@@ -96,8 +97,10 @@ ParameterFileReport TakeParameters(ParameterSet& set, const ini::Document& doc, 
         WriteField(set, f.field, *bits);
         taken.push_back(&f);
     }
+    if (!maxPixel)
+        return report;
     ParameterSet validated = set;
-    Validate(validated, maxPixel);
+    Validate(validated, *maxPixel);
     for (const FileField* f : taken) {
         const std::uint32_t before = ReadField(set, f->field);
         const std::uint32_t after = ReadField(validated, f->field);
@@ -115,7 +118,7 @@ bool HoldsParameters(const ini::Document& doc) {
 }
 
 std::optional<ParameterFileReport> LoadParameterFile(ParameterSet& set, const std::string& path,
-                                                     std::uint16_t maxPixel) {
+                                                     std::optional<std::uint16_t> maxPixel) {
     ini::Document doc;
     if (!doc.ReadFile(path) || !HoldsParameters(doc))
         return std::nullopt;

@@ -44,14 +44,16 @@ bool SaveParameterFile(const ParameterSet& set, const std::string& path);
 // Takes every key found (any case, any order) into `set` when its value is a whole number of the field's
 // kind: 0..65535 for the 16-bit fields; for the slopes any 32-bit reading, signed as written or unsigned.
 // Missing keys and other values leave their field alone. Nothing is validated here; the report names what
-// validation against `maxPixel` will change among the values taken.
-ParameterFileReport TakeParameters(ParameterSet& set, const ini::Document& doc, std::uint16_t maxPixel);
+// validation against `maxPixel` will change among the values taken. Without `maxPixel` (no sensor known, the
+// file taken as written) nothing is named as out of range.
+ParameterFileReport TakeParameters(ParameterSet& set, const ini::Document& doc,
+                                   std::optional<std::uint16_t> maxPixel);
 // True when PARA0 or PARA1 holds at least one of the parameter keys, whatever its value.
 bool HoldsParameters(const ini::Document& doc);
 // Reads the file into `set`; none (and `set` unchanged) when it cannot be read or holds no parameter key
 // (a truncated, binary or foreign file).
 std::optional<ParameterFileReport> LoadParameterFile(ParameterSet& set, const std::string& path,
-                                                     std::uint16_t maxPixel);
+                                                     std::optional<std::uint16_t> maxPixel);
 
 // The StatusLine text of a parameter file read in part, and the full list when a StatusLine of
 // `statusWidth` characters cannot hold it: the keys are named while they fit, otherwise counted, and the

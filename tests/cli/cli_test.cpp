@@ -7,13 +7,16 @@
 #include "support/ser2net_process.h"
 #include "support/sim_process.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -57,8 +60,10 @@ QStringList Hermetic(const QStringList& args) {
     return args + QStringList{"--settings", "/nonexistent/QZ-Vador.ini"};
 }
 
-CliRun RunCli(const QStringList& args, int timeoutMs = 20000) {
+CliRun RunCli(const QStringList& args, int timeoutMs = 20000, const QProcessEnvironment& env = {}) {
     QProcess p;
+    if (!env.isEmpty())
+        p.setProcessEnvironment(env);
     p.start(KORVA_CLI_PATH, Hermetic(args));
     CliRun r;
     if (!p.waitForFinished(timeoutMs)) {
@@ -174,6 +179,66 @@ TEST_F(CliTest, EditedValueSentToRamIsTheOneFieldThatDiffers) {
     EXPECT_EQ(result.value("differences").toArray().size(), 1);
 }
 
+// Files of a 2048-pixel sensor, compared without it: nothing judges them against a profile the sensor may not
+// have. With the sensor attached its profile does.
+TEST_F(CliTest, FilesAreComparedAsWrittenWithoutASensor) {
+    SimProcess sim(
+        {"--no-line-time", "--max-pixel", "2048", "--param", "both:0:5=2047", "--param", "eeprom:0:6=640"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    const QString port = Port(sim);
+    ASSERT_EQ(RunCli(Args({"get", "--from", "ram", "-o", file("ram.ini"), "--port", port})).exit, 0);
+    ASSERT_EQ(RunCli(Args({"get", "--from", "eeprom", "-o", file("eeprom.ini"), "--port", port})).exit, 0);
+    ASSERT_TRUE(ReadText(file("ram.ini")).contains("Eval-End = 2047\r\n"));
+
+    const CliRun offline = RunCli(Args({"diff", file("ram.ini"), file("eeprom.ini")}));
+    EXPECT_EQ(offline.exit, 1);
+    EXPECT_EQ(offline.outLines(), QStringList{"PARA0 Teach-Value: 512 | 640"});
+    EXPECT_TRUE(offline.err.isEmpty()) << offline.err.toStdString();
+
+    const CliRun attached = RunCli(Args({"diff", file("ram.ini"), "ram", "--port", port}));
+    EXPECT_EQ(attached.exit, 0);
+    EXPECT_TRUE(attached.err.isEmpty()) << attached.err.toStdString();
+    ASSERT_TRUE(WriteText(file("wide.ini"), WithValue(ReadText(file("ram.ini")), "Eval-End", "4000")));
+    const CliRun judged = RunCli(Args({"diff", file("wide.ini"), "ram", "--port", port}));
+    EXPECT_TRUE(judged.err.contains("out of range (Eval-End)")) << judged.err.toStdString();
+}
+
+// A file cut short lacks its last keys: each is reported missing, never compared by a value it does not hold.
+TEST_F(CliTest, KeysATruncatedFileLacksAreReportedMissing) {
+    SimProcess sim({"--no-line-time"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    const QString port = Port(sim);
+    ASSERT_EQ(RunCli(Args({"get", "--from", "ram", "-o", file("full.ini"), "--port", port})).exit, 0);
+    const QString full = ReadText(file("full.ini"));
+    const qsizetype cut = full.indexOf("um-Slope = ");
+    ASSERT_GT(cut, 0);
+    ASSERT_TRUE(WriteText(file("cut.ini"), full.left(cut)));
+    ASSERT_TRUE(WriteText(file("wide.ini"),
+                          WithValue(WithValue(full, "um-Slope", "10000"), "um-Slope-Width", "10000")));
+
+    const CliRun wide = RunCli(Args({"diff", file("wide.ini"), file("cut.ini")}));
+    EXPECT_EQ(wide.exit, 1);
+    EXPECT_EQ(wide.outLines(), QStringList({"PARA1 um-Slope: 9.765625 um/pixel | missing",
+                                            "PARA1 um-Slope-Width: 9.765625 um/pixel | missing"}));
+    EXPECT_TRUE(wide.err.contains("2 keys missing")) << wide.err.toStdString();
+    // The same value as the set would hold for it is no reason to call a missing key equal.
+    const CliRun sensor = RunCli(Args({"diff", file("cut.ini"), "ram", "--port", port}));
+    EXPECT_EQ(sensor.exit, 1);
+    EXPECT_EQ(sensor.outLines(), QStringList({"PARA1 um-Slope: missing | 1 um/pixel",
+                                              "PARA1 um-Slope-Width: missing | 1 um/pixel"}));
+    const CliRun json = RunCli(Args({"diff", file("full.ini"), file("cut.ini"), "--json"}));
+    const QJsonArray diffs =
+        QJsonDocument::fromJson(json.out.toUtf8()).object().value("differences").toArray();
+    ASSERT_EQ(diffs.size(), 2);
+    const QJsonObject slope = diffs[0].toObject();
+    EXPECT_EQ(slope.value("key").toString(), "um-Slope");
+    EXPECT_EQ(slope.value("a").toString(), "1");
+    EXPECT_TRUE(slope.value("b").isNull());
+    EXPECT_TRUE(slope.value("b_missing").toBool());
+    // Missing on both sides: no difference.
+    EXPECT_EQ(RunCli(Args({"diff", file("cut.ini"), file("cut.ini")})).exit, 0);
+}
+
 TEST_F(CliTest, WriteTheSensorDoesNotKeepFailsTheReadBack) {
     SimProcess sim({"--no-line-time", "--discard-writes"});
     ASSERT_TRUE(sim.started()) << sim.error();
@@ -250,7 +315,7 @@ TEST_F(CliTest, PortNumberIsResolvedThroughThePortsOfTheSettingsFile) {
     const QJsonObject id = QJsonDocument::fromJson(r.out.toUtf8()).object();
     EXPECT_EQ(id.value("device").toString(), Port(sim));
     EXPECT_EQ(id.value("verdict").toString(), "identified");
-    EXPECT_EQ(id.value("firmwareVersion").toString(), "3.15");
+    EXPECT_EQ(id.value("firmware_version").toString(), "3.15");
 }
 
 TEST_F(CliTest, PortHeldByAnotherProgramIsSaidSoAtOnce) {
@@ -469,7 +534,8 @@ TEST_F(CliTest, MonitorEndedByCtrlCSendsTheDummyFrameAfterTheLastRequest) {
         EXPECT_EQ(CommandOf(frames[i]), frame::CMD_RUN);
 
     // Each line: a UTC time with milliseconds, the cycle count counting up from 1.
-    const QRegularExpression line(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z cycle=(\d+) value=\d+ )");
+    const QRegularExpression line(
+        R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z cycle=(\d+) measured_value_px=\d+ )");
     const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
     for (int i = 0; i < lines.size(); ++i) {
         const auto m = line.match(lines[i]);
@@ -552,6 +618,249 @@ TEST_F(CliTest, BatchGoesOnWhenOneSensorDiesAndSummarisesEach) {
     EXPECT_GT(cycleLines, 0);
     // The file named relative to the manifest reached the sensor.
     EXPECT_EQ(CountCommand(fourth, frame::CMD_WRITE_RAM), 2u);
+}
+
+// A manifest with wrong lines is a roll-out that would stop half way: nothing of it runs, and each wrong line
+// is named with its number.
+TEST_F(CliTest, BatchWithWrongLinesTouchesNoSensor) {
+    SimProcess first({"--no-line-time"});
+    SimProcess second({"--no-line-time"});
+    for (const SimProcess* s : {&first, &second})
+        ASSERT_TRUE(s->started()) << s->error();
+    ASSERT_TRUE(WriteText(file("part.ini"), "[PARA0]\r\nTeach-Value = 300\r\n"));
+    const QString manifest = Port(first) + " identify\n" + Port(second) + " frobnicate\n" + "# a comment\n" +
+                             Port(second) + " put part.ini --to ram\n" + Port(first) +
+                             " get --from ram -o out.ini\n";
+    ASSERT_TRUE(WriteText(file("sensors.txt"), manifest));
+    const CliRun r = RunCli(Args({"batch", file("sensors.txt")}));
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("line 2 (" + Port(second) + "): unknown command 'frobnicate'"))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("line 4 (" + Port(second) + "): ")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("read only in part")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("line 1 ")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("line 5 ")) << r.err.toStdString();
+    const CliRun json = RunCli(Args({"batch", file("sensors.txt"), "--json"}));
+    EXPECT_EQ(json.exit, 2);
+    const QJsonObject o = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(o.value("exit").toInt(), 2);
+    ASSERT_EQ(o.value("wrong_lines").toArray().size(), 2);
+    EXPECT_EQ(o.value("wrong_lines").toArray()[1].toObject().value("line").toInt(), 4);
+    for (const SimProcess* s : {&first, &second})
+        EXPECT_EQ(CountCommand(*s, frame::CMD_ECHO), 0u) << "no sensor is touched";
+    EXPECT_FALSE(QFile::exists(file("out.ini")));
+}
+
+// A file that is not text is refused with one message, none of its bytes on the terminal.
+TEST_F(CliTest, BatchRefusesAFileThatIsNotText) {
+    QByteArray bytes("\x89PNG\r\n\x1a\n", 8);
+    for (int i = 0; i < 64; ++i)
+        bytes.append(static_cast<char>(i * 7));
+    bytes.append("\n/dev/ttyS0 identify\n\x1b[2J\xff\xfe\n");
+    QFile f(file("image.png"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    f.close();
+    const CliRun r = RunCli(Args({"batch", file("image.png")}));
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(r.err, file("image.png") +
+                         ": not a text file: a manifest has one line per sensor, PORT COMMAND [ARGS]\n");
+}
+
+// Several lines for one port run in the manifest's order on that port's link, beside the other ports.
+TEST_F(CliTest, BatchRunsTheLinesOfOnePortInTurn) {
+    SimProcess sim({"--no-line-time"});
+    SimProcess other({"--no-line-time"});
+    for (const SimProcess* s : {&sim, &other})
+        ASSERT_TRUE(s->started()) << s->error();
+    ASSERT_TRUE(WriteText(file("edited.ini"), "[PARA0]\r\nTeach-Value = 640\r\n"));
+    const QString manifest =
+        Port(sim) + " get --from ram -o before.ini\n" + Port(other) + " get --from ram -o other.ini\n" +
+        Port(sim) + " put edited.ini --to ram --partial\n" + Port(sim) + " get --from ram -o after.ini\n";
+    ASSERT_TRUE(WriteText(file("sensors.txt"), manifest));
+    const CliRun r = RunCli(Args({"batch", file("sensors.txt")}));
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.outLines().size(), 4) << r.out.toStdString();
+    for (const QString& l : r.outLines())
+        EXPECT_TRUE(l.endsWith("\tok")) << l.toStdString();
+    EXPECT_TRUE(ReadText(file("before.ini")).contains("Teach-Value = 512\r\n"));
+    EXPECT_TRUE(ReadText(file("after.ini")).contains("Teach-Value = 640\r\n"));
+    EXPECT_EQ(CountCommand(sim, frame::CMD_WRITE_RAM), 2u);
+}
+
+// Every key a JSON object holds, with its objects' and arrays' keys ("parent.key"), the parameter names of a
+// parameter file left out.
+void CollectKeys(const QJsonObject& o, const QString& parent, QSet<QString>& keys) {
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (it.key() == "PARA0" || it.key() == "PARA1")
+            continue;
+        keys.insert(it.key());
+        if (it.value().isObject())
+            CollectKeys(it.value().toObject(), it.key(), keys);
+        for (const QJsonValue& v : it.value().toArray())
+            if (v.isObject())
+                CollectKeys(v.toObject(), it.key(), keys);
+    }
+    (void)parent;
+}
+
+void CollectOutputKeys(const CliRun& run, QSet<QString>& keys) {
+    for (const QString& l : run.outLines()) {
+        const QJsonDocument doc = QJsonDocument::fromJson(l.toUtf8());
+        ASSERT_TRUE(doc.isObject()) << l.toStdString();
+        CollectKeys(doc.object(), {}, keys);
+    }
+}
+
+// The JSON output's keys, from the objects of every command: each is documented in the man page.
+TEST_F(CliTest, EveryJsonKeyIsInTheManPage) {
+    SimProcess sim({"--no-line-time"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    const QString port = Port(sim);
+    QSet<QString> keys;
+    ASSERT_EQ(RunCli(Args({"get", "--from", "ram", "-o", file("p.ini"), "--port", port})).exit, 0);
+    const QString text = ReadText(file("p.ini"));
+    ASSERT_TRUE(
+        WriteText(file("cut.ini"), WithValue(text.left(text.indexOf("um-Slope-Width")), "um-Slope", "2048")));
+    ASSERT_TRUE(WriteText(file("sensors.txt"), port + " identify\n"));
+    ASSERT_TRUE(WriteText(file("wrong.txt"), port + " frobnicate\n"));
+    for (const QStringList& args :
+         {Args({"identify", "--port", port}), Args({"get", "--from", "ram", "--port", port}),
+          Args({"get", "--from", "ram", "-o", file("q.ini"), "--port", port}),
+          Args({"diff", file("p.ini"), file("cut.ini")}), Args({"diff", file("cut.ini"), file("p.ini")}),
+          Args({"put", file("cut.ini"), "--to", "ram", "--partial", "--dry-run", "--port", port}),
+          Args({"put", file("cut.ini"), "--to", "ram", "--partial", "--port", port}),
+          Args({"monitor", "--samples", "2", "--port", port}),
+          Args({"record", file("r.dat"), "--samples", "2", "--port", port}), Args({"ports"}),
+          Args({"batch", file("sensors.txt")}), Args({"batch", file("wrong.txt")}), Args({"frobnicate"})}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        CollectOutputKeys(RunCli(args + QStringList{"--json"}), keys);
+    }
+    ASSERT_TRUE(WriteText(file("p.ini"), WithValue(text, "Power", "abc")));
+    CollectOutputKeys(RunCli(Args({"diff", file("cut.ini"), file("p.ini"), "--json"})), keys);
+    for (const char* expected :
+         {"measured_value_px", "set_point_px", "length_mm", "samples_kept", "b_missing", "b_unreadable",
+          "wrong_lines", "profile", "changes", "verified"})
+        EXPECT_TRUE(keys.contains(expected)) << expected;
+    QFile manFile(KORVA_CLI_MAN_PAGE);
+    ASSERT_TRUE(manFile.open(QIODevice::ReadOnly));
+    const QString man = QString::fromUtf8(manFile.readAll());
+    const QRegularExpression documented(R"((?:^\.B[RI]? |[ "])(\w+)(?=[ ,"]|$))",
+                                        QRegularExpression::MultilineOption);
+    QSet<QString> words;
+    for (auto it = documented.globalMatch(man); it.hasNext();)
+        words.insert(it.next().captured(1));
+    for (const QString& key : keys)
+        EXPECT_TRUE(words.contains(key)) << "not in the man page: " << key.toStdString();
+    // No camel case left beside the other names.
+    for (const QString& key : keys)
+        EXPECT_EQ(key, key.toLower()) << key.toStdString();
+}
+
+// The text line of a cycle and its JSON object name the same values alike.
+TEST_F(CliTest, MonitorTextAndJsonShareTheirNames) {
+    SimProcess sim({"--no-line-time"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    const CliRun text = RunCli(Args({"monitor", "--samples", "1", "--port", Port(sim)}));
+    const CliRun json = RunCli(Args({"monitor", "--samples", "1", "--port", Port(sim), "--json"}));
+    ASSERT_EQ(text.exit, 0) << text.err.toStdString();
+    ASSERT_EQ(text.outLines().size(), 1);
+    QStringList textNames;
+    for (const QString& pair : text.outLines()[0].split(' ').mid(1))
+        textNames << pair.section('=', 0, 0);
+    QStringList jsonNames = QJsonDocument::fromJson(json.outLines()[0].toUtf8()).object().keys();
+    jsonNames.removeAll("time");
+    QStringList sortedText = textNames;
+    sortedText.sort();
+    EXPECT_EQ(sortedText, jsonNames);
+    EXPECT_EQ(textNames.mid(0, 2), QStringList({"cycle", "measured_value_px"}));
+    EXPECT_TRUE(textNames.contains("set_point_px"));
+    EXPECT_TRUE(textNames.contains("length_mm"));
+}
+
+// A usage error is an object too when JSON is asked for, whether the parser or the command refused the line.
+TEST_F(CliTest, UsageErrorIsAJsonObjectWithJson) {
+    for (const QStringList& args : {Args({"frobnicate", "--json"}), Args({"identify", "--bogus", "--json"}),
+                                    Args({"get", "--json"}), Args({"--json", "record", "x.dat"})}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CliRun r = RunCli(args);
+        EXPECT_EQ(r.exit, 2);
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        EXPECT_EQ(o.value("exit").toInt(-1), 2) << r.out.toStdString();
+        EXPECT_FALSE(o.value("ok").toBool(true));
+        EXPECT_EQ("korva-cli: " + o.value("error").toString() + "\n", r.err);
+    }
+}
+
+// Ctrl-C before the planned samples: its own exit code, and how many samples the file kept.
+TEST_F(CliTest, RecordStoppedByCtrlCSaysHowManySamplesItKept) {
+    SimProcess sim({"--no-line-time"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    QProcess cli;
+    cli.start(KORVA_CLI_PATH, Hermetic({"record", file("rec.dat"), "--samples", "5000", "--increment", "0.01",
+                                        "--port", Port(sim)}));
+    ASSERT_TRUE(cli.waitForStarted());
+    ASSERT_TRUE(WaitFor([&] { return CountCommand(sim, frame::CMD_RECORD) >= 10; }));
+    ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+    ASSERT_TRUE(cli.waitForFinished(10000));
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 6);
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    const QRegularExpression counted(R"((\d+) of 5000 samples kept in )");
+    const auto m = counted.match(err);
+    ASSERT_TRUE(m.hasMatch()) << err.toStdString();
+    const qsizetype lines = ReadText(file("rec.dat")).split("\r\n", Qt::SkipEmptyParts).size();
+    EXPECT_EQ(m.captured(1).toLongLong(), lines - 7) << "the count is the file's";
+    EXPECT_GE(m.captured(1).toLongLong(), 9);
+}
+
+// A time-out says so when the settings file gave the port or the rate: the file's real path, the home folder
+// as
+// ~; what the command line gave is not put down to the file.
+TEST_F(CliTest, TimeOutNamesTheSettingsFileThatGaveThePortOrRate) {
+    SimProcess sim({"--no-line-time", "--silent"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    const QString home = file("home");
+    const QString folder = home + "/.config/KORVA-QZ-Vador";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString settings = folder + "/QZ-Vador.ini";
+    ASSERT_TRUE(WriteText(settings, "[CONNECTION]\r\nCOM Port = 2\r\nBaudrate = 4\r\n\r\n[PORTS]\r\nCOM2 = " +
+                                        Port(sim) + "\r\n"));
+    // Named through a link: the file it names is shown.
+    ASSERT_TRUE(QFile::link(settings, file("link.ini")));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    const QString shown = "~/.config/KORVA-QZ-Vador/QZ-Vador.ini";
+
+    const CliRun both = RunCli(Args({"identify", "--settings", file("link.ini")}), 20000, env);
+    EXPECT_EQ(both.exit, 3);
+    EXPECT_TRUE(both.err.contains("Timeout-RS-232..."));
+    EXPECT_TRUE(both.err.contains("(no answer at 115200 baud, the rate of port 2 in " + shown + ")"))
+        << both.err.toStdString();
+    const CliRun rate = RunCli(Args({"identify", "--settings", settings, "--port", Port(sim)}), 20000, env);
+    EXPECT_TRUE(rate.err.contains("(no answer at 115200 baud, the rate in " + shown + ")"))
+        << rate.err.toStdString();
+    const CliRun json =
+        RunCli(Args({"identify", "--settings", settings, "--baud", "19200", "--json"}), 20000, env);
+    EXPECT_TRUE(QJsonDocument::fromJson(json.out.toUtf8())
+                    .object()
+                    .value("error")
+                    .toString()
+                    .contains("(no answer on port 2, the port in " + shown + ")"))
+        << json.out.toStdString();
+    const CliRun neither =
+        RunCli(Args({"identify", "--settings", settings, "--baud", "19200", "--port", "2"}), 20000, env);
+    EXPECT_EQ(neither.exit, 3);
+    EXPECT_TRUE(neither.err.contains("Timeout-RS-232..."));
+    EXPECT_FALSE(neither.err.contains("QZ-Vador.ini")) << neither.err.toStdString();
+    // Outside the home folder the whole path.
+    env.insert("HOME", file("elsewhere"));
+    const CliRun outside = RunCli(Args({"identify", "--settings", settings}), 20000, env);
+    EXPECT_TRUE(
+        outside.err.contains("the rate of port 2 in " + QFileInfo(settings).canonicalFilePath() + ")"))
+        << outside.err.toStdString();
 }
 
 } // namespace

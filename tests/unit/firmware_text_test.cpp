@@ -53,6 +53,29 @@ TEST(ParameterDiff, NamesEachDifferingFieldOnceWithBothValues) {
     EXPECT_EQ(params::FieldValueText(640, false), "640");
 }
 
+// A key a file lacks is missing there, whatever value the set it was read into holds for it.
+TEST(ParameterDiff, KeysAFileDoesNotGiveAreMissingNotValues) {
+    params::ParameterSet a;
+    a.para1.umSlope = 1024;
+    params::ParameterSet b; // a truncated file: its slopes keep whatever the set held
+    b.para1.umSlope = 10000;
+    params::ParameterFileReport truncated;
+    truncated.missing = {{"PARA1", "um-Slope"}, {"PARA1", "um-Slope-Width"}};
+    truncated.unreadable = {{{"PARA0", "Power"}, "abc"}};
+    params::ParameterFileReport alsoTruncated;
+    alsoTruncated.missing = {{"PARA1", "um-Slope-Width"}};
+    const auto diffs = params::DiffParameterSets(a, &alsoTruncated, b, &truncated);
+    ASSERT_EQ(diffs.size(), 2u) << "um-Slope-Width is missing on both sides: no difference";
+    EXPECT_STREQ(diffs[0].key, "Power");
+    EXPECT_EQ(diffs[0].firstGiven, params::Given::Value);
+    EXPECT_EQ(diffs[0].secondGiven, params::Given::Unreadable);
+    EXPECT_STREQ(diffs[1].key, "um-Slope");
+    EXPECT_EQ(diffs[1].first, 1024u);
+    EXPECT_EQ(diffs[1].secondGiven, params::Given::Missing);
+    // A set against itself: a missing key still differs from a sensor's value.
+    EXPECT_EQ(params::DiffParameterSets(a, nullptr, a, &alsoTruncated).size(), 1u);
+}
+
 TEST(PortNumbers, MapEntryWinsElseTtyS) {
     const std::map<int, std::string> map = {{3, "/dev/ttyUSB0"}, {4, ""}};
     EXPECT_EQ(settings::DevicePathForPort(map, 3), "/dev/ttyUSB0");

@@ -260,6 +260,19 @@ TEST_F(ParameterFile, ReportNamesMissingKeysValuesNotTakenAndValuesOutOfRange) {
     }
 }
 
+// Without a sensor there is no profile to judge a value by: a file of a 2048-pixel sensor is taken as
+// written.
+TEST_F(ParameterFile, WithoutAPixelCountNothingIsOutOfRange) {
+    ini::Document doc = params::ParameterDocument(ParameterSet{});
+    doc.PutInt("PARA0", "Eval-End", 2047);
+    ParameterSet judged;
+    EXPECT_EQ(params::TakeParameters(judged, doc, 1024).clamped.size(), 1u);
+    ParameterSet asWritten;
+    const params::ParameterFileReport r = params::TakeParameters(asWritten, doc, std::nullopt);
+    EXPECT_TRUE(r.Complete());
+    EXPECT_EQ(asWritten.para0.evalEnd, 2047);
+}
+
 TEST_F(ParameterFile, UnreadableOrUnwritableFilesAreReported) {
     ParameterSet s;
     s.para0.power = 9;
