@@ -7,6 +7,7 @@
 #include "core/parameter_diff.h"
 #include "core/parameter_file.h"
 #include "core/port_texts.h"
+#include "core/profile_table.h"
 #include "core/record_file_writer.h"
 #include "core/recorder_file.h"
 #include "core/status_texts.h"
@@ -175,6 +176,8 @@ QString VerdictReason(const model::Identification& id) {
             return OneLine(Text(Msg::PyHardwarePopup));
         return QStringLiteral("not a KORVA-QZ or KORVA-DUO sensor: %1").arg(Qs(id.firmwareText));
     case model::Verdict::HardwareNotRead:
+        if (const auto fault = id.hardware ? profiles::HardwareReplyFault(*id.hardware) : std::nullopt)
+            return QStringLiteral("%1 (%2)").arg(QString::fromLatin1(Text(Msg::HardwareNotRead)), Qs(*fault));
         return QString::fromLatin1(Text(Msg::HardwareNotRead));
     case model::Verdict::FirmwareTooOld:
         return OneLine(Text(Msg::OlderFirmwarePopup));
@@ -234,7 +237,8 @@ QJsonObject IdentificationObject(const model::Identification& id) {
         o.insert("firmware", Qs(id.firmwareText));
         o.insert("series", SeriesName(id.kind, id.firmwareText));
     }
-    if (id.hardware) {
+    // The fields of a reply that cannot be the sensor's are no facts about it: only the fault is told.
+    if (id.hardware && !profiles::HardwareReplyFault(*id.hardware)) {
         o.insert("model_code", id.hardware->modelCode);
         o.insert("family", id.hardware->family);
         o.insert("firmware_version", VersionText(id.hardware->firmwareVersion));
@@ -460,7 +464,7 @@ QCoro::Task<int> RunIdentify(Invocation inv, CommandContext ctx) {
             ctx.out.line(QStringLiteral("firmware: %1").arg(Qs(id.firmwareText)));
             ctx.out.line(QStringLiteral("series: %1").arg(SeriesName(id.kind, id.firmwareText)));
         }
-        if (id.hardware) {
+        if (id.hardware && !profiles::HardwareReplyFault(*id.hardware)) {
             ctx.out.line(QStringLiteral("model code: %1").arg(id.hardware->modelCode));
             ctx.out.line(QStringLiteral("family: %1").arg(id.hardware->family));
             ctx.out.line(

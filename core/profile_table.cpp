@@ -276,6 +276,18 @@ HardwareInfo ParseHardwareReply(const std::uint8_t* frameBytes) {
     return info;
 }
 
+std::optional<std::string> HardwareReplyFault(const HardwareInfo& info) {
+    if (info.words[0] != frame::kSyncWord)
+        return "the hardware reply is not aligned on its words (word 0 is " + std::to_string(info.words[0]) +
+               ", not the sync word 170)";
+    if (info.replyCode != 10)
+        return "the hardware reply has the reply code " + std::to_string(info.replyCode) + ", not 10";
+    if (info.family != 1 && info.family != 2 && info.family != 4)
+        return "the hardware reply names the family " + std::to_string(info.family) +
+               ", which no sensor profile knows";
+    return std::nullopt;
+}
+
 int VideoPointStep(std::uint16_t maxPixel) {
     static const std::pair<std::uint16_t, int> steps[] = {
         {256, 1},   {512, 2},   {768, 3},   {1024, 4},  {1180, 5},  {1280, 5},

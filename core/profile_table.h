@@ -24,6 +24,11 @@ struct HardwareInfo {
 // Reads w0..w12 of a raw 36-byte reply.
 HardwareInfo ParseHardwareReply(const std::uint8_t* frame);
 
+// Why a hardware-information reply cannot be the sensor's, or nothing when it can: a reply not aligned on its
+// words (stray bytes before it on a noisy line: no sync word in w0), another reply code than 10, or a family
+// no profile knows. Its fields are then no facts about the sensor.
+std::optional<std::string> HardwareReplyFault(const HardwareInfo& info);
+
 // Step between the 256 video points for a pixel count; 0 when the count is not in the table.
 int VideoPointStep(std::uint16_t maxPixel);
 

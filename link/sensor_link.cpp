@@ -486,7 +486,8 @@ QCoro::Task<Outcome<profiles::HardwareInfo>> SensorLink::readHardwareInfo() {
     if (status != Status::Ok)
         co_return Outcome<profiles::HardwareInfo>{status, {}};
     const profiles::HardwareInfo info = profiles::ParseHardwareReply(replyFrame_);
-    co_return Outcome<profiles::HardwareInfo>{info.replyCode == 10 ? Status::Ok : Status::WrongReply, info};
+    co_return Outcome<profiles::HardwareInfo>{
+        profiles::HardwareReplyFault(info) ? Status::WrongReply : Status::Ok, info};
 }
 
 QCoro::Task<Outcome<DataWords>> SensorLink::readParameterFrame(Memory memory, std::uint16_t frameIndex,

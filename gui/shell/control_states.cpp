@@ -60,6 +60,9 @@ void OnSensorLineLost(Window& w) {
 // ---- the sensor controls and the live display ----
 
 void ShowConnection(Window& w) {
+    // An operation that outlives the window (its panels discarded) has nothing to show it on.
+    if (!w.shell.mainPanel)
+        return;
     const rules::Connection connection = SensorConnection(w);
     const sensorlink::SensorPort& port = w.sensor.port;
     // The port in use as the user named it (a device path, a stable name, a server's address).

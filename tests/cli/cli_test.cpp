@@ -303,8 +303,33 @@ INSTANTIATE_TEST_SUITE_P(
             "OldFirmware", {"--firmware-version", "309"}, 4, "Incompatible or older firmware detected!"},
         RefusalCase{
             "NewFirmware", {"--firmware-version", "319"}, 4, "Incompatible or newer firmware detected!"},
-        RefusalCase{"Silent", {"--silent"}, 3, "Timeout-RS-232..."}),
+        RefusalCase{"Silent", {"--silent"}, 3, "Timeout-RS-232..."},
+        // Stray bytes before the hardware reply on a noisy line shift its words; a family no profile knows
+        // is as little a fact about the sensor.
+        RefusalCase{"MisalignedHardwareReply",
+                    {"--hw-word", "0=4660"},
+                    3,
+                    "Error reading HARDWARE-info! (the hardware reply is not aligned on its words"},
+        RefusalCase{"UnknownFamily",
+                    {"--family", "2560"},
+                    3,
+                    "Error reading HARDWARE-info! (the hardware reply names the family 2560, which no sensor "
+                    "profile knows)"}),
     [](const testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.name); });
+
+// The fields of a hardware reply that cannot be the sensor's are not reported as the sensor's.
+TEST_F(CliTest, AMisalignedHardwareReplyIsNoIdentification) {
+    SimProcess sim({"--no-line-time", "--hw-word", "0=4660"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    const CliRun text = RunCli(Args({"identify", "--port", Port(sim)}));
+    EXPECT_FALSE(text.out.contains("model code")) << text.out.toStdString();
+    EXPECT_FALSE(text.out.contains("firmware version")) << text.out.toStdString();
+    const CliRun json = RunCli(Args({"identify", "--port", Port(sim), "--json"}));
+    const QJsonObject id = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(id.value("verdict").toString(), "hardware-not-read");
+    EXPECT_FALSE(id.contains("model_code"));
+    EXPECT_FALSE(id.contains("family"));
+}
 
 TEST_F(CliTest, PortNumberIsResolvedThroughThePortsOfTheSettingsFile) {
     SimProcess sim({"--no-line-time"});

@@ -99,22 +99,23 @@ TEST_F(GraphView, LiveDisplayControlsShowTheirHelpOnARightClick) {
     StartTool({}, false);
     const struct {
         QWidget* control;
+        HelpPanel panel;
         const char* name; // the control's object name
     } cases[] = {
-        {MainForm().runButton, "runButton"},
-        {MainForm().stopButton, "stopButton"},
-        {MainForm().videoButton, "videoButton"},
-        {MainForm().zoomButton, "zoomButton"},
-        {SignalForm().videoThresholdSlider, "videoThresholdSlider"},
-        {SignalForm().thresholdModeSelector, "thresholdModeSelector"},
-        {SignalForm().saveThresholdButton, "saveThresholdButton"},
+        {MainForm().runButton, HelpPanel::Main, "runButton"},
+        {MainForm().stopButton, HelpPanel::Main, "stopButton"},
+        {MainForm().videoButton, HelpPanel::Main, "videoButton"},
+        {MainForm().zoomButton, HelpPanel::Main, "zoomButton"},
+        {SignalForm().videoThresholdSlider, HelpPanel::Signal, "videoThresholdSlider"},
+        {SignalForm().thresholdModeSelector, HelpPanel::Signal, "thresholdModeSelector"},
+        {SignalForm().saveThresholdButton, HelpPanel::Signal, "saveThresholdButton"},
     };
     tk::DisplayPanel(W().shell.paraPanel2);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RightClick(c.control);
         ASSERT_TRUE(HelpVisible(MainForm().helpBox1));
-        EXPECT_EQ(HelpText(MainForm().helpBox1), HelpTextFor(W(), HelpPanel::Main, c.name));
+        EXPECT_EQ(HelpText(MainForm().helpBox1), HelpTextFor(W(), c.panel, c.name));
         RightClick(c.control);
         EXPECT_FALSE(HelpVisible(MainForm().helpBox1));
     }

@@ -259,6 +259,22 @@ TEST_F(Identification, HardwareReplyWithAnotherCodeIsAnErrorButItsWordsAreKept) 
     EXPECT_EQ(W().sensor.profile.firmwareVersion, 312);
 }
 
+// A hardware reply whose words are shifted by stray bytes, or that names a family no profile knows, is no
+// identification: the same error as a wrong reply code, and no parameters are read from such a sensor.
+class ImpossibleHardwareReply : public Identification,
+                                public testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(ImpossibleHardwareReply, IsAnErrorAndNoParametersAreRead) {
+    StartTool(GetParam());
+    EXPECT_EQ(Status(), "Error reading HARDWARE-info!");
+    const auto frames = sim_->receivedFrames();
+    EXPECT_FALSE(std::any_of(frames.begin(), frames.end(), [](const Bytes& f) { return f[3] == 0x02; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ImpossibleHardwareReply,
+                         testing::Values(std::vector<std::string>{"--hw-word", "0=4660"},
+                                         std::vector<std::string>{"--family", "2560"}));
+
 TEST_F(Identification, FrameZeroReadAndFrameOneTimedOutKeepsTheOldFrameOneAndTheControls) {
     replyTimeout_ = 0.3;
     // Answers: echo, firmware text, hardware information, PARA0; then silence.
