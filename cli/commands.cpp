@@ -358,10 +358,14 @@ class Sensor {
         interrupted_ = true;
         stopping_ = link->stop(interruptSends_);
     }
-    // Waits until what interrupt() sent is on the line.
-    QCoro::Task<> settleInterrupt() {
+    // Waits until what interrupt() sent is on the line, and until a request a stopped loop left on it has
+    // its answer or its time-out: the program that opens the port next must not take that answer for the
+    // answer to its own first request.
+    QCoro::Task<> settleLine() {
         if (stopping_)
             co_await *stopping_;
+        if (link && link->isOpen())
+            co_await link->settleOutstanding();
     }
 
     QString device;
@@ -850,8 +854,8 @@ QCoro::Task<int> RunMonitor(Invocation inv, CommandContext ctx) {
             return !inv.samples || static_cast<long long>(c.cycle) < *inv.samples;
         });
     deadline.stop();
-    co_await sensor.settleInterrupt();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    co_await sensor.settleLine();
 
     QJsonObject summary = SensorObject(sensor);
     summary.insert("cycles", static_cast<qint64>(cycles));
@@ -942,7 +946,7 @@ QCoro::Task<int> RunRecord(Invocation inv, CommandContext ctx) {
             taken = s.index;
             return true;
         });
-    co_await sensor.settleInterrupt();
+    co_await sensor.settleLine();
     fileError = writer.LastError();
     const bool closed = writer.Close();
     if (!closed && !fileFailed) {

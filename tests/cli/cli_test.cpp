@@ -317,6 +317,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "profile knows)"}),
     [](const testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.name); });
 
+// monitor ended by its time leaves no request on the line: it exits once the last request it wrote has its
+// answer, so that the next program on the port (the window, another monitor) never gets that answer in
+// place of the one to its own first request, which would put two requests on the line from then on.
+TEST_F(CliTest, MonitorEndsWithNoRequestLeftOnTheLine) {
+    SimProcess sim({"--no-line-time", "--late-ms", "300"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    const CliRun r = RunCli(Args({"monitor", "--port", Port(sim), "--seconds", "0.5"}));
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    // Read as the process has ended: an answer the sensor sends later would be logged only later.
+    std::size_t answers = 0;
+    for (const SimProcess::Traffic& t : sim.traffic())
+        answers += t.sent && t.bytes.size() > 3 && t.bytes[3] == frame::CMD_RUN;
+    EXPECT_GE(CountCommand(sim, frame::CMD_RUN), 1u);
+    EXPECT_EQ(answers, CountCommand(sim, frame::CMD_RUN)) << "run requests left without their answer";
+}
+
 // The fields of a hardware reply that cannot be the sensor's are not reported as the sensor's.
 TEST_F(CliTest, AMisalignedHardwareReplyIsNoIdentification) {
     SimProcess sim({"--no-line-time", "--hw-word", "0=4660"});
