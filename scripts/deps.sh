@@ -8,7 +8,9 @@ packages=(build-essential cmake ninja-build pkg-config
           clang libclang-rt-14-dev
           ser2net        # the network serial server the link tests put in front of the simulator
           dpkg-dev file  # the Debian package: dpkg-shlibdeps, and file to find the programs in it
-          locales)       # locale sources: a test writes recorder files under a German (comma) locale
+          locales        # locale sources: a test writes recorder files under a German (comma) locale
+          # the accessibility test: an X server, a D-Bus session with the accessibility bus, its Python client
+          xvfb dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -12,6 +12,7 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,22 +27,33 @@ namespace {
 
 // Qt's own interface names a selector by the item chosen on Linux, where the label should come through a
 // relation: screen readers then read "RIGHT EDGE" for the evaluation mode. This one names it by its
-// accessible name (its caption) and gives the chosen item as its value; the rest is a combo box as Qt has it.
-class CaptionedComboBox : public QAccessibleWidget {
+// accessible name (its caption) and gives the chosen item as its value, as its (read-only) text and as the
+// selected item of its list, where screen readers on the accessibility bus look for it; the rest is a combo
+// box as Qt has it.
+class CaptionedComboBox : public QAccessibleWidget, public QAccessibleTextInterface {
   public:
     explicit CaptionedComboBox(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
 
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
     QString text(QAccessible::Text t) const override {
-        const QComboBox* combo = static_cast<const QComboBox*>(widget());
+        const QComboBox* combo = Combo();
         if (t == QAccessible::Name && !combo->accessibleName().isEmpty())
             return combo->accessibleName();
         if (t == QAccessible::Name || t == QAccessible::Value)
-            return combo->currentText();
+            return CurrentItem();
         return QAccessibleWidget::text(t);
     }
     int childCount() const override { return 1; }
     QAccessibleInterface* child(int index) const override {
-        return index == 0 ? QAccessible::queryAccessibleInterface(Combo()->view()) : nullptr;
+        if (index != 0)
+            return nullptr;
+        SelectCurrentItem();
+        return QAccessible::queryAccessibleInterface(Combo()->view());
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
         return child && child->object() == Combo()->view() ? 0 : -1;
@@ -58,8 +70,44 @@ class CaptionedComboBox : public QAccessibleWidget {
             QAccessibleWidget::doAction(action);
     }
 
+    // The chosen item as text that cannot be edited.
+    QString text(int startOffset, int endOffset) const override {
+        return CurrentItem().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(CurrentItem().size()); }
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+
   private:
     QComboBox* Combo() const { return static_cast<QComboBox*>(widget()); }
+    // What the selector shows: its chosen item, or the text it shows for a value it does not list.
+    QString CurrentItem() const {
+        const QComboBox* combo = Combo();
+        return combo->currentIndex() >= 0 ? combo->currentText() : combo->placeholderText();
+    }
+    // The list's selection follows the chosen item only while the list is open; for those who read the list
+    // on the bus it holds the chosen item at any time.
+    void SelectCurrentItem() const {
+        QComboBox* combo = Combo();
+        QItemSelectionModel* selection = combo->view()->selectionModel();
+        if (!selection)
+            return;
+        const QModelIndex current = combo->model()->index(combo->currentIndex(), combo->modelColumn());
+        if (current.isValid() ? !selection->isSelected(current) : selection->hasSelection())
+            selection->select(current, QItemSelectionModel::ClearAndSelect);
+    }
 };
 
 QAccessibleInterface* CaptionedComboBoxFactory(const QString& className, QObject* object) {
