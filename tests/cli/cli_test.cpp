@@ -4,6 +4,7 @@
 #include "core/frame_codec.h"
 #include "core/port_diagnosis.h"
 #include "link/sensor_link.h"
+#include "support/port_scene.h"
 #include "support/ser2net_process.h"
 #include "support/sim_process.h"
 
@@ -377,55 +378,31 @@ std::string OwnProgram() {
     return QFileInfo(QFile::symLinkTarget("/proc/self/exe")).fileName().toStdString();
 }
 
-// The pid of a process that has ended.
-pid_t EndedPid() {
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    waitpid(child, nullptr, 0);
-    return child;
-}
-
 // A child process's rights become nobody's before it runs its program.
 void BecomeNobody() {
     if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
         _exit(99);
 }
 
-// What stands in a port's way in one case, undone (in reverse) once korva-cli has run.
-struct PortScene {
-    QString port;             // what --port names
-    QString expected;         // korva-cli's reason, after "failed: "
+// What --port names and korva-cli's reason (after "failed: "), and what stands in the port's way.
+struct CliPortScene : PortScene {
+    QString port;
+    QString expected;
     bool asOtherUser = false; // korva-cli runs as nobody, who may not remove root's lock files
-    std::unique_ptr<sensorlink::SensorLink> holder;
-    std::vector<std::function<void()>> undo;
-    PortScene() = default;
-    PortScene(const PortScene&) = delete;
-    PortScene& operator=(const PortScene&) = delete;
-    ~PortScene() {
-        for (auto it = undo.rbegin(); it != undo.rend(); ++it)
-            (*it)();
-    }
 };
 
 // The simulator's pseudo-terminal, open for anyone for the case's run.
-std::string OpenToAnyone(const SimProcess& sim, PortScene& scene) {
+std::string OpenToAnyone(const SimProcess& sim, CliPortScene& scene) {
     const std::string slave =
         QFileInfo(QString::fromStdString(sim.slaveDevice())).canonicalFilePath().toStdString();
-    struct stat st {};
-    if (stat(slave.c_str(), &st) == 0 && chmod(slave.c_str(), 0666) == 0)
-        scene.undo.push_back([slave, mode = st.st_mode & 07777] { chmod(slave.c_str(), mode); });
+    scene.openToAnyone(slave);
     return slave;
-}
-
-std::string LockFileOf(const std::string& slave) {
-    return "/var/lock/" + portcheck::LockFileName(slave);
 }
 
 struct PortRefusalCase {
     const char* name;
     bool needsRoot; // leaves root's lock file in /var/lock, or holds the device where only root passes by
-    void (*prepare)(const SimProcess& sim, const QTemporaryDir& dir, PortScene& scene);
+    void (*prepare)(const SimProcess& sim, const QTemporaryDir& dir, CliPortScene& scene);
 };
 
 class CliPortRefusal : public testing::TestWithParam<PortRefusalCase> {};
@@ -439,15 +416,27 @@ TEST_P(CliPortRefusal, ReasonNamesWhatHoldsThePort) {
     ASSERT_TRUE(sim.started()) << sim.error();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    PortScene scene;
+    CliPortScene scene;
     GetParam().prepare(sim, dir, scene);
     ASSERT_FALSE(scene.port.isEmpty());
 
+    // nobody may not reach the build's korva-cli (a checkout in a folder of root's own): a copy in a folder
+    // open to all runs in its place.
+    QString program = KORVA_CLI_PATH;
+    QTemporaryDir open;
+    if (scene.asOtherUser) {
+        ASSERT_TRUE(open.isValid());
+        ASSERT_TRUE(QFile::setPermissions(open.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                           QFile::ExeOwner | QFile::ReadOther |
+                                                           QFile::ExeOther));
+        program = open.filePath("korva-cli");
+        ASSERT_TRUE(QFile::copy(KORVA_CLI_PATH, program));
+    }
     QProcess p;
     if (scene.asOtherUser)
         p.setChildProcessModifier(BecomeNobody);
-    p.start(KORVA_CLI_PATH, Hermetic(Args({"identify", "--port", scene.port})));
-    ASSERT_TRUE(p.waitForFinished(20000));
+    p.start(program, Hermetic(Args({"identify", "--port", scene.port})));
+    ASSERT_TRUE(p.waitForFinished(20000)) << p.errorString().toStdString();
     const QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_EQ(p.exitCode(), 3) << err.toStdString();
     EXPECT_TRUE(err.contains("failed: " + scene.expected + "\n")) << err.toStdString();
@@ -460,7 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Another program's link holds the device and its lock file, and runs.
         PortRefusalCase{
             "LockOfARunningProgram", false,
-            [](const SimProcess& sim, const QTemporaryDir&, PortScene& scene) {
+            [](const SimProcess& sim, const QTemporaryDir&, CliPortScene& scene) {
                 scene.holder = std::make_unique<sensorlink::SensorLink>(Port(sim));
                 if (scene.holder->open(19200) != 0)
                     return;
@@ -469,22 +458,17 @@ INSTANTIATE_TEST_SUITE_P(
                 scene.port = Port(sim);
                 scene.expected = QString::fromStdString(
                     sim.linkPath() + ": the port is in use by another program: " + OwnProgram() + " (pid " +
-                    std::to_string(getpid()) + ") holds its lock file " + LockFileOf(slave) +
+                    std::to_string(getpid()) + ") holds its lock file " + PortScene::LockFileOf(slave) +
                     " and still runs. Close that program.");
             }},
         // A root run was killed and left its lock file, which Qt may not remove for another user.
         PortRefusalCase{"StaleLockOfRoot", true,
-                        [](const SimProcess& sim, const QTemporaryDir&, PortScene& scene) {
+                        [](const SimProcess& sim, const QTemporaryDir&, CliPortScene& scene) {
                             const std::string slave = OpenToAnyone(sim, scene);
-                            const std::string lock = LockFileOf(slave);
-                            const pid_t ended = EndedPid();
-                            QFile file(QString::fromStdString(lock));
-                            if (!file.open(QIODevice::WriteOnly))
+                            const std::string lock = PortScene::LockFileOf(slave);
+                            const pid_t ended = scene.leaveStaleLock(slave);
+                            if (ended < 0)
                                 return;
-                            scene.undo.push_back([lock] { unlink(lock.c_str()); });
-                            file.write(QByteArray::number(ended) + "\nkorva-qz-vador\n" +
-                                       QSysInfo::machineHostName().toUtf8() + "\n");
-                            file.close();
                             scene.asOtherUser = true;
                             scene.port = QString::fromStdString(slave);
                             scene.expected = QString::fromStdString(
@@ -497,7 +481,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The device is in exclusive mode and no lock file says by whom: the processes this user sees
         // having it open are named (a sleep of the user's own here; root's are hidden from it).
         PortRefusalCase{"ExclusiveOpenWithoutLock", true,
-                        [](const SimProcess& sim, const QTemporaryDir&, PortScene& scene) {
+                        [](const SimProcess& sim, const QTemporaryDir&, CliPortScene& scene) {
                             const std::string slave = OpenToAnyone(sim, scene);
                             auto sleeper = std::make_shared<QProcess>();
                             sleeper->setStandardInputFile(QString::fromStdString(slave));
@@ -505,14 +489,14 @@ INSTANTIATE_TEST_SUITE_P(
                             sleeper->start("sleep", {"30"});
                             if (!sleeper->waitForStarted())
                                 return;
-                            scene.undo.push_back([sleeper] {
+                            scene.onEnd([sleeper] {
                                 sleeper->kill();
                                 sleeper->waitForFinished();
                             });
                             const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
                             if (fd < 0 || ioctl(fd, TIOCEXCL) != 0)
                                 return;
-                            scene.undo.push_back([fd] { ::close(fd); });
+                            scene.onEnd([fd] { ::close(fd); });
                             scene.asOtherUser = true;
                             scene.port = QString::fromStdString(slave);
                             scene.expected =
@@ -521,12 +505,12 @@ INSTANTIATE_TEST_SUITE_P(
                                     .arg(sleeper->processId());
                         }},
         PortRefusalCase{"Directory", false,
-                        [](const SimProcess&, const QTemporaryDir& dir, PortScene& scene) {
+                        [](const SimProcess&, const QTemporaryDir& dir, CliPortScene& scene) {
                             scene.port = dir.path();
                             scene.expected = dir.path() + " is not a serial device: it is a directory.";
                         }},
         PortRefusalCase{"RegularFile", false,
-                        [](const SimProcess&, const QTemporaryDir& dir, PortScene& scene) {
+                        [](const SimProcess&, const QTemporaryDir& dir, CliPortScene& scene) {
                             scene.port = dir.filePath("ttyUSB0");
                             if (WriteText(scene.port, "not a device"))
                                 scene.expected =

@@ -1,6 +1,7 @@
 // The connection dialog against the simulator: connection attempts, ACCEPT and DISCARD, the sensor's
 // baud-rate change and the network type.
 #include "integration/live_mode_fixture.h"
+#include "support/port_scene.h"
 #include "support/tool_fixture.h"
 
 #include "core/port_diagnosis.h"
@@ -591,19 +592,11 @@ TEST_F(Devices, DeviceWithoutAccessKeepsTheStatusTextAndTheDialogNamesTheGroup) 
 }
 
 // What stands in a device's way in one case, undone (in reverse) after the attempt.
-struct DeviceScene {
-    std::string device;       // what the device field gets
-    std::string hint;         // the hint line after the attempt
+// What the device field gets and the hint line says after the attempt, and what stands in the device's way.
+struct DeviceScene : PortScene {
+    std::string device;
+    std::string hint;
     bool asOtherUser = false; // the attempt runs with nobody's rights, who may not remove root's lock files
-    std::unique_ptr<sensorlink::SensorLink> holder;
-    std::vector<std::function<void()>> undo;
-    DeviceScene() = default;
-    DeviceScene(const DeviceScene&) = delete;
-    DeviceScene& operator=(const DeviceScene&) = delete;
-    ~DeviceScene() {
-        for (auto it = undo.rbegin(); it != undo.rend(); ++it)
-            (*it)();
-    }
 };
 
 std::string CanonicalPath(const std::string& path) {
@@ -668,38 +661,29 @@ INSTANTIATE_TEST_SUITE_P(
                               if (scene.holder->open(19200) != 0)
                                   return;
                               const std::string lock =
-                                  "/var/lock/" + portcheck::LockFileName(CanonicalPath(sim.slaveDevice()));
+                                  PortScene::LockFileOf(CanonicalPath(sim.slaveDevice()));
                               scene.device = sim.linkPath();
                               scene.hint = "The port is in use by another program: " + OwnProgram() +
                                            " (pid " + std::to_string(getpid()) + ") holds its lock file " +
                                            lock + " and still runs. Close that program.";
                           }},
         // A root run was killed and left its lock file, which Qt may not remove for another user.
-        BlockedDeviceCase{
-            "StaleLockOfRoot", true,
-            [](const SimProcess& sim, const QTemporaryDir&, DeviceScene& scene) {
-                const std::string slave = CanonicalPath(sim.slaveDevice());
-                struct stat st {};
-                if (stat(slave.c_str(), &st) != 0 || chmod(slave.c_str(), 0666) != 0)
-                    return;
-                scene.undo.push_back([slave, mode = st.st_mode & 07777] { chmod(slave.c_str(), mode); });
-                const pid_t ended = fork();
-                if (ended == 0)
-                    _exit(0);
-                waitpid(ended, nullptr, 0);
-                const std::string lock = "/var/lock/" + portcheck::LockFileName(slave);
-                std::ofstream file(lock);
-                scene.undo.push_back([lock] { unlink(lock.c_str()); });
-                file << ended << "\nkorva-qz-vador\n" << QSysInfo::machineHostName().toStdString() << "\n";
-                if (!file.flush())
-                    return;
-                scene.asOtherUser = true;
-                scene.device = slave;
-                scene.hint = "The port is locked by a program that no longer runs: korva-qz-vador "
-                             "(pid " +
-                             std::to_string(ended) + ") left the lock file " + lock +
-                             ". Remove the stale lock file: sudo rm " + lock;
-            }},
+        BlockedDeviceCase{"StaleLockOfRoot", true,
+                          [](const SimProcess& sim, const QTemporaryDir&, DeviceScene& scene) {
+                              const std::string slave = CanonicalPath(sim.slaveDevice());
+                              const std::string lock = PortScene::LockFileOf(slave);
+                              const pid_t ended =
+                                  scene.openToAnyone(slave) ? scene.leaveStaleLock(slave) : -1;
+                              if (ended < 0)
+                                  return;
+                              scene.asOtherUser = true;
+                              scene.device = slave;
+                              scene.hint =
+                                  "The port is locked by a program that no longer runs: korva-qz-vador "
+                                  "(pid " +
+                                  std::to_string(ended) + ") left the lock file " + lock +
+                                  ". Remove the stale lock file: sudo rm " + lock;
+                          }},
         BlockedDeviceCase{"Directory", false,
                           [](const SimProcess&, const QTemporaryDir& dir, DeviceScene& scene) {
                               scene.device = dir.path().toStdString();
