@@ -149,10 +149,8 @@ TEST_P(RefusalMessage, HoldsTheIdentificationUntilItsOk) {
     ASSERT_EQ(Status(), c.statusAfter);
     W().popups.setResponder({}); // the real box
     StartOperation(W(), [](Window& w) -> QCoro::Task<> { co_await IdentifySensor(w); }(W()));
-    QMessageBox* box = nullptr;
-    ASSERT_TRUE(PumpUntil(
-        [&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) != nullptr; },
-        5.0));
+    QMessageBox* const box = AwaitMessageBox();
+    ASSERT_NE(box, nullptr);
     Pump(0.3);
     EXPECT_TRUE(box->isVisible());
     EXPECT_NE(Status(), c.statusAfter) << "the identification went on behind the box";

@@ -171,10 +171,8 @@ TEST_F(UserPaths, TheMessageAtCloseWaitsForItsOk) {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(W().shell.settingsPath)));
     W().popups.setResponder({}); // the real box
     CloseMainWindow(W());
-    QMessageBox* box = nullptr;
-    ASSERT_TRUE(PumpUntil(
-        [&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) != nullptr; },
-        5.0));
+    QMessageBox* const box = AwaitMessageBox();
+    ASSERT_NE(box, nullptr);
     Pump(0.5);
     EXPECT_TRUE(box->isVisible());
     EXPECT_NE(box->text().toStdString().find(W().shell.settingsPath), std::string::npos);

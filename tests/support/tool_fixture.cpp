@@ -14,8 +14,10 @@
 #include "support/reference_link/transaction.h"
 #include "support/reference_link/wait.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -241,6 +243,14 @@ void ToolFixture::Pump(double seconds) {
 
 // As the tool's own wait, but it also runs on after the sensor's device has gone, where the tool's waits
 // end at once.
+QMessageBox* ToolFixture::AwaitMessageBox(double timeoutSeconds) {
+    QMessageBox* box = nullptr;
+    PumpUntil(
+        [&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) != nullptr; },
+        timeoutSeconds);
+    return box;
+}
+
 bool ToolFixture::PumpUntil(const std::function<bool()>& done, double timeoutSeconds) {
     const double start = tk::Timer();
     QTimer wake;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class QMessageBox;
 class QWidget;
 struct Window;
 
@@ -86,6 +87,9 @@ class ToolFixture : public testing::Test {
     static void Pump(double seconds);
     // Processes events until `done` or `timeoutSeconds`; returns done().
     static bool PumpUntil(const std::function<bool()>& done, double timeoutSeconds);
+    // Processes events until a real message box is open (the test has cleared the popups' responder); the
+    // box, or nullptr when none opened within `timeoutSeconds`.
+    static QMessageBox* AwaitMessageBox(double timeoutSeconds = 5.0);
 
     // How long every wait on the sensor lasts, from start-up on. Tests of the 1.5 s limit itself keep it;
     // tests that only need a time-out to happen shorten it.
