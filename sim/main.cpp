@@ -173,6 +173,11 @@ class Simulator {
             log_.Bytes("IGN", request.data(), request.size());
             return;
         }
+        if (opts_.logTimes)
+            log_.Line(
+                "AT",
+                std::to_string(
+                    std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count()));
         log_.Bytes("RX", request.data(), request.size());
         const auto arrived = clock_.RequestArrived(now, request.size(), opts_.baud);
         if (opts_.faults.silent)

@@ -80,6 +80,7 @@ const Setting* FindSetting(const std::string& name) {
         {"baud", false, Number(&Options::baud, 1, 4000000)},
         {"line-time", true, Flag([](Options& o) -> bool& { return o.lineTime; })},
         {"ignore-tool-baud", true, Flag([](Options& o) -> bool& { return o.ignoreToolBaud; })},
+        {"log-times", true, Flag([](Options& o) -> bool& { return o.logTimes; })},
         {"family", false, Word(&Hardware::family)},
         {"model-code", false, Word(&Hardware::modelCode)},
         {"max-pixel", false, Word(&Hardware::maxPixel)},
@@ -251,7 +252,8 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& opts, std::str
 
 const char* UsageText() {
     return "usage: korva-sensor-sim --link PATH [--log FILE] [--control FIFO] [--baud N] [--no-line-time]\n"
-           "  [--ignore-tool-baud] [--family N] [--model-code N] [--max-pixel N] [--range-word N]\n"
+           "  [--ignore-tool-baud] [--log-times] [--family N] [--model-code N] [--max-pixel N] [--range-word "
+           "N]\n"
            "  [--firmware-version N] [--scale-word N] [--hw-code N] [--hw-word K=V] [--param "
            "ram|eeprom|both:F:K=V] [--firmware-text TEXT]\n"
            "  [--firmware-bytes N] [--echo-sync word0|word1|none] [--record-code N] [--silent]\n"

@@ -29,6 +29,9 @@ struct Options {
     int baud = 19200;    // the sensor's rate
     bool lineTime = true;
     bool ignoreToolBaud = false;
+    // Each request's time of arrival in the log: an "AT" line with the monotonic clock's microseconds before
+    // its "RX" line, for tests of the pauses between requests.
+    bool logTimes = false;
     int triggerMs = 0; // an edge at IN0 every so many ms (0: none); answered while RS-232-Mode is 1
     SensorConfig sensor;
     Faults faults;

@@ -252,6 +252,22 @@ TEST_F(CliTest, WriteTheSensorDoesNotKeepFailsTheReadBack) {
     EXPECT_EQ(CountCommand(sim, frame::CMD_WRITE_EEPROM), 2u);
 }
 
+// The sensor takes the two frames of a write 0.1 s apart, as from the window.
+TEST_F(CliTest, PutPausesBetweenItsTwoFrames) {
+    SimProcess sim({"--no-line-time", "--log-times"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    const QString port = Port(sim);
+    ASSERT_EQ(RunCli(Args({"get", "--from", "ram", "-o", file("p.ini"), "--port", port})).exit, 0);
+    sim.markLog();
+    ASSERT_EQ(RunCli(Args({"put", file("p.ini"), "--to", "ram", "--port", port})).exit, 0);
+    std::vector<double> writes;
+    for (const SimProcess::TimedRequest& r : sim.timedRequests())
+        if (CommandOf(r.bytes) == frame::CMD_WRITE_RAM)
+            writes.push_back(r.seconds);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_GE(writes[1] - writes[0], 0.095) << "seconds between frame 0 and frame 1";
+}
+
 TEST_F(CliTest, DryRunAndPartialFilesWriteNothing) {
     SimProcess sim({"--no-line-time"});
     ASSERT_TRUE(sim.started()) << sim.error();

@@ -188,6 +188,20 @@ INSTANTIATE_TEST_SUITE_P(
                     PowerCase{"OldFirmwareTheSliderIsTheUsers", 1, 313, false, 800, 800}),
     [](const testing::TestParamInfo<PowerCase>& tested) { return std::string(tested.param.name); });
 
+// SEND writes its two frames 0.1 s apart, the pause the sensor needs between them.
+TEST_F(ParameterValues, SendPausesBetweenItsTwoFrames) {
+    pauseScale_ = 1.0;
+    StartTool({"--log-times"});
+    sim_->markLog();
+    Click(MainForm().sendButton);
+    std::vector<double> writes;
+    for (const SimProcess::TimedRequest& r : sim_->timedRequests())
+        if (Command(r.bytes) == frame::CMD_WRITE_RAM)
+            writes.push_back(r.seconds);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_GE(writes[1] - writes[0], 0.095) << "seconds between frame 0 and frame 1";
+}
+
 // Right after identification no run reply has given a live value: a control that shows one once a reply
 // has come (the tolerance the sensor reports, the power it sets) shows the set's value until then, and SEND
 // sends that, also once the user has made the control an input again.

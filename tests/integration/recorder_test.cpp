@@ -228,6 +228,32 @@ TEST_F(Recorder, StaticModeTakesTheRequestedSamplesIntoTheFile) {
 }
 
 // Sample count 0: the first pass takes a sample only when its slot is due at once.
+// STOP during the wait between two samples ends the recording within a tenth of a second, however long the
+// increment: pressed right after a sample, with 2 s to the next.
+TEST_F(Recorder, StopDuringTheWaitBetweenSamplesEndsTheRecordingAtOnce) {
+    StartRecorderTool();
+    Plan(2.0, 100);
+    sim_->markLog();
+    double stoppedAt = -1.0;
+    double endedAt = -1.0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (stoppedAt < 0.0 && !FramesWithCommand(frame::CMD_RECORD).empty() && Counter() >= 1) {
+            stoppedAt = tk::Timer();
+            QTest::mouseClick(RecorderForm().stopButton, Qt::LeftButton);
+        } else if (stoppedAt >= 0.0 && endedAt < 0.0 && !W().recorder.recording) {
+            endedAt = tk::Timer();
+        }
+    });
+    watch.start(5);
+    Record(-1.0, {}, false);
+    if (endedAt < 0.0)
+        endedAt = tk::Timer();
+    ASSERT_GE(stoppedAt, 0.0) << "a sample came";
+    // A wait that looked at STOP once a second would end about a second after it.
+    EXPECT_LT(endedAt - stoppedAt, 0.6) << "seconds from STOP to the recording's end";
+}
+
 TEST_F(Recorder, SendWritesItsTwoFramesWithNoSampleRequestBetweenThem) {
     StartRecorderTool();
     Plan(0.0, 1000); // a request whenever the line is free

@@ -270,6 +270,18 @@ std::vector<SimProcess::Bytes> SimProcess::receivedFrames() const {
     return framesTagged("RX");
 }
 
+std::vector<SimProcess::TimedRequest> SimProcess::timedRequests() const {
+    std::vector<TimedRequest> out;
+    double at = -1.0;
+    for (const std::string& line : logLines()) {
+        if (line.rfind("AT ", 0) == 0)
+            at = std::stod(line.substr(3)) / 1e6;
+        else if (line.rfind("RX ", 0) == 0 && at >= 0.0)
+            out.push_back({at, ParseHex(line.substr(3))});
+    }
+    return out;
+}
+
 std::vector<SimProcess::Bytes> SimProcess::ignoredFrames() const {
     return framesTagged("IGN");
 }

@@ -37,6 +37,13 @@ class SimProcess {
     // How many of them `match`. Reads the log line by line: a long run's log is never held whole, so that
     // a benchmark counting its cycles does not swell the process it measures.
     std::size_t countReceivedFrames(const std::function<bool(const Bytes&)>& match) const;
+    // Requests taken after the mark with the seconds of their arrival (a monotonic clock of the simulator's):
+    // the simulator must run with --log-times.
+    struct TimedRequest {
+        double seconds;
+        Bytes bytes;
+    };
+    std::vector<TimedRequest> timedRequests() const;
     // Frames it received at a speed other than its own and ignored ("IGN" lines).
     std::vector<Bytes> ignoredFrames() const;
     // Everything it sent, one entry per answer ("TX" lines).
