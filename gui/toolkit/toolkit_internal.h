@@ -70,6 +70,8 @@ void StopDrawingInFrames(QWidget* window);
 
 // ---- values (toolkit_values.cpp) ----------------------------------------------------------------------
 QColor ToColor(std::uint32_t rgb);
+// The item values a panel's designer file gives its selectors, taken into the items' data.
+void TakeDesignedItemValues(QWidget* panel);
 // Shows a slider's value in the label beside it, when it has one.
 void SyncSliderLabel(QSlider* slider);
 

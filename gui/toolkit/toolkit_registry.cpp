@@ -45,6 +45,7 @@ bool AdoptPanel(QWidget* parent, QWidget* w, const std::vector<QWidget*>& contro
     if (!w || Panel(w) || (parent && !Panel(parent)))
         return false;
     AttachRecord<PanelRec>(w, kPanelRecord).controls = controls;
+    TakeDesignedItemValues(w);
     Tag(w, w, nullptr);
     // In the order given: a control inside another (a display in its group box) is tagged as its own
     // after the one around it.

@@ -45,23 +45,19 @@ std::uint32_t FromColor(const QColor& c) {
            static_cast<std::uint32_t>(c.blue());
 }
 
-std::vector<int> ItemValues(const QComboBox* combo) {
-    std::vector<int> values;
-    const QString listed = combo->property("itemValues").toString();
-    const QStringList parts = listed.split(',', Qt::SkipEmptyParts);
-    for (int i = 0; i < combo->count(); ++i) {
-        bool ok = false;
-        const int v = i < parts.size() ? parts[i].trimmed().toInt(&ok) : 0;
-        values.push_back(ok ? v : i);
-    }
-    return values;
+// A selector item's value is its item data; an item without one stands for its index.
+int ItemValue(const QComboBox* combo, int index) {
+    bool ok = false;
+    const int value = combo->itemData(index).toInt(&ok);
+    return ok ? value : index;
 }
 
-void StoreItemValues(QComboBox* combo, const std::vector<int>& values) {
-    QStringList parts;
-    for (int v : values)
-        parts << QString::number(v);
-    combo->setProperty("itemValues", parts.join(','));
+// The first item with `value`, or -1.
+int IndexOfValue(const QComboBox* combo, int value) {
+    for (int i = 0; i < combo->count(); ++i)
+        if (ItemValue(combo, i) == value)
+            return i;
+    return -1;
 }
 
 bool IsLed(const QWidget* w) {
@@ -86,10 +82,7 @@ int GetCtrlInt(QWidget* w) {
         return 0;
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         const int i = combo->currentIndex();
-        const auto values = ItemValues(combo);
-        if (i < 0)
-            return combo->property(kUnlistedValue).toInt();
-        return i < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(i)] : 0;
+        return i < 0 ? combo->property(kUnlistedValue).toInt() : ItemValue(combo, i);
     }
     if (auto* spin = qobject_cast<QSpinBox*>(w))
         return spin->value();
@@ -142,14 +135,10 @@ void SetCtrlInt(QWidget* w, int value) {
         return;
     const QSignalBlocker block(w);
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
-        const auto values = ItemValues(combo);
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (values[i] == value) {
-                combo->setCurrentIndex(static_cast<int>(i));
-                return;
-            }
-        }
-        return; // a value that is not in the list leaves the selection as it is
+        // A value that is not in the list leaves the selection as it is.
+        if (const int index = IndexOfValue(combo, value); index >= 0)
+            combo->setCurrentIndex(index);
+        return;
     }
     if (auto* spin = qobject_cast<QSpinBox*>(w))
         spin->setValue(value);
@@ -187,10 +176,8 @@ namespace {
 // and keeps it, so that it goes back to the sensor as it came instead of becoming the first item.
 int ShowListValue(QComboBox* combo, int value) {
     const QSignalBlocker block(combo);
-    const auto values = ItemValues(combo);
-    const auto listed = std::find(values.begin(), values.end(), value);
-    if (listed != values.end()) {
-        combo->setCurrentIndex(static_cast<int>(listed - values.begin()));
+    if (const int index = IndexOfValue(combo, value); index >= 0) {
+        combo->setCurrentIndex(index);
         combo->setProperty(kUnlistedValue, QVariant());
         return value;
     }
@@ -212,9 +199,8 @@ double SetCtrlNumber(QWidget* w, double value) {
 void OnUserNumber(QWidget* w, QObject* context, std::function<void(double)> edited) {
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         QObject::connect(combo, &QComboBox::activated, context, [combo, edited](int index) {
-            const auto values = ItemValues(combo);
-            if (index >= 0 && index < static_cast<int>(values.size()))
-                edited(values[static_cast<std::size_t>(index)]);
+            if (index >= 0 && index < combo->count())
+                edited(ItemValue(combo, index));
         });
     } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
         QObject::connect(spin, &QSpinBox::valueChanged, context, [edited](int v) { edited(v); });
@@ -426,9 +412,7 @@ int GetListValue(QWidget* w, int index) {
     auto* combo = qobject_cast<QComboBox*>(w);
     if (!combo)
         return 0;
-    const auto values = ItemValues(combo);
-    return index >= 0 && index < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(index)]
-                                                                 : 0;
+    return index >= 0 && index < combo->count() ? ItemValue(combo, index) : 0;
 }
 
 void ReplaceListItem(QWidget* w, int index, const std::string& label, int value) {
@@ -436,15 +420,12 @@ void ReplaceListItem(QWidget* w, int index, const std::string& label, int value)
     if (!combo || index < 0)
         return;
     const QSignalBlocker block(combo);
-    auto values = ItemValues(combo);
     if (index >= combo->count()) {
-        combo->addItem(QString::fromStdString(label));
-        values.push_back(value);
+        combo->addItem(QString::fromStdString(label), value);
     } else {
         combo->setItemText(index, QString::fromStdString(label));
-        values[static_cast<std::size_t>(index)] = value;
+        combo->setItemData(index, value);
     }
-    StoreItemValues(combo, values);
 }
 
 void ClearListCtrl(QWidget* w) {
@@ -454,7 +435,6 @@ void ClearListCtrl(QWidget* w) {
     const QSignalBlocker block(combo);
     const QString typed = combo->currentText();
     combo->clear();
-    StoreItemValues(combo, {});
     if (combo->isEditable())
         combo->setEditText(typed);
 }
@@ -546,6 +526,24 @@ void DiscardComboBox(QWidget* w) {
 
 bool IsComboBox(QWidget* w) {
     return DropDownOf(w) != nullptr;
+}
+
+void TakeDesignedItemValues(QWidget* panel) {
+    // Designer files give a selector's item values as one "itemValues" text ("1,2,4,8"): each becomes its
+    // item's data, and an item it names no number for keeps its index.
+    for (QComboBox* combo : panel->findChildren<QComboBox*>()) {
+        const QVariant listed = combo->property("itemValues");
+        if (!listed.isValid())
+            continue;
+        const QStringList parts = listed.toString().split(',', Qt::SkipEmptyParts);
+        for (int i = 0; i < combo->count() && i < parts.size(); ++i) {
+            bool ok = false;
+            const int value = parts[i].trimmed().toInt(&ok);
+            if (ok)
+                combo->setItemData(i, value);
+        }
+        combo->setProperty("itemValues", QVariant());
+    }
 }
 
 } // namespace tk
