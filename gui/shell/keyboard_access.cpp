@@ -186,7 +186,7 @@ bool HasOwnText(QWidget* w) {
     if (auto* g = qobject_cast<QGroupBox*>(w))
         return !g->title().trimmed().isEmpty();
     if (auto* l = qobject_cast<QLabel*>(w))
-        return !l->text().trimmed().isEmpty() && !l->property("led").toBool();
+        return !l->text().trimmed().isEmpty();
     return false;
 }
 

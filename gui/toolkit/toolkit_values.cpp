@@ -3,6 +3,7 @@
 // Values set here raise no event.
 #include "gui/toolkit/toolkit_internal.h"
 
+#include "gui/toolkit/lamp.h"
 #include "gui/toolkit/toolkit_scale.h"
 
 #include <QAbstractButton>
@@ -60,19 +61,6 @@ int IndexOfValue(const QComboBox* combo, int value) {
     return -1;
 }
 
-bool IsLed(const QWidget* w) {
-    return w->property("led").toBool();
-}
-
-void PaintLed(QLabel* led) {
-    const bool on = led->property("ledOn").toBool();
-    const QVariant onColor = led->property("ledColor");
-    const std::uint32_t color = onColor.isValid() ? onColor.toUInt() : 0x00FF00u;
-    const QColor c = on ? ToColor(color) : QColor(0x40, 0x40, 0x40);
-    led->setStyleSheet(
-        QString("background-color: %1; border: 1px solid #202020; border-radius: 3px;").arg(c.name()));
-}
-
 } // namespace
 
 // ---- controls -----------------------------------------------------------------------------------------
@@ -92,8 +80,8 @@ int GetCtrlInt(QWidget* w) {
         return slider->value();
     if (auto* button = qobject_cast<QAbstractButton*>(w))
         return button->isCheckable() && button->isChecked() ? 1 : 0;
-    if (IsLed(w))
-        return w->property("ledOn").toBool() ? 1 : 0;
+    if (auto* lamp = qobject_cast<Lamp*>(w))
+        return lamp->isOn() ? 1 : 0;
     return static_cast<int>(std::lround(GetCtrlDouble(w)));
 }
 
@@ -107,7 +95,7 @@ double GetCtrlDouble(QWidget* w) {
     if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w))
         return dspin->value();
     if (qobject_cast<QComboBox*>(w) || qobject_cast<QSpinBox*>(w) || qobject_cast<QSlider*>(w) ||
-        qobject_cast<QAbstractButton*>(w) || IsLed(w))
+        qobject_cast<QAbstractButton*>(w) || qobject_cast<Lamp*>(w))
         return GetCtrlInt(w);
     return QString::fromStdString(GetCtrlString(w)).trimmed().toDouble();
 }
@@ -149,10 +137,9 @@ void SetCtrlInt(QWidget* w, int value) {
         SyncSliderLabel(slider);
     } else if (auto* button = qobject_cast<QAbstractButton*>(w))
         button->setChecked(value != 0);
-    else if (IsLed(w)) {
-        w->setProperty("ledOn", value != 0);
-        PaintLed(static_cast<QLabel*>(w));
-    } else
+    else if (auto* lamp = qobject_cast<Lamp*>(w))
+        lamp->setOn(value != 0);
+    else
         SetCtrlString(w, std::to_string(value));
 }
 
@@ -163,7 +150,7 @@ void SetCtrlDouble(QWidget* w, double value) {
         const QSignalBlocker block(w);
         dspin->setValue(value);
     } else if (qobject_cast<QComboBox*>(w) || qobject_cast<QSpinBox*>(w) || qobject_cast<QSlider*>(w) ||
-               qobject_cast<QAbstractButton*>(w) || IsLed(w)) {
+               qobject_cast<QAbstractButton*>(w) || qobject_cast<Lamp*>(w)) {
         SetCtrlInt(w, static_cast<int>(std::lround(value)));
     } else {
         SetCtrlString(w, QString::number(value, 'f', GetCtrlPrecision(w)).toStdString());
@@ -343,9 +330,8 @@ void SetCtrlColor(QWidget* w, std::uint32_t rgb) {
     if (!w)
         return;
     w->setProperty("tkColor", rgb);
-    if (IsLed(w)) {
-        w->setProperty("ledColor", rgb);
-        PaintLed(static_cast<QLabel*>(w));
+    if (auto* lamp = qobject_cast<Lamp*>(w)) {
+        lamp->setColor(ToColor(rgb));
         return;
     }
     QPalette pal = w->palette();

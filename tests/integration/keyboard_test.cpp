@@ -38,7 +38,7 @@ class Keyboard : public LiveModeFixture {
             return w->accessibleName();
         if (auto* b = qobject_cast<QAbstractButton*>(w))
             return b->text();
-        if (auto* l = qobject_cast<QLabel*>(w); l && !l->property("led").toBool())
+        if (auto* l = qobject_cast<QLabel*>(w))
             return l->text();
         if (auto* g = qobject_cast<QGroupBox*>(w))
             return g->title();
