@@ -1,6 +1,6 @@
 #include "model/parameter_transfer.h"
 
-#include <qcoro/qcorotimer.h>
+#include "model/sleep.h"
 
 namespace model {
 
@@ -8,41 +8,60 @@ using sensorlink::Status;
 
 namespace {
 
+// Only a lost port ends a transfer between its frames: a stop (STOP, Ctrl-C) ends the exchange that waits,
+// and the second frame still follows, so that a sensor never keeps the first frame of a write without the
+// second.
 bool EndsTransfer(Status status) {
-    return status == Status::PortLost || status == Status::Stopped;
+    return status == Status::PortLost;
+}
+
+// The pause between the frames on a precise timer: a coarse one may end it early.
+QCoro::Task<> FramePause(std::chrono::milliseconds pause) {
+    if (pause.count() > 0)
+        co_await SleepFor(std::chrono::duration<double>(pause).count());
 }
 
 } // namespace
 
 QCoro::Task<ParameterRead> ReadParameters(sensorlink::SensorLink& link, sensorlink::Memory memory,
-                                          params::ParameterSet current, std::chrono::milliseconds pause) {
+                                          params::ParameterSet current, std::chrono::milliseconds pause,
+                                          FrameDone done) {
     ParameterRead out{current, Status::Ok, Status::Ok};
     const auto first = co_await link.readParameterFrame(memory, 0, out.set);
     out.frame0 = first.status;
     if (first.ok())
         params::UnpackFrame(out.set, 0, first.value.data());
+    if (done)
+        done(0, first.status);
     if (EndsTransfer(first.status)) {
         out.frame1 = first.status;
         co_return out;
     }
-    co_await QCoro::sleepFor(pause);
+    co_await FramePause(pause);
     const auto second = co_await link.readParameterFrame(memory, 1, out.set);
     out.frame1 = second.status;
     if (second.ok())
         params::UnpackFrame(out.set, 1, second.value.data());
+    if (done)
+        done(1, second.status);
     co_return out;
 }
 
 QCoro::Task<ParameterWrite> WriteParameters(sensorlink::SensorLink& link, sensorlink::Memory memory,
-                                            params::ParameterSet set, std::chrono::milliseconds pause) {
+                                            params::ParameterSet set, std::chrono::milliseconds pause,
+                                            FrameDone done) {
     ParameterWrite out;
     out.frame0 = (co_await link.writeParameterFrame(memory, 0, set)).status;
+    if (done)
+        done(0, out.frame0);
     if (EndsTransfer(out.frame0)) {
         out.frame1 = out.frame0;
         co_return out;
     }
-    co_await QCoro::sleepFor(pause);
+    co_await FramePause(pause);
     out.frame1 = (co_await link.writeParameterFrame(memory, 1, set)).status;
+    if (done)
+        done(1, out.frame1);
     co_return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace model {
@@ -26,11 +27,14 @@ struct ParameterRead {
     sensorlink::Status status() const { return frame0 != sensorlink::Status::Ok ? frame0 : frame1; }
 };
 
+// What a caller shows as each frame's exchange ends (before the pause), with that frame's status.
+using FrameDone = std::function<void(std::uint16_t frame, sensorlink::Status status)>;
+
 // Reads frame 0, then frame 1, each request carrying that frame of the set as it stands. Frame 1 is asked
-// for also when frame 0 did not come, as the window does; a lost port or a stop ends the read.
+// for also when frame 0 did not come or was stopped, as the window does; a lost port ends the read.
 QCoro::Task<ParameterRead> ReadParameters(sensorlink::SensorLink& link, sensorlink::Memory memory,
                                           params::ParameterSet current,
-                                          std::chrono::milliseconds pause = kFramePause);
+                                          std::chrono::milliseconds pause = kFramePause, FrameDone done = {});
 
 struct ParameterWrite {
     sensorlink::Status frame0 = sensorlink::Status::Ok;
@@ -39,10 +43,12 @@ struct ParameterWrite {
     sensorlink::Status status() const { return frame0 != sensorlink::Status::Ok ? frame0 : frame1; }
 };
 
-// Writes frame 0, then frame 1 of `set`.
+// Writes frame 0, then frame 1 of `set`: frame 1 also when frame 0 was not answered or was stopped, as the
+// window does; a lost port ends the write.
 QCoro::Task<ParameterWrite> WriteParameters(sensorlink::SensorLink& link, sensorlink::Memory memory,
                                             params::ParameterSet set,
-                                            std::chrono::milliseconds pause = kFramePause);
+                                            std::chrono::milliseconds pause = kFramePause,
+                                            FrameDone done = {});
 
 // One data word the sensor holds other than the one sent.
 struct WordMismatch {

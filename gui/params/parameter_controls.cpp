@@ -94,9 +94,7 @@ constexpr double kPauseBetweenFrames = 0.1; // seconds between the two frames of
 // SEND: both frames, the second after a pause, with no run request between them.
 QCoro::Task<> SendBothFrames(Window& w, int target) {
     model::LineSequence::Hold hold = co_await w.sensor.lineSequence.take();
-    co_await SendParameterFrameToSensor(w, target, 0);
-    co_await PauseFor(w, kPauseBetweenFrames);
-    co_await SendParameterFrameToSensor(w, target, 1);
+    co_await WriteBothFramesToSensor(w, target, kPauseBetweenFrames);
 }
 
 // GET's press: the dummy frame ends whatever the sensor was doing, a short pause before the reads.
@@ -111,9 +109,13 @@ QCoro::Task<> GetPress(Window& w) {
 QCoro::Task<> GetBothFrames(Window& w, int target, std::string partialList) {
     {
         model::LineSequence::Hold hold = co_await w.sensor.lineSequence.take();
-        co_await FetchParameterFrameFromSensor(w, target, 0);
-        co_await PauseFor(w, kPauseBetweenFrames);
-        co_await FetchParameterFrameFromSensor(w, target, 1);
+        if (target == MEMORY_FILE) { // the set read from the file, shown
+            co_await FetchParameterFrameFromSensor(w, target, 0);
+            co_await PauseFor(w, kPauseBetweenFrames);
+            co_await FetchParameterFrameFromSensor(w, target, 1);
+        } else {
+            co_await ReadBothFramesFromSensor(w, target, kPauseBetweenFrames);
+        }
         co_await PauseFor(w, kPauseBetweenFrames);
     }
     if (!partialList.empty())

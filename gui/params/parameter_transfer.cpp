@@ -16,8 +16,11 @@
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/sensor_link.h"
+#include "model/parameter_transfer.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <optional>
 
 bool CollectParameters(Window& w) {
@@ -102,16 +105,58 @@ QCoro::Task<> FetchParameterFrameFromSensor(Window& w, int target, std::uint16_t
         ShowStatusText(w);
 }
 
-QCoro::Task<> SendParameterFrameToSensor(Window& w, int target, std::uint16_t frame) {
+namespace {
+
+std::chrono::milliseconds FramePause(const Window& w, double seconds) {
+    return std::chrono::milliseconds(std::lround(seconds * w.sensor.pauseScale * 1000.0));
+}
+
+} // namespace
+
+QCoro::Task<> ReadBothFramesFromSensor(Window& w, int target, double pauseSeconds) {
     sensorlink::SensorLink* link = w.sensor.port.openLink();
-    bool sent = false;
-    if (link) {
-        const auto command = static_cast<std::uint16_t>(target == MEMORY_EEPROM ? frame::CMD_WRITE_EEPROM
-                                                                                : frame::CMD_WRITE_RAM);
-        const OnRequestWritten transmitting(
-            w, link, command, frame == 0 ? Text(Msg::TransmitFrame0) : Text(Msg::TransmitFrame1));
-        sent = (co_await link->writeParameterFrame(MemoryOf(target), frame, w.sensor.params)).ok();
+    if (!link) {
+        SetStatusText(w, Text(Msg::ReplyTimeout));
+        ShowStatusText(w);
+        co_return;
     }
-    SetStatusText(w, sent ? Text(Msg::TransmissionOk) : Text(Msg::ReplyTimeout));
-    ShowStatusText(w);
+    const auto command =
+        static_cast<std::uint16_t>(target == MEMORY_EEPROM ? frame::CMD_READ_EEPROM : frame::CMD_READ_RAM);
+    const OnRequestWritten waiting(w, link, command, Text(Msg::WaitingForParameterFrame));
+    // Each frame's outcome as it comes; a frame 1 that came is shown with the set read, its text after it.
+    const model::ParameterRead read = co_await model::ReadParameters(
+        *link, MemoryOf(target), w.sensor.params, FramePause(w, pauseSeconds),
+        [&w](std::uint16_t frame, sensorlink::Status status) {
+            const bool came = status == sensorlink::Status::Ok;
+            SetStatusText(w, came ? Text(Msg::ParameterFrameReceived) : Text(Msg::ReplyTimeout));
+            if (frame == 0 || !came)
+                ShowStatusText(w);
+        });
+    // A frame that did not come leaves its part of the set as it was.
+    w.sensor.params = read.set;
+    if (read.frame1 == sensorlink::Status::Ok) {
+        co_await ShowParameterSetRead(w);
+        ShowStatusText(w);
+    }
+}
+
+QCoro::Task<> WriteBothFramesToSensor(Window& w, int target, double pauseSeconds) {
+    sensorlink::SensorLink* link = w.sensor.port.openLink();
+    if (!link) {
+        SetStatusText(w, Text(Msg::ReplyTimeout));
+        ShowStatusText(w);
+        co_return;
+    }
+    const auto command =
+        static_cast<std::uint16_t>(target == MEMORY_EEPROM ? frame::CMD_WRITE_EEPROM : frame::CMD_WRITE_RAM);
+    const OnRequestWritten transmitting(link, command, [&w](std::uint16_t frame) {
+        ShowStatusLine(w, frame == 0 ? Text(Msg::TransmitFrame0) : Text(Msg::TransmitFrame1));
+    });
+    co_await model::WriteParameters(*link, MemoryOf(target), w.sensor.params, FramePause(w, pauseSeconds),
+                                    [&w](std::uint16_t, sensorlink::Status status) {
+                                        SetStatusText(w, status == sensorlink::Status::Ok
+                                                             ? Text(Msg::TransmissionOk)
+                                                             : Text(Msg::ReplyTimeout));
+                                        ShowStatusText(w);
+                                    });
 }

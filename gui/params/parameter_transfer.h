@@ -12,7 +12,10 @@ struct Window;
 bool CollectParameters(Window& w);
 // Shows the set just read in the controls, with the video graph where the set asks for it.
 QCoro::Task<> ShowParameterSetRead(Window& w);
-// The same as operations on the open port's link: a frame read from RAM or EEPROM is taken into the set and,
-// after frame 1 (and for FILE), shown in the controls; a frame written reports its outcome.
+// One frame read on the open port's link from RAM or EEPROM (for FILE: the set shown again) is taken into
+// the set and, after frame 1 (and for FILE), shown in the controls.
 QCoro::Task<> FetchParameterFrameFromSensor(Window& w, int target, std::uint16_t frame);
-QCoro::Task<> SendParameterFrameToSensor(Window& w, int target, std::uint16_t frame);
+// Both frames, through the model's transfer (frame 0, a pause of `pauseSeconds` of the tool's, frame 1),
+// each frame's outcome on the StatusLine as it comes; a read's set is shown once frame 1 came.
+QCoro::Task<> ReadBothFramesFromSensor(Window& w, int target, double pauseSeconds);
+QCoro::Task<> WriteBothFramesToSensor(Window& w, int target, double pauseSeconds);

@@ -182,9 +182,7 @@ QCoro::Task<int> IdentifySensor(Window& w) {
         SetStatusText(w, Text(Msg::HardwareNotRead));
     } else if (firmware >= kFirmwareOldestSupported && firmware <= kFirmwareNewestSupported) {
         co_await PauseFor(w, kStepPause);
-        co_await FetchParameterFrameFromSensor(w, MEMORY_RAM, 0);
-        co_await PauseFor(w, kStepPause);
-        co_await FetchParameterFrameFromSensor(w, MEMORY_RAM, 1);
+        co_await ReadBothFramesFromSensor(w, MEMORY_RAM, kStepPause);
         SetStatusText(w, w.sensor.firmwareInfo);
         co_await RefreshVideoProfile(w);
     } else if (firmware < kFirmwareOldestSupported) {

@@ -335,9 +335,8 @@ TEST_F(Identification, WriteThenReadBackFromEeprom) {
     W().sensor.params.para0.power = 777;
     W().sensor.params.para1.umSlope = 0x12345678;
     sim_->markLog();
-    Await(SendParameterFrameToSensor(W(), MEMORY_EEPROM, 0));
+    Await(WriteBothFramesToSensor(W(), MEMORY_EEPROM, 0.1));
     EXPECT_EQ(Status(), "Transmission successful - Line Ok!");
-    Await(SendParameterFrameToSensor(W(), MEMORY_EEPROM, 1));
     const auto frames = sim_->receivedFrames();
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(Bytes(frames[1].begin(), frames[1].begin() + 6), (Bytes{0x00, 0x55, 0x00, 0x03, 0x00, 0x01}));
@@ -345,8 +344,7 @@ TEST_F(Identification, WriteThenReadBackFromEeprom) {
         << "um-Slope travels low half first";
     W().sensor.params.para0.power = 1;
     W().sensor.params.para1.umSlope = 1;
-    Await(FetchParameterFrameFromSensor(W(), MEMORY_EEPROM, 0));
-    Await(FetchParameterFrameFromSensor(W(), MEMORY_EEPROM, 1));
+    Await(ReadBothFramesFromSensor(W(), MEMORY_EEPROM, 0.1));
     EXPECT_EQ(Status(), "Parameter-frame received! - Line Ok!");
     EXPECT_EQ(W().sensor.params.para0.power, 777);
     EXPECT_EQ(W().sensor.params.para1.umSlope, 0x12345678u);
