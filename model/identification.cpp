@@ -1,6 +1,6 @@
 #include "model/identification.h"
 
-#include <qcoro/qcorotimer.h>
+#include "model/sleep.h"
 
 #include <algorithm>
 
@@ -45,7 +45,7 @@ QCoro::Task<Identification> Identify(sensorlink::SensorLink& link, params::Param
         end(LinkEnd(dummy.status).value_or(Verdict::PortLost), dummy.status);
         co_return out;
     }
-    co_await QCoro::sleepFor(options.stepPause);
+    co_await PauseFor(options.stepPause);
 
     stage(IdentifyStage::Echo);
     const auto echo = co_await link.echoCheck(current);
@@ -55,7 +55,7 @@ QCoro::Task<Identification> Identify(sensorlink::SensorLink& link, params::Param
         end(LinkEnd(echo.status).value_or(v), echo.status);
         co_return out;
     }
-    co_await QCoro::sleepFor(options.stepPause);
+    co_await PauseFor(options.stepPause);
 
     stage(IdentifyStage::FirmwareText);
     const auto firmware = co_await link.readFirmwareText();
@@ -74,7 +74,7 @@ QCoro::Task<Identification> Identify(sensorlink::SensorLink& link, params::Param
         end(Verdict::OtherSeries, Status::Ok);
         co_return out;
     }
-    co_await QCoro::sleepFor(options.stepPause);
+    co_await PauseFor(options.stepPause);
 
     stage(IdentifyStage::HardwareInfo);
     const auto hardware = co_await link.readHardwareInfo();
@@ -104,7 +104,7 @@ QCoro::Task<Identification> Identify(sensorlink::SensorLink& link, params::Param
 
     // Frame 1's read carries frame 1 of the set as it stands after frame 0.
     for (const std::uint16_t frame : {std::uint16_t{0}, std::uint16_t{1}}) {
-        co_await QCoro::sleepFor(options.stepPause);
+        co_await PauseFor(options.stepPause);
         stage(frame == 0 ? IdentifyStage::ParameterFrame0 : IdentifyStage::ParameterFrame1);
         const auto read = co_await link.readParameterFrame(sensorlink::Memory::Ram, frame, out.ram);
         (frame == 0 ? out.frame0 : out.frame1) = read.status;

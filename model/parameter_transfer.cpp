@@ -15,12 +15,6 @@ bool EndsTransfer(Status status) {
     return status == Status::PortLost;
 }
 
-// The pause between the frames on a precise timer: a coarse one may end it early.
-QCoro::Task<> FramePause(std::chrono::milliseconds pause) {
-    if (pause.count() > 0)
-        co_await SleepFor(std::chrono::duration<double>(pause).count());
-}
-
 } // namespace
 
 QCoro::Task<ParameterRead> ReadParameters(sensorlink::SensorLink& link, sensorlink::Memory memory,
@@ -37,7 +31,7 @@ QCoro::Task<ParameterRead> ReadParameters(sensorlink::SensorLink& link, sensorli
         out.frame1 = first.status;
         co_return out;
     }
-    co_await FramePause(pause);
+    co_await PauseFor(pause);
     const auto second = co_await link.readParameterFrame(memory, 1, out.set);
     out.frame1 = second.status;
     if (second.ok())
@@ -58,7 +52,7 @@ QCoro::Task<ParameterWrite> WriteParameters(sensorlink::SensorLink& link, sensor
         out.frame1 = out.frame0;
         co_return out;
     }
-    co_await FramePause(pause);
+    co_await PauseFor(pause);
     out.frame1 = (co_await link.writeParameterFrame(memory, 1, set)).status;
     if (done)
         done(1, out.frame1);

@@ -23,4 +23,9 @@ QCoro::Task<> SleepFor(double seconds) {
     co_await qCoro(&wake, &sensorlink::LineWakeup::fired);
 }
 
+QCoro::Task<> PauseFor(std::chrono::milliseconds pause) {
+    if (pause.count() > 0)
+        co_await SleepFor(std::chrono::duration<double>(pause).count());
+}
+
 } // namespace model
