@@ -38,9 +38,14 @@ QCoro::Task<Identification> Identify(sensorlink::SensorLink& link, params::Param
         out.verdict = verdict;
         out.status = status;
     };
+    const auto stepEnd = [&options, &out](IdentifyStage s, Status status) {
+        if (options.onStepEnd)
+            options.onStepEnd(s, status, out);
+    };
 
     stage(IdentifyStage::DummyFrame);
     const auto dummy = co_await link.sendDummyFrame();
+    stepEnd(IdentifyStage::DummyFrame, dummy.status);
     if (!dummy.ok()) {
         end(LinkEnd(dummy.status).value_or(Verdict::PortLost), dummy.status);
         co_return out;
@@ -50,6 +55,7 @@ QCoro::Task<Identification> Identify(sensorlink::SensorLink& link, params::Param
     stage(IdentifyStage::Echo);
     const auto echo = co_await link.echoCheck(current);
     out.echo = echo.value;
+    stepEnd(IdentifyStage::Echo, echo.status);
     if (!echo.ok()) {
         const Verdict v = echo.status == Status::TimedOut ? Verdict::NoAnswer : Verdict::EchoWithoutSync;
         end(LinkEnd(echo.status).value_or(v), echo.status);
@@ -61,6 +67,8 @@ QCoro::Task<Identification> Identify(sensorlink::SensorLink& link, params::Param
     const auto firmware = co_await link.readFirmwareText();
     out.firmwareText = firmware.value.text;
     out.firmwareBytes = firmware.value.bytesWaiting;
+    out.kind = ClassifyFirmwareText(out.firmwareText);
+    stepEnd(IdentifyStage::FirmwareText, firmware.status);
     if (auto v = LinkEnd(firmware.status)) {
         end(*v, firmware.status);
         co_return out;
@@ -69,7 +77,6 @@ QCoro::Task<Identification> Identify(sensorlink::SensorLink& link, params::Param
         end(Verdict::FirmwareNotRead, firmware.status);
         co_return out;
     }
-    out.kind = ClassifyFirmwareText(out.firmwareText);
     if (out.kind != SensorKind::Supported) {
         end(Verdict::OtherSeries, Status::Ok);
         co_return out;
@@ -78,14 +85,15 @@ QCoro::Task<Identification> Identify(sensorlink::SensorLink& link, params::Param
 
     stage(IdentifyStage::HardwareInfo);
     const auto hardware = co_await link.readHardwareInfo();
-    if (auto v = LinkEnd(hardware.status)) {
-        end(*v, hardware.status);
-        co_return out;
-    }
     // A generic reply that is no valid hardware answer still brought its words.
     const auto& words = hardware.value.words;
     if (hardware.ok() || std::any_of(words.begin(), words.end(), [](std::uint16_t w) { return w != 0; }))
         out.hardware = hardware.value;
+    stepEnd(IdentifyStage::HardwareInfo, hardware.status);
+    if (auto v = LinkEnd(hardware.status)) {
+        end(*v, hardware.status);
+        co_return out;
+    }
     if (!hardware.ok()) {
         end(Verdict::HardwareNotRead, hardware.status);
         co_return out;
@@ -110,6 +118,7 @@ QCoro::Task<Identification> Identify(sensorlink::SensorLink& link, params::Param
         (frame == 0 ? out.frame0 : out.frame1) = read.status;
         if (read.ok())
             params::UnpackFrame(out.ram, frame, read.value.data());
+        stepEnd(frame == 0 ? IdentifyStage::ParameterFrame0 : IdentifyStage::ParameterFrame1, read.status);
         if (auto v = LinkEnd(read.status)) {
             end(*v, read.status);
             co_return out;

@@ -69,6 +69,9 @@ struct IdentifyOptions {
     std::uint16_t lengthResolutionCode = 0;
     // Called as each step starts.
     std::function<void(IdentifyStage)> onStage;
+    // Called as each step has ended (before the pause to the next), with its status and what the
+    // identification holds so far: where a window shows each step's outcome.
+    std::function<void(IdentifyStage, sensorlink::Status, const Identification&)> onStepEnd;
 };
 
 // Runs the identification on an open link; `current` is the parameter set the requests carry.

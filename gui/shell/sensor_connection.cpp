@@ -21,6 +21,7 @@
 #include "gui/toolkit/toolkit.h"
 #include "link/sensor_link.h"
 #include "link/sensor_port.h"
+#include "model/identification.h"
 #include "model/sleep.h"
 
 #include <QTimer>
@@ -38,44 +39,6 @@ using sensorlink::Status;
 
 // The sensor needs a moment between the steps of its identification.
 constexpr double kStepPause = 0.05;
-
-// The echo check with frame 0 of the ParameterSet: 1 with the sync word, 0 for any other reply, -1 without
-// one. Its text is shown on both status lines; a run or record reply leaves the text as it was.
-QCoro::Task<int> CheckEcho(Window& w) {
-    sensorlink::Outcome<sensorlink::EchoWords> echo{Status::PortLost, {}};
-    if (sensorlink::SensorLink* link = w.sensor.port.openLink())
-        echo = co_await link->echoCheck(w.sensor.params);
-    int result = 0;
-    if (echo.ok()) {
-        SetStatusText(w, Text(Msg::EchoOk));
-        result = 1;
-    } else if (echo.status == Status::WrongReply) {
-        // Without words the reply was a run or record reply, not an echo.
-        if (echo.value.word0 != 0 || echo.value.word1 != 0)
-            SetStatusText(w, Text(Msg::EchoNotSync));
-    } else {
-        SetStatusText(w, Text(Msg::ReplyTimeout));
-        result = -1;
-    }
-    ShowStatusTextBoth(w);
-    co_return result;
-}
-
-// The firmware text into FirmwareInfo; the number of bytes that had come (72 or more is success).
-QCoro::Task<int> ReadFirmwareText(Window& w) {
-    sensorlink::SensorLink* link = w.sensor.port.openLink();
-    if (!link) {
-        w.sensor.firmwareInfo.clear();
-        co_return 0;
-    }
-    const OnRequestWritten waiting(link, frame::CMD_FIRMWARE_INFO, [&w](std::uint16_t) {
-        SetStatusText(w, Text(Msg::WaitingForFirmware));
-        ShowStatusTextBoth(w);
-    });
-    const auto firmware = co_await link->readFirmwareText();
-    w.sensor.firmwareInfo = firmware.value.text;
-    co_return firmware.value.bytesWaiting;
-}
 
 // The text of an open's result: a server's failure in its own words.
 std::string OpenResultShown(const sensorlink::OpenFailure& failure, int result) {
@@ -132,68 +95,140 @@ QCoro::Task<> SendDummyFrameShown(Window& w) {
     ShowStatusText(w);
 }
 
+namespace {
+
+// The outcome of an identification that ended at the echo check: the hint line says what to check when
+// nothing came back.
+int EchoFailed(Window& w, int result) {
+    ShowConnectDialogAfterFailedEcho(w);
+    if (result < 0)
+        ShowHint(w, Text(Msg::NoAnswerHint));
+    SetSensorControlsDimmed(w, 1);
+    ShowStatusTextBoth(w);
+    return result;
+}
+
+// Each step's outcome as the model's identification ends it, on the StatusLine and in the window's state.
+struct IdentificationShown {
+    Window& w;
+    bool dimmedBefore = false;
+    model::IdentifyStage reached = model::IdentifyStage::DummyFrame;
+    int echoResult = -1;     // 1 with the sync word, 0 for another reply, -1 without one
+    int hardwareResult = -1; // TakeHardwareInfo's, once the step ended
+
+    void stepEnded(model::IdentifyStage stage, Status status, const model::Identification& id) {
+        reached = stage;
+        switch (stage) {
+        case model::IdentifyStage::DummyFrame:
+            SetStatusText(w, status == Status::Ok ? Text(Msg::DummyByteWritten)
+                                                  : Text(Msg::DummyByteNotWritten));
+            ShowStatusText(w);
+            break;
+        case model::IdentifyStage::Echo:
+            echoResult = status == Status::Ok ? 1 : status == Status::WrongReply ? 0 : -1;
+            if (echoResult == 1)
+                SetStatusText(w, Text(Msg::EchoOk));
+            else if (echoResult == 0) {
+                // Without words the reply was a run or record reply, not an echo: the text stays.
+                if (id.echo.word0 != 0 || id.echo.word1 != 0)
+                    SetStatusText(w, Text(Msg::EchoNotSync));
+            } else {
+                SetStatusText(w, Text(Msg::ReplyTimeout));
+            }
+            ShowStatusTextBoth(w);
+            break;
+        case model::IdentifyStage::FirmwareText:
+            w.sensor.firmwareInfo = id.firmwareText;
+            SetStatusText(w, w.sensor.firmwareInfo);
+            if (id.firmwareBytes >= sensorlink::SensorLink::kFirmwareTextBytes &&
+                id.kind == SensorKind::Supported)
+                SetSensorControlsDimmed(w, 0);
+            break;
+        case model::IdentifyStage::HardwareInfo:
+            hardwareResult = TakeHardwareInfo(w, status, id.hardware.value_or(profiles::HardwareInfo{}));
+            break;
+        case model::IdentifyStage::ParameterFrame0:
+        case model::IdentifyStage::ParameterFrame1: {
+            // A frame that came is taken into the set; without one the set stays as it was.
+            w.sensor.params = id.ram;
+            const bool came = status == Status::Ok;
+            SetStatusText(w, came ? Text(Msg::ParameterFrameReceived) : Text(Msg::ReplyTimeout));
+            if (stage == model::IdentifyStage::ParameterFrame0 || !came)
+                ShowStatusText(w);
+            break;
+        }
+        }
+    }
+};
+
+} // namespace
+
 QCoro::Task<int> IdentifySensor(Window& w) {
     // Nothing that talks to the sensor starts between the steps; a sensor whose firmware text did not come
     // gets its controls back as they were.
-    const bool dimmedBefore = w.shell.sensorControlsDimmed;
+    IdentificationShown shown{w};
+    shown.dimmedBefore = w.shell.sensorControlsDimmed;
     SetSensorControlsDimmed(w, 1);
     // What the sensor measured before is not this sensor's.
     w.sensor.measured = false;
-    co_await SendDummyFrameShown(w);
-    co_await PauseFor(w, kStepPause);
-    int result = co_await CheckEcho(w);
-    if (result != 1) {
-        ShowConnectDialogAfterFailedEcho(w);
-        // Nothing came back: the dialog's hint line says what to check.
-        if (result < 0)
-            ShowHint(w, Text(Msg::NoAnswerHint));
-        SetSensorControlsDimmed(w, 1);
-        ShowStatusTextBoth(w);
-        co_return result;
+    sensorlink::SensorLink* link = w.sensor.port.openLink();
+    if (!link) {
+        shown.stepEnded(model::IdentifyStage::DummyFrame, Status::PortLost, {});
+        co_await PauseFor(w, kStepPause);
+        shown.stepEnded(model::IdentifyStage::Echo, Status::PortLost, {});
+        co_return EchoFailed(w, -1);
     }
-    co_await PauseFor(w, kStepPause);
-    const int firmwareBytes = co_await ReadFirmwareText(w);
-    SetStatusText(w, w.sensor.firmwareInfo);
-    if (firmwareBytes < sensorlink::SensorLink::kFirmwareTextBytes) {
-        SetSensorControlsDimmed(w, dimmedBefore ? 1 : 0);
+    const OnRequestWritten waitingForFirmware(link, frame::CMD_FIRMWARE_INFO, [&w](std::uint16_t) {
+        SetStatusText(w, Text(Msg::WaitingForFirmware));
+        ShowStatusTextBoth(w);
+    });
+    const OnRequestWritten waitingForFrame(w, link, frame::CMD_READ_RAM, Text(Msg::WaitingForParameterFrame));
+    model::IdentifyOptions options;
+    options.stepPause = std::chrono::milliseconds(std::lround(kStepPause * w.sensor.pauseScale * 1000.0));
+    options.lengthResolutionCode = w.sensor.profile.lengthResolutionCode;
+    options.onStepEnd = [&shown](model::IdentifyStage stage, Status status, const model::Identification& id) {
+        shown.stepEnded(stage, status, id);
+    };
+    const model::Identification id = co_await model::Identify(*link, w.sensor.params, options);
+
+    if (shown.reached <= model::IdentifyStage::Echo && shown.echoResult != 1)
+        co_return EchoFailed(w, shown.echoResult);
+    if (shown.reached == model::IdentifyStage::FirmwareText &&
+        (id.firmwareBytes < sensorlink::SensorLink::kFirmwareTextBytes ||
+         id.verdict == model::Verdict::PortLost || id.verdict == model::Verdict::Stopped)) {
+        SetSensorControlsDimmed(w, shown.dimmedBefore ? 1 : 0);
         SetStatusText(w, Text(Msg::FirmwareNotRead));
         ShowStatusTextBoth(w);
-        co_return result;
+        co_return shown.echoResult;
     }
-    const SensorKind kind = ClassifyFirmwareText(w.sensor.firmwareInfo);
-    if (kind == SensorKind::Supported) {
-        SetSensorControlsDimmed(w, 0);
-    } else {
+    if (id.verdict == model::Verdict::OtherSeries) {
         SetSensorControlsDimmed(w, 1);
-        if (kind == SensorKind::OtherMx)
+        if (id.kind == SensorKind::OtherMx)
             co_await w.popups.message(Text(Msg::AttentionTitle), Text(Msg::MxHardwarePopup));
-        else if (kind == SensorKind::OtherPy)
+        else if (id.kind == SensorKind::OtherPy)
             co_await w.popups.message(Text(Msg::AttentionTitle), Text(Msg::PyHardwarePopup));
         ShowStatusTextBoth(w);
-        co_return result;
+        co_return shown.echoResult;
     }
-    co_await PauseFor(w, kStepPause);
-    sensorlink::Outcome<profiles::HardwareInfo> hardware{Status::PortLost, {}};
-    if (sensorlink::SensorLink* link = w.sensor.port.openLink())
-        hardware = co_await link->readHardwareInfo();
-    result = TakeHardwareInfo(w, hardware.status, hardware.value);
-    const std::uint16_t firmware = w.sensor.profile.firmwareVersion;
-    if (result == 0) {
+    if (shown.hardwareResult == 0) {
         SetStatusText(w, Text(Msg::HardwareNotRead));
-    } else if (firmware >= kFirmwareOldestSupported && firmware <= kFirmwareNewestSupported) {
-        co_await PauseFor(w, kStepPause);
-        co_await ReadBothFramesFromSensor(w, MEMORY_RAM, kStepPause);
-        SetStatusText(w, w.sensor.firmwareInfo);
-        co_await RefreshVideoProfile(w);
-    } else if (firmware < kFirmwareOldestSupported) {
+    } else if (id.verdict == model::Verdict::FirmwareTooOld) {
         co_await w.popups.message(Text(Msg::AttentionTitle), Text(Msg::OlderFirmwarePopup));
         SetStatusText(w, Text(Msg::UseOlderVersion));
         SetSensorControlsDimmed(w, 1);
-    } else {
+    } else if (id.verdict == model::Verdict::FirmwareTooNew) {
         co_await w.popups.message(Text(Msg::AttentionTitle), Text(Msg::NewerFirmwarePopup));
         SetStatusText(w, Text(Msg::UseNewerVersion));
         SetSensorControlsDimmed(w, 1);
+    } else {
+        // Both frames read (or as far as they came): the set is shown once frame 1 came.
+        if (id.frame1 == Status::Ok && shown.reached == model::IdentifyStage::ParameterFrame1) {
+            co_await ShowParameterSetRead(w);
+            ShowStatusText(w);
+        }
+        SetStatusText(w, w.sensor.firmwareInfo);
+        co_await RefreshVideoProfile(w);
     }
     ShowStatusTextBoth(w);
-    co_return result;
+    co_return shown.hardwareResult;
 }
