@@ -35,9 +35,7 @@ QCoro::Task<> TeachOnLine(Window& w, sensorlink::DataWords para0) {
             taught = (co_await link->teach(para0)).ok();
         }
         if (taught) {
-            co_await FetchParameterFrameFromSensor(w, MEMORY_RAM, 0);
-            co_await PauseFor(w, kPauseBetweenFrames);
-            co_await FetchParameterFrameFromSensor(w, MEMORY_RAM, 1);
+            co_await ReadBothFramesFromSensor(w, MEMORY_RAM, kPauseBetweenFrames);
         } else {
             ShowStatusLine(w, Text(Msg::LineTimeout));
             EndRunMode(w);
