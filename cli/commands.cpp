@@ -15,6 +15,7 @@
 #include "model/identification.h"
 #include "model/live_loops.h"
 #include "model/parameter_transfer.h"
+#include "model/recording.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -911,28 +912,19 @@ QCoro::Task<int> RunRecord(Invocation inv, CommandContext ctx) {
     if (recorder::FileExists(file) && !recorder::DeleteFile(file, &fileError))
         co_return Finish(ctx, result, kFileError,
                          QStringLiteral("%1: %2").arg(path, Qs(recorder::FileErrorStatusText(fileError))));
-    const auto sampleCount = static_cast<std::uint16_t>(*inv.samples);
-    const QDateTime now = QDateTime::currentDateTime();
-    const recorder::HeaderInfo header{
-        recorder::DateText(now.date().year(), now.date().month(), now.date().day()),
-        recorder::TimeText(now.time().hour(), now.time().minute(), now.time().second()),
-        mode,
-        inv.increment,
-        sampleCount,
-        sensor.id.ram.para1.umSlope,
-        sensor.id.ram.para1.umSlopeWidth};
-    // Beyond a file-size limit a write is to fail and be reported, not to end the program.
-    std::signal(SIGXFSZ, SIG_IGN);
+    const model::PreparedRecording prepared = model::PrepareRecording(
+        mode, inv.increment, static_cast<std::uint16_t>(*inv.samples), sensor.id.ram,
+        sensor.id.hardware ? sensor.id.hardware->modelCode : std::uint16_t{0}, QDateTime::currentDateTime());
     recorder::RecordFileWriter writer;
-    if (!writer.Create(file) || !writer.Append(recorder::HeaderText(header)))
+    if (!model::BeginRecordFile(writer, file, prepared.header))
         co_return Finish(
             ctx, result, kFileError,
             QStringLiteral("%1: %2").arg(path, Qs(recorder::FileErrorStatusText(writer.LastError()))));
 
     // The recorder's stop button sends the dummy frame on its press.
     sensor.setInterruptSends(sensorlink::StopSends::DummyFrame);
-    const recorder::RecordingPlan plan = recorder::PlanFor(mode, inv.increment, sampleCount);
-    const bool widthLine = recorder::IsWidthLine(sensor.id.hardware ? sensor.id.hardware->modelCode : 0);
+    const recorder::RecordingPlan& plan = prepared.plan;
+    const bool widthLine = prepared.widthLine;
     std::uint32_t taken = 0;
     bool fileFailed = false;
     const model::LoopEnd end = co_await model::RecordSamples(

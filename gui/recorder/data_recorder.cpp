@@ -17,6 +17,7 @@
 #include "gui/toolkit/toolkit.h"
 #include "link/sensor_link.h"
 #include "model/live_loops.h"
+#include "model/recording.h"
 #include "model/sleep.h"
 
 #include <QDateTime>
@@ -26,7 +27,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <string>
 
 namespace {
@@ -165,14 +165,6 @@ void ShowOutcome(Window& w, int outcome, const recorder::FileError& fileError) {
     }
 }
 
-std::string CurrentDate(const QDateTime& t) {
-    return recorder::DateText(t.date().year(), t.date().month(), t.date().day());
-}
-
-std::string CurrentTime(const QDateTime& t) {
-    return recorder::TimeText(t.time().hour(), t.time().minute(), t.time().second());
-}
-
 } // namespace
 
 QCoro::Task<> RecordData(Window& w) {
@@ -206,20 +198,12 @@ QCoro::Task<> RecordData(Window& w) {
 
     Recording r;
     r.mode = ShownModes(w).rs232Mode;
-    const double increment = w.recorder.increment;
-    const std::uint16_t sampleCount = w.recorder.sampleCount;
-    const QDateTime now = QDateTime::currentDateTime();
-    const recorder::HeaderInfo header{CurrentDate(now),
-                                      CurrentTime(now),
-                                      r.mode,
-                                      increment,
-                                      sampleCount,
-                                      w.sensor.params.para1.umSlope,
-                                      w.sensor.params.para1.umSlopeWidth};
-    // Beyond a file-size limit a write is to fail and be reported, not to end the tool.
-    std::signal(SIGXFSZ, SIG_IGN);
+    const model::PreparedRecording prepared =
+        model::PrepareRecording(r.mode, w.recorder.increment, w.recorder.sampleCount, w.sensor.params,
+                                w.sensor.profile.modelCode, QDateTime::currentDateTime());
+    const recorder::HeaderInfo& header = prepared.header;
     // A file that cannot be made or take its header refuses the recording before anything is dimmed.
-    if (!r.file.Create(path) || !r.file.Append(recorder::HeaderText(header))) {
+    if (!model::BeginRecordFile(r.file, path, header)) {
         ShowFileError(w, r.file.LastError());
         co_return;
     }
@@ -237,8 +221,8 @@ QCoro::Task<> RecordData(Window& w) {
     if (r.mode != 0)
         if (sensorlink::SensorLink* link = w.sensor.port.openLink())
             co_await link->forgetSentRecords();
-    r.plan = recorder::PlanFor(r.mode, increment, sampleCount);
-    r.widthLine = recorder::IsWidthLine(w.sensor.profile.modelCode);
+    r.plan = prepared.plan;
+    r.widthLine = prepared.widthLine;
     ShowStatusAtStart(w, r.mode);
 
     co_await RecordingLoop(w, r);
