@@ -107,6 +107,16 @@ QCoro::Task<> FetchParameterFrameFromSensor(Window& w, int target, std::uint16_t
 
 namespace {
 
+// The open port's link; without one the StatusLine says that no answer came.
+sensorlink::SensorLink* LinkOrTimeout(Window& w) {
+    sensorlink::SensorLink* link = w.sensor.port.openLink();
+    if (!link) {
+        SetStatusText(w, Text(Msg::ReplyTimeout));
+        ShowStatusText(w);
+    }
+    return link;
+}
+
 std::chrono::milliseconds FramePause(const Window& w, double seconds) {
     return std::chrono::milliseconds(std::lround(seconds * w.sensor.pauseScale * 1000.0));
 }
@@ -114,12 +124,9 @@ std::chrono::milliseconds FramePause(const Window& w, double seconds) {
 } // namespace
 
 QCoro::Task<> ReadBothFramesFromSensor(Window& w, int target, double pauseSeconds) {
-    sensorlink::SensorLink* link = w.sensor.port.openLink();
-    if (!link) {
-        SetStatusText(w, Text(Msg::ReplyTimeout));
-        ShowStatusText(w);
+    sensorlink::SensorLink* link = LinkOrTimeout(w);
+    if (!link)
         co_return;
-    }
     const auto command =
         static_cast<std::uint16_t>(target == MEMORY_EEPROM ? frame::CMD_READ_EEPROM : frame::CMD_READ_RAM);
     const OnRequestWritten waiting(w, link, command, Text(Msg::WaitingForParameterFrame));
@@ -141,12 +148,9 @@ QCoro::Task<> ReadBothFramesFromSensor(Window& w, int target, double pauseSecond
 }
 
 QCoro::Task<> WriteBothFramesToSensor(Window& w, int target, double pauseSeconds) {
-    sensorlink::SensorLink* link = w.sensor.port.openLink();
-    if (!link) {
-        SetStatusText(w, Text(Msg::ReplyTimeout));
-        ShowStatusText(w);
+    sensorlink::SensorLink* link = LinkOrTimeout(w);
+    if (!link)
         co_return;
-    }
     const auto command =
         static_cast<std::uint16_t>(target == MEMORY_EEPROM ? frame::CMD_WRITE_EEPROM : frame::CMD_WRITE_RAM);
     const OnRequestWritten transmitting(link, command, [&w](std::uint16_t frame) {
