@@ -184,7 +184,7 @@ template <typename Body> Figures Measure(double seconds, Body body) {
         f.wall = tk::Timer() - wall0;
         f.cpu = CpuSeconds() - cpu0;
         f.residentAfterKb = ResidentKb();
-        W().sensor.liveModeStopped = true;
+        W().sensor.stopLiveMode();
     });
     stop.start(static_cast<int>(seconds * 1000));
     body();
@@ -215,7 +215,7 @@ void PrintFigures(const char* what, const Figures& f, int baud, bool lineTime, i
 // Run requests on the window's link one after the other until the measurement ends, nothing decoded or drawn.
 QCoro::Task<> LinkAloneRuns() {
     sensorlink::SensorLink* link = W().sensor.port.openLink();
-    while (link && !W().sensor.liveModeStopped) {
+    while (link && !W().sensor.liveModeStopped()) {
         const auto reply = co_await link->runRequest();
         if (!reply.ok())
             break;
@@ -244,7 +244,7 @@ int MeasureLiveMode(const LiveMode& mode, int baud, bool lineTime, double second
         // The answer to the live mode's last request may still be on its way: let it arrive first.
         WaitUntil([] { return false; }, 0.3);
         sim.markLog();
-        W().sensor.liveModeStopped = false;
+        W().sensor.startLiveMode(false);
         Figures link = Measure(seconds, [] { StartOperation(W(), LinkAloneRuns()); });
         link.cycles = std::max(0, CountRequests(sim, frame::CMD_RUN, -1) - 1);
         PrintFigures("link alone (no display)", link, baud, lineTime, mode.bytesPerCycle);
@@ -320,7 +320,7 @@ double ToolRunRate(SimProcess& sim, double seconds, Figures& figures) {
     QObject watch;
     QObject::connect(W().sensor.port.openLink(), &sensorlink::SensorLink::requestWritten, &watch,
                      [&](quint16 command, quint16) {
-                         if (command != frame::CMD_RUN || W().sensor.liveModeStopped)
+                         if (command != frame::CMD_RUN || W().sensor.liveModeStopped())
                              return;
                          const double sentAt = tk::Timer();
                          if (firstRequest < 0.0)
@@ -658,7 +658,7 @@ void LongLiveMode(const char* name, void (*startMode)(Window& w), double minutes
             minuteClock = now;
         }
         if (now - start >= minutes * 60.0)
-            W().sensor.liveModeStopped = true;
+            W().sensor.stopLiveMode();
     });
     sample.start(1000);
     // A mode that ends early (a time-out on a machine short of processor time) is started again and
@@ -666,7 +666,7 @@ void LongLiveMode(const char* name, void (*startMode)(Window& w), double minutes
     int restarts = -1;
     while (tk::Timer() - start < minutes * 60.0) {
         ++restarts;
-        W().sensor.liveModeStopped = false;
+        W().sensor.startLiveMode(false);
         startMode(W());
         while (W().operationsRunning > 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

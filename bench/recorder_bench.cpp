@@ -50,7 +50,7 @@ template <typename Body> Figures Measure(double seconds, Body body) {
     QObject::connect(&stop, &QTimer::timeout, [&] {
         f.wall = tk::Timer() - wall0;
         f.cpu = CpuSeconds() - cpu0;
-        W().sensor.liveModeStopped = true;
+        W().sensor.stopLiveMode();
     });
     stop.start(static_cast<int>(seconds * 1000));
     body();

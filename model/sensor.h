@@ -33,9 +33,6 @@ struct Sensor {
     double pauseScale = 1.0;
     // The open device went away (unplugged, hung up); cleared by the next attempt to open a port.
     bool portLost = false;
-    // No live mode (run, video, recording) is to go on: set by STOP and whatever ends a live mode, cleared
-    // as one starts (startLiveMode).
-    bool liveModeStopped = true;
     // Keeps the exchanges of one user action together on the line.
     LineSequence lineSequence;
     params::ParameterSet params;
@@ -50,19 +47,23 @@ struct Sensor {
     // by a later start; with `keepSequences` the exchanges of the user's other actions keep together between
     // its requests.
     LoopTurns startLiveMode(bool keepSequences) {
-        liveModeStopped = false;
+        liveModeStopped_ = false;
         const std::uint64_t run = ++liveModeStarts_;
         return {.sequence = keepSequences ? &lineSequence : nullptr,
-                .goOn = [this, run] { return !liveModeStopped && liveModeStarts_ == run; }};
+                .goOn = [this, run] { return !liveModeStopped_ && liveModeStarts_ == run; }};
     }
     // Ends the live mode started last (by `startLiveMode`, `starts` being liveModeStarts() then) unless a
     // newer one runs; true when it was the one running.
     bool endLiveMode(std::uint64_t starts) {
         if (starts != liveModeStarts_)
             return false;
-        liveModeStopped = true;
+        liveModeStopped_ = true;
         return true;
     }
+    // Asks every live mode to end (STOP, and whatever ends a live mode): each loop ends at its next look.
+    void stopLiveMode() { liveModeStopped_ = true; }
+    // No live mode (run, video, recording) is to go on: stopped, or none started yet.
+    bool liveModeStopped() const { return liveModeStopped_; }
     // How many live modes were started.
     std::uint64_t liveModeStarts() const { return liveModeStarts_; }
 
@@ -75,6 +76,7 @@ struct Sensor {
     }
 
   private:
+    bool liveModeStopped_ = true;
     std::uint64_t liveModeStarts_ = 0;
 };
 

@@ -19,7 +19,7 @@
 #include <utility>
 
 void RestoreIdleControls(Window& w) {
-    w.sensor.liveModeStopped = true;
+    w.sensor.stopLiveMode();
     // As the connection allows: without a compatible sensor on an open line they stay dimmed, also when
     // STOP is pressed with nothing running.
     ApplyLiveControls(w, rules::Activity::Idle);
@@ -107,11 +107,11 @@ void PressRun(Window& w) {
 }
 
 void StopOnPress(Window& w) {
-    w.sensor.liveModeStopped = true;
+    w.sensor.stopLiveMode();
     StartOperation(w, StopPress(w, w.sensor.params.para1.rs232Mode == 2));
 }
 
 void StopOnRelease(Window& w) {
-    w.sensor.liveModeStopped = true;
+    w.sensor.stopLiveMode();
     RestoreIdleControls(w);
 }

@@ -20,5 +20,5 @@ void StopOnRelease(Window& w);
 QCoro::Task<> RunMode(Window& w);
 // The dummy frame on the line, with its outcome on the StatusLine.
 QCoro::Task<> SendDummyFrameOnLine(Window& w);
-// Ends a live mode: liveModeStopped, the start buttons enabled again, the save-threshold button by the mode.
+// Ends a live mode: stopLiveMode, the start buttons enabled again, the save-threshold button by the mode.
 void RestoreIdleControls(Window& w);

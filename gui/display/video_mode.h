@@ -13,7 +13,8 @@ struct Window;
 void StartVideoMode(Window& w);
 
 // The operation VIDEO's commit starts: run frame, then the blocks, cycle after cycle on the open port's
-// link until STOP, a run-frame time-out or another operation ends it (liveModeStopped or the link's stop).
+// link until STOP, a run-frame time-out or another operation ends it (the sensor's stopLiveMode or the link's
+// stop).
 QCoro::Task<> VideoLoop(Window& w);
 // Reads `blocks` blocks from pixel 0 on (selector 0: intensity profile, else threshold curve), showing
 // the waiting text of each block and the outcome, and stores every block that came; Ok when all came.

@@ -42,7 +42,7 @@ void PlotWithLine(Window& w, const std::uint16_t* line) {
 }
 
 // While the user drags in AUTO mode the profile is read afresh (the first four blocks). The read claims the
-// line: a live mode that runs ends, by liveModeStopped and by the link's stop.
+// line: a live mode that runs ends, by the sensor's stopLiveMode and by the link's stop.
 QCoro::Task<> ReadProfileWhileDragging(Window& w, bool liveModeRan) {
     if (SensorLink* link = w.sensor.port.openLink()) {
         if (liveModeRan)
@@ -110,8 +110,8 @@ void DrawSliderThreshold(Window& w) {
 void RefreshProfileWhileDragging(Window& w) {
     if (VideoThresholdMode(w) != 1)
         return;
-    const bool liveModeRuns = !w.sensor.liveModeStopped;
-    w.sensor.liveModeStopped = true;
+    const bool liveModeRuns = !w.sensor.liveModeStopped();
+    w.sensor.stopLiveMode();
     if (w.video.sliderReading)
         return;
     w.video.sliderReading = true;

@@ -170,7 +170,7 @@ void SendParameters(Window& w) {
 
 // GET's press stops a live mode; from the sensor, the dummy frame ends what it was doing.
 void PrepareGettingParameters(Window& w) {
-    w.sensor.liveModeStopped = true;
+    w.sensor.stopLiveMode();
     if (w.params.memoryTarget != MEMORY_FILE)
         StartOperation(w, GetPress(w));
 }

@@ -21,7 +21,7 @@ QCoro::Task<> ChangeObjectiveType(Window& w, std::uint16_t type) {
         co_return;
     }
     ShowStatusLine(w, Text(Msg::ReplyTimeout));
-    w.sensor.liveModeStopped = true;
+    w.sensor.stopLiveMode();
     if (sensorlink::SensorLink* current = w.sensor.port.openLink())
         co_await current->stop(sensorlink::StopSends::Nothing);
 }

@@ -20,7 +20,7 @@ constexpr double kCursorHeight = 0.75;
 
 // An exchange that failed ends run mode, which sees it before its next request.
 void EndRunMode(Window& w) {
-    w.sensor.liveModeStopped = true;
+    w.sensor.stopLiveMode();
 }
 
 // TEACH: the set point is taught from PARA0 and both frames read back from RAM, with no run request

@@ -64,7 +64,7 @@ void RestoreEvalMode(Window& w) {
 // A press that needs the line ends a running loop first, and its commit comes after the pause that lets
 // the loop end.
 QCoro::Task<> StopRunningLoop(Window& w) {
-    w.sensor.liveModeStopped = true;
+    w.sensor.stopLiveMode();
     w.procedures.pressPauseEnds = tk::Timer() + kStopPause * w.sensor.pauseScale;
     if (sensorlink::SensorLink* link = w.sensor.port.openLink())
         co_await link->stop(sensorlink::StopSends::Nothing);
@@ -115,7 +115,7 @@ QCoro::Task<> ActivateCalibration(Window& w) {
     w.procedures.evalModeSaved = true;
     SetEvalModeSelector(w, kWidthEvalMode);
     EnableCalibrationStepBox(w);
-    if (w.sensor.liveModeStopped)
+    if (w.sensor.liveModeStopped())
         StartOperation(w, RunMode(w));
 }
 
@@ -175,7 +175,7 @@ void ShowFirstParameterPage(Window& w) {
 
 // Ends a running loop before the exit goes out.
 QCoro::Task<> DiscardCalibration(Window& w) {
-    w.sensor.liveModeStopped = true;
+    w.sensor.stopLiveMode();
     if (sensorlink::SensorLink* link = w.sensor.port.openLink())
         co_await link->stop(sensorlink::StopSends::Nothing);
     if (const auto slopes = co_await SendCalibration(w, sensorlink::SensorLink::Calibration::Exit)) {

@@ -234,7 +234,7 @@ QCoro::Task<> RecordData(Window& w) {
     // The stop's dummy frame goes out, and says so, before the outcome is shown.
     while (w.recorder.stopFramesPending > 0)
         co_await model::SleepFor(kStopFrameLookSeconds);
-    w.sensor.liveModeStopped = true; // no live mode runs
+    w.sensor.stopLiveMode(); // no live mode runs
     ApplySensorControls(w);
     ApplyRecordingControls(w, false);
     ShowOutcome(w, w.recorder.outcome, r.fileError);
@@ -260,12 +260,12 @@ QCoro::Task<> SendStopFrame(Window& w) {
 } // namespace
 
 void StopRecordingOnPress(Window& w) {
-    w.sensor.liveModeStopped = true;
+    w.sensor.stopLiveMode();
     StartOperation(w, SendStopFrame(w));
 }
 
 void StopRecordingOnRelease(Window& w) {
-    w.sensor.liveModeStopped = true;
+    w.sensor.stopLiveMode();
     ApplySensorControls(w);
     // While a recording still ends (a reply it waits for), START stays dimmed: that recording re-enables it.
     if (!w.recorder.recording)

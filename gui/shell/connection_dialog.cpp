@@ -175,8 +175,8 @@ QCoro::Task<> DiscardSettings(Window& w) {
 
 // CHANGE BAUDRATE pressed: a live mode ends and the dummy frame goes out, shown on the StatusLine.
 QCoro::Task<> PrepareBaudRateChange(Window& w) {
-    const bool liveModeRuns = !w.sensor.liveModeStopped;
-    w.sensor.liveModeStopped = true;
+    const bool liveModeRuns = !w.sensor.liveModeStopped();
+    w.sensor.stopLiveMode();
     sensorlink::SensorLink* link = w.sensor.port.openLink();
     if (!liveModeRuns || !link) {
         co_await SendDummyFrameShown(w);

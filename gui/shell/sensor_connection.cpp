@@ -51,7 +51,7 @@ std::string OpenResultShown(const sensorlink::OpenFailure& failure, int result) 
 
 void WatchForPortLoss(Window& w) {
     w.sensor.port.setLostHandler([&w](const std::string& reason) {
-        w.sensor.liveModeStopped = true;
+        w.sensor.stopLiveMode();
         // A network server's loss has words of our own (closed, reset, no answer); a serial device's does
         // not.
         const sensorlink::SensorLink* link = w.sensor.port.link();
@@ -74,8 +74,8 @@ QCoro::Task<int> ConnectSensorPort(Window& w, std::uint16_t port, std::uint16_t 
 }
 
 void EndLiveMode(Window& w) {
-    const bool liveModeRuns = !w.sensor.liveModeStopped;
-    w.sensor.liveModeStopped = true;
+    const bool liveModeRuns = !w.sensor.liveModeStopped();
+    w.sensor.stopLiveMode();
     if (liveModeRuns)
         StopLinkOperations(w);
 }

@@ -19,7 +19,7 @@ QCoro::Task<int> ConnectSensorPort(Window& w, std::uint16_t port, std::uint16_t 
 QCoro::Task<int> IdentifySensor(Window& w);
 // Sends the dummy frame on the open port's link and shows on the StatusLine whether it was written.
 QCoro::Task<> SendDummyFrameShown(Window& w);
-// Asks a running live mode to end: liveModeStopped and, while one runs, a stop of what waits on the link.
+// Asks a running live mode to end: stopLiveMode and, while one runs, a stop of what waits on the link.
 void EndLiveMode(Window& w);
 // Resumes once the window's other operations have ended, the caller's own being the one left: a port about
 // to be closed and opened again has nothing running on it.

@@ -185,13 +185,13 @@ TEST_F(Keyboard, SpaceAndEnterDriveRunStopGetAndThePages) {
     // RUN with Space, STOP with Enter while run mode goes on.
     bool ran = false;
     QTimer::singleShot(600, TestScope(), [&] {
-        ran = !W().sensor.liveModeStopped;
+        ran = !W().sensor.liveModeStopped();
         Key(MainForm().stopButton, Qt::Key_Return);
     });
     Key(MainForm().runButton, Qt::Key_Space);
     WaitForOperations(); // run mode runs until the STOP above
     EXPECT_TRUE(ran);
-    EXPECT_TRUE(W().sensor.liveModeStopped);
+    EXPECT_TRUE(W().sensor.liveModeStopped());
     EXPECT_GT(FramesWithCommand(frame::CMD_RUN).size(), 2u);
 
     // GET with Enter reads both frames from the sensor's RAM.

@@ -182,10 +182,10 @@ TEST_F(LinkTest, RunReplyDoesNotCompleteAWaitForAGenericReply) {
 TEST_F(LinkTest, DeviceThatDisappearsClosesThePortOnceAndEndsLoops) {
     StartTool();
     ASSERT_TRUE(serial::IsOpen(1));
-    W().sensor.liveModeStopped = false;
+    W().sensor.startLiveMode(false);
     sim_.reset(); // the simulator ends and its pseudo-terminal goes with it
     EXPECT_TRUE(PumpUntil([] { return !serial::IsOpen(1); }, 3.0));
-    EXPECT_TRUE(W().sensor.liveModeStopped);
+    EXPECT_TRUE(W().sensor.liveModeStopped());
     EXPECT_EQ(Status(), "Unknown I/0 error");
     EXPECT_EQ(SendDummyFrame(1), 0);
 }

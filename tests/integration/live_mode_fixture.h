@@ -46,14 +46,14 @@ class LiveModeFixture : public ToolFixture {
         QTimer::singleShot(static_cast<int>(seconds * 1000), TestScope(), [whileRunning, pressStop] {
             if (whileRunning)
                 whileRunning();
-            if (pressStop && !W().sensor.liveModeStopped)
+            if (pressStop && !W().sensor.liveModeStopped())
                 QTest::mouseClick(MainForm().stopButton, Qt::LeftButton);
         });
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [&] {
             stoppedByGuard = true;
-            W().sensor.liveModeStopped = true;
+            W().sensor.stopLiveMode();
             if (auto* link = W().sensor.port.openLink())
                 StartOperation(W(), StopWithoutFrame(link));
         });
@@ -72,12 +72,12 @@ class LiveModeFixture : public ToolFixture {
                          const std::function<void()>& whileRunning = {}, bool pressStop = true) {
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (W().sensor.liveModeStopped || !ready())
+            if (W().sensor.liveModeStopped() || !ready())
                 return;
             watch.stop();
             if (whileRunning)
                 whileRunning();
-            if (pressStop && !W().sensor.liveModeStopped)
+            if (pressStop && !W().sensor.liveModeStopped())
                 QTest::mouseClick(MainForm().stopButton, Qt::LeftButton);
         });
         Live(

@@ -96,7 +96,7 @@ TEST_P(LostDevice, IsReportedOnceEndsEverythingAndConnectsAgainWhenBack) {
 
     ASSERT_TRUE(PumpUntil([] { return !serial::IsOpen(W().sensor.portNumber); }, 1.5))
         << "the port is closed";
-    EXPECT_TRUE(W().sensor.liveModeStopped);
+    EXPECT_TRUE(W().sensor.liveModeStopped());
 
     // Idle afterwards: no spinning on a dead device (at most half of one core over the window), and the
     // loss is the one text shown from now on.

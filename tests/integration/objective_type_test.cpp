@@ -88,7 +88,7 @@ TEST_F(ObjectiveType, UnansweredChangeEndsRunMode) {
     Run(
         0.3, [&] { QTest::mouseClick(CalibrationForm().objectiveChangeButton, Qt::LeftButton); }, false);
     EXPECT_EQ(Status(), "Timeout-RS-232...");
-    EXPECT_TRUE(W().sensor.liveModeStopped);
+    EXPECT_TRUE(W().sensor.liveModeStopped());
     EXPECT_FALSE(Dimmed(MainForm().runButton)) << "run mode has ended";
 }
 

@@ -82,7 +82,7 @@ class Recorder : public LiveModeFixture {
         QObject::connect(&inside, &QTimer::timeout, [whileRecording, pressStop] {
             if (whileRecording)
                 whileRecording();
-            if (pressStop && !W().sensor.liveModeStopped)
+            if (pressStop && !W().sensor.liveModeStopped())
                 QTest::mouseClick(RecorderForm().stopButton, Qt::LeftButton);
         });
         if (seconds >= 0.0)
@@ -91,7 +91,7 @@ class Recorder : public LiveModeFixture {
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [&] {
             stoppedByGuard = true;
-            W().sensor.liveModeStopped = true;
+            W().sensor.stopLiveMode();
         });
         guard.start(20000);
         // The recording runs as an operation of the window: the click returns at once.
@@ -105,7 +105,7 @@ class Recorder : public LiveModeFixture {
     static void RecordUntil(const std::function<bool()>& done, const std::function<void()>& beforeStop = {}) {
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (W().sensor.liveModeStopped || !done())
+            if (W().sensor.liveModeStopped() || !done())
                 return;
             if (beforeStop)
                 beforeStop();
@@ -175,7 +175,7 @@ TEST_F(Recorder, StaticModeTakesTheRequestedSamplesIntoTheFile) {
     bool looked = false;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (looked || W().sensor.liveModeStopped || Counter() < 1)
+        if (looked || W().sensor.liveModeStopped() || Counter() < 1)
             return;
         looked = true;
         probe.stop();
@@ -193,7 +193,7 @@ TEST_F(Recorder, StaticModeTakesTheRequestedSamplesIntoTheFile) {
     EXPECT_EQ(Box(), "DATA-RECORDER COMPLETED!");
     ExpectBox(0xE0E0E0, 0x0000FF, false);
     EXPECT_EQ(W().recorder.outcome, OUTCOME_COMPLETED);
-    EXPECT_TRUE(W().sensor.liveModeStopped) << "no live mode runs";
+    EXPECT_TRUE(W().sensor.liveModeStopped()) << "no live mode runs";
     EXPECT_EQ(Counter(), 100);
     EXPECT_TRUE(RecordingButtonsEnabled());
     EXPECT_TRUE(dimmedWhileRecording);
@@ -316,7 +316,7 @@ TEST_F(Recorder, SilentSensorEndsWithTheTimeoutOutcome) {
     EXPECT_EQ(Box(), "DATA-REC. ERROR - TIMEOUT!");
     ExpectBox(0xFF0000, 0xFFFFFF, true);
     EXPECT_EQ(W().recorder.outcome, OUTCOME_TIMEOUT);
-    EXPECT_TRUE(W().sensor.liveModeStopped) << "no live mode runs";
+    EXPECT_TRUE(W().sensor.liveModeStopped()) << "no live mode runs";
     const std::string text = ReadAll(FilePath());
     EXPECT_EQ(FileLines().size(), 7u);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
@@ -354,7 +354,7 @@ TEST_F(Recorder, StopButtonEndsAsStoppedAndItsDummyFrameReachesTheSensor) {
     EXPECT_EQ(Box(), "DATA-RECORDER STOPPED!");
     ExpectBox(0xFF0000, 0xFFFFFF, true);
     EXPECT_EQ(W().recorder.outcome, OUTCOME_STOPPED);
-    EXPECT_TRUE(W().sensor.liveModeStopped) << "no live mode runs";
+    EXPECT_TRUE(W().sensor.liveModeStopped()) << "no live mode runs";
     EXPECT_TRUE(RecordingButtonsEnabled());
 
     ASSERT_TRUE(PumpUntil([&] { return !FramesWithCommand(frame::CMD_DUMMY).empty(); }, 2.0))
@@ -574,7 +574,7 @@ TEST_F(Recorder, LostPortEndsTheRecordingWithEveryCountedSampleInTheFile) {
     Plan(0.0, 30000);
     Record(
         0.5, [&] { sim_->stop(); }, false);
-    EXPECT_TRUE(W().sensor.liveModeStopped);
+    EXPECT_TRUE(W().sensor.liveModeStopped());
     EXPECT_NE(Status(), "Data-Recorder completed successfully!");
     // The recorder's own controls are back; what needs the sensor stays dimmed until it is connected again.
     for (QWidget* control :

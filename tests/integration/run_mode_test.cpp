@@ -47,7 +47,7 @@ TEST_F(RunMode, RunSendsTheDummyFrameOnThePressThenShowsLineOkAndLiveValues) {
     EXPECT_EQ(statusWhileRunning, "Line Ok!");
     EXPECT_TRUE(runDimmedWhileRunning);
     EXPECT_FALSE(Dimmed(MainForm().runButton));
-    EXPECT_TRUE(W().sensor.liveModeStopped);
+    EXPECT_TRUE(W().sensor.liveModeStopped());
 
     const auto frames = sim_->receivedFrames();
     ASSERT_GE(frames.size(), 6u) << "the first request goes out with the release and the rest follow";
@@ -124,7 +124,7 @@ TEST_P(RunTimeout, SensorThatStopsAnsweringEndsRunModeAfterTheTimeOutWithTheButt
     const double end = tk::Timer();
     watch.stop();
     EXPECT_EQ(Status(), "Timeout RS232-Line!");
-    EXPECT_TRUE(W().sensor.liveModeStopped);
+    EXPECT_TRUE(W().sensor.liveModeStopped());
     const double timeout = GetParam().timeout;
     // The lower bound from the moment the tool sent its last request: the simulator's log shows a request
     // late on a loaded machine, which would shorten the span seen.
@@ -154,7 +154,7 @@ TEST_F(RunMode, WindowRepaintsAndAnswersTheUserWhileASilentSensorIsAwaited) {
         bool asked = false;
         bool paintedWhileWaiting = false;
         bool eventFilter(QObject*, QEvent* e) override {
-            if (asked && e->type() == QEvent::Paint && !W().sensor.liveModeStopped)
+            if (asked && e->type() == QEvent::Paint && !W().sensor.liveModeStopped())
                 paintedWhileWaiting = true;
             return false;
         }
@@ -164,7 +164,7 @@ TEST_F(RunMode, WindowRepaintsAndAnswersTheUserWhileASilentSensorIsAwaited) {
     bool running = false;
     bool helpShown = false;
     QTimer::singleShot(500, TestScope(), [&] {
-        running = !W().sensor.liveModeStopped;
+        running = !W().sensor.liveModeStopped();
         watch.asked = true;
         statusLine->update();
         QTest::keyClick(MainForm().stopButton, Qt::Key_F1);
@@ -336,7 +336,7 @@ TEST_F(RunMode, LiveModesSwitchSendAndGetToRam) {
         tk::SetCtrlInt(MainForm().eepromButton, 0);
         tk::SetCtrlInt(MainForm().fileButton, 1);
         W().params.memoryTarget = MEMORY_FILE;
-        QTimer::singleShot(300, TestScope(), [] { W().sensor.liveModeStopped = true; });
+        QTimer::singleShot(300, TestScope(), [] { W().sensor.stopLiveMode(); });
         QTest::mouseClick(MainForm().*button, Qt::LeftButton);
         WaitForOperations();
         EXPECT_EQ(tk::GetCtrlInt(MainForm().ramButton), 1);
@@ -373,7 +373,7 @@ TEST_P(StopButton, SendsTheDummyFrameOnlyInTransferMode2AndItReachesTheSensor) {
                 QTest::mouseClick(MainForm().stopButton, Qt::LeftButton);
         },
         false);
-    EXPECT_TRUE(W().sensor.liveModeStopped) << "STOP ends the live mode";
+    EXPECT_TRUE(W().sensor.liveModeStopped()) << "STOP ends the live mode";
     EXPECT_FALSE(Dimmed(MainForm().runButton));
     Pump(0.2);
     EXPECT_EQ(FramesWithCommand(frame::CMD_DUMMY).size(), c.dummyFrames);
@@ -408,10 +408,10 @@ TEST_F(RunMode, SendDuringRunModeKeepsItRunningAndItsAnswerIsNoMeasurement) {
                 });
                 auto* watch = new QTimer(TestScope());
                 QObject::connect(watch, &QTimer::timeout, [&, watch] {
-                    if (!W().sensor.liveModeStopped && FramesWithCommand(frame::CMD_RUN).size() < 2)
+                    if (!W().sensor.liveModeStopped() && FramesWithCommand(frame::CMD_RUN).size() < 2)
                         return;
                     watch->stop();
-                    runningAfterSend = !W().sensor.liveModeStopped;
+                    runningAfterSend = !W().sensor.liveModeStopped();
                     runsAfterSend = FramesWithCommand(frame::CMD_RUN).size();
                     QTest::mouseClick(MainForm().stopButton, Qt::LeftButton);
                 });
@@ -567,9 +567,9 @@ TEST_F(RunMode, QuickTapWhoseReleaseComesWhileThePressIsHandledStillStartsRunMod
     QWidget* run = MainForm().runButton;
     // A touchpad tap: the release is already there when the press's dummy frame processes events.
     QTimer::singleShot(0, TestScope(), [run] { QTest::mouseRelease(run, Qt::LeftButton); });
-    QTimer::singleShot(500, TestScope(), [] { W().sensor.liveModeStopped = true; });
+    QTimer::singleShot(500, TestScope(), [] { W().sensor.stopLiveMode(); });
     bool running = false;
-    QTimer::singleShot(400, TestScope(), [&] { running = !W().sensor.liveModeStopped; });
+    QTimer::singleShot(400, TestScope(), [&] { running = !W().sensor.liveModeStopped(); });
     QTest::mousePress(run, Qt::LeftButton);
     Pump(0.8);
     EXPECT_TRUE(running);

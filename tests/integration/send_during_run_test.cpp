@@ -18,7 +18,7 @@ TEST_F(SendDuringRun, BothFramesAreSentAndRunModeGoesOn) {
         0.3,
         [&] {
             ClickAndWait(MainForm().sendButton);
-            stopAfterSend = static_cast<int>(W().sensor.liveModeStopped);
+            stopAfterSend = static_cast<int>(W().sensor.liveModeStopped());
         },
         false);
     EXPECT_EQ(stopAfterSend, 0);

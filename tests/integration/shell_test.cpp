@@ -34,7 +34,7 @@ TEST_F(ShellTest, StartupStateAndTheEvaluationGraphMarks) {
     LoadOnly();
     EXPECT_EQ(W().sensor.portNumber, 1);
     EXPECT_EQ(W().sensor.baudIndex, 1);
-    EXPECT_TRUE(W().sensor.liveModeStopped);
+    EXPECT_TRUE(W().sensor.liveModeStopped());
     EXPECT_EQ(W().params.memoryTarget, MEMORY_RAM);
     EXPECT_EQ(W().sensor.profile.maxPixel, 4096);
     EXPECT_EQ(W().sensor.profile.modelCode, 80);
@@ -262,12 +262,12 @@ TEST_F(ShellTest, ResizeGivesTheRollGraphItsSixTraceColours) {
 TEST_F(ShellTest, ClosingTheMainWindowStopsLoopsSavesClosesThePortAndEndsTheLoop) {
     StartTool();
     ASSERT_TRUE(serial::IsOpen(1));
-    W().sensor.liveModeStopped = false;
+    W().sensor.startLiveMode(false);
     QTimer::singleShot(50, TestScope(), [] { W().shell.mainPanel->close(); });
     QTimer::singleShot(5000, TestScope(),
                        [] { tk::QuitUserInterface(99); }); // guard: the close must end the loop
     EXPECT_EQ(tk::RunUserInterface(), 0);
-    EXPECT_TRUE(W().sensor.liveModeStopped);
+    EXPECT_TRUE(W().sensor.liveModeStopped());
     EXPECT_FALSE(serial::IsOpen(1));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(SettingsPath())));
 }

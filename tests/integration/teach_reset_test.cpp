@@ -42,7 +42,7 @@ class TeachReset : public LiveModeFixture {
         QObject::connect(watch, &QTimer::timeout, [this, watch, command] {
             const auto commands = Commands();
             const auto at = std::find(commands.begin(), commands.end(), command);
-            if (W().sensor.liveModeStopped || std::count(at, commands.end(), frame::CMD_RUN) <= 3)
+            if (W().sensor.liveModeStopped() || std::count(at, commands.end(), frame::CMD_RUN) <= 3)
                 return;
             watch->stop();
             QTest::mouseClick(MainForm().stopButton, Qt::LeftButton);
@@ -83,7 +83,7 @@ TEST_F(TeachReset, TeachOutsideRunModeSendsTheCollectedFrameReadsBothFramesBackA
     ASSERT_GE(status.texts.size(), 2u);
     EXPECT_TRUE(Contains(status.texts, "New setpoint value teached!"));
     EXPECT_EQ(Status(), "Parameter-frame received! - Line Ok!");
-    EXPECT_TRUE(W().sensor.liveModeStopped);
+    EXPECT_TRUE(W().sensor.liveModeStopped());
 }
 
 TEST_F(TeachReset, TeachWhileRunModeRunsKeepsItRunningAndTheTeachInputShowsTheNewSetPoint) {
@@ -97,7 +97,7 @@ TEST_F(TeachReset, TeachWhileRunModeRunsKeepsItRunningAndTheTeachInputShowsTheNe
         0.2,
         [&] {
             ClickAndWait(TeachButton());
-            stopAfterTeach = static_cast<int>(W().sensor.liveModeStopped);
+            stopAfterTeach = static_cast<int>(W().sensor.liveModeStopped());
         },
         false);
     EXPECT_EQ(stopAfterTeach, 0);
@@ -154,7 +154,7 @@ TEST_P(TeachUnanswered, TimeOutStopsRunModeReadsNothingBackAndMarksTheSetPointHe
     else
         teach();
     EXPECT_EQ(Status(), "Timeout RS232-Line!");
-    EXPECT_TRUE(W().sensor.liveModeStopped);
+    EXPECT_TRUE(W().sensor.liveModeStopped());
     EXPECT_FALSE(Dimmed(MainForm().runButton));
     EXPECT_TRUE(FramesWithCommand(frame::CMD_READ_RAM).empty());
     EXPECT_EQ(cursorAfter, 300.0);
@@ -200,7 +200,7 @@ TEST_F(TeachReset, TeachWithASlopeThatDoesNotFitSendsNothingAndRunModeGoesOn) {
     Run(0.3, [&] {
         ClickAndWait(TeachButton());
         statusAfterTeach = Status();
-        stopAfterTeach = static_cast<int>(W().sensor.liveModeStopped);
+        stopAfterTeach = static_cast<int>(W().sensor.liveModeStopped());
     });
     EXPECT_TRUE(FramesWithCommand(frame::CMD_TEACH).empty());
     EXPECT_EQ(statusAfterTeach.rfind("Slope out of range", 0), 0u) << statusAfterTeach;
@@ -238,7 +238,7 @@ TEST_P(ResetExtremes, ReportsTheOutcomeAndHandsRunModeItsTurnOnlyWhenItRuns) {
     auto reset = [&] {
         StatusSampler status;
         ClickAndWait(ResetButton());
-        stopAfter = static_cast<int>(W().sensor.liveModeStopped);
+        stopAfter = static_cast<int>(W().sensor.liveModeStopped());
         texts = status.texts;
         texts.push_back(Status());
     };

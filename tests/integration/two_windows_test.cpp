@@ -57,7 +57,7 @@ class TwoWindows : public ToolFixture {
         for (WindowOnSim* side : {a_.get(), b_.get()}) {
             if (!side)
                 continue;
-            side->window.sensor.liveModeStopped = true;
+            side->window.sensor.stopLiveMode();
             QTest::mouseClick(side->button(&Ui::MainPanel::stopButton), Qt::LeftButton);
         }
         PumpUntil([this] { return a_->window.operationsRunning == 0 && b_->window.operationsRunning == 0; },
@@ -91,8 +91,8 @@ TEST_F(TwoWindows, EachIdentifiesAndRunsItsOwnSensorAndStopEndsOnlyItsOwn) {
         QTest::mouseClick(side->button(&Ui::MainPanel::runButton), Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([&] { return a_->runFrames() >= 10 && b_->runFrames() >= 10; }, 10.0))
         << "both run at once: " << a_->runFrames() << " and " << b_->runFrames() << " run requests";
-    EXPECT_FALSE(a.sensor.liveModeStopped);
-    EXPECT_FALSE(b.sensor.liveModeStopped);
+    EXPECT_FALSE(a.sensor.liveModeStopped());
+    EXPECT_FALSE(b.sensor.liveModeStopped());
 
     QTest::mouseClick(a_->button(&Ui::MainPanel::stopButton), Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([&] { return a.operationsRunning == 0; }, 5.0))
@@ -101,8 +101,8 @@ TEST_F(TwoWindows, EachIdentifiesAndRunsItsOwnSensorAndStopEndsOnlyItsOwn) {
     const std::size_t bBefore = b_->runFrames();
     ASSERT_TRUE(PumpUntil([&] { return b_->runFrames() >= bBefore + 10; }, 10.0)) << "the second runs on";
     EXPECT_EQ(a_->runFrames(), aStopped) << "no request of the stopped window";
-    EXPECT_TRUE(a.sensor.liveModeStopped);
-    EXPECT_FALSE(b.sensor.liveModeStopped);
+    EXPECT_TRUE(a.sensor.liveModeStopped());
+    EXPECT_FALSE(b.sensor.liveModeStopped());
     EXPECT_FALSE(tk::IsCtrlDimmed(MainForm(a).runButton));
     EXPECT_TRUE(tk::IsCtrlDimmed(MainForm(b).runButton));
 }

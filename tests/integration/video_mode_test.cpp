@@ -69,7 +69,7 @@ TEST_F(VideoMode, With512PointsEachCycleIsARunFrameAndBlocks0To7ThenTheGraphIsRe
                 !tk::IsCtrlVisible(MainForm().zoomButton);
             // Two whole cycles, then STOP.
             QObject::connect(&watch, &QTimer::timeout, [&] {
-                if (BlockStarts().size() >= 16 && !W().sensor.liveModeStopped)
+                if (BlockStarts().size() >= 16 && !W().sensor.liveModeStopped())
                     QTest::mouseClick(MainForm().stopButton, Qt::LeftButton);
             });
             watch.start(10);
@@ -364,7 +364,7 @@ TEST_F(VideoMode, AutoSliderReadsTheProfileWhileDraggedAndDrawsThePreviewOnRelea
     ASSERT_TRUE(WaitForOperations());
     EXPECT_EQ(BlockStarts(), (std::vector<int>{0, 64, 128, 192}));
     EXPECT_NE(W().video.videoProfile[0], kSentinel);
-    EXPECT_TRUE(W().sensor.liveModeStopped);
+    EXPECT_TRUE(W().sensor.liveModeStopped());
     W().video.videoProfile[5] = 301;
     ReleaseThreshold();
     EXPECT_EQ(W().video.thresholdPreview[5], 150);
@@ -433,7 +433,7 @@ TEST_F(VideoMode, DraggingTheAutoThresholdDuringRunModeEndsRunMode) {
             false);
     ReleaseThreshold();
     EXPECT_GT(runsAtDrag, 2u);
-    EXPECT_TRUE(W().sensor.liveModeStopped);
+    EXPECT_TRUE(W().sensor.liveModeStopped());
     EXPECT_FALSE(Dimmed(MainForm().runButton));
     EXPECT_NE(Status(), "Timeout RS232-Line!") << "ended by the slider, not by a time-out";
     const auto starts = BlockStarts();

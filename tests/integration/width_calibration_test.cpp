@@ -63,7 +63,7 @@ class WidthCalibration : public LiveModeFixture {
         const std::size_t target = FramesWithCommand(frame::CMD_RUN).size() + runs;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (W().sensor.liveModeStopped || FramesWithCommand(frame::CMD_RUN).size() <= target)
+            if (W().sensor.liveModeStopped() || FramesWithCommand(frame::CMD_RUN).size() <= target)
                 return;
             watch.stop();
             measuring();
@@ -77,7 +77,7 @@ class WidthCalibration : public LiveModeFixture {
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [&] {
             stoppedByGuard = true;
-            W().sensor.liveModeStopped = true;
+            W().sensor.stopLiveMode();
         });
         guard.start(10000);
         ClickAndWait(CalibrationForm().step1Check);
@@ -94,7 +94,7 @@ TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
     bool runModeInside = false;
     ActivateAndMeasure(0.6, [&] {
         statusAtStart = Status();
-        runModeInside = !W().sensor.liveModeStopped && Dimmed(MainForm().runButton);
+        runModeInside = !W().sensor.liveModeStopped() && Dimmed(MainForm().runButton);
         measuredShown = CalInt(CalibrationForm().measuredWidthDisplay);
         selectorWhileMeasuring = EvalModeSelector();
         ExpectStep({true, true, true, false});
@@ -107,7 +107,7 @@ TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
     EXPECT_EQ(measuredShown, 1600);
     EXPECT_EQ(selectorWhileMeasuring, 2) << "the selector shows width measurement";
     EXPECT_EQ(W().sensor.params.para0.evalMode, modeBefore) << "only the selector changes";
-    EXPECT_TRUE(W().sensor.liveModeStopped) << "ACCEPT ended run mode";
+    EXPECT_TRUE(W().sensor.liveModeStopped()) << "ACCEPT ended run mode";
     EXPECT_DOUBLE_EQ(CalDouble(CalibrationForm().widthFactorDisplay), 1.25);
     ExpectStep({false, false, false, true});
 
@@ -154,7 +154,7 @@ TEST_F(WidthCalibration, BoxOnOffOnActivatesTwiceAndExitDuringRunModeStopsItFirs
 
     bool exitedWhileRunning = false;
     ActivateAndMeasureAfterRuns(2, [&] {
-        exitedWhileRunning = !W().sensor.liveModeStopped;
+        exitedWhileRunning = !W().sensor.liveModeStopped();
         Click(CalibrationForm().exitButton);
     });
     EXPECT_TRUE(exitedWhileRunning);
@@ -168,7 +168,7 @@ TEST_F(WidthCalibration, BoxOnOffOnActivatesTwiceAndExitDuringRunModeStopsItFirs
     EXPECT_TRUE(std::none_of(exit + 1, frames.end(), [](const Bytes& f) {
         return Command(f) == frame::CMD_RUN;
     })) << "no run request follows the exit";
-    EXPECT_TRUE(W().sensor.liveModeStopped);
+    EXPECT_TRUE(W().sensor.liveModeStopped());
     EXPECT_FALSE(Dimmed(MainForm().runButton));
     EXPECT_EQ(Status(), "Calibration stopped successfully!");
     EXPECT_TRUE(tk::IsPanelVisible(W().shell.paraPanel1));

@@ -295,7 +295,7 @@ TEST(RunLoop, AStoppedLoopIsNotRevivedByTheNextStart) {
             s.link, set,
             [&](const model::RunCycle&) {
                 if (++firstCycles == 2) {
-                    sensor.liveModeStopped = true;
+                    sensor.stopLiveMode();
                     second.emplace(model::RunMeasurements(
                         s.link, set, [&](const model::RunCycle&) { return ++secondCycles < 5; },
                         sensor.startLiveMode(true)));

@@ -153,7 +153,7 @@ void ToolFixture::TearDown() {
         return;
     }
     if (W().operationsRunning > 0) {
-        W().sensor.liveModeStopped = true;
+        W().sensor.stopLiveMode();
         if (auto* link = W().sensor.port.openLink())
             StartOperation(W(), StopLink(link));
         EXPECT_TRUE(WaitForOperations(5.0)) << "an operation of the window did not end";
