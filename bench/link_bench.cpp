@@ -625,15 +625,15 @@ struct CycleCounter {
     std::uint16_t last = 0;
     long total = 0;
     void Sample() {
-        total += static_cast<std::uint16_t>(W().sensor.measurement.spareWord - last);
-        last = W().sensor.measurement.spareWord;
+        total += static_cast<std::uint16_t>(W().sensor.measurement().spareWord - last);
+        last = W().sensor.measurement().spareWord;
     }
 };
 
 // One live mode for `minutes`, reporting every minute: resident memory and cycles a second.
 void LongLiveMode(const char* name, void (*startMode)(Window& w), double minutes, double reportSeconds) {
     CycleCounter counter;
-    counter.last = W().sensor.measurement.spareWord;
+    counter.last = W().sensor.measurement().spareWord;
     long minuteStart = 0;
     const long rss0 = ResidentKb();
     const long heap0 = HeapInUseKb();

@@ -4,6 +4,7 @@
 #include "core/measurement.h"
 #include "core/parameter_set.h"
 #include "core/profile.h"
+#include "core/record_sample.h"
 #include "link/sensor_port.h"
 #include "model/line_sequence.h"
 #include "model/live_loops.h"
@@ -37,10 +38,26 @@ struct Sensor {
     LineSequence lineSequence;
     params::ParameterSet params;
     ProfileState profile;
-    MeasurementValues measurement;
-    // A run or record reply has given `measurement` since the sensor was identified: until then the live
-    // values in it (power, reported tolerance) are none the sensor gave.
-    bool measured = false;
+
+    // The last measurement, and whether a run or video reply has given it since the sensor's identification
+    // began: until then its live values (power, reported tolerance) are none the sensor gave.
+    const MeasurementValues& measurement() const { return measurement_; }
+    bool measured() const { return measured_; }
+    // A run or video reply's values.
+    void takeMeasurement(const MeasurementValues& values) {
+        measurement_ = values;
+        measured_ = true;
+    }
+    // A record reply's values replace those a record frame carries.
+    void takeRecordSample(const recorder::RecordSample& s) {
+        measurement_.measValue = s.measValue;
+        measurement_.leftEdge = s.leftEdge;
+        measurement_.rightEdge = s.rightEdge;
+        measurement_.measLength = s.measLength;
+        measurement_.edgeCount = s.edgeCount;
+    }
+    // A sensor about to be identified: what was measured before is not its.
+    void forgetMeasurement() { measured_ = false; }
 
     // Starts a live mode: the turns with which its loop shares the line. The loop goes on until
     // liveModeStopped is set or another live mode starts, so that a loop that was stopped is never revived
@@ -76,6 +93,8 @@ struct Sensor {
     }
 
   private:
+    MeasurementValues measurement_;
+    bool measured_ = false;
     bool liveModeStopped_ = true;
     std::uint64_t liveModeStarts_ = 0;
 };

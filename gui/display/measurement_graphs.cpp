@@ -15,7 +15,7 @@
 namespace {
 
 display::MeasurementView CurrentView(Window& w) {
-    return display::DeriveMeasurementView(w.sensor.measurement, w.sensor.params, w.sensor.profile);
+    return display::DeriveMeasurementView(w.sensor.measurement(), w.sensor.params, w.sensor.profile);
 }
 
 // Displays, lamps and colours are written only when they change: setting a display re-lays out its text
@@ -74,7 +74,7 @@ void DrawEvaluationGraph(Window& w, const display::MeasurementView& v) {
 } // namespace
 
 void ShowMeasurement(Window& w) {
-    const MeasurementValues& m = w.sensor.measurement;
+    const MeasurementValues& m = w.sensor.measurement();
     const auto& p0 = w.sensor.params.para0;
     const auto& p1 = w.sensor.params.para1;
     const Ui::MainPanel& main = MainForm(w);
@@ -99,10 +99,10 @@ void ShowMeasurement(Window& w) {
 
     // The live values go into the parameter controls only once a reply has given them: until then the
     // controls keep the set's values, which SEND sends back unchanged.
-    if (w.sensor.measured && rules::PowerIsLive(p0.powerMode, w.sensor.profile.firmwareVersion))
+    if (w.sensor.measured() && rules::PowerIsLive(p0.powerMode, w.sensor.profile.firmwareVersion))
         SetParameter(w, params::P0(&params::Para0::power), m.powerLevel);
 
-    if (w.sensor.measured && p1.toleranceMode > 0) {
+    if (w.sensor.measured() && p1.toleranceMode > 0) {
         const bool reported = ShownWord(w, params::P1(&params::Para1::toleranceMode)) > 0;
         SetParameter(w, params::P0(&params::Para0::upperTolerance),
                      reported ? m.reportedTolerance : p0.upperTolerance);

@@ -46,8 +46,7 @@ QCoro::Task<> RunMode(Window& w) {
             ShowStatusLine(w, Text(Msg::LineOk));
     });
     const auto showCycle = [&w](const model::RunCycle& cycle) {
-        w.sensor.measurement = cycle.values;
-        w.sensor.measured = true;
+        w.sensor.takeMeasurement(cycle.values);
         ShowMeasurement(w);
         PlotRollGraph(w);
         return true;

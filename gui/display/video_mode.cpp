@@ -131,8 +131,7 @@ QCoro::Task<> VideoLoop(Window& w) {
     model::VideoHooks hooks;
     hooks.selector = [&w] { return static_cast<std::uint16_t>(w.video.videoDataSelector); };
     hooks.onRun = [&](const model::RunCycle& run) {
-        w.sensor.measurement = run.values;
-        w.sensor.measured = true;
+        w.sensor.takeMeasurement(run.values);
         blockTexts.emplace(w, *link);
         return true;
     };

@@ -53,11 +53,11 @@ void ApplyParameterSet(Window& w) {
     ApplyDependentControls(w, rules);
 
     // With a tolerance mode the inputs show the tolerance the sensor reports, once a reply has reported one.
-    const bool reported = p1.toleranceMode > 0 && w.sensor.measured;
+    const bool reported = p1.toleranceMode > 0 && w.sensor.measured();
     ShowParameter(w, params::P0(&params::Para0::upperTolerance),
-                  reported ? w.sensor.measurement.reportedTolerance : p0.upperTolerance);
+                  reported ? w.sensor.measurement().reportedTolerance : p0.upperTolerance);
     ShowParameter(w, params::P0(&params::Para0::lowerTolerance),
-                  reported ? w.sensor.measurement.reportedTolerance : p0.lowerTolerance);
+                  reported ? w.sensor.measurement().reportedTolerance : p0.lowerTolerance);
 
     params::FillThresholdLine(w.video.videoThresholdLine, w.sensor.profile.videoPointCount,
                               w.sensor.profile.videoFullScale, p1.videoThdFix);

@@ -135,7 +135,7 @@ QCoro::Task<> Step1Changed(Window& w) {
 QCoro::Task<> AcceptObject(Window& w) {
     co_await AfterPressPause(w);
     const std::uint16_t nominal = Page(w).nominalWidth();
-    if (const auto factor = procedures::WidthFactor(nominal, w.sensor.measurement.measValue))
+    if (const auto factor = procedures::WidthFactor(nominal, w.sensor.measurement().measValue))
         w.procedures.widthFactor = *factor;
     Page(w).showWidthFactor(w.procedures.widthFactor);
     ApplyStep(w, procedures::CalibrationStep::Accepted);

@@ -77,11 +77,7 @@ constexpr double kStopFrameLookSeconds = 0.005;
 // A sample becomes the current measurement and one line of the file. The line reaches the system in one
 // write before the counter shows it, so whatever the counter shows is in the file.
 void TakeSample(Window& w, Recording& r, const recorder::RecordSample& s) {
-    w.sensor.measurement.measValue = s.measValue;
-    w.sensor.measurement.leftEdge = s.leftEdge;
-    w.sensor.measurement.rightEdge = s.rightEdge;
-    w.sensor.measurement.measLength = s.measLength;
-    w.sensor.measurement.edgeCount = s.edgeCount;
+    w.sensor.takeRecordSample(s);
     ShowMeasurement(w);
     Page(w).showBox(Text(Msg::AppendingBox));
     if (!r.file.Append(recorder::SampleLine(s, r.widthLine))) {

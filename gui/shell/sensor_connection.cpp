@@ -170,7 +170,7 @@ QCoro::Task<int> IdentifySensor(Window& w) {
     shown.dimmedBefore = w.shell.sensorControlsDimmed;
     SetSensorControlsDimmed(w, 1);
     // What the sensor measured before is not this sensor's.
-    w.sensor.measured = false;
+    w.sensor.forgetMeasurement();
     sensorlink::SensorLink* link = w.sensor.port.openLink();
     if (!link) {
         shown.stepEnded(model::IdentifyStage::DummyFrame, Status::PortLost, {});

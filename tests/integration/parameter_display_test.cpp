@@ -79,8 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"toleranceModeShowsTheReportedTolerance", 318,
                     [](params::ParameterSet& s) {
                         s.para1.toleranceMode = 10;
-                        W().sensor.measurement.reportedTolerance = 42; // as a run reply reported it
-                        W().sensor.measured = true;
+                        MeasurementValues reported;
+                        reported.reportedTolerance = 42; // as a run reply reported it
+                        W().sensor.takeMeasurement(reported);
                     },
                     [] {
                         EXPECT_TRUE(Dimmed(EvaluationForm().upperToleranceInput));

@@ -59,7 +59,7 @@ TEST_F(RunMode, RunSendsTheDummyFrameOnThePressThenShowsLineOkAndLiveValues) {
         << "the measured value moves while run mode runs";
 
     // The displays show the last decoded answer: find it in the simulator's log by its sequence word.
-    const MeasurementValues& m = W().sensor.measurement;
+    const MeasurementValues& m = W().sensor.measurement();
     const auto answers = sim_->sentAnswers();
     const auto last = std::find_if(answers.begin(), answers.end(), [&](const Bytes& a) {
         return a.size() == 36 && frame::WordAt(a.data(), 1) == 8 &&
@@ -182,7 +182,7 @@ TEST_F(RunMode, EveryAnswerRedrawsTheEvaluationGraphAndFeedsTheRollGraph) {
     lineTime_ = true; // fewer than 100 samples
     StartTool();
     Run(0.6);
-    const MeasurementValues& m = W().sensor.measurement;
+    const MeasurementValues& m = W().sensor.measurement();
     ASSERT_EQ(m.edgeCount, 2) << "the simulator reports two edges";
     const auto& p0 = W().sensor.params.para0;
     const display::MeasurementView v =
@@ -273,7 +273,7 @@ TEST_F(RunMode, ZoomChangesTheRollGraphOnlyWithTheNextSample) {
     EXPECT_EQ(hi, W().sensor.profile.maxPixel);
     Run(0.3);
     const display::ZoomRange z =
-        display::DeriveMeasurementView(W().sensor.measurement, W().sensor.params, W().sensor.profile).zoom;
+        display::DeriveMeasurementView(W().sensor.measurement(), W().sensor.params, W().sensor.profile).zoom;
     tk::GetAxisRange(MainForm().rollGraph, tk::AXIS_Y, &lo, &hi);
     EXPECT_EQ(lo, z.bottom);
     EXPECT_EQ(hi, z.top);

@@ -117,7 +117,7 @@ TEST_F(TeachReset, TeachWhileRunModeRunsKeepsItRunningAndTheTeachInputShowsTheNe
     EXPECT_EQ(W().sensor.params.para0.teachValue, taught);
     const auto& p0 = W().sensor.params.para0;
     const display::Tolerances tol = display::EffectiveTolerances(
-        p0.hardwareMode, W().sensor.params.para1.toleranceMode, W().sensor.measurement.reportedTolerance,
+        p0.hardwareMode, W().sensor.params.para1.toleranceMode, W().sensor.measurement().reportedTolerance,
         p0.upperTolerance, p0.lowerTolerance);
     bool bandAroundSetPoint = false;
     for (const tk::RectItem& r : tk::GraphRectangles(MainForm().evaluationGraph))
