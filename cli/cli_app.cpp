@@ -96,16 +96,11 @@ bool IsText(const QByteArray& bytes) {
 int RefuseManifest(const Output& out, const QString& path, const QString& error,
                    const QJsonArray& wrong = {}) {
     out.message(QStringLiteral("%1: %2").arg(path, error));
-    if (out.json()) {
-        QJsonObject o;
-        o.insert("manifest", path);
-        if (!wrong.isEmpty())
-            o.insert("wrong_lines", wrong);
-        o.insert("exit", kUsage);
-        o.insert("ok", false);
-        o.insert("error", error);
-        out.object(o);
-    }
+    QJsonObject o;
+    o.insert("manifest", path);
+    if (!wrong.isEmpty())
+        o.insert("wrong_lines", wrong);
+    out.outcome(std::move(o), kUsage, error);
     return kUsage;
 }
 
@@ -214,9 +209,7 @@ QCoro::Task<int> RunBatch(Invocation batch, Interrupts& interrupts) {
             o.insert("port", line.port);
             o.insert("line", line.number);
             o.insert("command", line.text);
-            o.insert("exit", code);
-            o.insert("ok", code == kSuccess);
-            out.object(o);
+            out.outcome(std::move(o), code);
         } else {
             out.line(QStringLiteral("%1\t%2\t%3")
                          .arg(line.port, line.text,
@@ -257,13 +250,7 @@ int RunCli(int argc, char** argv) {
     }
     if (!parsed.invocation) {
         WriteStderr(QStringLiteral("korva-cli: %1\n").arg(parsed.error));
-        if (parsed.json) {
-            QJsonObject o;
-            o.insert("exit", kUsage);
-            o.insert("ok", false);
-            o.insert("error", parsed.error);
-            Output(true, &WriteStdout, &WriteStderr).object(o);
-        }
+        Output(parsed.json, &WriteStdout, &WriteStderr).outcome({}, kUsage, parsed.error);
         return kUsage;
     }
     Interrupts interrupts;

@@ -108,13 +108,7 @@ QString Path(const CommandContext& ctx, const QString& file) {
 int Finish(const CommandContext& ctx, QJsonObject result, int exitCode, const QString& error = {}) {
     if (!error.isEmpty())
         ctx.out.message(error);
-    if (ctx.out.json()) {
-        result.insert("exit", exitCode);
-        result.insert("ok", exitCode == kSuccess);
-        if (!error.isEmpty())
-            result.insert("error", error);
-        ctx.out.object(result);
-    }
+    ctx.out.outcome(std::move(result), exitCode, error);
     return exitCode;
 }
 

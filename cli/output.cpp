@@ -1,5 +1,7 @@
 #include "cli/output.h"
 
+#include "cli/exit_codes.h"
+
 #include <QJsonDocument>
 
 #include <cstdio>
@@ -26,6 +28,16 @@ void Output::object(QJsonObject object) const {
     if (!port_.isEmpty())
         object.insert("port", port_);
     data_(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + '\n');
+}
+
+void Output::outcome(QJsonObject result, int exitCode, const QString& error) const {
+    if (!json_)
+        return;
+    result.insert("exit", exitCode);
+    result.insert("ok", exitCode == kSuccess);
+    if (!error.isEmpty())
+        result.insert("error", error);
+    object(std::move(result));
 }
 
 void Output::message(const QString& text) const {

@@ -23,6 +23,9 @@ class Output {
     void object(QJsonObject object) const;
     // A message for the user.
     void message(const QString& text) const;
+    // In JSON mode, `result` with how the run ended: its exit code, whether that is success, and the error
+    // when there is one.
+    void outcome(QJsonObject result, int exitCode, const QString& error = {}) const;
 
   private:
     bool json_ = false;

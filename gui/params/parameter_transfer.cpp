@@ -68,6 +68,15 @@ sensorlink::Memory MemoryOf(int target) {
     return target == MEMORY_EEPROM ? sensorlink::Memory::Eeprom : sensorlink::Memory::Ram;
 }
 
+// The commands that read and write a frame of the memory chosen.
+std::uint16_t ReadCommand(int target) {
+    return static_cast<std::uint16_t>(target == MEMORY_EEPROM ? frame::CMD_READ_EEPROM : frame::CMD_READ_RAM);
+}
+std::uint16_t WriteCommand(int target) {
+    return static_cast<std::uint16_t>(target == MEMORY_EEPROM ? frame::CMD_WRITE_EEPROM
+                                                              : frame::CMD_WRITE_RAM);
+}
+
 } // namespace
 
 // Shows the set just read in the controls, with the video graph where the set asks for it.
@@ -86,9 +95,7 @@ QCoro::Task<> FetchParameterFrameFromSensor(Window& w, int target, std::uint16_t
         sensorlink::SensorLink* link = w.sensor.port.openLink();
         sensorlink::Outcome<sensorlink::DataWords> reply{sensorlink::Status::PortLost, {}};
         if (link) {
-            const auto command = static_cast<std::uint16_t>(target == MEMORY_EEPROM ? frame::CMD_READ_EEPROM
-                                                                                    : frame::CMD_READ_RAM);
-            const OnRequestWritten waiting(w, link, command, Text(Msg::WaitingForParameterFrame));
+            const OnRequestWritten waiting(w, link, ReadCommand(target), Text(Msg::WaitingForParameterFrame));
             reply = co_await link->readParameterFrame(MemoryOf(target), frame, w.sensor.params);
         }
         // A reply is taken into the set; without one the set stays as it was.
@@ -127,9 +134,7 @@ QCoro::Task<> ReadBothFramesFromSensor(Window& w, int target, double pauseSecond
     sensorlink::SensorLink* link = LinkOrTimeout(w);
     if (!link)
         co_return;
-    const auto command =
-        static_cast<std::uint16_t>(target == MEMORY_EEPROM ? frame::CMD_READ_EEPROM : frame::CMD_READ_RAM);
-    const OnRequestWritten waiting(w, link, command, Text(Msg::WaitingForParameterFrame));
+    const OnRequestWritten waiting(w, link, ReadCommand(target), Text(Msg::WaitingForParameterFrame));
     // Each frame's outcome as it comes; a frame 1 that came is shown with the set read, its text after it.
     const model::ParameterRead read = co_await model::ReadParameters(
         *link, MemoryOf(target), w.sensor.params, FramePause(w, pauseSeconds),
@@ -151,9 +156,7 @@ QCoro::Task<> WriteBothFramesToSensor(Window& w, int target, double pauseSeconds
     sensorlink::SensorLink* link = LinkOrTimeout(w);
     if (!link)
         co_return;
-    const auto command =
-        static_cast<std::uint16_t>(target == MEMORY_EEPROM ? frame::CMD_WRITE_EEPROM : frame::CMD_WRITE_RAM);
-    const OnRequestWritten transmitting(link, command, [&w](std::uint16_t frame) {
+    const OnRequestWritten transmitting(link, WriteCommand(target), [&w](std::uint16_t frame) {
         ShowStatusLine(w, frame == 0 ? Text(Msg::TransmitFrame0) : Text(Msg::TransmitFrame1));
     });
     co_await model::WriteParameters(*link, MemoryOf(target), w.sensor.params, FramePause(w, pauseSeconds),
