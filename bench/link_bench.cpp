@@ -214,7 +214,7 @@ void PrintFigures(const char* what, const Figures& f, int baud, bool lineTime, i
 
 // Run requests on the window's link one after the other until the measurement ends, nothing decoded or drawn.
 QCoro::Task<> LinkAloneRuns() {
-    sensorlink::SensorLink* link = W().sensor.port.openLink();
+    sensorlink::SensorLink* link = W().sensor.line().openLink();
     while (link && !W().sensor.liveModeStopped()) {
         const auto reply = co_await link->runRequest();
         if (!reply.ok())
@@ -318,7 +318,7 @@ double ToolRunRate(SimProcess& sim, double seconds, Figures& figures) {
     double lastRequest = -1.0;
     int requests = 0;
     QObject watch;
-    QObject::connect(W().sensor.port.openLink(), &sensorlink::SensorLink::requestWritten, &watch,
+    QObject::connect(W().sensor.line().openLink(), &sensorlink::SensorLink::requestWritten, &watch,
                      [&](quint16 command, quint16) {
                          if (command != frame::CMD_RUN || W().sensor.liveModeStopped())
                              return;

@@ -11,11 +11,11 @@
 #include "core/record_file_writer.h"
 #include "core/recorder_file.h"
 #include "core/status_texts.h"
-#include "link/sensor_link.h"
 #include "model/identification.h"
 #include "model/live_loops.h"
 #include "model/parameter_transfer.h"
 #include "model/recording.h"
+#include "model/sensor.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -33,7 +33,6 @@
 namespace cli {
 
 using sensorlink::Memory;
-using sensorlink::SensorLink;
 using sensorlink::Status;
 
 int Interrupts::add(Handler handler) {
@@ -274,13 +273,14 @@ QString SettingsNote(const QString& file, const settings::SettingsValues& values
     return {};
 }
 
-// One sensor on its own link, opened and identified, with what ends it on Ctrl-C.
-class Sensor {
+// One command's session with a sensor: the model's sensor it opened and identified (or the one an earlier
+// line of a batch left open on the port), what ends it on Ctrl-C, and the words of its failures.
+class SensorSession {
   public:
-    explicit Sensor(const CommandContext& ctx) : ctx_(ctx) {}
-    Sensor(const Sensor&) = delete;
-    Sensor& operator=(const Sensor&) = delete;
-    ~Sensor() {
+    explicit SensorSession(const CommandContext& ctx) : ctx_(ctx) {}
+    SensorSession(const SensorSession&) = delete;
+    SensorSession& operator=(const SensorSession&) = delete;
+    ~SensorSession() {
         if (interruptId_ >= 0)
             ctx_.interrupts.remove(interruptId_);
     }
@@ -295,21 +295,19 @@ class Sensor {
         settingsNote_ = SettingsNote(settingsFile, values, inv, port, baud);
         const bool reused = reusePortLink();
         if (!reused)
-            link = std::make_shared<SensorLink>(device);
+            sensor = std::make_shared<model::Sensor>();
         // A network serial server connects without blocking; a local port opens at once.
-        const int opened = reused ? 0 : co_await link->openAsync(baud);
+        const int opened = reused ? 0 : co_await sensor->openDevice(device.toStdString(), baud);
         if (opened < 0) {
-            error =
-                link->isNetworkPort()
-                    ? QStringLiteral("%1: %2").arg(device, link->lineError())
-                    : OpenFailureText(sensorlink::DiagnoseOpenFailure(*link, device.toStdString(), opened));
+            error = sensor->onNetwork() ? QStringLiteral("%1: %2").arg(device, sensor->lineError())
+                                        : OpenFailureText(sensor->lastOpenFailure());
             co_return kNoAnswer;
         }
         if (ctx_.portLink)
-            *ctx_.portLink = PortLink{link, device, baud};
+            *ctx_.portLink = PortLink{sensor, device, baud};
         opened_ = true;
         interruptId_ = ctx_.interrupts.add([this] { interrupt(); });
-        id = co_await model::Identify(*link, params::ParameterSet{});
+        id = co_await sensor->identify(params::ParameterSet{});
         if (!id.identified()) {
             error = VerdictReason(id);
             if (id.verdict == model::Verdict::NoAnswer)
@@ -348,10 +346,10 @@ class Sensor {
     bool interrupted() const { return interrupted_; }
     // Ends the running operation (and sends what was chosen); a second call does nothing.
     void interrupt() {
-        if (interrupted_ || !link)
+        if (interrupted_ || !sensor)
             return;
         interrupted_ = true;
-        stopping_ = link->stop(interruptSends_);
+        stopping_ = sensor->stop(interruptSends_);
     }
     // Waits until what interrupt() sent is on the line, and until a request a stopped loop left on it has
     // its answer or its time-out: the program that opens the port next must not take that answer for the
@@ -359,26 +357,27 @@ class Sensor {
     QCoro::Task<> settleLine() {
         if (stopping_)
             co_await *stopping_;
-        if (link && link->isOpen())
-            co_await link->settleOutstanding();
+        if (sensor)
+            co_await sensor->settleOutstanding();
     }
 
     QString device;
     int baud = 19200;
-    std::shared_ptr<SensorLink> link;
+    std::shared_ptr<model::Sensor> sensor;
     model::Identification id;
 
   private:
     QString settingsNote_;
 
-    // In a batch: takes the link an earlier line of the port left open, when it is open on the same device
-    // at the same rate; any other link of the port is closed first, so that this one may open the port.
+    // In a batch: takes the sensor an earlier line of the port left open, when it is open on the same device
+    // at the same rate; any other of the port is closed first, so that this one may open the port.
     bool reusePortLink() {
         PortLink* shared = ctx_.portLink;
         if (!shared)
             return false;
-        if (shared->link && shared->link->isOpen() && shared->device == device && shared->baud == baud) {
-            link = shared->link;
+        if (shared->sensor && shared->sensor->lineOpen() && shared->device == device &&
+            shared->baud == baud) {
+            sensor = shared->sensor;
             return true;
         }
         *shared = {};
@@ -393,7 +392,7 @@ class Sensor {
     std::optional<QCoro::Task<sensorlink::Outcome<>>> stopping_;
 };
 
-QJsonObject SensorObject(const Sensor& s) {
+QJsonObject SensorObject(const SensorSession& s) {
     QJsonObject o;
     o.insert("device", s.device);
     o.insert("baud", s.baud);
@@ -446,7 +445,7 @@ int RunPorts(const CommandContext& ctx) {
 // identify ----------------------------------------------------------------------------------------------
 
 QCoro::Task<int> RunIdentify(Invocation inv, CommandContext ctx) {
-    Sensor sensor(ctx);
+    SensorSession sensor(ctx);
     QString error;
     const int connected = co_await sensor.connect(inv, error);
     QJsonObject result = SensorObject(sensor);
@@ -506,14 +505,14 @@ QJsonObject ParametersObject(const params::ParameterSet& set) {
 }
 
 QCoro::Task<int> RunGet(Invocation inv, CommandContext ctx) {
-    Sensor sensor(ctx);
+    SensorSession sensor(ctx);
     QString error;
     QJsonObject result;
     result.insert("from", inv.memory);
     if (const int c = co_await sensor.connect(inv, error); c != kSuccess)
         co_return Finish(ctx, result, c, error);
     const Memory memory = MemoryOf(inv.memory);
-    const model::ParameterRead read = co_await model::ReadParameters(*sensor.link, memory, sensor.id.ram);
+    const model::ParameterRead read = co_await sensor.sensor->readParameters(memory, sensor.id.ram);
     if (!read.ok())
         co_return Finish(ctx, result, kNoAnswer,
                          QStringLiteral("reading the parameters from %1: %2")
@@ -646,10 +645,10 @@ QCoro::Task<int> RunDiff(Invocation inv, CommandContext ctx) {
     QJsonObject result;
     result.insert("a", a);
     result.insert("b", b);
-    std::unique_ptr<Sensor> sensor;
+    std::unique_ptr<SensorSession> sensor;
     QString error;
     if (IsMemoryName(a) || IsMemoryName(b)) {
-        sensor = std::make_unique<Sensor>(ctx);
+        sensor = std::make_unique<SensorSession>(ctx);
         if (const int c = co_await sensor->connect(inv, error); c != kSuccess)
             co_return Finish(ctx, result, c, error);
     }
@@ -668,8 +667,7 @@ QCoro::Task<int> RunDiff(Invocation inv, CommandContext ctx) {
                 sets[i] = sensor->id.ram;
                 continue;
             }
-            const model::ParameterRead read =
-                co_await model::ReadParameters(*sensor->link, memory, sensor->id.ram);
+            const model::ParameterRead read = co_await sensor->sensor->readParameters(memory, sensor->id.ram);
             if (!read.ok())
                 co_return Finish(ctx, result, kNoAnswer,
                                  QStringLiteral("reading the parameters from %1: %2")
@@ -703,7 +701,7 @@ QCoro::Task<int> RunPut(Invocation inv, CommandContext ctx) {
     QString error;
     if (const int probed = ProbePutFile(ctx.out, path, inv.partial, error); probed != kSuccess)
         co_return Finish(ctx, result, probed, error);
-    Sensor sensor(ctx);
+    SensorSession sensor(ctx);
     if (const int c = co_await sensor.connect(inv, error); c != kSuccess)
         co_return Finish(ctx, result, c, error);
     // Keys the file lacks keep what RAM holds, as in the window, whose set the file is read into.
@@ -715,7 +713,7 @@ QCoro::Task<int> RunPut(Invocation inv, CommandContext ctx) {
 
     params::ParameterSet held = sensor.id.ram;
     if (memory == Memory::Eeprom) {
-        const model::ParameterRead read = co_await model::ReadParameters(*sensor.link, memory, sensor.id.ram);
+        const model::ParameterRead read = co_await sensor.sensor->readParameters(memory, sensor.id.ram);
         if (!read.ok())
             co_return Finish(ctx, result, kNoAnswer,
                              QStringLiteral("reading the parameters from %1: %2")
@@ -734,12 +732,12 @@ QCoro::Task<int> RunPut(Invocation inv, CommandContext ctx) {
         co_return Finish(ctx, result, kSuccess);
     }
 
-    const model::ParameterWrite written = co_await model::WriteParameters(*sensor.link, memory, set);
+    const model::ParameterWrite written = co_await sensor.sensor->writeParameters(memory, set);
     if (!written.ok())
         co_return Finish(ctx, result, kNoAnswer,
                          QStringLiteral("writing the parameters to %1: %2")
                              .arg(MemoryName(memory), sensor.statusText(written.status())));
-    const model::Verification check = co_await model::VerifyParameters(*sensor.link, memory, set);
+    const model::Verification check = co_await sensor.sensor->verifyParameters(memory, set);
     if (!check.readBack.ok())
         co_return Finish(ctx, result, kNoAnswer,
                          QStringLiteral("reading the parameters back from %1: %2")
@@ -813,14 +811,14 @@ QString CycleLine(const model::RunCycle& c, std::uint16_t lengthResolutionCode) 
 }
 
 QCoro::Task<int> RunMonitor(Invocation inv, CommandContext ctx) {
-    Sensor sensor(ctx);
+    SensorSession sensor(ctx);
     QString error;
     if (const int c = co_await sensor.connect(inv, error); c != kSuccess)
         co_return Finish(ctx, SensorObject(sensor), c, error);
     // Ctrl-C is STOP: the running request ends and the dummy frame follows once it has let go of the line.
     sensor.setInterruptSends(sensorlink::StopSends::DummyFrame);
     // RUN's press: the dummy frame, then run mode.
-    if (const auto dummy = co_await sensor.link->sendDummyFrame(); !dummy.ok())
+    if (const auto dummy = co_await sensor.sensor->sendDummyFrame(); !dummy.ok())
         co_return Finish(ctx, SensorObject(sensor), kNoAnswer, sensor.statusText(dummy.status));
 
     bool timeUp = false;
@@ -829,7 +827,7 @@ QCoro::Task<int> RunMonitor(Invocation inv, CommandContext ctx) {
     deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, [&] {
         timeUp = true;
-        auto stopping = sensor.link->stop(sensorlink::StopSends::Nothing);
+        auto stopping = sensor.sensor->stop(sensorlink::StopSends::Nothing);
     });
     if (inv.seconds)
         deadline.start(std::chrono::milliseconds(static_cast<long long>(*inv.seconds * 1000.0)));
@@ -839,15 +837,14 @@ QCoro::Task<int> RunMonitor(Invocation inv, CommandContext ctx) {
         sensor.id.profile ? sensor.id.profile->lengthResolutionCode.value_or(0) : std::uint16_t{0};
     std::uint64_t cycles = 0;
     const auto start = std::chrono::steady_clock::now();
-    const model::LoopEnd end =
-        co_await model::RunMeasurements(*sensor.link, set, [&](const model::RunCycle& c) {
-            cycles = c.cycle;
-            if (ctx.out.json())
-                ctx.out.object(CycleObject(c, lengthCode));
-            else
-                ctx.out.line(CycleLine(c, lengthCode));
-            return !inv.samples || static_cast<long long>(c.cycle) < *inv.samples;
-        });
+    const model::LoopEnd end = co_await sensor.sensor->runMeasurements(set, [&](const model::RunCycle& c) {
+        cycles = c.cycle;
+        if (ctx.out.json())
+            ctx.out.object(CycleObject(c, lengthCode));
+        else
+            ctx.out.line(CycleLine(c, lengthCode));
+        return !inv.samples || static_cast<long long>(c.cycle) < *inv.samples;
+    });
     deadline.stop();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     co_await sensor.settleLine();
@@ -885,7 +882,7 @@ QCoro::Task<int> RunRecord(Invocation inv, CommandContext ctx) {
     if (recorder::FileExists(file) && !inv.force)
         co_return Finish(ctx, result, kFileError,
                          QStringLiteral("%1 exists (give --force to replace it)").arg(path));
-    Sensor sensor(ctx);
+    SensorSession sensor(ctx);
     QString error;
     if (const int c = co_await sensor.connect(inv, error); c != kSuccess)
         co_return Finish(ctx, result, c, error);
@@ -921,8 +918,8 @@ QCoro::Task<int> RunRecord(Invocation inv, CommandContext ctx) {
     const bool widthLine = prepared.widthLine;
     std::uint32_t taken = 0;
     bool fileFailed = false;
-    const model::LoopEnd end = co_await model::RecordSamples(
-        *sensor.link, sensor.id.ram, {std::chrono::duration<double>(plan.increment), plan.sampleCount},
+    const model::LoopEnd end = co_await sensor.sensor->recordSamples(
+        sensor.id.ram, {std::chrono::duration<double>(plan.increment), plan.sampleCount},
         [&](const model::RecordedSample& s) {
             // One write per line: whatever was answered is in the file, also when the program is killed.
             if (!writer.Append(recorder::SampleLine(s.sample, widthLine))) {

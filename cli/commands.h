@@ -1,4 +1,4 @@
-// The commands of korva-cli, each a coroutine over its own link: a batch runs several at once.
+// The commands of korva-cli, each a coroutine over its own sensor: a batch runs several at once.
 #pragma once
 #include "cli/invocation.h"
 #include "cli/output.h"
@@ -11,8 +11,8 @@
 #include <map>
 #include <memory>
 
-namespace sensorlink {
-class SensorLink;
+namespace model {
+class Sensor;
 }
 
 namespace cli {
@@ -34,10 +34,10 @@ class Interrupts {
     bool fired_ = false;
 };
 
-// In a batch, the link of one port, left open by one of its lines for the next: a port's lines run one after
-// the other on it.
+// In a batch, the sensor of one port, left open by one of its lines for the next: a port's lines run one
+// after the other on it.
 struct PortLink {
-    std::shared_ptr<sensorlink::SensorLink> link;
+    std::shared_ptr<model::Sensor> sensor;
     QString device;
     int baud = 0;
 };

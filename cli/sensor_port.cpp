@@ -73,7 +73,7 @@ QStringList ProcessesHolding(const QString& device) {
     return holders;
 }
 
-QString OpenFailureText(const sensorlink::OpenFailure& failure) {
+QString OpenFailureText(const portcheck::OpenFailure& failure) {
     const QString device = QString::fromStdString(failure.device);
     if (failure.result == serial::ERR_NO_PORT)
         return QStringLiteral("%1: no such device").arg(device);

@@ -2,8 +2,9 @@
 // section of its settings file, else /dev/ttyS<N-1>), a device path or a network address; the default port
 // and baud rate from the settings file; a port that another program holds reported as such.
 #pragma once
+#include "core/open_result.h"
+#include "core/port_diagnosis.h"
 #include "core/settings_values.h"
-#include "link/sensor_port.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,6 @@ QStringList ProcessesHolding(const QString& device);
 
 // What to say when the link could not open a serial device: what its path names, the lock file that holds
 // it, denied access, or the processes that have it open in exclusive mode.
-QString OpenFailureText(const sensorlink::OpenFailure& failure);
+QString OpenFailureText(const portcheck::OpenFailure& failure);
 
 } // namespace cli

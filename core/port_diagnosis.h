@@ -48,4 +48,17 @@ std::string PortLockText(const PortLock& lock);
 // A device open elsewhere in exclusive mode, without a lock file: the processes that have it open.
 std::string PortBusyText(const std::vector<std::string>& holders);
 
+// Why the last open failed, beyond its result code: the device it tried, what its path names, and what
+// kept it from opening: the lock file of another program, denied access (the user lacks the device's
+// group), or another program's exclusive use of it.
+struct OpenFailure {
+    int result = 0;          // 0 after a successful open
+    std::string device;      // path or server address tried
+    bool permission = false; // access to the device was denied
+    std::string reason;      // the system's or the network server's words, when it gave any
+    portcheck::PathKind kind = portcheck::PathKind::CharacterDevice; // what a serial path names
+    std::optional<portcheck::PortLock> lock; // the lock file that kept the device from opening
+    bool busy = false;                       // open elsewhere in exclusive mode, without a lock file
+};
+
 } // namespace portcheck

@@ -1,22 +1,10 @@
-// The result codes of opening a serial port, and the code for the error a port reports when it cannot be
-// opened.
+// The result code of opening a serial port for the error the port reports when it cannot be opened.
 #pragma once
+#include "core/open_result.h"
+
 #include <QSerialPort>
 
 namespace serial {
-
-// Result codes of opening a port.
-enum OpenResult : int {
-    OPEN_OK = 0,
-    ERR_UNKNOWN_SYSTEM = -1,
-    ERR_INVALID_PORT = -2,
-    ERR_PORT_NOT_OPEN = -3,
-    ERR_IO = -4,
-    ERR_NO_PORT = -6,
-    ERR_CANNOT_OPEN = -7,
-    ERR_INVALID_PARAMETER = -13,
-    ERR_TIMEOUT = -99,
-};
 
 int OpenResultForError(QSerialPort::SerialPortError error);
 

@@ -4,6 +4,7 @@
 // keeps exactly one of them on the line at a time. Each returns a typed outcome; texts are the caller's.
 #pragma once
 #include "core/frame_codec.h"
+#include "core/link_outcome.h"
 #include "core/parameter_set.h"
 #include "core/profile_table.h"
 #include "core/slope_words.h"
@@ -27,53 +28,6 @@
 
 namespace sensorlink {
 
-// How an operation ended.
-enum class Status {
-    Ok,         // the awaited reply came (or, for the dummy frame, all 36 bytes were written)
-    TimedOut,   // more than the reply time-out passed without it
-    WrongReply, // a reply came that is not the one the operation needs
-    PortLost,   // the port is not open, or the device went away during the operation
-    Stopped,    // stop() ended it
-};
-
-struct Nothing {};
-
-template <typename T = Nothing> struct Outcome {
-    Status status = Status::Ok;
-    T value{};
-    bool ok() const { return status == Status::Ok; }
-};
-
-// The 15 data words of a command frame, and the 16 words a run or record reply carries.
-using DataWords = std::array<std::uint16_t, frame::kDataWords>;
-using ReplyWords = std::array<std::uint16_t, frame::kFrameWords>;
-
-enum class Memory { Ram, Eeprom };
-
-// Words 0 and 1 of the echo reply: Ok when either is the sync word; WrongReply without it, and for a run
-// or record reply (then both are 0).
-struct EchoWords {
-    std::uint16_t word0 = 0;
-    std::uint16_t word1 = 0;
-};
-
-// The firmware text read raw: at most 72 characters, ending at the first zero byte; `bytesWaiting` is
-// how many bytes had come when the wait ended (Ok from 72 on, else TimedOut).
-struct FirmwareText {
-    std::string text;
-    int bytesWaiting = 0;
-};
-
-// The video blocks read: 64 words per block received, in block order. Ok when all came; TimedOut or
-// WrongReply (a block of another length) at the first that failed, with the blocks before it.
-struct VideoBlocks {
-    std::vector<std::uint16_t> words;
-    int blocksReceived = 0;
-};
-
-// What stop() sends once the running operation has ended.
-enum class StopSends { Nothing, DummyFrame };
-
 class LineTransport;
 class SerialTransport;
 class NetworkTransport;
@@ -83,7 +37,7 @@ class SensorLink : public QObject {
   public:
     static constexpr std::chrono::milliseconds kDefaultReplyTimeout{1500};
     static constexpr int kQueueBytes = 4096;
-    static constexpr int kFirmwareTextBytes = 72;
+    static constexpr int kFirmwareTextBytes = sensorlink::kFirmwareTextBytes;
     static constexpr std::chrono::milliseconds kDefaultConnectTimeout{5000};
 
     // `devicePath` is a serial device, `tcp://HOST:PORT` (a raw socket on a serial server, whose line
@@ -175,7 +129,7 @@ class SensorLink : public QObject {
     QCoro::Task<Outcome<>> teach(DataWords para0);
     // CMD_RESET_MAXMIN.
     QCoro::Task<Outcome<>> resetExtremes();
-    enum class Calibration : std::uint16_t { Exit = 0, Start = 1, Save = 2 };
+    using Calibration = CalibrationCommand;
     // CMD_CALIBRATION; saving carries `slopes`. The slopes the sensor reports.
     QCoro::Task<Outcome<CalibrationSlopes>> calibration(Calibration step, CalibrationSlopes slopes = {});
     // CMD_OBJECTIVE with the objective type as argument.

@@ -85,6 +85,8 @@ SensorLink& SensorPort::linkFor(const QString& target) {
             if (lostHandler_)
                 lostHandler_(link_->lineError().toStdString());
         });
+        if (linkHandler_)
+            linkHandler_(*link_);
     }
     link_->setReplyTimeout(replyTimeout_);
     return *link_;

@@ -18,20 +18,9 @@
 
 namespace sensorlink {
 
-class SensorLink;
+using portcheck::OpenFailure;
 
-// Why the last open failed, beyond its result code: the device it tried, what its path names, and what
-// kept it from opening: the lock file of another program, denied access (the user lacks the device's
-// group), or another program's exclusive use of it.
-struct OpenFailure {
-    int result = 0;          // 0 after a successful open
-    std::string device;      // path or server address tried
-    bool permission = false; // access to the device was denied
-    std::string reason;      // the system's or the network server's words, when it gave any
-    portcheck::PathKind kind = portcheck::PathKind::CharacterDevice; // what a serial path names
-    std::optional<portcheck::PortLock> lock; // the lock file that kept the device from opening
-    bool busy = false;                       // open elsewhere in exclusive mode, without a lock file
-};
+class SensorLink;
 
 // What kept `link` from opening `device` with `result` (a negative OpenResult).
 OpenFailure DiagnoseOpenFailure(const SensorLink& link, const std::string& device, int result);
@@ -74,6 +63,8 @@ class SensorPort {
     void setLostHandler(std::function<void(const std::string& reason)> handler) {
         lostHandler_ = std::move(handler);
     }
+    // Told once, as the port makes its link (at its first open): whoever follows the link's signals.
+    void setLinkHandler(std::function<void(SensorLink& link)> handler) { linkHandler_ = std::move(handler); }
     // Sees each 36-byte piece the framing takes, on every link this port opens (tests watch the line with
     // it).
     void setFrameObserver(std::function<void(const std::uint8_t* bytes, int count)> observer);
@@ -90,6 +81,7 @@ class SensorPort {
     std::chrono::milliseconds replyTimeout_{1500};
     OpenFailure lastFailure_;
     std::function<void(const std::string&)> lostHandler_;
+    std::function<void(SensorLink&)> linkHandler_;
     std::function<void(const std::uint8_t*, int)> frameObserver_;
 };
 

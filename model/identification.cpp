@@ -1,5 +1,7 @@
 #include "model/identification.h"
 
+#include "link/sensor_link.h"
+
 #include "model/sleep.h"
 
 #include <algorithm>

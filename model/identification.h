@@ -4,9 +4,9 @@
 // texts; the outcome is typed, the texts are the caller's.
 #pragma once
 #include "core/firmware_text.h"
+#include "core/link_outcome.h"
 #include "core/parameter_set.h"
 #include "core/profile_table.h"
-#include "link/sensor_link.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -15,6 +15,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+
+namespace sensorlink {
+class SensorLink;
+}
 
 namespace model {
 

@@ -1,5 +1,7 @@
 #include "model/live_loops.h"
 
+#include "link/sensor_link.h"
+
 #include "core/display_math.h"
 #include "model/sleep.h"
 

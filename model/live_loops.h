@@ -2,10 +2,10 @@
 // at a time (the link keeps it so), each answer decoded and handed to the caller. SensorLink::stop() ends
 // any of them at its next look at the line.
 #pragma once
+#include "core/link_outcome.h"
 #include "core/measurement.h"
 #include "core/parameter_set.h"
 #include "core/record_sample.h"
-#include "link/sensor_link.h"
 #include "model/line_sequence.h"
 
 #include <qcoro/qcorotask.h>
@@ -13,6 +13,10 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+
+namespace sensorlink {
+class SensorLink;
+}
 
 namespace model {
 

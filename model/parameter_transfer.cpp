@@ -1,5 +1,7 @@
 #include "model/parameter_transfer.h"
 
+#include "link/sensor_link.h"
+
 #include "model/sleep.h"
 
 namespace model {

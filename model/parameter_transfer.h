@@ -2,8 +2,8 @@
 // move them: frame 0, a pause, frame 1. And the check of a write: both frames read back and compared word
 // for word with what was sent.
 #pragma once
+#include "core/link_outcome.h"
 #include "core/parameter_set.h"
-#include "link/sensor_link.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+namespace sensorlink {
+class SensorLink;
+}
 
 namespace model {
 

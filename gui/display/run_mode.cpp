@@ -13,8 +13,7 @@
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/sensor_link.h"
-#include "model/live_loops.h"
+#include "model/sensor.h"
 
 #include <utility>
 
@@ -33,15 +32,14 @@ QCoro::Task<> RunMode(Window& w) {
     SelectMemoryTarget(w, MEMORY_RAM);
     model::LoopTurns turns = w.sensor.startLiveMode(true);
     const std::uint64_t started = w.sensor.liveModeStarts();
-    sensorlink::SensorLink* link = w.sensor.port.openLink();
-    if (!link) {
+    if (!w.sensor.lineOpen()) {
         ShowStatusLine(w, Text(Msg::LineTimeout));
         RestoreIdleControls(w);
         co_return;
     }
     // The line check is the first request: "Line Ok!" once it is written.
     bool lineChecked = false;
-    const OnRequestWritten lineOk(link, frame::CMD_RUN, [&w, &lineChecked](std::uint16_t) {
+    const OnRequestWritten lineOk(w.sensor, frame::CMD_RUN, [&w, &lineChecked](std::uint16_t) {
         if (!std::exchange(lineChecked, true))
             ShowStatusLine(w, Text(Msg::LineOk));
     });
@@ -52,7 +50,7 @@ QCoro::Task<> RunMode(Window& w) {
         return true;
     };
     const model::LoopEnd end =
-        co_await model::RunMeasurements(*link, w.sensor.params, showCycle, std::move(turns));
+        co_await w.sensor.runMeasurements(w.sensor.params, showCycle, std::move(turns));
     // A live mode started since has the controls and the line now.
     if (!w.sensor.endLiveMode(started))
         co_return;
@@ -62,10 +60,8 @@ QCoro::Task<> RunMode(Window& w) {
 }
 
 QCoro::Task<> SendDummyFrameOnLine(Window& w) {
-    sensorlink::SensorLink* link = w.sensor.port.openLink();
-    bool written = false;
-    if (link)
-        written = (co_await link->sendDummyFrame()).ok();
+    const sensorlink::Outcome<> sent = co_await w.sensor.sendDummyFrame();
+    const bool written = sent.ok();
     ShowLinkNotice(w, Notice::Text, written ? Text(Msg::DummyByteWritten) : Text(Msg::DummyByteNotWritten));
 }
 
@@ -75,21 +71,19 @@ namespace {
 // the input it would arrive in; the run that the release starts follows the dummy frame.
 QCoro::Task<> RunPress(Window& w) {
     model::LineSequence::Hold hold = co_await w.sensor.lineSequence.take();
-    if (sensorlink::SensorLink* link = w.sensor.port.openLink())
-        co_await link->settleOutstanding();
+    co_await w.sensor.settleOutstanding();
     co_await SendDummyFrameOnLine(w);
 }
 
 // STOP's press ends what runs on the line; in RS-232-Mode 2 the dummy frame follows at once.
 QCoro::Task<> StopPress(Window& w, bool dummyFrame) {
-    sensorlink::SensorLink* link = w.sensor.port.openLink();
-    if (!link) {
+    if (!w.sensor.lineOpen()) {
         if (dummyFrame)
             ShowLinkNotice(w, Notice::Text, Text(Msg::DummyByteNotWritten));
         co_return;
     }
-    const auto sent =
-        co_await link->stop(dummyFrame ? sensorlink::StopSends::DummyFrame : sensorlink::StopSends::Nothing);
+    const auto sent = co_await w.sensor.stop(dummyFrame ? sensorlink::StopSends::DummyFrame
+                                                        : sensorlink::StopSends::Nothing);
     if (dummyFrame)
         ShowLinkNotice(w, Notice::Text,
                        sent.ok() ? Text(Msg::DummyByteWritten) : Text(Msg::DummyByteNotWritten));

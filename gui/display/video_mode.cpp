@@ -16,7 +16,7 @@
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "model/live_loops.h"
+#include "model/sensor.h"
 
 #include <algorithm>
 #include <functional>
@@ -25,7 +25,6 @@
 
 namespace {
 
-using sensorlink::SensorLink;
 using sensorlink::Status;
 
 constexpr int kProfileLineWidth = 2;
@@ -43,8 +42,8 @@ const std::uint16_t* LiveThresholdLine(Window& w) {
 // The waiting text of each video block as its request goes out, and "received" for the block before it.
 class BlockWaitTexts {
   public:
-    BlockWaitTexts(Window& w, SensorLink& link)
-        : written_(&link, frame::CMD_VIDEO_BLOCK, [&w](std::uint16_t start) {
+    explicit BlockWaitTexts(Window& w)
+        : written_(w.sensor, frame::CMD_VIDEO_BLOCK, [&w](std::uint16_t start) {
               if (start > 0) // the block before this one came
                   ShowStatusLine(w, Text(Msg::VideoBlockReceived));
               ShowStatusLine(w, display::BlockWaitingText(start));
@@ -91,11 +90,11 @@ std::uint16_t VideoThresholdMode(Window& w) {
     return ShownWord(w, params::P0(&params::Para0::videoThdMode));
 }
 
-QCoro::Task<Status> ReadVideoBlocks(Window& w, SensorLink& link, int blocks, std::uint16_t selector) {
+QCoro::Task<Status> ReadVideoBlocks(Window& w, int blocks, std::uint16_t selector) {
     sensorlink::Outcome<sensorlink::VideoBlocks> read;
     {
-        const BlockWaitTexts waiting(w, link);
-        read = co_await link.readVideoBlocks(blocks, selector);
+        const BlockWaitTexts waiting(w);
+        read = co_await w.sensor.readVideoBlocks(blocks, selector);
     }
     co_return ShowVideoBlocks(w, selector, read);
 }
@@ -120,19 +119,18 @@ QCoro::Task<> VideoLoop(Window& w) {
     // The exchanges of SEND and GET keep together between the cycles' requests and block reads.
     model::LoopTurns turns = w.sensor.startLiveMode(true);
     const std::uint64_t started = w.sensor.liveModeStarts();
-    SensorLink* link = w.sensor.port.openLink();
-    if (!link) {
+    if (!w.sensor.lineOpen()) {
         ShowStatusLine(w, Text(Msg::LineTimeout));
         RestoreIdleControls(w);
         co_return;
     }
-    const OnRequestWritten lineOk(w, link, frame::CMD_RUN, Text(Msg::LineOk));
+    const OnRequestWritten lineOk(w, frame::CMD_RUN, Text(Msg::LineOk));
     std::optional<BlockWaitTexts> blockTexts;
     model::VideoHooks hooks;
     hooks.selector = [&w] { return static_cast<std::uint16_t>(w.video.videoDataSelector); };
     hooks.onRun = [&](const model::RunCycle& run) {
         w.sensor.takeMeasurement(run.values);
-        blockTexts.emplace(w, *link);
+        blockTexts.emplace(w);
         return true;
     };
     hooks.onBlocks = [&](const model::VideoCycle& cycle) {
@@ -145,8 +143,8 @@ QCoro::Task<> VideoLoop(Window& w) {
         }
         return true;
     };
-    const model::LoopEnd end = co_await model::WatchVideo(
-        *link, w.sensor.params, display::VideoBlockCount(w.sensor.profile.videoPointCount), std::move(hooks),
+    const model::LoopEnd end = co_await w.sensor.watchVideo(
+        w.sensor.params, display::VideoBlockCount(w.sensor.profile.videoPointCount), std::move(hooks),
         std::move(turns));
     if (!w.sensor.endLiveMode(started))
         co_return;
@@ -155,9 +153,9 @@ QCoro::Task<> VideoLoop(Window& w) {
     RestoreIdleControls(w);
 }
 
-QCoro::Task<> VideoRefresh(Window& w, SensorLink& link) {
+QCoro::Task<> VideoRefresh(Window& w) {
     w.video.videoDataSelector = w.video.curveSwitch;
-    co_await ReadVideoBlocks(w, link, display::VideoBlockCount(w.sensor.profile.videoPointCount),
+    co_await ReadVideoBlocks(w, display::VideoBlockCount(w.sensor.profile.videoPointCount),
                              static_cast<std::uint16_t>(w.video.videoDataSelector));
     const bool fixed = VideoThresholdMode(w) == 0;
     ShowMeasurement(w);
@@ -167,8 +165,8 @@ QCoro::Task<> VideoRefresh(Window& w, SensorLink& link) {
 
 QCoro::Task<> RefreshVideoProfile(Window& w) {
     // Without a line no blocks come: the profile shown stays.
-    if (SensorLink* link = w.sensor.port.openLink()) {
-        co_await VideoRefresh(w, *link);
+    if (w.sensor.lineOpen()) {
+        co_await VideoRefresh(w);
         std::copy(std::begin(w.video.sensorThresholdCurve), std::end(w.video.sensorThresholdCurve),
                   std::begin(w.video.thresholdPreview));
     }

@@ -1,7 +1,7 @@
 // Video mode: the CCD intensity profile and the threshold curve, read in blocks of 64 words and drawn in
 // the video graph.
 #pragma once
-#include "link/sensor_link.h"
+#include "core/link_outcome.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -18,11 +18,10 @@ void StartVideoMode(Window& w);
 QCoro::Task<> VideoLoop(Window& w);
 // Reads `blocks` blocks from pixel 0 on (selector 0: intensity profile, else threshold curve), showing
 // the waiting text of each block and the outcome, and stores every block that came; Ok when all came.
-QCoro::Task<sensorlink::Status> ReadVideoBlocks(Window& w, sensorlink::SensorLink& link, int blocks,
-                                                std::uint16_t selector);
+QCoro::Task<sensorlink::Status> ReadVideoBlocks(Window& w, int blocks, std::uint16_t selector);
 // Reads the profile or threshold curve once (by the CurveSwitch) and redraws the video graph.
-QCoro::Task<> VideoRefresh(Window& w, sensorlink::SensorLink& link);
-// The same on the open port's link, if any, with the threshold curve taken as the AUTO preview.
+QCoro::Task<> VideoRefresh(Window& w);
+// The same when a port is open, with the threshold curve taken as the AUTO preview.
 QCoro::Task<> RefreshVideoProfile(Window& w);
 // The threshold mode the page shows: 0 FIXED, 1 AUTO.
 std::uint16_t VideoThresholdMode(Window& w);

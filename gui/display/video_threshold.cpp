@@ -25,8 +25,6 @@ namespace {
 // The threshold slider: the fixed threshold or the automatic one, as the threshold mode shown says.
 constexpr params::FieldRef kThreshold = params::P1(&params::Para1::videoThdFix);
 
-using sensorlink::SensorLink;
-
 constexpr int kSliderBlocks = 4;
 constexpr double kRefreshPause = 0.2; // seconds between the save and the refresh
 constexpr int kPreviewLineWidth = 1;
@@ -44,11 +42,11 @@ void PlotWithLine(Window& w, const std::uint16_t* line) {
 // While the user drags in AUTO mode the profile is read afresh (the first four blocks). The read claims the
 // line: a live mode that runs ends, by the sensor's stopLiveMode and by the link's stop.
 QCoro::Task<> ReadProfileWhileDragging(Window& w, bool liveModeRan) {
-    if (SensorLink* link = w.sensor.port.openLink()) {
+    if (w.sensor.lineOpen()) {
         if (liveModeRan)
-            co_await link->stop(sensorlink::StopSends::Nothing);
+            co_await w.sensor.stop(sensorlink::StopSends::Nothing);
         w.video.videoDataSelector = 0;
-        co_await ReadVideoBlocks(w, *link, kSliderBlocks, 0);
+        co_await ReadVideoBlocks(w, kSliderBlocks, 0);
     } else {
         ShowStatusLine(w, Text(Msg::VideoBlockTimeout));
     }
@@ -59,15 +57,14 @@ QCoro::Task<> ReadProfileWhileDragging(Window& w, bool liveModeRan) {
 
 // The save, then a pause, then the curve read back and drawn.
 QCoro::Task<> SaveAndRefresh(Window& w, std::uint16_t threshold, std::uint16_t curveSwitch) {
-    SensorLink* link = w.sensor.port.openLink();
-    if (!link) {
+    if (!w.sensor.lineOpen()) {
         ShowStatusLine(w, Text(Msg::ReplyTimeout));
         co_return;
     }
-    co_await SaveAutoThreshold(w, *link, threshold, curveSwitch);
+    co_await SaveAutoThreshold(w, threshold, curveSwitch);
     co_await PauseFor(w, kRefreshPause);
-    if (SensorLink* now = w.sensor.port.openLink())
-        co_await VideoRefresh(w, *now);
+    if (w.sensor.lineOpen())
+        co_await VideoRefresh(w);
 }
 
 QCoro::Task<> SaveThreshold(Window& w) {
@@ -140,8 +137,7 @@ void StartSavingThreshold(Window& w) {
     StartOperation(w, SaveThreshold(w));
 }
 
-QCoro::Task<> SaveAutoThreshold(Window& w, SensorLink& link, std::uint16_t threshold,
-                                std::uint16_t switchValue) {
-    const sensorlink::Outcome<> saved = co_await link.saveAutoThreshold(threshold, switchValue);
+QCoro::Task<> SaveAutoThreshold(Window& w, std::uint16_t threshold, std::uint16_t switchValue) {
+    const sensorlink::Outcome<> saved = co_await w.sensor.saveAutoThreshold(threshold, switchValue);
     ShowStatusLine(w, saved.ok() ? Text(Msg::AutoThresholdSaved) : Text(Msg::ReplyTimeout));
 }

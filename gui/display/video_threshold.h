@@ -1,8 +1,6 @@
 // The video threshold: FIXED line or AUTO curve, the slider that sets it, and storing the AUTO threshold
 // in the sensor.
 #pragma once
-#include "link/sensor_link.h"
-
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
@@ -19,5 +17,4 @@ void ApplyThresholdMode(Window& w);
 void StartSavingThreshold(Window& w);
 
 // Sends the AUTO threshold (and the CurveSwitch value) to the sensor and reports the acknowledgement.
-QCoro::Task<> SaveAutoThreshold(Window& w, sensorlink::SensorLink& link, std::uint16_t threshold,
-                                std::uint16_t switchValue);
+QCoro::Task<> SaveAutoThreshold(Window& w, std::uint16_t threshold, std::uint16_t switchValue);

@@ -15,8 +15,7 @@
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/sensor_link.h"
-#include "model/parameter_transfer.h"
+#include "model/sensor.h"
 
 #include <algorithm>
 #include <chrono>
@@ -92,11 +91,10 @@ QCoro::Task<> ShowParameterSetRead(Window& w) {
 
 QCoro::Task<> FetchParameterFrameFromSensor(Window& w, int target, std::uint16_t frame) {
     if (target != MEMORY_FILE) {
-        sensorlink::SensorLink* link = w.sensor.port.openLink();
-        sensorlink::Outcome<sensorlink::DataWords> reply{sensorlink::Status::PortLost, {}};
-        if (link) {
-            const OnRequestWritten waiting(w, link, ReadCommand(target), Text(Msg::WaitingForParameterFrame));
-            reply = co_await link->readParameterFrame(MemoryOf(target), frame, w.sensor.params);
+        sensorlink::Outcome<sensorlink::DataWords> reply;
+        {
+            const OnRequestWritten waiting(w, ReadCommand(target), Text(Msg::WaitingForParameterFrame));
+            reply = co_await w.sensor.readParameterFrame(MemoryOf(target), frame, w.sensor.params);
         }
         // A reply is taken into the set; without one the set stays as it was.
         if (reply.ok())
@@ -114,14 +112,13 @@ QCoro::Task<> FetchParameterFrameFromSensor(Window& w, int target, std::uint16_t
 
 namespace {
 
-// The open port's link; without one the StatusLine says that no answer came.
-sensorlink::SensorLink* LinkOrTimeout(Window& w) {
-    sensorlink::SensorLink* link = w.sensor.port.openLink();
-    if (!link) {
-        SetStatusText(w, Text(Msg::ReplyTimeout));
-        ShowStatusText(w);
-    }
-    return link;
+// Whether a port is open; without one the StatusLine says that no answer came.
+bool LineOrTimeout(Window& w) {
+    if (w.sensor.lineOpen())
+        return true;
+    SetStatusText(w, Text(Msg::ReplyTimeout));
+    ShowStatusText(w);
+    return false;
 }
 
 std::chrono::milliseconds FramePause(const Window& w, double seconds) {
@@ -131,13 +128,12 @@ std::chrono::milliseconds FramePause(const Window& w, double seconds) {
 } // namespace
 
 QCoro::Task<> ReadBothFramesFromSensor(Window& w, int target, double pauseSeconds) {
-    sensorlink::SensorLink* link = LinkOrTimeout(w);
-    if (!link)
+    if (!LineOrTimeout(w))
         co_return;
-    const OnRequestWritten waiting(w, link, ReadCommand(target), Text(Msg::WaitingForParameterFrame));
+    const OnRequestWritten waiting(w, ReadCommand(target), Text(Msg::WaitingForParameterFrame));
     // Each frame's outcome as it comes; a frame 1 that came is shown with the set read, its text after it.
-    const model::ParameterRead read = co_await model::ReadParameters(
-        *link, MemoryOf(target), w.sensor.params, FramePause(w, pauseSeconds),
+    const model::ParameterRead read = co_await w.sensor.readParameters(
+        MemoryOf(target), w.sensor.params, FramePause(w, pauseSeconds),
         [&w](std::uint16_t frame, sensorlink::Status status) {
             const bool came = status == sensorlink::Status::Ok;
             SetStatusText(w, came ? Text(Msg::ParameterFrameReceived) : Text(Msg::ReplyTimeout));
@@ -153,17 +149,16 @@ QCoro::Task<> ReadBothFramesFromSensor(Window& w, int target, double pauseSecond
 }
 
 QCoro::Task<> WriteBothFramesToSensor(Window& w, int target, double pauseSeconds) {
-    sensorlink::SensorLink* link = LinkOrTimeout(w);
-    if (!link)
+    if (!LineOrTimeout(w))
         co_return;
-    const OnRequestWritten transmitting(link, WriteCommand(target), [&w](std::uint16_t frame) {
+    const OnRequestWritten transmitting(w.sensor, WriteCommand(target), [&w](std::uint16_t frame) {
         ShowStatusLine(w, frame == 0 ? Text(Msg::TransmitFrame0) : Text(Msg::TransmitFrame1));
     });
-    co_await model::WriteParameters(*link, MemoryOf(target), w.sensor.params, FramePause(w, pauseSeconds),
-                                    [&w](std::uint16_t, sensorlink::Status status) {
-                                        SetStatusText(w, status == sensorlink::Status::Ok
-                                                             ? Text(Msg::TransmissionOk)
-                                                             : Text(Msg::ReplyTimeout));
-                                        ShowStatusText(w);
-                                    });
+    co_await w.sensor.writeParameters(MemoryOf(target), w.sensor.params, FramePause(w, pauseSeconds),
+                                      [&w](std::uint16_t, sensorlink::Status status) {
+                                          SetStatusText(w, status == sensorlink::Status::Ok
+                                                               ? Text(Msg::TransmissionOk)
+                                                               : Text(Msg::ReplyTimeout));
+                                          ShowStatusText(w);
+                                      });
 }

@@ -9,21 +9,19 @@
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/sensor_link.h"
 
 namespace {
 
 // Without a confirmation a running live mode ends.
 QCoro::Task<> ChangeObjectiveType(Window& w, std::uint16_t type) {
-    sensorlink::SensorLink* link = w.sensor.port.openLink();
-    if (link && (co_await link->changeObjective(type)).ok()) {
+    const sensorlink::Outcome<> changed = co_await w.sensor.changeObjective(type);
+    if (changed.ok()) {
         ShowStatusLine(w, Text(Msg::ObjectiveTypeChanged));
         co_return;
     }
     ShowStatusLine(w, Text(Msg::ReplyTimeout));
     w.sensor.stopLiveMode();
-    if (sensorlink::SensorLink* current = w.sensor.port.openLink())
-        co_await current->stop(sensorlink::StopSends::Nothing);
+    co_await w.sensor.stop(sensorlink::StopSends::Nothing);
 }
 
 } // namespace

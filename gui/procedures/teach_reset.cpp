@@ -11,7 +11,6 @@
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/sensor_link.h"
 
 namespace {
 
@@ -28,11 +27,11 @@ void EndRunMode(Window& w) {
 QCoro::Task<> TeachOnLine(Window& w, sensorlink::DataWords para0) {
     {
         model::LineSequence::Hold hold = co_await w.sensor.lineSequence.take();
-        sensorlink::SensorLink* link = w.sensor.port.openLink();
         bool taught = false;
-        if (link) {
-            const OnRequestWritten written(w, link, frame::CMD_TEACH, Text(Msg::SetpointTaught));
-            taught = (co_await link->teach(para0)).ok();
+        {
+            const OnRequestWritten written(w, frame::CMD_TEACH, Text(Msg::SetpointTaught));
+            const sensorlink::Outcome<> answered = co_await w.sensor.teach(para0);
+            taught = answered.ok();
         }
         if (taught) {
             co_await ReadBothFramesFromSensor(w, MEMORY_RAM, kPauseBetweenFrames);
@@ -48,11 +47,11 @@ QCoro::Task<> TeachOnLine(Window& w, sensorlink::DataWords para0) {
 
 QCoro::Task<> ResetExtremesOnLine(Window& w) {
     model::LineSequence::Hold hold = co_await w.sensor.lineSequence.take();
-    sensorlink::SensorLink* link = w.sensor.port.openLink();
     bool reset = false;
-    if (link) {
-        const OnRequestWritten written(w, link, frame::CMD_RESET_MAXMIN, Text(Msg::ResettingExtremes));
-        reset = (co_await link->resetExtremes()).ok();
+    {
+        const OnRequestWritten written(w, frame::CMD_RESET_MAXMIN, Text(Msg::ResettingExtremes));
+        const sensorlink::Outcome<> answered = co_await w.sensor.resetExtremes();
+        reset = answered.ok();
     }
     if (reset) {
         ShowStatusLine(w, Text(Msg::ExtremesReset));

@@ -16,7 +16,6 @@
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/sensor_link.h"
 #include "model/sleep.h"
 
 #include <QTimer>
@@ -66,8 +65,7 @@ void RestoreEvalMode(Window& w) {
 QCoro::Task<> StopRunningLoop(Window& w) {
     w.sensor.stopLiveMode();
     w.procedures.pressPauseEnds = tk::Timer() + kStopPause * w.sensor.pauseScale;
-    if (sensorlink::SensorLink* link = w.sensor.port.openLink())
-        co_await link->stop(sensorlink::StopSends::Nothing);
+    co_await w.sensor.stop(sensorlink::StopSends::Nothing);
     co_await PauseFor(w, kStopPause);
 }
 
@@ -79,29 +77,26 @@ QCoro::Task<> AfterPressPause(Window& w) {
 
 // CMD_CALIBRATION with `step`; `written` appears on the StatusLine once the frame has been written. The
 // slopes the sensor now holds, or none when it did not reply in time.
-QCoro::Task<std::optional<CalibrationSlopes>> SendCalibration(Window& w,
-                                                              sensorlink::SensorLink::Calibration step,
+QCoro::Task<std::optional<CalibrationSlopes>> SendCalibration(Window& w, sensorlink::CalibrationCommand step,
                                                               CalibrationSlopes slopes = {},
                                                               const char* written = nullptr) {
-    sensorlink::SensorLink* link = w.sensor.port.openLink();
-    if (!link)
+    if (!w.sensor.lineOpen())
         co_return std::nullopt;
-    QMetaObject::Connection shown;
-    if (written)
-        shown = QObject::connect(link, &sensorlink::SensorLink::requestWritten, link,
-                                 [&w, written](quint16 command, quint16) {
-                                     if (command == frame::CMD_CALIBRATION)
-                                         ShowStatusLine(w, written);
-                                 });
-    const sensorlink::Outcome<CalibrationSlopes> reply = co_await link->calibration(step, slopes);
-    QObject::disconnect(shown);
+    sensorlink::Outcome<CalibrationSlopes> reply;
+    {
+        const OnRequestWritten shown(w.sensor, frame::CMD_CALIBRATION, [&w, written](std::uint16_t) {
+            if (written)
+                ShowStatusLine(w, written);
+        });
+        reply = co_await w.sensor.calibration(step, slopes);
+    }
     if (!reply.ok())
         co_return std::nullopt;
     co_return reply.value;
 }
 
 QCoro::Task<> ActivateCalibration(Window& w) {
-    const auto slopes = co_await SendCalibration(w, sensorlink::SensorLink::Calibration::Start, {},
+    const auto slopes = co_await SendCalibration(w, sensorlink::CalibrationCommand::Start, {},
                                                  Text(Msg::CalibrationStarting));
     if (!slopes) {
         ShowStatusLine(w, Text(Msg::ReplyTimeout));
@@ -155,7 +150,7 @@ QCoro::Task<> SaveCalibrationValues(Window& w) {
     }
     w.sensor.params.para1.umSlope = *slope;
     w.sensor.params.para1.umSlopeWidth = *widthSlope;
-    const auto stored = co_await SendCalibration(w, sensorlink::SensorLink::Calibration::Save,
+    const auto stored = co_await SendCalibration(w, sensorlink::CalibrationCommand::Save,
                                                  {*slope, *widthSlope}, Text(Msg::CalibrationSaving));
     if (stored) {
         TakeSlopes(w, *stored);
@@ -176,9 +171,8 @@ void ShowFirstParameterPage(Window& w) {
 // Ends a running loop before the exit goes out.
 QCoro::Task<> DiscardCalibration(Window& w) {
     w.sensor.stopLiveMode();
-    if (sensorlink::SensorLink* link = w.sensor.port.openLink())
-        co_await link->stop(sensorlink::StopSends::Nothing);
-    if (const auto slopes = co_await SendCalibration(w, sensorlink::SensorLink::Calibration::Exit)) {
+    co_await w.sensor.stop(sensorlink::StopSends::Nothing);
+    if (const auto slopes = co_await SendCalibration(w, sensorlink::CalibrationCommand::Exit)) {
         TakeSlopes(w, *slopes);
         ShowStatusLine(w, Text(Msg::CalibrationStopped));
         if (w.procedures.evalModeSaved) {

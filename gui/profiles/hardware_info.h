@@ -1,7 +1,7 @@
 // Taking the sensor's hardware information and adapting the user interface to its model.
 #pragma once
+#include "core/link_outcome.h"
 #include "core/profile_table.h"
-#include "link/sensor_link.h"
 
 struct Window;
 

@@ -15,7 +15,6 @@
 #include "gui/shell/user_paths.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/sensor_link.h"
 #include "model/live_loops.h"
 #include "model/recording.h"
 #include "model/sleep.h"
@@ -93,8 +92,7 @@ void TakeSample(Window& w, Recording& r, const recorder::RecordSample& s) {
 // Runs the model's recording until it has an outcome: the count reached, a stop (the live modes' stop,
 // set by the recorder's STOP or any other operation that ends them), a time-out or a file failure.
 QCoro::Task<> RecordingLoop(Window& w, Recording& r) {
-    sensorlink::SensorLink* link = w.sensor.port.openLink();
-    if (!link) {
+    if (!w.sensor.lineOpen()) {
         w.recorder.outcome = OUTCOME_STOPPED;
         co_return;
     }
@@ -110,8 +108,8 @@ QCoro::Task<> RecordingLoop(Window& w, Recording& r) {
     };
     // The exchanges of SEND and GET keep together between two slots.
     hooks.turns = w.sensor.startLiveMode(true);
-    const model::LoopEnd end = co_await model::RecordSamples(
-        *link, w.sensor.params, plan,
+    const model::LoopEnd end = co_await w.sensor.recordSamples(
+        w.sensor.params, plan,
         [&w, &r](const model::RecordedSample& s) {
             TakeSample(w, r, s.sample);
             return w.recorder.outcome == 0;
@@ -167,7 +165,7 @@ QCoro::Task<> RecordData(Window& w) {
     if (w.recorder.recording)
         co_return;
     // Inside a raw block read no request of a recording would see its reply.
-    if (sensorlink::SensorLink* link = w.sensor.port.openLink(); link && link->readingRaw()) {
+    if (w.sensor.readingRaw()) {
         ShowStatusLine(w, Text(Msg::RecorderLineBusy));
         co_return;
     }
@@ -215,8 +213,7 @@ QCoro::Task<> RecordData(Window& w) {
     // Of the frames the sensor sends by itself none that came before the start counts. In the static mode
     // every request flushes the line itself.
     if (r.mode != 0)
-        if (sensorlink::SensorLink* link = w.sensor.port.openLink())
-            co_await link->forgetSentRecords();
+        co_await w.sensor.forgetSentRecords();
     r.plan = prepared.plan;
     r.widthLine = prepared.widthLine;
     ShowStatusAtStart(w, r.mode);
@@ -247,8 +244,8 @@ namespace {
 // so that an answered sample still reaches the file; the frame goes out right after it.
 QCoro::Task<> SendStopFrame(Window& w) {
     ++w.recorder.stopFramesPending;
-    sensorlink::SensorLink* link = w.sensor.port.openLink();
-    const bool written = link && (co_await link->sendDummyFrame()).ok();
+    const sensorlink::Outcome<> sent = co_await w.sensor.sendDummyFrame();
+    const bool written = sent.ok();
     ShowLinkNotice(w, Notice::Text, Text(written ? Msg::DummyByteWritten : Msg::DummyByteNotWritten));
     --w.recorder.stopFramesPending;
 }

@@ -15,10 +15,10 @@
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/sensor_link.h"
 
 #include <QLineEdit>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -80,7 +80,7 @@ QCoro::Task<> RestoreFormerConnection(Window& w, int portInUse) {
     w.dialog.attempted = false;
     co_await OtherOperationsEnded(w);
     w.sensor.closePort(portInUse);
-    w.sensor.port.setPortMap(w.dialog.formerPortMap);
+    w.sensor.setPortMap(w.dialog.formerPortMap);
     if (!w.dialog.formerOpen) {
         SetSensorControlsDimmed(w, 1);
         co_return;
@@ -100,10 +100,9 @@ QCoro::Task<> RestoreFormerConnection(Window& w, int portInUse) {
 // The rate index the port in use really runs at: after a baud-rate change without an answer, BaudIndex
 // names the rate asked for while the port kept its former one.
 std::uint16_t BaudIndexInUse(Window& w) {
-    if (w.sensor.portOpen() && w.sensor.port.openLink()->serialPort()) {
-        const int baud = w.sensor.port.openLink()->baudRate();
+    if (const std::optional<qint32> baud = w.sensor.portOpen() ? w.sensor.serialBaudRate() : std::nullopt) {
         for (std::uint16_t index = 0; index <= kHighestBaudIndex; ++index)
-            if (BaudRateForIndex(index) == baud)
+            if (BaudRateForIndex(index) == *baud)
                 return index;
     }
     return w.sensor.baudIndex;
@@ -142,7 +141,7 @@ QCoro::Task<> TryToConnect(Window& w) {
     const int opened = co_await ConnectSensorPort(w, w.sensor.portNumber, w.sensor.baudIndex);
     if (opened < 0) {
         SetAcceptDimmed(w, true);
-        ShowHint(w, OpenFailureHint(w.sensor.port.lastFailure()));
+        ShowHint(w, OpenFailureHint(w.sensor.lastOpenFailure()));
         co_return;
     }
     UpdateBaudRateChange(w);
@@ -177,12 +176,11 @@ QCoro::Task<> DiscardSettings(Window& w) {
 QCoro::Task<> PrepareBaudRateChange(Window& w) {
     const bool liveModeRuns = !w.sensor.liveModeStopped();
     w.sensor.stopLiveMode();
-    sensorlink::SensorLink* link = w.sensor.port.openLink();
-    if (!liveModeRuns || !link) {
+    if (!liveModeRuns || !w.sensor.lineOpen()) {
         co_await SendDummyFrameShown(w);
         co_return;
     }
-    const sensorlink::Outcome<> sent = co_await link->stop(sensorlink::StopSends::DummyFrame);
+    const sensorlink::Outcome<> sent = co_await w.sensor.stop(sensorlink::StopSends::DummyFrame);
     SetStatusText(w, sent.ok() ? Text(Msg::DummyByteWritten) : Text(Msg::DummyByteNotWritten));
     ShowStatusText(w);
 }
@@ -195,9 +193,7 @@ QCoro::Task<> ChangeBaudRate(Window& w) {
     w.sensor.baudIndex = tk::GetCtrlU16(form.baudRateSelector);
     w.sensor.portNumber = tk::GetCtrlU16(form.portNumberInput);
     ShowStatusBoth(w, Text(Msg::TryBaudRateChange));
-    sensorlink::Outcome<int> changed{sensorlink::Status::TimedOut, 0};
-    if (sensorlink::SensorLink* link = w.sensor.port.openLink())
-        changed = co_await link->changeBaudRate(w.sensor.baudIndex);
+    const sensorlink::Outcome<int> changed = co_await w.sensor.changeBaudRate(w.sensor.baudIndex);
     if (changed.ok()) {
         SetStatusText(w, Text(Msg::BaudRateChanged));
         tk::SetCtrlDimmed(form.tryToConnectButton, false);

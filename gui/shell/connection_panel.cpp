@@ -1,6 +1,7 @@
 #include "gui/shell/connection_panel.h"
 #include "gui/shell/window.h"
 
+#include "core/open_result.h"
 #include "core/port_address.h"
 #include "core/port_diagnosis.h"
 #include "core/status_texts.h"
@@ -9,8 +10,7 @@
 #include "gui/shell/main_form.h"
 #include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/sensor_link.h"
-#include "link/serial_devices.h"
+#include "model/serial_devices.h"
 
 namespace {
 
@@ -35,8 +35,7 @@ void FillDeviceList(Window& w) {
 
 void ShowDeviceOfPort(Window& w) {
     const int port = tk::GetCtrlInt(ConnectionForm(w).portNumberInput);
-    tk::SetCtrlString(ConnectionForm(w).deviceSelector,
-                      ValidPort(port) ? w.sensor.port.devicePathFor(port) : "");
+    tk::SetCtrlString(ConnectionForm(w).deviceSelector, ValidPort(port) ? w.sensor.devicePathFor(port) : "");
 }
 
 void UseChosenDevice(Window& w, int port) {
@@ -44,16 +43,16 @@ void UseChosenDevice(Window& w, int port) {
     const auto first = device.find_first_not_of(" \t");
     device =
         first == std::string::npos ? "" : device.substr(first, device.find_last_not_of(" \t") - first + 1);
-    if (!ValidPort(port) || device.empty() || device == w.sensor.port.devicePathFor(port))
+    if (!ValidPort(port) || device.empty() || device == w.sensor.devicePathFor(port))
         return;
-    std::map<int, std::string> map = w.sensor.port.portMap();
+    std::map<int, std::string> map = w.sensor.portMap();
     map[port] = device;
-    w.sensor.port.setPortMap(map);
+    w.sensor.setPortMap(map);
 }
 
 // What the user can do about a port that did not open; empty when there is nothing to add. The device
 // field shows which device it was.
-std::string OpenFailureHint(const sensorlink::OpenFailure& failure) {
+std::string OpenFailureHint(const portcheck::OpenFailure& failure) {
     if (failure.result >= 0 || failure.device.empty())
         return {};
     const std::string notDevice = portcheck::NotSerialDeviceText(failure.device, failure.kind);
@@ -99,9 +98,8 @@ bool FixedLineSettings(Window& w) {
         return false;
     if (tk::GetCtrlInt(ConnectionForm(w).serverProtocolSelector) == kRawTcp)
         return true;
-    const sensorlink::SensorLink* link = w.sensor.port.openLink();
-    return link && link->isNetworkPort() && !link->canChangeBaudRate() &&
-           link->devicePath().toStdString() == ServerOfFields(w);
+    return w.sensor.lineOpen() && w.sensor.onNetwork() && !w.sensor.canChangeBaudRate() &&
+           w.sensor.openedDevice() == ServerOfFields(w);
 }
 
 } // namespace
@@ -126,7 +124,7 @@ std::string ServerOfFields(Window& w) {
 }
 
 int UseServer(Window& w, const std::string& server) {
-    std::map<int, std::string> map = w.sensor.port.portMap();
+    std::map<int, std::string> map = w.sensor.portMap();
     int port = 0;
     for (const auto& [number, device] : map)
         if (device == server)
@@ -140,12 +138,12 @@ int UseServer(Window& w, const std::string& server) {
     if (port == 0)
         port = 255; // every number has a device: the last one is given up
     map[port] = server;
-    w.sensor.port.setPortMap(map);
+    w.sensor.setPortMap(map);
     return port;
 }
 
 void ShowServerOfPortInUse(Window& w) {
-    const PortAddress server = ParsePortAddress(w.sensor.port.devicePathFor(w.sensor.portNumber));
+    const PortAddress server = ParsePortAddress(w.sensor.devicePathFor(w.sensor.portNumber));
     if (server.kind == PortKind::Serial)
         return;
     tk::SetCtrlInt(ConnectionForm(w).interfaceSelector, 1);
@@ -185,10 +183,10 @@ HoldDialogButtons::~HoldDialogButtons() {
 // ---- the connection in use ----
 
 void RememberFormerConnection(Window& w) {
-    w.dialog.formerPortMap = w.sensor.port.portMap();
+    w.dialog.formerPortMap = w.sensor.portMap();
     FillDeviceList(w);
     ShowDeviceOfPort(w);
-    ShowHint(w, w.sensor.portOpen() ? std::string() : OpenFailureHint(w.sensor.port.lastFailure()));
+    ShowHint(w, w.sensor.portOpen() ? std::string() : OpenFailureHint(w.sensor.lastOpenFailure()));
     w.dialog.attempted = false;
     w.dialog.formerOpen = w.sensor.portOpen();
     w.dialog.formerIdentified = w.dialog.formerOpen && SensorConnection(w) == rules::Connection::Identified;

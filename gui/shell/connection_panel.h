@@ -1,8 +1,8 @@
 // The connection dialog's fields below its actions: the device fields, what the dialog remembers of the
 // connection in use when it opens, and opening it after a failed echo check.
 #pragma once
+#include "core/port_diagnosis.h"
 #include "gui/shell/connection_dialog_state.h"
-#include "link/sensor_port.h"
 
 #include <cstdint>
 #include <map>
@@ -44,7 +44,7 @@ void ShowServerOfPortInUse(Window& w);
 // (raw TCP chosen, or a server that refused the COM-PORT-OPTION), with the reason on the hint line.
 void UpdateBaudRateChange(Window& w);
 // What the user can do about a port that did not open; empty when there is nothing to add.
-std::string OpenFailureHint(const sensorlink::OpenFailure& failure);
+std::string OpenFailureHint(const portcheck::OpenFailure& failure);
 // The hint line under the device field.
 void ShowHint(Window& w, const std::string& text);
 

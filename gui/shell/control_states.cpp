@@ -64,9 +64,8 @@ void ShowConnection(Window& w) {
     if (!w.shell.mainPanel)
         return;
     const rules::Connection connection = SensorConnection(w);
-    const sensorlink::SensorPort& port = w.sensor.port;
     // The port in use as the user named it (a device path, a stable name, a server's address).
-    const std::string device = port.devicePathFor(w.sensor.portNumber);
+    const std::string device = w.sensor.devicePathFor(w.sensor.portNumber);
     const bool server = ParsePortAddress(device).kind != PortKind::Serial;
     const Ui::MainPanel& main = MainForm(w);
     tk::SetCtrlString(main.lblCOMPort, server ? "Server" : "COM port");

@@ -3,6 +3,7 @@
 
 #include "core/firmware_text.h"
 #include "core/firmware_versions.h"
+#include "core/open_result.h"
 #include "core/port_address.h"
 #include "core/port_texts.h"
 #include "core/status_texts.h"
@@ -19,8 +20,6 @@
 #include "gui/shell/status.h"
 #include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
-#include "link/sensor_link.h"
-#include "link/sensor_port.h"
 #include "model/identification.h"
 #include "model/sleep.h"
 
@@ -41,7 +40,7 @@ using sensorlink::Status;
 constexpr double kStepPause = 0.05;
 
 // The text of an open's result: a server's failure in its own words.
-std::string OpenResultShown(const sensorlink::OpenFailure& failure, int result) {
+std::string OpenResultShown(const portcheck::OpenFailure& failure, int result) {
     if (result < 0 && ParsePortAddress(failure.device).kind != PortKind::Serial && !failure.reason.empty())
         return failure.reason;
     return OpenResultText(result);
@@ -50,13 +49,13 @@ std::string OpenResultShown(const sensorlink::OpenFailure& failure, int result) 
 } // namespace
 
 void WatchForPortLoss(Window& w) {
-    w.sensor.port.setLostHandler([&w](const std::string& reason) {
+    QObject::connect(&w.sensor, &model::Sensor::lineLost, &w.sensor, [&w](const QString& reason) {
         w.sensor.stopLiveMode();
         // A network server's loss has words of our own (closed, reset, no answer); a serial device's does
         // not.
-        const sensorlink::SensorLink* link = w.sensor.port.link();
-        const bool server = link && link->isNetworkPort() && !reason.empty();
-        ShowLinkNotice(w, Notice::TextBoth, server ? reason : std::string(OpenResultText(serial::ERR_IO)));
+        const bool server = w.sensor.onNetwork() && !reason.isEmpty();
+        ShowLinkNotice(w, Notice::TextBoth,
+                       server ? reason.toStdString() : std::string(OpenResultText(serial::ERR_IO)));
         w.sensor.portLost = true;
         OnSensorLineLost(w);
     });
@@ -65,10 +64,10 @@ void WatchForPortLoss(Window& w) {
 QCoro::Task<int> ConnectSensorPort(Window& w, std::uint16_t port, std::uint16_t baudIndex) {
     tk::SetCtrlInt(MainForm(w).portNumberDisplay, port);
     w.sensor.portLost = false;
-    w.sensor.port.setReplyTimeout(
+    w.sensor.setReplyTimeout(
         std::chrono::milliseconds(static_cast<long long>(std::ceil(w.sensor.replyTimeout * 1000.0))));
-    const int result = co_await w.sensor.port.open(port, BaudRateForIndex(baudIndex));
-    ShowLinkNotice(w, Notice::TextBoth, OpenResultShown(w.sensor.port.lastFailure(), result));
+    const int result = co_await w.sensor.openPort(port, BaudRateForIndex(baudIndex));
+    ShowLinkNotice(w, Notice::TextBoth, OpenResultShown(w.sensor.lastOpenFailure(), result));
     ApplySensorControls(w);
     co_return result;
 }
@@ -88,9 +87,7 @@ QCoro::Task<> OtherOperationsEnded(Window& w) {
 }
 
 QCoro::Task<> SendDummyFrameShown(Window& w) {
-    sensorlink::Outcome<> sent{Status::PortLost, {}};
-    if (sensorlink::SensorLink* link = w.sensor.port.openLink())
-        sent = co_await link->sendDummyFrame();
+    const sensorlink::Outcome<> sent = co_await w.sensor.sendDummyFrame();
     SetStatusText(w, sent.ok() ? Text(Msg::DummyByteWritten) : Text(Msg::DummyByteNotWritten));
     ShowStatusText(w);
 }
@@ -140,8 +137,7 @@ struct IdentificationShown {
         case model::IdentifyStage::FirmwareText:
             w.sensor.firmwareInfo = id.firmwareText;
             SetStatusText(w, w.sensor.firmwareInfo);
-            if (id.firmwareBytes >= sensorlink::SensorLink::kFirmwareTextBytes &&
-                id.kind == SensorKind::Supported)
+            if (id.firmwareBytes >= sensorlink::kFirmwareTextBytes && id.kind == SensorKind::Supported)
                 SetSensorControlsDimmed(w, 0);
             break;
         case model::IdentifyStage::HardwareInfo:
@@ -171,31 +167,30 @@ QCoro::Task<int> IdentifySensor(Window& w) {
     SetSensorControlsDimmed(w, 1);
     // What the sensor measured before is not this sensor's.
     w.sensor.forgetMeasurement();
-    sensorlink::SensorLink* link = w.sensor.port.openLink();
-    if (!link) {
+    if (!w.sensor.lineOpen()) {
         shown.stepEnded(model::IdentifyStage::DummyFrame, Status::PortLost, {});
         co_await PauseFor(w, kStepPause);
         shown.stepEnded(model::IdentifyStage::Echo, Status::PortLost, {});
         co_return EchoFailed(w, -1);
     }
-    const OnRequestWritten waitingForFirmware(link, frame::CMD_FIRMWARE_INFO, [&w](std::uint16_t) {
+    const OnRequestWritten waitingForFirmware(w.sensor, frame::CMD_FIRMWARE_INFO, [&w](std::uint16_t) {
         SetStatusText(w, Text(Msg::WaitingForFirmware));
         ShowStatusTextBoth(w);
     });
-    const OnRequestWritten waitingForFrame(w, link, frame::CMD_READ_RAM, Text(Msg::WaitingForParameterFrame));
+    const OnRequestWritten waitingForFrame(w, frame::CMD_READ_RAM, Text(Msg::WaitingForParameterFrame));
     model::IdentifyOptions options;
     options.stepPause = std::chrono::milliseconds(std::lround(kStepPause * w.sensor.pauseScale * 1000.0));
     options.lengthResolutionCode = w.sensor.profile.lengthResolutionCode;
     options.onStepEnd = [&shown](model::IdentifyStage stage, Status status, const model::Identification& id) {
         shown.stepEnded(stage, status, id);
     };
-    const model::Identification id = co_await model::Identify(*link, w.sensor.params, options);
+    const model::Identification id = co_await w.sensor.identify(w.sensor.params, options);
 
     if (shown.reached <= model::IdentifyStage::Echo && shown.echoResult != 1)
         co_return EchoFailed(w, shown.echoResult);
     if (shown.reached == model::IdentifyStage::FirmwareText &&
-        (id.firmwareBytes < sensorlink::SensorLink::kFirmwareTextBytes ||
-         id.verdict == model::Verdict::PortLost || id.verdict == model::Verdict::Stopped)) {
+        (id.firmwareBytes < sensorlink::kFirmwareTextBytes || id.verdict == model::Verdict::PortLost ||
+         id.verdict == model::Verdict::Stopped)) {
         SetSensorControlsDimmed(w, shown.dimmedBefore ? 1 : 0);
         SetStatusText(w, Text(Msg::FirmwareNotRead));
         ShowStatusTextBoth(w);

@@ -23,12 +23,12 @@ void LoadSettings(Window& w, const std::string& path) {
         tk::SetCtrlInt(ConnectionForm(w).portNumberInput, 1);
     ini::Document doc;
     if (!doc.ReadFile(path)) {
-        w.sensor.port.setPortMap({});
+        w.sensor.setPortMap({});
         tk::SetCtrlInt(ConnectionForm(w).portNumberInput, 1);
         return;
     }
     const settings::SettingsValues values = settings::ReadSettingsValues(doc);
-    w.sensor.port.setPortMap(values.portMap);
+    w.sensor.setPortMap(values.portMap);
     if (values.serviceCode)
         w.recorder.serviceCode = static_cast<std::uint16_t>(*values.serviceCode);
     if (values.comPort) {
@@ -86,7 +86,7 @@ QCoro::Task<> SaveSettings(Window& w, std::string path) {
         doc.CopySection(old, "PORTS");
         doc.CopySection(old, "SERVICE");
     }
-    for (const auto& [number, device] : w.sensor.port.portMap())
+    for (const auto& [number, device] : w.sensor.portMap())
         doc.PutString("PORTS", "COM" + std::to_string(number), device);
     // The user's configuration folder may not exist yet.
     const bool saved =

@@ -2,7 +2,7 @@
 #include "gui/shell/window.h"
 
 #include "gui/shell/status.h"
-#include "link/sensor_link.h"
+#include "model/sensor.h"
 #include "model/sleep.h"
 
 #include <QCoreApplication>
@@ -20,31 +20,30 @@ QCoro::Task<> PauseFor(Window& w, double seconds) {
 
 namespace {
 
-QCoro::Task<> StopLink(sensorlink::SensorLink* link) {
-    co_await link->stop(sensorlink::StopSends::Nothing);
+QCoro::Task<> StopLink(model::Sensor& sensor) {
+    co_await sensor.stop(sensorlink::StopSends::Nothing);
 }
 
 } // namespace
 
 void StopLinkOperations(Window& w) {
-    if (sensorlink::SensorLink* link = w.sensor.port.openLink())
-        StartOperation(w, StopLink(link));
+    if (w.sensor.lineOpen())
+        StartOperation(w, StopLink(w.sensor));
 }
 
-OnRequestWritten::OnRequestWritten(sensorlink::SensorLink* link, std::uint16_t command,
+OnRequestWritten::OnRequestWritten(model::Sensor& sensor, std::uint16_t command,
                                    std::function<void(std::uint16_t)> show) {
-    if (!link || !show)
+    if (!show)
         return;
-    connection_ = QObject::connect(link, &sensorlink::SensorLink::requestWritten, link,
+    connection_ = QObject::connect(&sensor, &model::Sensor::requestWritten, &sensor,
                                    [command, show = std::move(show)](quint16 written, quint16 argument) {
                                        if (written == command)
                                            show(argument);
                                    });
 }
 
-OnRequestWritten::OnRequestWritten(Window& w, sensorlink::SensorLink* link, std::uint16_t command,
-                                   const char* text)
-    : OnRequestWritten(link, command, [&w, text](std::uint16_t) { ShowStatusLine(w, text); }) {}
+OnRequestWritten::OnRequestWritten(Window& w, std::uint16_t command, const char* text)
+    : OnRequestWritten(w.sensor, command, [&w, text](std::uint16_t) { ShowStatusLine(w, text); }) {}
 
 OnRequestWritten::~OnRequestWritten() {
     QObject::disconnect(connection_);

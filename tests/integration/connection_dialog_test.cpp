@@ -11,7 +11,7 @@
 #include "gui/shell/status.h"
 #include "gui/toolkit/toolkit.h"
 #include "link/sensor_link.h"
-#include "link/serial_devices.h"
+#include "model/serial_devices.h"
 #include "support/reference_link/identification.h"
 #include "support/reference_link/link_state.h"
 #include "support/reference_link/serial_port.h"

@@ -54,7 +54,7 @@ class LiveModeFixture : public ToolFixture {
         QObject::connect(&guard, &QTimer::timeout, [&] {
             stoppedByGuard = true;
             W().sensor.stopLiveMode();
-            if (auto* link = W().sensor.port.openLink())
+            if (auto* link = W().sensor.line().openLink())
                 StartOperation(W(), StopWithoutFrame(link));
         });
         guard.start(10000);

@@ -114,8 +114,8 @@ TEST_P(RunTimeout, SensorThatStopsAnsweringEndsRunModeAfterTheTimeOutWithTheButt
     });
     watch.start(5);
     double lastRunWritten = -1.0; // when the link handed the last run request to the port
-    ASSERT_NE(W().sensor.port.openLink(), nullptr);
-    QObject::connect(W().sensor.port.openLink(), &sensorlink::SensorLink::requestWritten, &watch,
+    ASSERT_NE(W().sensor.line().openLink(), nullptr);
+    QObject::connect(W().sensor.line().openLink(), &sensorlink::SensorLink::requestWritten, &watch,
                      [&](quint16 command, quint16) {
                          if (command == frame::CMD_RUN)
                              lastRunWritten = tk::Timer();

@@ -176,10 +176,10 @@ TEST_F(UserPaths, TheMessageAtCloseWaitsForItsOk) {
     Pump(0.5);
     EXPECT_TRUE(box->isVisible());
     EXPECT_NE(box->text().toStdString().find(W().shell.settingsPath), std::string::npos);
-    EXPECT_NE(W().sensor.port.openLink(), nullptr) << "the port closed behind the box";
+    EXPECT_NE(W().sensor.line().openLink(), nullptr) << "the port closed behind the box";
     box->button(QMessageBox::Ok)->click();
     ASSERT_TRUE(WaitForOperations());
-    EXPECT_EQ(W().sensor.port.openLink(), nullptr);
+    EXPECT_EQ(W().sensor.line().openLink(), nullptr);
 }
 
 TEST_F(UserPaths, FileDialogsOfAnInstalledProgramStartInTheDocumentsFolder) {

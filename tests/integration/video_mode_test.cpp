@@ -44,7 +44,7 @@ class VideoMode : public LiveModeFixture {
         StartOperation(W(), std::move(operation));
         EXPECT_TRUE(WaitForOperations());
     }
-    static sensorlink::SensorLink& Link() { return *W().sensor.port.openLink(); }
+    static sensorlink::SensorLink& Link() { return *W().sensor.line().openLink(); }
 };
 
 TEST_F(VideoMode, With512PointsEachCycleIsARunFrameAndBlocks0To7ThenTheGraphIsRedrawn) {
@@ -167,7 +167,7 @@ void PrintTo(const BlockCase& c, std::ostream* os) {
 class VideoBlock : public VideoMode, public testing::WithParamInterface<BlockCase> {};
 
 QCoro::Task<> ReadTwoBlocks(std::uint16_t selector, sensorlink::Status* status) {
-    *status = co_await ReadVideoBlocks(W(), *W().sensor.port.openLink(), 2, selector);
+    *status = co_await ReadVideoBlocks(W(), 2, selector);
 }
 
 TEST_P(VideoBlock, IsStoredOnlyWhenExactly128BytesCameInTime) {
@@ -294,7 +294,7 @@ TEST_F(VideoMode, RefreshReadsTheCurveTheCurveSwitchChoosesAndSendsNoRunFrame) {
         Fill(W().video.sensorThresholdCurve, kSentinel);
         Fill(W().video.videoThresholdLine, 100);
         sim_->markLog();
-        RunOperation(VideoRefresh(W(), Link()));
+        RunOperation(VideoRefresh(W()));
         EXPECT_EQ(BlockStarts(), (std::vector<int>{0, 64, 128, 192}));
         for (const Bytes& f : FramesWithCommand(frame::CMD_VIDEO_BLOCK))
             EXPECT_EQ(frame::WordAt(f.data(), 3), 2) << "VideoDataSelector from the CurveSwitch";
@@ -513,7 +513,7 @@ TEST_P(SaveAuto, ReportsTheAcknowledgementOrTheTimeOut) {
         ASSERT_TRUE(sim_->control(GetParam().control));
     }
     sim_->markLog();
-    RunOperation(SaveAutoThreshold(W(), Link(), 77, 2));
+    RunOperation(SaveAutoThreshold(W(), 77, 2));
     EXPECT_EQ(Status(), GetParam().status);
     const auto frames = sim_->receivedFrames();
     ASSERT_EQ(frames.size(), 1u);

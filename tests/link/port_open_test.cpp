@@ -37,7 +37,7 @@ TEST(PortOpenFailure, DeviceLockedByAnotherLinkNamesTheLockFileAndItsRunningOwne
     port.setPortMap({{1, sim.linkPath()}});
 
     EXPECT_EQ(port.openNow(1, kBaud), serial::ERR_CANNOT_OPEN);
-    const sensorlink::OpenFailure& failure = port.lastFailure();
+    const portcheck::OpenFailure& failure = port.lastFailure();
     EXPECT_EQ(failure.result, serial::ERR_CANNOT_OPEN);
     EXPECT_EQ(failure.device, sim.linkPath());
     EXPECT_FALSE(failure.permission) << "the lock, not the device's rights, refused it";
@@ -72,7 +72,7 @@ TEST(PortOpenFailure, PathThatNamesNoSerialDeviceIsSaidSo) {
         SensorPort port;
         port.setPortMap({{3, c.path}});
         EXPECT_EQ(port.openNow(3, kBaud), serial::ERR_CANNOT_OPEN);
-        const sensorlink::OpenFailure& failure = port.lastFailure();
+        const portcheck::OpenFailure& failure = port.lastFailure();
         EXPECT_EQ(failure.kind, c.kind);
         EXPECT_EQ(failure.reason, portcheck::NotSerialDeviceText(c.path, c.kind));
         EXPECT_FALSE(failure.lock.has_value());

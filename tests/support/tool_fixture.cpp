@@ -69,7 +69,7 @@ void ToolFixture::NewWindow() {
     // The older exchanges that tests use as probes on the tool's line see each frame the link takes.
     ResetLinkState();
     serial::ResetPortState();
-    serial::UsePort(&W().sensor.port);
+    serial::UsePort(&W().sensor.line());
     serial::InstallReceiveHandler(1, &OnComReceive, static_cast<int>(frame::kFrameBytes));
     gLink.noticeSink = [](ReferenceNotice where, const std::string& text) {
         ShowLinkNotice(W(), static_cast<Notice>(where), text);
@@ -154,11 +154,11 @@ void ToolFixture::TearDown() {
     }
     if (W().operationsRunning > 0) {
         W().sensor.stopLiveMode();
-        if (auto* link = W().sensor.port.openLink())
+        if (auto* link = W().sensor.line().openLink())
             StartOperation(W(), StopLink(link));
         EXPECT_TRUE(WaitForOperations(5.0)) << "an operation of the window did not end";
     }
-    if (auto* link = W().sensor.port.link()) {
+    if (auto* link = W().sensor.line().link()) {
         EXPECT_TRUE(!link->busy() || PumpUntil([link] { return !link->busy(); }, 5.0))
             << "a link operation outlived the window's operations";
     }

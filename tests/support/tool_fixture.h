@@ -9,6 +9,9 @@
 #include "gui/shell/connection_form.h"
 #include "gui/shell/main_form.h"
 #include "gui/shell/window.h"
+// Tests watch and break the line itself through the sensor's line().
+#include "link/sensor_link.h"
+#include "link/sensor_port.h"
 
 #include <gtest/gtest.h>
 

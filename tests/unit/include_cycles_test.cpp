@@ -187,6 +187,25 @@ std::string UpwardIncludes(const IncludeGraph& graph) {
     return report;
 }
 
+// Layers a folder may not include although they lie below it: the link is the model's own, and the front ends
+// reach the line through model::Sensor only.
+const std::map<std::string, std::set<std::string>> kHiddenLayers = {
+    {"gui", {"link"}}, {"ui", {"link"}}, {"cli", {"link"}}};
+
+// Every include of a hidden layer, one line each: "gui/run.cpp:3 includes link/sensor_link".
+std::string HiddenIncludes(const IncludeGraph& graph) {
+    std::string report;
+    for (const auto& [unit, edges] : graph) {
+        const auto hidden = kHiddenLayers.find(Folder(unit));
+        if (hidden == kHiddenLayers.end())
+            continue;
+        for (const auto& [to, where] : edges)
+            if (hidden->second.count(Folder(to)))
+                report += where + " includes " + to + "\n";
+    }
+    return report;
+}
+
 // A small tree written to a temporary folder.
 class SourceTree : public ::testing::Test {
   protected:
@@ -256,6 +275,22 @@ TEST_F(SourceTree, AnIncludeFromALowerLayerUpIsNamedWithItsLine) {
     Write("app/shell.h", "#pragma once\n#include \"link/port.h\"\n");
     EXPECT_EQ(UpwardIncludes(ReadIncludeGraph(root_)),
               "core/codec.cpp:2 includes link/port\nlink/port.cpp:2 includes app/shell\n");
+}
+
+TEST_F(SourceTree, AFrontEndIncludingTheLinkIsNamedWithItsLine) {
+    Write("link/sensor_link.h", "#pragma once\n");
+    Write("model/sensor.h", "#pragma once\n");
+    Write("model/sensor.cpp", "#include \"model/sensor.h\"\n#include \"link/sensor_link.h\"\n");
+    Write("gui/display/run.cpp", "#include \"model/sensor.h\"\n#include \"link/sensor_link.h\"\n");
+    Write("cli/commands.cpp", "#include \"model/sensor.h\"\n");
+    EXPECT_EQ(HiddenIncludes(ReadIncludeGraph(root_)), "gui/display/run.cpp:2 includes link/sensor_link\n")
+        << "the model may include the link; the window may not";
+}
+
+TEST(IncludeLayers, NoFrontEndIncludesTheLink) {
+    const IncludeGraph graph = ReadIncludeGraph(KORVA_SOURCE_DIR);
+    ASSERT_TRUE(graph.count("model/sensor")) << KORVA_SOURCE_DIR;
+    EXPECT_EQ(HiddenIncludes(graph), "") << "Reach the line through model::Sensor (model/sensor.h).";
 }
 
 TEST(IncludeLayers, NoneRunsUpwardInTheSourceTree) {

@@ -88,7 +88,7 @@ const std::map<int, std::string>& PortMap() {
     return Port().portMap();
 }
 
-const sensorlink::OpenFailure& LastOpenFailure() {
+const portcheck::OpenFailure& LastOpenFailure() {
     return Port().lastFailure();
 }
 

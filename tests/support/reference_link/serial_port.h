@@ -32,7 +32,7 @@ sensorlink::SensorPort& Port();
 void UsePort(sensorlink::SensorPort* port); // null: their own again
 
 // Why the last OpenCom failed, beyond its result code.
-const sensorlink::OpenFailure& LastOpenFailure();
+const portcheck::OpenFailure& LastOpenFailure();
 
 // The link of the open port (null while none is open): the window's operations run on it.
 sensorlink::SensorLink* OpenLink();

@@ -1,4 +1,4 @@
-#include "serial_devices.h"
+#include "model/serial_devices.h"
 
 #include <QDir>
 #include <QFileInfo>
