@@ -1,5 +1,5 @@
 #include "gui/params/parameter_controls.h"
-#include "gui/shell/window.h"
+#include "gui/window/window.h"
 
 #include "core/parameter_bounds.h"
 #include "core/parameter_file.h"
@@ -7,16 +7,16 @@
 #include "gui/display/run_mode.h"
 #include "gui/params/help_texts.h"
 #include "gui/params/memory_target.h"
-#include "gui/params/param_state.h"
 #include "gui/params/parameter_transfer.h"
-#include "gui/params/shown_parameters.h"
-#include "gui/shell/control_states.h"
-#include "gui/shell/main_form.h"
-#include "gui/shell/shell_state.h"
-#include "gui/shell/status.h"
-#include "gui/shell/user_paths.h"
-#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/control_states.h"
+#include "gui/window/main_form.h"
+#include "gui/window/param_state.h"
+#include "gui/window/shell_state.h"
+#include "gui/window/shown_parameters.h"
+#include "gui/window/status.h"
+#include "gui/window/user_paths.h"
+#include "gui/window/window_operations.h"
 
 #include <QFileInfo>
 

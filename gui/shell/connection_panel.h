@@ -1,7 +1,7 @@
 // The connection dialog's fields below its actions: the device fields, what the dialog remembers of the
 // connection in use when it opens, and opening it after a failed echo check.
 #pragma once
-#include "gui/shell/connection_dialog_state.h"
+#include "gui/window/connection_dialog_state.h"
 #include "link/sensor_port.h"
 
 #include <cstdint>

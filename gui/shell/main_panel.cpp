@@ -1,5 +1,5 @@
 #include "gui/shell/main_panel.h"
-#include "gui/shell/window.h"
+#include "gui/window/window.h"
 
 #include "core/memory_target.h"
 #include "gui/display/graph_view.h"
@@ -10,12 +10,12 @@
 #include "gui/params/parameter_controls.h"
 #include "gui/procedures/teach_reset.h"
 #include "gui/shell/connection_dialog.h"
-#include "gui/shell/main_form.h"
 #include "gui/shell/page_switch.h"
 #include "gui/shell/sensor_connection.h"
-#include "gui/shell/shell_state.h"
 #include "gui/shell/window_closing.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/main_form.h"
+#include "gui/window/shell_state.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
