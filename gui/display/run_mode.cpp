@@ -3,10 +3,10 @@
 
 #include "core/status_texts.h"
 #include "gui/display/measurement_graphs.h"
-#include "gui/params/memory_target.h"
 #include "gui/toolkit/toolkit.h"
 #include "gui/window/control_states.h"
 #include "gui/window/main_form.h"
+#include "gui/window/memory_target.h"
 #include "gui/window/param_state.h"
 #include "gui/window/parameter_pages.h"
 #include "gui/window/shell_state.h"

@@ -3,7 +3,7 @@
 
 #include "core/parameter_bounds.h"
 #include "gui/display/video_threshold.h"
-#include "gui/procedures/teach_reset.h"
+#include "gui/params/teach_reset.h"
 #include "gui/toolkit/toolkit.h"
 #include "gui/window/control_states.h"
 #include "gui/window/parameter_pages.h"

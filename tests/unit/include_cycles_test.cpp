@@ -382,4 +382,21 @@ TEST(IncludeCircles, NoneInTheSourceTree) {
     EXPECT_EQ(Report(graph), "") << "Move what the lower unit needs below it, or into a file of its own.";
 }
 
+TEST(IncludeCircles, NoneBetweenTheGuiFoldersInTheSourceTree) {
+    const IncludeGraph folders = FolderGraph(ReadIncludeGraph(KORVA_SOURCE_DIR), "gui");
+    // The folders were found and read: the shell stands on the toolkit.
+    ASSERT_TRUE(folders.count("gui/shell")) << KORVA_SOURCE_DIR;
+    ASSERT_TRUE(folders.at("gui/shell").count("gui/toolkit"));
+    EXPECT_EQ(Report(folders, "folders"), "")
+        << "Move what the lower folder needs down to its floor, or have the higher one hand it a callback.";
+}
+
+TEST(IncludeFloors, NoneRunsUpwardInTheSourceTree) {
+    const IncludeGraph graph = ReadIncludeGraph(KORVA_SOURCE_DIR);
+    ASSERT_TRUE(graph.count("gui/window/window")) << KORVA_SOURCE_DIR;
+    // A folder of the window includes its own floor and those beneath it; only app/ includes the shell.
+    EXPECT_EQ(UpwardIncludes(graph, &FloorOf), "")
+        << "Move what the lower floor needs down to it (kGuiFloors).";
+}
+
 } // namespace

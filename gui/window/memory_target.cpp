@@ -1,4 +1,4 @@
-#include "gui/params/memory_target.h"
+#include "gui/window/memory_target.h"
 #include "gui/window/window.h"
 
 #include "core/memory_target.h"

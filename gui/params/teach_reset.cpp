@@ -1,4 +1,4 @@
-#include "gui/procedures/teach_reset.h"
+#include "gui/params/teach_reset.h"
 #include "gui/window/window.h"
 
 #include "core/frame_codec.h"

@@ -1,4 +1,4 @@
-#include "gui/shell/page_switch.h"
+#include "gui/window/page_switch.h"
 #include "gui/window/window.h"
 
 #include "gui/toolkit/toolkit.h"
