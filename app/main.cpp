@@ -1,7 +1,7 @@
 // KORVA-QZ-Vador: sets up and watches a KORVA-QZ or KORVA-DUO laser line sensor over RS-232.
 #include "gui/shell/shell.h"
-#include "gui/shell/user_paths.h"
-#include "gui/shell/window.h"
+#include "gui/window/user_paths.h"
+#include "gui/window/window.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -2,9 +2,9 @@
 
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/shell.h"
-#include "gui/shell/user_paths.h"
-#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/user_paths.h"
+#include "gui/window/window_operations.h"
 
 #include <QCoreApplication>
 

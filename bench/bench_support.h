@@ -2,7 +2,7 @@
 #pragma once
 #include "support/sim_process.h"
 
-#include "gui/shell/window.h"
+#include "gui/window/window.h"
 
 #include <QTemporaryDir>
 

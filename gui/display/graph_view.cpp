@@ -1,9 +1,9 @@
 #include "gui/display/graph_view.h"
-#include "gui/shell/window.h"
+#include "gui/window/window.h"
 
 #include "core/display_math.h"
-#include "gui/display/video_state.h"
-#include "gui/params/param_state.h"
+#include "gui/window/param_state.h"
+#include "gui/window/video_state.h"
 
 void ChooseRollZoom(Window& w, bool zoomed) {
     w.view.rollZoomed = zoomed;

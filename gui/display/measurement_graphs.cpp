@@ -1,16 +1,16 @@
 #include "gui/display/measurement_graphs.h"
-#include "gui/shell/window.h"
+#include "gui/window/window.h"
 
-#include "gui/params/parameter_pages.h"
-#include "gui/procedures/calibration_view.h"
+#include "gui/window/calibration_view.h"
+#include "gui/window/parameter_pages.h"
 
 #include "core/control_rules.h"
 #include "core/display_math.h"
-#include "gui/params/param_state.h"
-#include "gui/params/shown_parameters.h"
-#include "gui/shell/main_form.h"
-#include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/main_form.h"
+#include "gui/window/param_state.h"
+#include "gui/window/shell_state.h"
+#include "gui/window/shown_parameters.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "gui/params/control_limits.h"
-#include "gui/shell/window.h"
+#include "gui/window/window.h"
 
 #include "core/parameter_limits.h"
 #include "core/slope_units.h"
-#include "gui/params/parameter_bindings.h"
-#include "gui/params/shown_parameters.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/parameter_bindings.h"
+#include "gui/window/shown_parameters.h"
 
 void ApplyParameterLimits(Window& w) {
     for (const FieldBinding& b : ParameterBindings()) {

@@ -1,13 +1,13 @@
 #include "gui/params/evaluation_page.h"
-#include "gui/shell/window.h"
+#include "gui/window/window.h"
 
 #include "core/display_math.h"
 #include "core/parameter_bounds.h"
-#include "gui/params/parameter_pages.h"
-#include "gui/params/shown_parameters.h"
-#include "gui/shell/control_states.h"
-#include "gui/shell/main_form.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/control_states.h"
+#include "gui/window/main_form.h"
+#include "gui/window/parameter_pages.h"
+#include "gui/window/shown_parameters.h"
 
 namespace {
 

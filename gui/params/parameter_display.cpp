@@ -1,19 +1,19 @@
 #include "gui/params/parameter_display.h"
-#include "gui/shell/window.h"
+#include "gui/window/window.h"
 
 #include "core/control_rules.h"
 #include "core/display_math.h"
 #include "core/slope_units.h"
 #include "gui/display/video_mode.h"
-#include "gui/display/video_state.h"
-#include "gui/params/param_state.h"
-#include "gui/params/parameter_bindings.h"
-#include "gui/params/parameter_pages.h"
-#include "gui/params/shown_parameters.h"
-#include "gui/shell/control_states.h"
-#include "gui/shell/main_form.h"
-#include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/control_states.h"
+#include "gui/window/main_form.h"
+#include "gui/window/param_state.h"
+#include "gui/window/parameter_bindings.h"
+#include "gui/window/parameter_pages.h"
+#include "gui/window/shell_state.h"
+#include "gui/window/shown_parameters.h"
+#include "gui/window/video_state.h"
 
 void ApplyParameterSet(Window& w) {
     params::Validate(w.sensor.params, w.sensor.profile.maxPixel);

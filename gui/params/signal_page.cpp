@@ -1,13 +1,13 @@
 #include "gui/params/signal_page.h"
-#include "gui/shell/window.h"
+#include "gui/window/window.h"
 
 #include "core/parameter_bounds.h"
 #include "gui/display/video_threshold.h"
-#include "gui/params/parameter_pages.h"
-#include "gui/params/shown_parameters.h"
-#include "gui/procedures/teach_reset.h"
-#include "gui/shell/control_states.h"
+#include "gui/params/teach_reset.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/control_states.h"
+#include "gui/window/parameter_pages.h"
+#include "gui/window/shown_parameters.h"
 
 #include <QLabel>
 

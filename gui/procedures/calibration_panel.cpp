@@ -1,12 +1,12 @@
 #include "gui/procedures/calibration_panel.h"
-#include "gui/procedures/calibration_form.h"
-#include "gui/shell/window.h"
+#include "gui/window/calibration_form.h"
+#include "gui/window/window.h"
 
 #include "core/status_texts.h"
 #include "gui/procedures/objective_type.h"
 #include "gui/procedures/width_calibration.h"
-#include "gui/shell/status.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/status.h"
 
 #include <QMouseEvent>
 

@@ -2,7 +2,7 @@
 // operation mode, the evaluation graph's range reset, and the objective type of camera models (its selector
 // and change button shown by a right double-click on the model text).
 #pragma once
-#include "gui/procedures/calibration_view.h"
+#include "gui/window/calibration_view.h"
 #include "ui_calibration_panel.h"
 
 #include <QWidget>

@@ -1,14 +1,14 @@
 #include "gui/procedures/objective_type.h"
-#include "gui/shell/window.h"
+#include "gui/window/window.h"
 
 #include "core/procedure_math.h"
 #include "core/status_texts.h"
-#include "gui/procedures/procedure_state.h"
-#include "gui/shell/main_form.h"
-#include "gui/shell/shell_state.h"
-#include "gui/shell/status.h"
-#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/main_form.h"
+#include "gui/window/procedure_state.h"
+#include "gui/window/shell_state.h"
+#include "gui/window/status.h"
+#include "gui/window/window_operations.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
 #include "gui/profiles/hardware_info.h"
-#include "gui/shell/window.h"
+#include "gui/window/window.h"
 
 #include "core/profile_table.h"
 #include "core/status_texts.h"
-#include "gui/display/video_state.h"
 #include "gui/params/control_limits.h"
-#include "gui/params/parameter_pages.h"
-#include "gui/params/shown_parameters.h"
 #include "gui/procedures/calibration_panel.h"
 #include "gui/recorder/recorder_panel.h"
-#include "gui/shell/control_states.h"
-#include "gui/shell/main_form.h"
-#include "gui/shell/shell_state.h"
-#include "gui/shell/status.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/control_states.h"
+#include "gui/window/main_form.h"
+#include "gui/window/parameter_pages.h"
+#include "gui/window/shell_state.h"
+#include "gui/window/shown_parameters.h"
+#include "gui/window/status.h"
+#include "gui/window/video_state.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 #include "gui/recorder/recorder_panel.h"
-#include "gui/recorder/recorder_form.h"
-#include "gui/shell/window.h"
+#include "gui/window/recorder_form.h"
+#include "gui/window/window.h"
 
 #include "core/recorder_file.h"
-#include "gui/params/parameter_pages.h"
-#include "gui/params/shown_parameters.h"
 #include "gui/recorder/data_recorder.h"
-#include "gui/shell/control_states.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/control_states.h"
+#include "gui/window/parameter_pages.h"
+#include "gui/window/shown_parameters.h"
 
 #include <QSignalBlocker>
 

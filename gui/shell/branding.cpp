@@ -1,10 +1,10 @@
 #include "gui/shell/branding.h"
-#include "gui/shell/window.h"
+#include "gui/window/window.h"
 
-#include "gui/shell/main_form.h"
-#include "gui/shell/shell_state.h"
-#include "gui/shell/user_paths.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/main_form.h"
+#include "gui/window/shell_state.h"
+#include "gui/window/user_paths.h"
 
 #include <algorithm>
 

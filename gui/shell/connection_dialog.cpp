@@ -1,20 +1,20 @@
 #include "gui/shell/connection_dialog.h"
-#include "gui/shell/window.h"
+#include "gui/window/window.h"
 
 #include "core/port_address.h"
 #include "core/port_texts.h"
 #include "core/status_texts.h"
 #include "gui/params/help_texts.h"
-#include "gui/shell/connection_form.h"
 #include "gui/shell/connection_panel.h"
 #include "gui/shell/control_refresh.h"
-#include "gui/shell/main_form.h"
 #include "gui/shell/sensor_connection.h"
 #include "gui/shell/settings.h"
-#include "gui/shell/shell_state.h"
-#include "gui/shell/status.h"
-#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/connection_form.h"
+#include "gui/window/main_form.h"
+#include "gui/window/shell_state.h"
+#include "gui/window/status.h"
+#include "gui/window/window_operations.h"
 
 #include <QLineEdit>
 

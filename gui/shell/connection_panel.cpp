@@ -1,15 +1,15 @@
 #include "gui/shell/connection_panel.h"
-#include "gui/shell/window.h"
+#include "gui/window/window.h"
 
 #include "core/open_result.h"
 #include "core/port_address.h"
 #include "core/port_diagnosis.h"
 #include "core/status_texts.h"
-#include "gui/shell/connection_form.h"
-#include "gui/shell/control_states.h"
-#include "gui/shell/main_form.h"
-#include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/connection_form.h"
+#include "gui/window/control_states.h"
+#include "gui/window/main_form.h"
+#include "gui/window/shell_state.h"
 #include "model/serial_devices.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // connection in use when it opens, and opening it after a failed echo check.
 #pragma once
 #include "core/port_diagnosis.h"
-#include "gui/shell/connection_dialog_state.h"
+#include "gui/window/connection_dialog_state.h"
 
 #include <cstdint>
 #include <map>

@@ -1,21 +1,21 @@
 #include "gui/shell/main_panel.h"
-#include "gui/shell/window.h"
+#include "gui/window/window.h"
 
 #include "core/memory_target.h"
 #include "gui/display/graph_view.h"
 #include "gui/display/measurement_graphs.h"
 #include "gui/display/run_mode.h"
 #include "gui/display/video_mode.h"
-#include "gui/params/memory_target.h"
 #include "gui/params/parameter_controls.h"
-#include "gui/procedures/teach_reset.h"
+#include "gui/params/teach_reset.h"
 #include "gui/shell/connection_dialog.h"
-#include "gui/shell/main_form.h"
-#include "gui/shell/page_switch.h"
 #include "gui/shell/sensor_connection.h"
-#include "gui/shell/shell_state.h"
 #include "gui/shell/window_closing.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/main_form.h"
+#include "gui/window/memory_target.h"
+#include "gui/window/page_switch.h"
+#include "gui/window/shell_state.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

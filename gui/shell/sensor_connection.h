@@ -1,7 +1,7 @@
 // Connecting to the sensor as the user sees it: the port number shown, the identification steps with their
 // texts, popups and the controls that need a sensor.
 #pragma once
-#include "gui/shell/control_states.h"
+#include "gui/window/control_states.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,14 +1,14 @@
 #include "gui/shell/settings.h"
-#include "gui/shell/window.h"
+#include "gui/window/window.h"
 
 #include "core/ini.h"
 #include "core/settings_values.h"
 #include "core/status_texts.h"
 #include "gui/params/parameter_display.h"
-#include "gui/recorder/recorder_state.h"
-#include "gui/shell/connection_form.h"
-#include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/connection_form.h"
+#include "gui/window/recorder_state.h"
+#include "gui/window/shell_state.h"
 
 #include <QDir>
 #include <QFileInfo>

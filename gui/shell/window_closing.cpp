@@ -1,10 +1,10 @@
 #include "gui/shell/window_closing.h"
-#include "gui/shell/window.h"
+#include "gui/window/window.h"
 
 #include "gui/shell/sensor_connection.h"
 #include "gui/shell/settings.h"
-#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/window_operations.h"
 #include "model/sleep.h"
 
 namespace {

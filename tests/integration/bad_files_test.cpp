@@ -3,9 +3,9 @@
 // is reported and changes nothing; none stops or hangs the tool.
 #include "support/tool_fixture.h"
 
-#include "gui/params/param_state.h"
-#include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/param_state.h"
+#include "gui/window/shell_state.h"
 #include "support/reference_link/link_state.h"
 
 #include <QTest>

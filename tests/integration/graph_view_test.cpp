@@ -1,9 +1,9 @@
 // The RAW toggle's flat threshold lines and the right-click help of the live display's controls and graphs.
 #include "live_mode_fixture.h"
 
-#include "gui/display/video_state.h"
 #include "gui/params/help_texts.h"
-#include "gui/params/param_state.h"
+#include "gui/window/param_state.h"
+#include "gui/window/video_state.h"
 
 #include <QAbstractButton>
 

@@ -2,8 +2,8 @@
 #include "support/tool_fixture.h"
 
 #include "gui/params/help_texts.h"
-#include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/shell_state.h"
 
 #include <QTest>
 #include <QWidget>

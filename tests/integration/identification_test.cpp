@@ -3,13 +3,13 @@
 #include "support/tool_fixture.h"
 
 #include "core/slope_units.h"
-#include "gui/params/param_state.h"
 #include "gui/params/parameter_transfer.h"
 #include "gui/shell/sensor_connection.h"
-#include "gui/shell/shell_state.h"
-#include "gui/shell/status.h"
-#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/param_state.h"
+#include "gui/window/shell_state.h"
+#include "gui/window/status.h"
+#include "gui/window/window_operations.h"
 #include "support/reference_link/identification.h"
 #include "support/reference_link/link_state.h"
 

@@ -4,8 +4,8 @@
 #include "integration/live_mode_fixture.h"
 
 #include "gui/params/help_texts.h"
-#include "gui/params/param_state.h"
 #include "gui/shell/shell.h"
+#include "gui/window/param_state.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

@@ -4,9 +4,9 @@
 
 #include "core/frame_codec.h"
 #include "gui/shell/shell.h"
-#include "gui/shell/shell_state.h"
-#include "gui/shell/status.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/shell_state.h"
+#include "gui/window/status.h"
 #include "support/reference_link/link_state.h"
 #include "support/reference_link/serial_port.h"
 #include "support/reference_link/transaction.h"

@@ -4,10 +4,10 @@
 #include "support/tool_fixture.h"
 
 #include "core/frame_codec.h"
-#include "gui/shell/shell_state.h"
-#include "gui/shell/status.h"
-#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/shell_state.h"
+#include "gui/window/status.h"
+#include "gui/window/window_operations.h"
 #include "link/sensor_link.h"
 #include "support/reference_link/link_state.h"
 

@@ -4,10 +4,10 @@
 #include "live_mode_fixture.h"
 
 #include "core/parameter_set.h"
-#include "gui/params/param_state.h"
 #include "gui/shell/sensor_connection.h"
-#include "gui/shell/status.h"
-#include "gui/shell/window_operations.h"
+#include "gui/window/param_state.h"
+#include "gui/window/status.h"
+#include "gui/window/window_operations.h"
 #include "support/reference_link/serial_port.h"
 #include "support/reference_link/transaction.h"
 

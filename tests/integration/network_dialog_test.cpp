@@ -6,8 +6,8 @@
 
 #include "core/frame_codec.h"
 #include "core/status_texts.h"
-#include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/shell_state.h"
 #include "support/reference_link/link_state.h"
 #include "support/reference_link/serial_port.h"
 

@@ -5,14 +5,14 @@
 #include "core/ini.h"
 #include "core/parameter_file.h"
 #include "gui/display/measurement_graphs.h"
-#include "gui/params/param_state.h"
 #include "gui/params/parameter_display.h"
 #include "gui/params/parameter_transfer.h"
 #include "gui/shell/control_refresh.h"
-#include "gui/shell/shell_state.h"
-#include "gui/shell/status.h"
-#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/param_state.h"
+#include "gui/window/shell_state.h"
+#include "gui/window/status.h"
+#include "gui/window/window_operations.h"
 #include "support/reference_link/link_state.h"
 
 #include <QAbstractSpinBox>

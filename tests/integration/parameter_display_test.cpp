@@ -2,10 +2,10 @@
 // the evaluation graph.
 #include "support/tool_fixture.h"
 
-#include "gui/params/param_state.h"
 #include "gui/params/parameter_display.h"
-#include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/param_state.h"
+#include "gui/window/shell_state.h"
 
 #include <functional>
 

@@ -2,9 +2,9 @@
 #include "support/tool_fixture.h"
 
 #include "core/parameter_limits.h"
-#include "gui/params/parameter_bindings.h"
-#include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/parameter_bindings.h"
+#include "gui/window/shell_state.h"
 
 #include <QAbstractSpinBox>
 #include <QDoubleSpinBox>

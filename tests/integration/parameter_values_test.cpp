@@ -3,11 +3,11 @@
 #include "live_mode_fixture.h"
 
 #include "gui/params/control_limits.h"
-#include "gui/params/param_state.h"
-#include "gui/params/parameter_bindings.h"
 #include "gui/params/parameter_display.h"
 #include "gui/params/parameter_transfer.h"
-#include "gui/params/shown_parameters.h"
+#include "gui/window/param_state.h"
+#include "gui/window/parameter_bindings.h"
+#include "gui/window/shown_parameters.h"
 
 #include <QAbstractSpinBox>
 

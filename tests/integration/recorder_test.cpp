@@ -4,11 +4,11 @@
 
 #include "core/record_file_writer.h"
 #include "core/recorder_file.h"
-#include "gui/params/param_state.h"
 #include "gui/recorder/data_recorder.h"
-#include "gui/recorder/recorder_state.h"
 #include "gui/shell/settings.h"
-#include "gui/shell/status.h"
+#include "gui/window/param_state.h"
+#include "gui/window/recorder_state.h"
+#include "gui/window/status.h"
 #include "link/sensor_link.h"
 #include "support/reference_link/serial_port.h"
 

@@ -3,8 +3,8 @@
 #include "live_mode_fixture.h"
 
 #include "core/display_math.h"
-#include "gui/params/param_state.h"
-#include "gui/shell/status.h"
+#include "gui/window/param_state.h"
+#include "gui/window/status.h"
 #include "support/reference_link/serial_port.h"
 
 #include <QAbstractButton>

@@ -5,8 +5,8 @@
 
 #include "gui/params/help_texts.h"
 #include "gui/shell/shell.h"
-#include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/shell_state.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

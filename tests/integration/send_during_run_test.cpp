@@ -2,7 +2,7 @@
 // carries on afterwards.
 #include "live_mode_fixture.h"
 
-#include "gui/params/param_state.h"
+#include "gui/window/param_state.h"
 
 namespace {
 

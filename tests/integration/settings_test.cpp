@@ -1,11 +1,11 @@
 // The settings file beside the program: written on close, read at start-up, device map kept.
 #include "support/tool_fixture.h"
 
-#include "gui/params/param_state.h"
 #include "gui/shell/settings.h"
 #include "gui/shell/shell.h"
-#include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/param_state.h"
+#include "gui/window/shell_state.h"
 #include "support/reference_link/link_state.h"
 #include "support/reference_link/serial_port.h"
 

@@ -2,15 +2,15 @@
 // the main panel's own events, page switching and shut-down.
 #include "support/tool_fixture.h"
 
-#include "gui/display/video_state.h"
-#include "gui/params/param_state.h"
 #include "gui/shell/control_refresh.h"
 #include "gui/shell/shell.h"
-#include "gui/shell/shell_state.h"
-#include "gui/shell/status.h"
-#include "gui/shell/user_paths.h"
-#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/param_state.h"
+#include "gui/window/shell_state.h"
+#include "gui/window/status.h"
+#include "gui/window/user_paths.h"
+#include "gui/window/video_state.h"
+#include "gui/window/window_operations.h"
 #include "support/reference_link/link_state.h"
 #include "support/reference_link/serial_port.h"
 

@@ -3,7 +3,7 @@
 #include "live_mode_fixture.h"
 
 #include "core/display_math.h"
-#include "gui/params/param_state.h"
+#include "gui/window/param_state.h"
 
 #include <QAbstractButton>
 #include <QDoubleSpinBox>

@@ -2,9 +2,9 @@
 // tool identified against the simulator.
 #include "support/tool_fixture.h"
 
-#include "gui/params/param_state.h"
-#include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/param_state.h"
+#include "gui/window/shell_state.h"
 
 #include <QTest>
 

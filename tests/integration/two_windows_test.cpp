@@ -1,12 +1,12 @@
 // Two windows in one process, each on a simulator of its own: every state of a window lives in its own
 // object, so both identify their sensors and run at the same time, and STOP in one leaves the other running.
 #include "core/frame_codec.h"
-#include "gui/shell/main_form.h"
 #include "gui/shell/shell.h"
-#include "gui/shell/status.h"
-#include "gui/shell/user_paths.h"
-#include "gui/shell/window.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/main_form.h"
+#include "gui/window/status.h"
+#include "gui/window/user_paths.h"
+#include "gui/window/window.h"
 #include "support/sim_process.h"
 #include "support/tool_fixture.h"
 

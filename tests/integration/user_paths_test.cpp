@@ -5,10 +5,10 @@
 
 #include "gui/shell/settings.h"
 #include "gui/shell/shell.h"
-#include "gui/shell/shell_state.h"
-#include "gui/shell/user_paths.h"
 #include "gui/shell/window_closing.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/shell_state.h"
+#include "gui/window/user_paths.h"
 #include "support/reference_link/link_state.h"
 
 #include <QAbstractButton>

@@ -3,10 +3,10 @@
 #include "live_mode_fixture.h"
 
 #include "gui/display/video_mode.h"
-#include "gui/display/video_state.h"
 #include "gui/display/video_threshold.h"
-#include "gui/params/param_state.h"
-#include "gui/shell/status.h"
+#include "gui/window/param_state.h"
+#include "gui/window/status.h"
+#include "gui/window/video_state.h"
 #include "support/reference_link/transaction.h"
 
 #include <qcoro/qcorotask.h>

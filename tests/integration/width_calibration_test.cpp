@@ -3,8 +3,8 @@
 // calibration. The simulator's object is 1600 pixels wide while it calibrates (window 1..12801).
 #include "live_mode_fixture.h"
 
-#include "gui/params/param_state.h"
-#include "gui/procedures/procedure_state.h"
+#include "gui/window/param_state.h"
+#include "gui/window/procedure_state.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

@@ -3,12 +3,12 @@
 #pragma once
 #include "support/sim_process.h"
 
-#include "gui/params/parameter_pages.h"
 #include "gui/procedures/calibration_panel.h"
 #include "gui/recorder/recorder_panel.h"
-#include "gui/shell/connection_form.h"
-#include "gui/shell/main_form.h"
-#include "gui/shell/window.h"
+#include "gui/window/connection_form.h"
+#include "gui/window/main_form.h"
+#include "gui/window/parameter_pages.h"
+#include "gui/window/window.h"
 // Tests watch and break the line itself through the sensor's line().
 #include "link/sensor_link.h"
 #include "link/sensor_port.h"

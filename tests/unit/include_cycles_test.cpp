@@ -1,5 +1,7 @@
 // The layers read top-down only while no circle of includes runs through the source folders: a header and
-// its source count as one unit, and no unit may reach itself again through the quoted includes.
+// its source count as one unit, and no unit may reach itself again through the quoted includes. Inside the
+// window the subfolders of gui/ are floors: taken as units of their own they form no circle either, and none
+// includes a floor above its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -151,13 +153,14 @@ std::string DescribeCircle(const IncludeGraph& graph, const std::vector<std::str
     return text;
 }
 
-std::string Report(const IncludeGraph& graph) {
+// Every circle of `graph`, its members named as `members` ("units", "folders") and one circle through them.
+std::string Report(const IncludeGraph& graph, const std::string& members = "units") {
     std::string report;
     for (const auto& component : Circles(graph)) {
         std::set<std::string> folders;
         for (const auto& unit : component)
             folders.insert(Folder(unit));
-        report += std::to_string(component.size()) + " units in a circle" +
+        report += std::to_string(component.size()) + " " + members + " in a circle" +
                   (folders.size() > 1 ? " across folders" : "") + ":";
         for (const auto& unit : component)
             report += " " + unit;
@@ -177,12 +180,26 @@ int LayerOf(const std::string& unit) {
     return it == kLayers.end() ? kTopLayer : it->second;
 }
 
-// Every include that reaches a higher layer, one line each: "link/port.cpp:3 includes app/shell".
-std::string UpwardIncludes(const IncludeGraph& graph) {
+// The floors of the window from the bottom up: a folder may include its own floor and the ones below. The
+// toolkit, the window every panel uses, the pages (one way: the display beneath the parameters, those beneath
+// the procedures and the recorder, the profiles on top of them), the shell that starts and drives them, and
+// the programs' mains. Folders not named here sit beneath every floor: they include no folder of the window.
+const std::map<std::string, int> kGuiFloors = {
+    {"gui/toolkit", 0},  {"gui/window", 1},   {"gui/display", 2}, {"gui/params", 3}, {"gui/procedures", 4},
+    {"gui/recorder", 4}, {"gui/profiles", 5}, {"gui/shell", 6},   {"app", 7}};
+
+int FloorOf(const std::string& unit) {
+    const auto it = kGuiFloors.find(unit.substr(0, unit.rfind('/')));
+    return it == kGuiFloors.end() ? -1 : it->second;
+}
+
+// Every include that reaches a higher level than its own (by layer, or by floor), one line each:
+// "link/port.cpp:3 includes app/shell".
+std::string UpwardIncludes(const IncludeGraph& graph, int (*levelOf)(const std::string&) = &LayerOf) {
     std::string report;
     for (const auto& [unit, edges] : graph)
         for (const auto& [to, where] : edges)
-            if (LayerOf(to) > LayerOf(unit))
+            if (levelOf(to) > levelOf(unit))
                 report += where + " includes " + to + "\n";
     return report;
 }
@@ -204,6 +221,32 @@ std::string HiddenIncludes(const IncludeGraph& graph) {
                 report += where + " includes " + to + "\n";
     }
     return report;
+}
+
+// The subfolder of `parent` that `unit` lies in ("gui/params" for "gui/params/help_texts" in "gui"); empty
+// for a unit elsewhere.
+std::string SubfolderOf(const std::string& unit, const std::string& parent) {
+    const std::string prefix = parent + "/";
+    if (unit.rfind(prefix, 0) != 0)
+        return "";
+    const std::size_t end = unit.find('/', prefix.size());
+    return end == std::string::npos ? "" : unit.substr(0, end);
+}
+
+// The subfolders of `parent` as units: one includes another when a unit of it does, with the include line of
+// the first such unit (in name order).
+IncludeGraph FolderGraph(const IncludeGraph& graph, const std::string& parent) {
+    IncludeGraph folders;
+    for (const auto& [unit, edges] : graph) {
+        const std::string from = SubfolderOf(unit, parent);
+        if (from.empty())
+            continue;
+        auto& out = folders[from];
+        for (const auto& [to, where] : edges)
+            if (const std::string into = SubfolderOf(to, parent); !into.empty() && into != from)
+                out.emplace(into, where);
+    }
+    return folders;
 }
 
 // A small tree written to a temporary folder.
@@ -293,6 +336,73 @@ TEST(IncludeLayers, NoFrontEndIncludesTheLink) {
     EXPECT_EQ(HiddenIncludes(graph), "") << "Reach the line through model::Sensor (model/sensor.h).";
 }
 
+TEST_F(SourceTree, ACircleOfGuiFoldersIsNamedWithOneIncludeLinePerStep) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string report;
+    };
+    const Case cases[] = {
+        // No unit reaches itself: params/page -> display/run -> params/bindings; the folders do.
+        {"two folders through different units",
+         {{"gui/params/page.cpp", "#include \"gui/params/page.h\"\n#include \"gui/display/run.h\"\n"},
+          {"gui/params/page.h", ""},
+          {"gui/params/bindings.h", "#pragma once\n"},
+          {"gui/display/run.h", "#pragma once\n\n#include \"gui/params/bindings.h\"\n"}},
+         "2 folders in a circle: gui/display gui/params\n"
+         "  e.g. gui/display -> gui/params (gui/display/run.h:3) -> gui/display (gui/params/page.cpp:2)\n"},
+        {"three folders",
+         {{"gui/shell/main.cpp", "#include \"gui/params/page.h\"\n"},
+          {"gui/params/page.h", "#include \"gui/window/window.h\"\n"},
+          {"gui/window/window.h", "#include \"gui/shell/state.h\"\n"},
+          {"gui/shell/state.h", ""}},
+         "3 folders in a circle: gui/params gui/shell gui/window\n"
+         "  e.g. gui/params -> gui/window (gui/params/page.h:1) -> gui/shell (gui/window/window.h:1) -> "
+         "gui/params (gui/shell/main.cpp:1)\n"},
+        {"a one-way chain down the floors",
+         {{"gui/shell/shell.cpp", "#include \"gui/params/page.h\"\n#include \"gui/window/window.h\"\n"},
+          {"gui/params/page.h", "#include \"gui/display/run.h\"\n#include \"core/codec.h\"\n"},
+          {"gui/display/run.h", "#include \"gui/window/window.h\"\n"},
+          {"gui/window/window.h", "#include \"gui/toolkit/toolkit.h\"\n"},
+          {"gui/toolkit/toolkit.h", ""},
+          {"core/codec.h", ""}},
+         ""},
+        {"includes back and forth inside one folder",
+         {{"gui/window/status.cpp", "#include \"gui/window/window.h\"\n"},
+          {"gui/window/window.h", "#include \"gui/window/status.h\"\n"},
+          {"gui/window/status.h", ""}},
+         ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root_);
+        for (const auto& [file, text] : c.files)
+            Write(file, text);
+        EXPECT_EQ(Report(FolderGraph(ReadIncludeGraph(root_), "gui"), "folders"), c.report) << c.name;
+    }
+}
+
+TEST_F(SourceTree, AnIncludeOfAHigherFloorIsNamedWithItsLine) {
+    Write("gui/toolkit/lamp.h", "#pragma once\n");
+    Write("gui/toolkit/lamp.cpp", "#include \"gui/toolkit/lamp.h\"\n#include \"gui/window/window.h\"\n");
+    Write("gui/window/window.h", "#pragma once\n#include \"gui/toolkit/lamp.h\"\n");
+    // The display stands beneath the parameters and the shell.
+    Write("gui/display/run.h", "#pragma once\n#include \"gui/window/window.h\"\n");
+    Write("gui/display/run.cpp", "#include \"gui/display/run.h\"\n#include \"gui/params/page.h\"\n");
+    Write("gui/params/page.h", "#pragma once\n#include \"gui/display/run.h\"\n");
+    Write("gui/params/page.cpp", "#include \"gui/params/page.h\"\n#include \"gui/shell/shell.h\"\n");
+    Write("gui/shell/shell.h", "#pragma once\n");
+    Write("gui/shell/shell.cpp", "#include \"gui/shell/shell.h\"\n#include \"gui/params/page.h\"\n");
+    // The program's main may start the shell; korva-cli may not.
+    Write("app/main.cpp", "#include \"gui/shell/shell.h\"\n");
+    Write("cli/batch.cpp", "#include \"core/codec.h\"\n#include \"gui/shell/shell.h\"\n");
+    Write("core/codec.h", "");
+    EXPECT_EQ(UpwardIncludes(ReadIncludeGraph(root_), &FloorOf),
+              "cli/batch.cpp:2 includes gui/shell/shell\n"
+              "gui/display/run.cpp:2 includes gui/params/page\n"
+              "gui/params/page.cpp:2 includes gui/shell/shell\n"
+              "gui/toolkit/lamp.cpp:2 includes gui/window/window\n");
+}
+
 TEST(IncludeLayers, NoneRunsUpwardInTheSourceTree) {
     const IncludeGraph graph = ReadIncludeGraph(KORVA_SOURCE_DIR);
     ASSERT_TRUE(graph.count("core/frame_codec")) << KORVA_SOURCE_DIR;
@@ -305,6 +415,23 @@ TEST(IncludeCircles, NoneInTheSourceTree) {
     ASSERT_TRUE(graph.count("gui/shell/shell")) << KORVA_SOURCE_DIR;
     ASSERT_TRUE(graph.at("gui/shell/shell").count("gui/toolkit/toolkit"));
     EXPECT_EQ(Report(graph), "") << "Move what the lower unit needs below it, or into a file of its own.";
+}
+
+TEST(IncludeCircles, NoneBetweenTheGuiFoldersInTheSourceTree) {
+    const IncludeGraph folders = FolderGraph(ReadIncludeGraph(KORVA_SOURCE_DIR), "gui");
+    // The folders were found and read: the shell stands on the toolkit.
+    ASSERT_TRUE(folders.count("gui/shell")) << KORVA_SOURCE_DIR;
+    ASSERT_TRUE(folders.at("gui/shell").count("gui/toolkit"));
+    EXPECT_EQ(Report(folders, "folders"), "")
+        << "Move what the lower folder needs down to its floor, or have the higher one hand it a callback.";
+}
+
+TEST(IncludeFloors, NoneRunsUpwardInTheSourceTree) {
+    const IncludeGraph graph = ReadIncludeGraph(KORVA_SOURCE_DIR);
+    ASSERT_TRUE(graph.count("gui/window/window")) << KORVA_SOURCE_DIR;
+    // A folder of the window includes its own floor and those beneath it; only app/ includes the shell.
+    EXPECT_EQ(UpwardIncludes(graph, &FloorOf), "")
+        << "Move what the lower floor needs down to it (kGuiFloors).";
 }
 
 } // namespace

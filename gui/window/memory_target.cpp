@@ -1,10 +1,10 @@
-#include "gui/params/memory_target.h"
-#include "gui/shell/window.h"
+#include "gui/window/memory_target.h"
+#include "gui/window/window.h"
 
 #include "core/memory_target.h"
-#include "gui/params/param_state.h"
-#include "gui/shell/main_form.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/main_form.h"
+#include "gui/window/param_state.h"
 
 void SelectMemoryTarget(Window& w, int target) {
     w.params.memoryTarget = target;

@@ -3,7 +3,7 @@
 #pragma once
 #include "core/control_rules.h"
 #include "core/memory_target.h"
-#include "gui/params/shown_values.h"
+#include "gui/window/shown_values.h"
 
 #include <string>
 

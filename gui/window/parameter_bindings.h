@@ -2,7 +2,7 @@
 // controls show (ShownParameters) and gathering the set from it (CollectParameters) walk this one table.
 #pragma once
 #include "core/parameter_set.h"
-#include "gui/params/shown_values.h"
+#include "gui/window/shown_values.h"
 
 #include <cstddef>
 #include <cstdint>

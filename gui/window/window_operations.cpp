@@ -1,7 +1,7 @@
-#include "gui/shell/window_operations.h"
-#include "gui/shell/window.h"
+#include "gui/window/window_operations.h"
+#include "gui/window/window.h"
 
-#include "gui/shell/status.h"
+#include "gui/window/status.h"
 #include "model/sensor.h"
 #include "model/sleep.h"
 

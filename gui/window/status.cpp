@@ -1,10 +1,10 @@
-#include "gui/shell/status.h"
-#include "gui/shell/window.h"
+#include "gui/window/status.h"
+#include "gui/window/window.h"
 
-#include "gui/shell/connection_form.h"
-#include "gui/shell/main_form.h"
-#include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/connection_form.h"
+#include "gui/window/main_form.h"
+#include "gui/window/shell_state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #pragma once
 #include "core/control_rules.h"
 #include "core/parameter_set.h"
-#include "gui/params/shown_values.h"
+#include "gui/window/shown_values.h"
 
 #include <cstdint>
 

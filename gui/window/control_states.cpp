@@ -1,15 +1,15 @@
-#include "gui/shell/control_states.h"
-#include "gui/shell/window.h"
+#include "gui/window/control_states.h"
+#include "gui/window/window.h"
 
 #include "core/port_address.h"
 #include "core/port_texts.h"
-#include "gui/params/parameter_pages.h"
-#include "gui/params/shown_parameters.h"
-#include "gui/procedures/calibration_form.h"
-#include "gui/recorder/recorder_form.h"
-#include "gui/shell/main_form.h"
-#include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/calibration_form.h"
+#include "gui/window/main_form.h"
+#include "gui/window/parameter_pages.h"
+#include "gui/window/recorder_form.h"
+#include "gui/window/shell_state.h"
+#include "gui/window/shown_parameters.h"
 
 #include <QWidget>
 

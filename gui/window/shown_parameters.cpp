@@ -1,8 +1,8 @@
-#include "gui/params/shown_parameters.h"
-#include "gui/shell/window.h"
+#include "gui/window/shown_parameters.h"
+#include "gui/window/window.h"
 
-#include "gui/params/parameter_bindings.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/parameter_bindings.h"
 
 #include <QWidget>
 

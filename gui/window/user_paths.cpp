@@ -1,7 +1,7 @@
-#include "gui/shell/user_paths.h"
-#include "gui/shell/window.h"
+#include "gui/window/user_paths.h"
+#include "gui/window/window.h"
 
-#include "gui/shell/shell_state.h"
+#include "gui/window/shell_state.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // State of the window's shell: its panels, texts and paths.
 #pragma once
-#include "gui/shell/version.h"
+#include "gui/window/version.h"
 
 #include <string>
 

@@ -2,14 +2,14 @@
 // The program (or a test) creates one per window; its panel classes hold it, its operations hold it for as
 // long as they run.
 #pragma once
-#include "gui/display/graph_view_state.h"
-#include "gui/display/video_state.h"
-#include "gui/params/param_state.h"
-#include "gui/procedures/procedure_state.h"
-#include "gui/recorder/recorder_state.h"
-#include "gui/shell/connection_dialog_state.h"
-#include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/connection_dialog_state.h"
+#include "gui/window/graph_view_state.h"
+#include "gui/window/param_state.h"
+#include "gui/window/procedure_state.h"
+#include "gui/window/recorder_state.h"
+#include "gui/window/shell_state.h"
+#include "gui/window/video_state.h"
 #include "model/sensor.h"
 
 #include <memory>

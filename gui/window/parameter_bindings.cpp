@@ -1,12 +1,12 @@
-#include "gui/params/parameter_bindings.h"
-#include "gui/shell/window.h"
+#include "gui/window/parameter_bindings.h"
+#include "gui/window/window.h"
 
-#include "gui/params/parameter_pages.h"
-#include "gui/procedures/calibration_form.h"
-#include "gui/recorder/recorder_form.h"
-#include "gui/shell/main_form.h"
-#include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/calibration_form.h"
+#include "gui/window/main_form.h"
+#include "gui/window/parameter_pages.h"
+#include "gui/window/recorder_form.h"
+#include "gui/window/shell_state.h"
 
 #include <cstdlib>
 #include <iterator>

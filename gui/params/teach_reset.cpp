@@ -1,16 +1,16 @@
-#include "gui/procedures/teach_reset.h"
-#include "gui/shell/window.h"
+#include "gui/params/teach_reset.h"
+#include "gui/window/window.h"
 
 #include "core/frame_codec.h"
 #include "core/procedure_math.h"
 #include "core/status_texts.h"
-#include "gui/params/param_state.h"
 #include "gui/params/parameter_transfer.h"
-#include "gui/shell/main_form.h"
-#include "gui/shell/shell_state.h"
-#include "gui/shell/status.h"
-#include "gui/shell/window_operations.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/main_form.h"
+#include "gui/window/param_state.h"
+#include "gui/window/shell_state.h"
+#include "gui/window/status.h"
+#include "gui/window/window_operations.h"
 
 namespace {
 

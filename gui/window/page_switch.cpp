@@ -1,9 +1,9 @@
-#include "gui/shell/page_switch.h"
-#include "gui/shell/window.h"
+#include "gui/window/page_switch.h"
+#include "gui/window/window.h"
 
-#include "gui/shell/main_form.h"
-#include "gui/shell/shell_state.h"
 #include "gui/toolkit/toolkit.h"
+#include "gui/window/main_form.h"
+#include "gui/window/shell_state.h"
 
 #include <array>
 
