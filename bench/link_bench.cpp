@@ -348,8 +348,8 @@ int SideBySide(int rounds, double seconds) {
             std::fprintf(stderr, "the simulator did not take baud %d\n", baud);
             return 1;
         }
-        W().sensor.baudIndex = static_cast<std::uint16_t>(BaudIndex(baud));
-        RunToEnd(ConnectSensorPort(W(), W().sensor.portNumber, W().sensor.baudIndex));
+        W().sensor.setBaudIndex(static_cast<std::uint16_t>(BaudIndex(baud)));
+        RunToEnd(ConnectSensorPort(W(), W().sensor.portNumber(), W().sensor.baudIndex()));
         const double limit = baud / 720.0;
         std::printf("side by side at %d baud (line limit %.2f cycles/s), %d rounds of %.0f s each:\n", baud,
                     limit, rounds, seconds);
@@ -358,9 +358,9 @@ int SideBySide(int rounds, double seconds) {
             Figures f;
             tool.push_back(ToolRunRate(sim, seconds, f));
             WaitUntil([] { return false; }, 0.2); // the last answer arrives and is dropped
-            W().sensor.closePort(W().sensor.portNumber);
+            W().sensor.closePort(W().sensor.portNumber());
             bare.push_back(BareClientRate(sim.linkPath(), baud, seconds));
-            RunToEnd(ConnectSensorPort(W(), W().sensor.portNumber, W().sensor.baudIndex));
+            RunToEnd(ConnectSensorPort(W(), W().sensor.portNumber(), W().sensor.baudIndex()));
             std::printf(
                 "  round %d: run mode %8.2f cycles/s (%.2f with its start; %5.1f replots/s, frames %.2f ms "
                 "on average), bare client %8.2f cycles/s, ratio %.4f\n",
@@ -424,9 +424,9 @@ int CliSideBySide(int baud, int rounds, double seconds) {
         Figures f;
         tool.push_back(ToolRunRate(sim, seconds, f));
         WaitUntil([] { return false; }, 0.2); // the last answer arrives and is dropped
-        W().sensor.closePort(W().sensor.portNumber);
+        W().sensor.closePort(W().sensor.portNumber());
         cli.push_back(CliMonitorRate(sim.linkPath(), baud, seconds));
-        RunToEnd(ConnectSensorPort(W(), W().sensor.portNumber, W().sensor.baudIndex));
+        RunToEnd(ConnectSensorPort(W(), W().sensor.portNumber(), W().sensor.baudIndex()));
         std::printf("  round %d: run mode %8.2f cycles/s, korva-cli monitor %8.2f cycles/s, ratio %.4f\n",
                     r + 1, tool.back(), cli.back(), cli.back() / tool.back());
         std::fflush(stdout);

@@ -307,7 +307,7 @@ class SensorSession {
             *ctx_.portLink = PortLink{sensor, device, baud};
         opened_ = true;
         interruptId_ = ctx_.interrupts.add([this] { interrupt(); });
-        id = co_await sensor->identify(params::ParameterSet{});
+        id = co_await sensor->identify();
         if (!id.identified()) {
             error = VerdictReason(id);
             if (id.verdict == model::Verdict::NoAnswer)
@@ -832,12 +832,11 @@ QCoro::Task<int> RunMonitor(Invocation inv, CommandContext ctx) {
     if (inv.seconds)
         deadline.start(std::chrono::milliseconds(static_cast<long long>(*inv.seconds * 1000.0)));
 
-    params::ParameterSet set = sensor.id.ram;
     const std::uint16_t lengthCode =
         sensor.id.profile ? sensor.id.profile->lengthResolutionCode.value_or(0) : std::uint16_t{0};
     std::uint64_t cycles = 0;
     const auto start = std::chrono::steady_clock::now();
-    const model::LoopEnd end = co_await sensor.sensor->runMeasurements(set, [&](const model::RunCycle& c) {
+    const model::LoopEnd end = co_await sensor.sensor->runMeasurements([&](const model::RunCycle& c) {
         cycles = c.cycle;
         if (ctx.out.json())
             ctx.out.object(CycleObject(c, lengthCode));
@@ -919,7 +918,7 @@ QCoro::Task<int> RunRecord(Invocation inv, CommandContext ctx) {
     std::uint32_t taken = 0;
     bool fileFailed = false;
     const model::LoopEnd end = co_await sensor.sensor->recordSamples(
-        sensor.id.ram, {std::chrono::duration<double>(plan.increment), plan.sampleCount},
+        {std::chrono::duration<double>(plan.increment), plan.sampleCount},
         [&](const model::RecordedSample& s) {
             // One write per line: whatever was answered is in the file, also when the program is killed.
             if (!writer.Append(recorder::SampleLine(s.sample, widthLine))) {

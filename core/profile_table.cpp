@@ -344,4 +344,29 @@ Profile SelectProfile(const HardwareInfo& info, std::uint16_t lengthResolutionCo
     return p;
 }
 
+void TakeHardwareWords(ProfileState& state, const HardwareInfo& info) {
+    for (std::size_t word = 0; word < 13; ++word)
+        state.hardwareWords[word] = info.words[word];
+    state.hardwareFamily = info.family;
+    state.maxPixel = info.maxPixel;
+    state.rangeWord = info.rangeWord;
+    state.firmwareVersion = info.firmwareVersion;
+    state.modelCode = info.modelCode;
+    state.scaleWord = info.scaleWord;
+}
+
+void TakeProfile(ProfileState& state, const Profile& p) {
+    state.maxPixel = p.maxPixel;
+    if (p.integrationTime.minimum)
+        state.integrationTimeMinimum = static_cast<std::uint16_t>(*p.integrationTime.minimum);
+    if (p.lengthResolutionCode)
+        state.lengthResolutionCode = *p.lengthResolutionCode;
+    if (p.evalWindowMin)
+        state.evalWindowMin = *p.evalWindowMin;
+    if (p.evalWindowMax)
+        state.evalWindowMax = *p.evalWindowMax;
+    state.videoFullScale = p.videoFullScale;
+    state.videoPointCount = p.videoPointCount;
+}
+
 } // namespace profiles

@@ -1,6 +1,8 @@
 // The sensor models the tool knows: from the hardware-information reply to the texts, lists, ranges and
 // scales the user interface takes for that model. Pure data and computation; the shell applies the result.
 #pragma once
+#include "core/profile.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -73,5 +75,10 @@ struct Profile {
 // The profile for a valid reply. `lengthResolutionCode` is the code in force before this reply: profiles
 // that do not set one keep it, and it decides the evaluation limits of the tail.
 Profile SelectProfile(const HardwareInfo& info, std::uint16_t lengthResolutionCode);
+
+// The words of a hardware reply, and what they say of the sensor, into its bounds and scales.
+void TakeHardwareWords(ProfileState& state, const HardwareInfo& info);
+// What a profile sets of the sensor's bounds and scales (the panels take the rest of it).
+void TakeProfile(ProfileState& state, const Profile& p);
 
 } // namespace profiles

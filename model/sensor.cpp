@@ -5,6 +5,8 @@
 
 #include <QSerialPort>
 
+#include <cmath>
+
 #include <utility>
 
 namespace model {
@@ -14,10 +16,13 @@ using sensorlink::SensorLink;
 using sensorlink::Status;
 
 Sensor::Sensor(QObject* parent) : QObject(parent), line_(std::make_unique<sensorlink::SensorPort>()) {
-    line_->setLostHandler(
-        [this](const std::string& reason) { emit lineLost(QString::fromStdString(reason)); });
     line_->setLinkHandler([this](SensorLink& link) {
         connect(&link, &SensorLink::requestWritten, this, &Sensor::requestWritten);
+        connect(&link, &SensorLink::portLost, this, [this, &link] {
+            portLost_ = true;
+            stopLiveMode();
+            emit lineLost(link.lineError());
+        });
     });
 }
 
@@ -34,12 +39,15 @@ std::string Sensor::devicePathFor(int port) const {
 }
 
 QCoro::Task<int> Sensor::openPort(int number, qint32 baud) {
+    portLost_ = false;
+    line_->setReplyTimeout(
+        std::chrono::milliseconds(static_cast<long long>(std::ceil(replyTimeout_ * 1000.0))));
     return line_->open(number, baud);
 }
 
 QCoro::Task<int> Sensor::openDevice(const std::string& device, qint32 baud) {
     setPortMap({{1, device}});
-    portNumber = 1;
+    setPortNumber(1);
     co_return co_await openPort(1, baud);
 }
 
@@ -50,7 +58,7 @@ SensorLink* Sensor::openLink() const {
     return line_->openLink();
 }
 bool Sensor::portOpen() const {
-    return openLink() != nullptr && line_->number() == portNumber;
+    return openLink() != nullptr && line_->number() == portNumber_;
 }
 bool Sensor::lineOpen() const {
     return openLink() != nullptr;
@@ -89,9 +97,6 @@ QString Sensor::lineError() const {
 bool Sensor::readingRaw() const {
     const SensorLink* link = openLink();
     return link && link->readingRaw();
-}
-void Sensor::setReplyTimeout(std::chrono::milliseconds timeout) {
-    line_->setReplyTimeout(timeout);
 }
 void Sensor::setFrameObserver(std::function<void(const std::uint8_t*, int)> observer) {
     line_->setFrameObserver(std::move(observer));
@@ -174,7 +179,9 @@ QCoro::Task<Outcome<>> Sensor::settleOutstanding() {
     co_return Outcome<>{};
 }
 
-QCoro::Task<Identification> Sensor::identify(params::ParameterSet current, IdentifyOptions options) {
+QCoro::Task<Identification> Sensor::identify(IdentifyOptions options) {
+    forgetMeasurement();
+    modelProfile_.reset();
     SensorLink* link = openLink();
     if (!link) {
         Identification none;
@@ -182,7 +189,44 @@ QCoro::Task<Identification> Sensor::identify(params::ParameterSet current, Ident
         none.status = Status::PortLost;
         co_return none;
     }
-    co_return co_await Identify(*link, current, std::move(options));
+    options.stepPause = scaledPause(kIdentifyStepPause);
+    options.lengthResolutionCode = profile_.lengthResolutionCode;
+    // Each step's yield is the sensor's before the caller shows it.
+    options.onStepEnd = [this, shown = std::move(options.onStepEnd)](IdentifyStage stage, Status status,
+                                                                     const Identification& id) {
+        takeStep(stage, status, id);
+        if (shown)
+            shown(stage, status, id);
+    };
+    co_return co_await Identify(*link, params_, std::move(options));
+}
+
+void Sensor::takeStep(IdentifyStage stage, Status status, const Identification& id) {
+    switch (stage) {
+    case IdentifyStage::FirmwareText:
+        firmwareInfo_ = id.firmwareText;
+        break;
+    case IdentifyStage::HardwareInfo:
+        // A generic reply brought its words even when it is no valid answer; only a valid one brings a
+        // profile.
+        if (id.hardware && (status == Status::Ok || status == Status::WrongReply)) {
+            profiles::TakeHardwareWords(profile_, *id.hardware);
+            if (status == Status::Ok) {
+                modelProfile_ = profiles::SelectProfile(*id.hardware, profile_.lengthResolutionCode);
+                profiles::TakeProfile(profile_, *modelProfile_);
+            }
+            emit profileChanged();
+        }
+        break;
+    case IdentifyStage::ParameterFrame0:
+    case IdentifyStage::ParameterFrame1:
+        // A frame that came is in the set; one that did not keeps what the set held.
+        setParameters(id.ram);
+        break;
+    case IdentifyStage::DummyFrame:
+    case IdentifyStage::Echo:
+        break;
+    }
 }
 
 QCoro::Task<ParameterRead> Sensor::readParameters(sensorlink::Memory memory, params::ParameterSet current,
@@ -209,35 +253,91 @@ QCoro::Task<Verification> Sensor::verifyParameters(sensorlink::Memory memory, pa
     co_return co_await VerifyParameters(*link, memory, sent, pause);
 }
 
-QCoro::Task<LoopEnd> Sensor::runMeasurements(params::ParameterSet& set,
-                                             std::function<bool(const RunCycle&)> onCycle, LoopTurns turns) {
+// The callbacks are built as named locals: GCC 12 destroys a temporary made inside a co_await expression
+// twice.
+QCoro::Task<LoopEnd> Sensor::runMeasurements(std::function<bool(const RunCycle&)> onCycle, LoopTurns turns) {
     SensorLink* link = openLink();
     if (!link)
         co_return LoopEnd::PortLost;
-    co_return co_await RunMeasurements(*link, set, std::move(onCycle), std::move(turns));
+    std::function<bool(const RunCycle&)> taken = [this, onCycle = std::move(onCycle)](const RunCycle& cycle) {
+        takeMeasurement(cycle.values);
+        return !onCycle || onCycle(cycle);
+    };
+    co_return co_await RunMeasurements(*link, params_, std::move(taken), std::move(turns));
 }
 
-QCoro::Task<LoopEnd> Sensor::watchVideo(params::ParameterSet& set, int blockCount, VideoHooks hooks,
-                                        LoopTurns turns) {
+QCoro::Task<LoopEnd> Sensor::watchVideo(int blockCount, VideoHooks hooks, LoopTurns turns) {
     SensorLink* link = openLink();
     if (!link)
         co_return LoopEnd::PortLost;
-    co_return co_await WatchVideo(*link, set, blockCount, std::move(hooks), std::move(turns));
+    hooks.onRun = [this, onRun = std::move(hooks.onRun)](const RunCycle& run) {
+        takeMeasurement(run.values);
+        return !onRun || onRun(run);
+    };
+    co_return co_await WatchVideo(*link, params_, blockCount, std::move(hooks), std::move(turns));
 }
 
-QCoro::Task<LoopEnd> Sensor::recordSamples(const params::ParameterSet& set, RecordPlan plan,
+QCoro::Task<LoopEnd> Sensor::recordSamples(RecordPlan plan,
                                            std::function<bool(const RecordedSample&)> onSample,
                                            RecordHooks hooks) {
     SensorLink* link = openLink();
     if (!link)
         co_return LoopEnd::PortLost;
-    co_return co_await RecordSamples(*link, set, plan, std::move(onSample), std::move(hooks));
+    std::function<bool(const RecordedSample&)> taken =
+        [this, onSample = std::move(onSample)](const RecordedSample& s) {
+            takeRecordSample(s.sample);
+            return !onSample || onSample(s);
+        };
+    co_return co_await RecordSamples(*link, params_, plan, std::move(taken), std::move(hooks));
+}
+
+void Sensor::setPortNumber(std::uint16_t number) {
+    portNumber_ = number;
+    emit connectionChanged();
+}
+void Sensor::setBaudIndex(std::uint16_t index) {
+    baudIndex_ = index;
+    emit connectionChanged();
+}
+void Sensor::setCommType(int type) {
+    commType_ = type;
+    emit connectionChanged();
+}
+void Sensor::setServerFields(std::string text1, std::string text2) {
+    netText1_ = std::move(text1);
+    netText2_ = std::move(text2);
+    emit connectionChanged();
+}
+void Sensor::setParameters(const params::ParameterSet& set) {
+    params_ = set;
+    emit parametersChanged();
+}
+void Sensor::setProfile(const ProfileState& profile) {
+    profile_ = profile;
+    emit profileChanged();
+}
+std::chrono::milliseconds Sensor::scaledPause(double seconds) const {
+    return std::chrono::milliseconds(std::lround(seconds * pauseScale_ * 1000.0));
+}
+
+void Sensor::takeMeasurement(const MeasurementValues& values) {
+    measurement_ = values;
+    measured_ = true;
+    emit measurementTaken();
+}
+void Sensor::takeRecordSample(const recorder::RecordSample& s) {
+    measurement_.measValue = s.measValue;
+    measurement_.leftEdge = s.leftEdge;
+    measurement_.rightEdge = s.rightEdge;
+    measurement_.measLength = s.measLength;
+    measurement_.edgeCount = s.edgeCount;
+    emit measurementTaken();
 }
 
 LoopTurns Sensor::startLiveMode(bool keepSequences) {
     liveModeStopped_ = false;
     const std::uint64_t run = ++liveModeStarts_;
-    return {.sequence = keepSequences ? &lineSequence : nullptr,
+    return {.sequence = keepSequences ? &lineSequence_ : nullptr,
             .goOn = [this, run] { return !liveModeStopped_ && liveModeStarts_ == run; }};
 }
 

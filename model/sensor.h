@@ -39,6 +39,8 @@ namespace model {
 
 // Every wait on the sensor lasts this long before it counts as a time-out.
 constexpr double kReplyTimeout = 1.5; // seconds
+// The sensor needs this pause between the steps of its identification.
+constexpr double kIdentifyStepPause = 0.05; // seconds
 
 class Sensor : public QObject {
     Q_OBJECT
@@ -49,25 +51,47 @@ class Sensor : public QObject {
     Sensor(const Sensor&) = delete;
     Sensor& operator=(const Sensor&) = delete;
 
+    // --- What the tool knows of the sensor -----------------------------------------------------------------
+
     // The connection in use: its port number, baud-rate index (1 19200 ... 4 115200) and type (0 RS-232,
     // 1 network server), with the server fields as the user typed them.
-    std::uint16_t portNumber = 1;
-    std::uint16_t baudIndex = 1;
-    int commType = 0;
-    std::string netText1, netText2;
-    // The sensor's firmware text, at most 72 characters.
-    std::string firmwareInfo;
-    // How long every wait on the sensor lasts before it counts as a time-out; tests shorten it.
-    double replyTimeout = kReplyTimeout;
+    std::uint16_t portNumber() const { return portNumber_; }
+    std::uint16_t baudIndex() const { return baudIndex_; }
+    int commType() const { return commType_; }
+    const std::string& netText1() const { return netText1_; }
+    const std::string& netText2() const { return netText2_; }
+    void setPortNumber(std::uint16_t number);
+    void setBaudIndex(std::uint16_t index);
+    void setCommType(int type);
+    void setServerFields(std::string text1, std::string text2);
+    // The firmware text the last identification read, at most 72 characters.
+    const std::string& firmwareInfo() const { return firmwareInfo_; }
+    // The parameter set: read from the sensor, loaded from a file or edited on the pages; what SEND writes.
+    const params::ParameterSet& params() const { return params_; }
+    void setParameters(const params::ParameterSet& set);
+    // The sensor-dependent bounds and scales, from the hardware information the identification read.
+    const ProfileState& profile() const { return profile_; }
+    // The profile of the model that the last valid hardware reply named (what the panels adapt to); none
+    // before one came.
+    const std::optional<profiles::Profile>& modelProfile() const { return modelProfile_; }
+    // A profile given whole (tests arrange a sensor with it).
+    void setProfile(const ProfileState& profile);
+    // The open device went away (unplugged, hung up); cleared by the next attempt to open a port.
+    bool portLost() const { return portLost_; }
+
+    // How long every wait on the sensor lasts before it counts as a time-out (from the next open on); tests
+    // shorten it.
+    double replyTimeout() const { return replyTimeout_; }
+    void setReplyTimeout(double seconds) { replyTimeout_ = seconds; }
     // Every fixed pause of the protocol lasts this many times its length; 1 in the tool, tests against the
     // simulator shorten it.
-    double pauseScale = 1.0;
-    // The open device went away (unplugged, hung up); cleared by the next attempt to open a port.
-    bool portLost = false;
-    // Keeps the exchanges of one user action together on the line.
-    LineSequence lineSequence;
-    params::ParameterSet params;
-    ProfileState profile;
+    double pauseScale() const { return pauseScale_; }
+    void setPauseScale(double scale) { pauseScale_ = scale; }
+    // A pause of the protocol, `seconds` long at scale 1.
+    std::chrono::milliseconds scaledPause(double seconds) const;
+    // Keeps the exchanges of one user action together on the line: a live mode's requests wait until the
+    // hold goes.
+    QCoro::Task<LineSequence::Hold> keepTogether() { return lineSequence_.take(); }
 
     // --- The line ---------------------------------------------------------------------------------------
 
@@ -104,8 +128,6 @@ class Sensor : public QObject {
     QString lineError() const;
     // A raw read (video blocks, the firmware text) holds the line: a frame request now would wait for it.
     bool readingRaw() const;
-    // How long each wait on the sensor lasts, from the next open on (replyTimeout is what the tool uses).
-    void setReplyTimeout(std::chrono::milliseconds timeout);
     // Sees each 36-byte piece the receive framing takes, on every port opened (for tests and diagnostics).
     void setFrameObserver(std::function<void(const std::uint8_t* bytes, int count)> observer);
     // The line itself, for the tests and benchmarks that watch or break it.
@@ -144,8 +166,10 @@ class Sensor : public QObject {
     // Waits for the answer to a request that stop() cut short, or its time-out. Sends nothing.
     QCoro::Task<sensorlink::Outcome<>> settleOutstanding();
 
-    // The identification (model/identification.h), each request carrying `current`.
-    QCoro::Task<Identification> identify(params::ParameterSet current, IdentifyOptions options = {});
+    // The identification (model/identification.h), each request carrying the parameter set as it stands,
+    // with the protocol's step pause. What it reads becomes the sensor's: the firmware text, the profile of
+    // a hardware reply, the frames read from RAM; what was measured before is forgotten.
+    QCoro::Task<Identification> identify(IdentifyOptions options = {});
     // Both parameter frames from or to `memory`, with the pause between them (model/parameter_transfer.h).
     QCoro::Task<ParameterRead> readParameters(sensorlink::Memory memory, params::ParameterSet current,
                                               std::chrono::milliseconds pause = kFramePause,
@@ -156,13 +180,12 @@ class Sensor : public QObject {
     // Both frames read back from `memory` and compared word for word with `sent`.
     QCoro::Task<Verification> verifyParameters(sensorlink::Memory memory, params::ParameterSet sent,
                                                std::chrono::milliseconds pause = kFramePause);
-    // The live modes (model/live_loops.h) on this sensor's line.
-    QCoro::Task<LoopEnd> runMeasurements(params::ParameterSet& set,
-                                         std::function<bool(const RunCycle&)> onCycle, LoopTurns turns = {});
-    QCoro::Task<LoopEnd> watchVideo(params::ParameterSet& set, int blockCount, VideoHooks hooks,
-                                    LoopTurns turns = {});
-    QCoro::Task<LoopEnd> recordSamples(const params::ParameterSet& set, RecordPlan plan,
-                                       std::function<bool(const RecordedSample&)> onSample,
+    // The live modes (model/live_loops.h) on this sensor's line, with its parameter set: run mode's
+    // Teach-Value and video mode's set point follow each reply. Each measurement is the sensor's before it is
+    // handed on.
+    QCoro::Task<LoopEnd> runMeasurements(std::function<bool(const RunCycle&)> onCycle, LoopTurns turns = {});
+    QCoro::Task<LoopEnd> watchVideo(int blockCount, VideoHooks hooks, LoopTurns turns = {});
+    QCoro::Task<LoopEnd> recordSamples(RecordPlan plan, std::function<bool(const RecordedSample&)> onSample,
                                        RecordHooks hooks = {});
 
     // --- Measurements and live modes ------------------------------------------------------------------
@@ -171,20 +194,11 @@ class Sensor : public QObject {
     // began: until then its live values (power, reported tolerance) are none the sensor gave.
     const MeasurementValues& measurement() const { return measurement_; }
     bool measured() const { return measured_; }
-    // A run or video reply's values.
-    void takeMeasurement(const MeasurementValues& values) {
-        measurement_ = values;
-        measured_ = true;
-    }
+    // A run or video reply's values (the live modes take each themselves).
+    void takeMeasurement(const MeasurementValues& values);
     // A record reply's values replace those a record frame carries.
-    void takeRecordSample(const recorder::RecordSample& s) {
-        measurement_.measValue = s.measValue;
-        measurement_.leftEdge = s.leftEdge;
-        measurement_.rightEdge = s.rightEdge;
-        measurement_.measLength = s.measLength;
-        measurement_.edgeCount = s.edgeCount;
-    }
-    // A sensor about to be identified: what was measured before is not its.
+    void takeRecordSample(const recorder::RecordSample& s);
+    // A sensor about to be identified: what was measured before is not its (identify() forgets it too).
     void forgetMeasurement() { measured_ = false; }
 
     // Starts a live mode: the turns with which its loop shares the line. The loop goes on until
@@ -203,17 +217,39 @@ class Sensor : public QObject {
     std::uint64_t liveModeStarts() const { return liveModeStarts_; }
 
   signals:
+    // The connection chosen (port, rate, type, server fields) changed.
+    void connectionChanged();
+    // The parameter set changed (read, loaded, edited, or a live reply's Teach-Value).
+    void parametersChanged();
+    // The profile changed (a hardware reply, or one given whole).
+    void profileChanged();
+    // A run, video or record reply brought a measurement.
+    void measurementTaken();
     // The open device or server went away: told once, with the system's or the server's words; the port is
-    // closed already.
+    // closed already and every live mode stopped.
     void lineLost(const QString& reason);
     // All 36 bytes of a command frame were handed to the port (the moment the "waiting" texts appear).
     void requestWritten(quint16 command, quint16 argument);
 
   private:
+    // What an identification step read becomes the sensor's.
+    void takeStep(IdentifyStage stage, sensorlink::Status status, const Identification& id);
     // The link while a port is open, else null.
     sensorlink::SensorLink* openLink() const;
 
     std::unique_ptr<sensorlink::SensorPort> line_;
+    std::uint16_t portNumber_ = 1;
+    std::uint16_t baudIndex_ = 1;
+    int commType_ = 0;
+    std::string netText1_, netText2_;
+    std::string firmwareInfo_;
+    double replyTimeout_ = kReplyTimeout;
+    double pauseScale_ = 1.0;
+    bool portLost_ = false;
+    LineSequence lineSequence_;
+    params::ParameterSet params_;
+    ProfileState profile_;
+    std::optional<profiles::Profile> modelProfile_;
     MeasurementValues measurement_;
     bool measured_ = false;
     bool liveModeStopped_ = true;

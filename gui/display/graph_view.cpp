@@ -14,7 +14,7 @@ void ChooseRawThresholds(Window& w, bool raw) {
     w.view.rawThresholds = raw;
     if (!raw)
         return;
-    const auto& p1 = w.sensor.params.para1;
+    const auto& p1 = w.sensor.params().para1;
     display::FillRawLines(w.video.videoThresholdLine, w.video.thresholdPreview,
-                          w.sensor.profile.videoFullScale, p1.videoThdFix, p1.videoThdAuto);
+                          w.sensor.profile().videoFullScale, p1.videoThdFix, p1.videoThdAuto);
 }

@@ -15,7 +15,7 @@
 namespace {
 
 display::MeasurementView CurrentView(Window& w) {
-    return display::DeriveMeasurementView(w.sensor.measurement(), w.sensor.params, w.sensor.profile);
+    return display::DeriveMeasurementView(w.sensor.measurement(), w.sensor.params(), w.sensor.profile());
 }
 
 // Displays, lamps and colours are written only when they change: setting a display re-lays out its text
@@ -57,9 +57,9 @@ void ShowLimitColour(Window& w, const display::MeasurementView& v) {
 
 void DrawEvaluationGraph(Window& w, const display::MeasurementView& v) {
     QCustomPlot* graph = MainForm(w).evaluationGraph;
-    const auto& p0 = w.sensor.params.para0;
+    const auto& p0 = w.sensor.params().para0;
     constexpr double kCursorHeight = 0.75;
-    tk::SetAxisRange(graph, tk::AXIS_X, true, 1.0, w.sensor.profile.maxPixel);
+    tk::SetAxisRange(graph, tk::AXIS_X, true, 1.0, w.sensor.profile().maxPixel);
     tk::SetGraphCursor(graph, 2, p0.evalBegin, kCursorHeight);
     tk::SetGraphCursor(graph, 3, p0.evalEnd, kCursorHeight);
     tk::DeleteGraphPlot(graph, -1);
@@ -75,8 +75,8 @@ void DrawEvaluationGraph(Window& w, const display::MeasurementView& v) {
 
 void ShowMeasurement(Window& w) {
     const MeasurementValues& m = w.sensor.measurement();
-    const auto& p0 = w.sensor.params.para0;
-    const auto& p1 = w.sensor.params.para1;
+    const auto& p0 = w.sensor.params().para0;
+    const auto& p1 = w.sensor.params().para1;
     const Ui::MainPanel& main = MainForm(w);
     const display::MeasurementView v = CurrentView(w);
 
@@ -99,7 +99,7 @@ void ShowMeasurement(Window& w) {
 
     // The live values go into the parameter controls only once a reply has given them: until then the
     // controls keep the set's values, which SEND sends back unchanged.
-    if (w.sensor.measured() && rules::PowerIsLive(p0.powerMode, w.sensor.profile.firmwareVersion))
+    if (w.sensor.measured() && rules::PowerIsLive(p0.powerMode, w.sensor.profile().firmwareVersion))
         SetParameter(w, params::P0(&params::Para0::power), m.powerLevel);
 
     if (w.sensor.measured() && p1.toleranceMode > 0) {
@@ -133,7 +133,7 @@ void PlotRollGraph(Window& w) {
     if (w.view.rollZoomed)
         tk::SetAxisRange(graph, tk::AXIS_Y, true, v.zoom.bottom, v.zoom.top);
     else
-        tk::SetAxisRange(graph, tk::AXIS_Y, true, 0.0, w.sensor.profile.maxPixel);
+        tk::SetAxisRange(graph, tk::AXIS_Y, true, 0.0, w.sensor.profile().maxPixel);
     tk::SetStripTraces(graph, display::kRollTraces);
     for (int trace = 1; trace <= display::kRollTraces; ++trace)
         tk::SetTraceColor(graph, trace, display::kRollTraceColors[trace - 1]);

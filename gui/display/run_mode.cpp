@@ -44,14 +44,12 @@ QCoro::Task<> RunMode(Window& w) {
         if (!std::exchange(lineChecked, true))
             ShowStatusLine(w, Text(Msg::LineOk));
     });
-    const auto showCycle = [&w](const model::RunCycle& cycle) {
-        w.sensor.takeMeasurement(cycle.values);
+    const auto showCycle = [&w](const model::RunCycle&) {
         ShowMeasurement(w);
         PlotRollGraph(w);
         return true;
     };
-    const model::LoopEnd end =
-        co_await w.sensor.runMeasurements(w.sensor.params, showCycle, std::move(turns));
+    const model::LoopEnd end = co_await w.sensor.runMeasurements(showCycle, std::move(turns));
     // A live mode started since has the controls and the line now.
     if (!w.sensor.endLiveMode(started))
         co_return;
@@ -71,7 +69,7 @@ namespace {
 // RUN's press: the answer to the last run's final request is awaited first, since the dummy frame flushes
 // the input it would arrive in; the run that the release starts follows the dummy frame.
 QCoro::Task<> RunPress(Window& w) {
-    model::LineSequence::Hold hold = co_await w.sensor.lineSequence.take();
+    model::LineSequence::Hold hold = co_await w.sensor.keepTogether();
     co_await w.sensor.settleOutstanding();
     co_await SendDummyFrameOnLine(w);
 }
@@ -102,7 +100,7 @@ void PressRun(Window& w) {
 
 void StopOnPress(Window& w) {
     w.sensor.stopLiveMode();
-    StartOperation(w, StopPress(w, w.sensor.params.para1.rs232Mode == 2));
+    StartOperation(w, StopPress(w, w.sensor.params().para1.rs232Mode == 2));
 }
 
 void StopOnRelease(Window& w) {

@@ -108,7 +108,7 @@ void PlotProfile(Window& w, const std::uint16_t* profile, const std::uint16_t* l
     tk::PlotXYU16(graph, positions, line, count, display::kDarkGreen, kProfileLineWidth);
     // Thresholds above full scale lie above the profile's range: the axis makes room for the line.
     tk::SetAxisRange(graph, tk::AXIS_Y, true, 1.0,
-                     display::VideoAxisTop(w.sensor.profile.videoFullScale, line, count));
+                     display::VideoAxisTop(w.sensor.profile().videoFullScale, line, count));
 }
 
 // The model's video loop, until STOP, a run request that is not answered or another operation ends it. The
@@ -129,24 +129,22 @@ QCoro::Task<> VideoLoop(Window& w) {
     std::optional<BlockWaitTexts> blockTexts;
     model::VideoHooks hooks;
     hooks.selector = [&w] { return static_cast<std::uint16_t>(w.video.videoDataSelector); };
-    hooks.onRun = [&](const model::RunCycle& run) {
-        w.sensor.takeMeasurement(run.values);
+    hooks.onRun = [&](const model::RunCycle&) {
         blockTexts.emplace(w);
         return true;
     };
     hooks.onBlocks = [&](const model::VideoCycle& cycle) {
         blockTexts.reset();
         if (ShowVideoBlocks(w, cycle.selector, cycle.blocks) == Status::Ok) {
-            tk::SetAxisRange(MainForm(w).videoGraph, tk::AXIS_X, true, 1.0, w.sensor.profile.maxPixel);
+            tk::SetAxisRange(MainForm(w).videoGraph, tk::AXIS_X, true, 1.0, w.sensor.profile().maxPixel);
             ShowMeasurement(w);
             PlotProfile(w, w.video.videoProfile, LiveThresholdLine(w), w.video.videoPointPositions,
-                        w.sensor.profile.videoPointCount);
+                        w.sensor.profile().videoPointCount);
         }
         return true;
     };
     const model::LoopEnd end = co_await w.sensor.watchVideo(
-        w.sensor.params, display::VideoBlockCount(w.sensor.profile.videoPointCount), std::move(hooks),
-        std::move(turns));
+        display::VideoBlockCount(w.sensor.profile().videoPointCount), std::move(hooks), std::move(turns));
     if (!w.sensor.endLiveMode(started))
         co_return;
     if (end == model::LoopEnd::TimedOut || end == model::LoopEnd::PortLost)
@@ -156,12 +154,12 @@ QCoro::Task<> VideoLoop(Window& w) {
 
 QCoro::Task<> VideoRefresh(Window& w) {
     w.video.videoDataSelector = w.video.curveSwitch;
-    co_await ReadVideoBlocks(w, display::VideoBlockCount(w.sensor.profile.videoPointCount),
+    co_await ReadVideoBlocks(w, display::VideoBlockCount(w.sensor.profile().videoPointCount),
                              static_cast<std::uint16_t>(w.video.videoDataSelector));
     const bool fixed = VideoThresholdMode(w) == 0;
     ShowMeasurement(w);
     PlotProfile(w, w.video.videoProfile, fixed ? w.video.videoThresholdLine : w.video.sensorThresholdCurve,
-                w.video.videoPointPositions, w.sensor.profile.videoPointCount);
+                w.video.videoPointPositions, w.sensor.profile().videoPointCount);
 }
 
 QCoro::Task<> RefreshVideoProfile(Window& w) {

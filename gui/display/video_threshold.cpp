@@ -36,7 +36,8 @@ void ShowVideoGraph(Window& w) {
 }
 
 void PlotWithLine(Window& w, const std::uint16_t* line) {
-    PlotProfile(w, w.video.videoProfile, line, w.video.videoPointPositions, w.sensor.profile.videoPointCount);
+    PlotProfile(w, w.video.videoProfile, line, w.video.videoPointPositions,
+                w.sensor.profile().videoPointCount);
 }
 
 // While the user drags in AUTO mode the profile is read afresh (the first four blocks). The read claims the
@@ -77,8 +78,10 @@ QCoro::Task<> SaveThreshold(Window& w) {
               std::begin(w.video.sensorThresholdCurve));
     const std::uint16_t t = ShownWord(w, kThreshold);
     const std::uint16_t curveSwitch = w.video.curveSwitch;
-    w.sensor.params.para1.videoThdAuto = t;
-    co_await SaveAndRefresh(w, w.sensor.params.para1.videoThdAuto, curveSwitch);
+    params::ParameterSet set = w.sensor.params();
+    set.para1.videoThdAuto = t;
+    w.sensor.setParameters(set);
+    co_await SaveAndRefresh(w, w.sensor.params().para1.videoThdAuto, curveSwitch);
 }
 
 } // namespace
@@ -90,14 +93,14 @@ void DrawSliderThreshold(Window& w) {
     }
     ShowVideoGraph(w);
     const std::uint16_t t = ShownWord(w, kThreshold);
-    const int count = w.sensor.profile.videoPointCount;
+    const int count = w.sensor.profile().videoPointCount;
     if (VideoThresholdMode(w) == 0) {
-        params::FillThresholdLine(w.video.videoThresholdLine, count, w.sensor.profile.videoFullScale, t);
+        params::FillThresholdLine(w.video.videoThresholdLine, count, w.sensor.profile().videoFullScale, t);
         PlotWithLine(w, w.video.videoThresholdLine);
         return;
     }
     display::FillThresholdPreview(w.video.thresholdPreview, w.video.videoProfile, count, t,
-                                  w.sensor.profile.videoFullScale);
+                                  w.sensor.profile().videoFullScale);
     PlotWithLine(w, w.video.sensorThresholdCurve);
     tk::PlotXYU16(MainForm(w).videoGraph, w.video.videoPointPositions, w.video.thresholdPreview, count,
                   display::kDarkGreen, kPreviewLineWidth);
@@ -116,15 +119,15 @@ void RefreshProfileWhileDragging(Window& w) {
 }
 
 void ApplyThresholdMode(Window& w) {
-    const auto& p1 = w.sensor.params.para1;
+    const auto& p1 = w.sensor.params().para1;
     const bool raw = w.view.rawThresholds;
     rules::Modes modes;
     modes.videoThdMode = VideoThresholdMode(w);
     ApplyDependentControls(w, rules::DecideDependentControls(rules::Trigger::ThresholdModeChosen, modes,
-                                                             w.sensor.profile.firmwareVersion));
+                                                             w.sensor.profile().firmwareVersion));
     if (modes.videoThdMode == 0) {
-        params::FillThresholdLine(w.video.videoThresholdLine, w.sensor.profile.videoPointCount,
-                                  w.sensor.profile.videoFullScale, p1.videoThdFix);
+        params::FillThresholdLine(w.video.videoThresholdLine, w.sensor.profile().videoPointCount,
+                                  w.sensor.profile().videoFullScale, p1.videoThdFix);
         ShowParameter(w, kThreshold, p1.videoThdFix);
         PlotWithLine(w, w.video.videoThresholdLine);
         return;

@@ -16,7 +16,7 @@ void ApplyParameterLimits(Window& w) {
             SetParameterRange(w, b.field, 0, 65535);
             continue;
         }
-        const params::ControlRange range = params::RangeOf(*limits, w.sensor.profile);
+        const params::ControlRange range = params::RangeOf(*limits, w.sensor.profile());
         if (b.conversion == Conversion::Slope)
             SetParameterRange(w, b.field, SlopeToMicrometres(range.minimum),
                               SlopeToMicrometres(range.maximum));

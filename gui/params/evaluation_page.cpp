@@ -53,27 +53,27 @@ void EvaluationPage::toleranceModeChosen() {
     const tk::UserActionScope action(window_.userActions);
     ApplyChosenMode(window_, rules::Trigger::ToleranceModeChosen, &rules::Modes::toleranceMode);
     if (ShownModes(window_).toleranceMode == 0) {
-        ShowParameter(window_, kUpperTolerance, window_.sensor.params.para0.upperTolerance);
-        ShowParameter(window_, kLowerTolerance, window_.sensor.params.para0.lowerTolerance);
+        ShowParameter(window_, kUpperTolerance, window_.sensor.params().para0.upperTolerance);
+        ShowParameter(window_, kLowerTolerance, window_.sensor.params().para0.lowerTolerance);
     }
 }
 
 // A limit is corrected to what the set point allows, and the main window shows it in millimetres.
 void EvaluationPage::upperToleranceEntered() {
     const tk::UserActionScope action(window_.userActions);
-    const std::uint16_t v =
-        params::BoundUpperTolerance(ShownWord(window_, kUpperTolerance),
-                                    window_.sensor.params.para0.teachValue, window_.sensor.profile.maxPixel);
+    const std::uint16_t v = params::BoundUpperTolerance(ShownWord(window_, kUpperTolerance),
+                                                        window_.sensor.params().para0.teachValue,
+                                                        window_.sensor.profile().maxPixel);
     ShowParameter(window_, kUpperTolerance, v);
     tk::SetCtrlDouble(MainForm(window_).upperToleranceMmDisplay,
-                      display::ToleranceLength(window_.sensor.params, v));
+                      display::ToleranceLength(window_.sensor.params(), v));
 }
 
 void EvaluationPage::lowerToleranceEntered() {
     const tk::UserActionScope action(window_.userActions);
     const std::uint16_t v = params::BoundLowerTolerance(ShownWord(window_, kLowerTolerance),
-                                                        window_.sensor.params.para0.teachValue);
+                                                        window_.sensor.params().para0.teachValue);
     ShowParameter(window_, kLowerTolerance, v);
     tk::SetCtrlDouble(MainForm(window_).lowerToleranceMmDisplay,
-                      display::ToleranceLength(window_.sensor.params, v));
+                      display::ToleranceLength(window_.sensor.params(), v));
 }

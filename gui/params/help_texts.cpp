@@ -179,7 +179,7 @@ bool IsPage(const Window& w, const QWidget* panel) {
 
 std::string HelpTextFor(Window& w, HelpPanel panel, const std::string& control) {
     if (panel == HelpPanel::Signal && control == "externalInputSelector" &&
-        w.sensor.profile.modelCode == 20020)
+        w.sensor.profile().modelCode == 20020)
         return kTrigModeLowActive;
     const HelpEntry* e = Find(panel, control);
     return e ? e->text : std::string();

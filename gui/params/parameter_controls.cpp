@@ -29,9 +29,11 @@ namespace {
 void EvalEdgeEntered(Window& w, std::uint16_t params::Para0::*field, int cursor,
                      std::optional<std::uint16_t> (*bound)(std::uint16_t, std::uint16_t, std::uint16_t)) {
     std::uint16_t v = ShownWord(w, params::P0(field));
-    if (auto bounded = bound(v, w.sensor.profile.evalWindowMin, w.sensor.profile.evalWindowMax)) {
+    if (auto bounded = bound(v, w.sensor.profile().evalWindowMin, w.sensor.profile().evalWindowMax)) {
         v = *bounded;
-        w.sensor.params.para0.*field = v;
+        params::ParameterSet set = w.sensor.params();
+        set.para0.*field = v;
+        w.sensor.setParameters(set);
     }
     ShowParameter(w, params::P0(field), v);
     tk::SetGraphCursor(MainForm(w).evaluationGraph, cursor, v, 1.0);
@@ -85,21 +87,22 @@ QCoro::Task<> SendToFile(Window& w, std::string shownBefore) {
         }
     }
     // A file that cannot be written is reported as such, and a new file says that it was saved.
-    ShowStatusLine(w, params::SaveParameterFile(w.sensor.params, path) ? Text(Msg::ParametersSavedToFile)
-                                                                       : Text(Msg::ParametersFileSaveFailed));
+    ShowStatusLine(w, params::SaveParameterFile(w.sensor.params(), path)
+                          ? Text(Msg::ParametersSavedToFile)
+                          : Text(Msg::ParametersFileSaveFailed));
 }
 
 constexpr double kPauseBetweenFrames = 0.1; // seconds between the two frames of SEND and GET
 
 // SEND: both frames, the second after a pause, with no run request between them.
 QCoro::Task<> SendBothFrames(Window& w, int target) {
-    model::LineSequence::Hold hold = co_await w.sensor.lineSequence.take();
+    model::LineSequence::Hold hold = co_await w.sensor.keepTogether();
     co_await WriteBothFramesToSensor(w, target, kPauseBetweenFrames);
 }
 
 // GET's press: the dummy frame ends whatever the sensor was doing, a short pause before the reads.
 QCoro::Task<> GetPress(Window& w) {
-    model::LineSequence::Hold hold = co_await w.sensor.lineSequence.take();
+    model::LineSequence::Hold hold = co_await w.sensor.keepTogether();
     co_await SendDummyFrameOnLine(w);
     co_await PauseFor(w, 0.05);
 }
@@ -108,7 +111,7 @@ QCoro::Task<> GetPress(Window& w) {
 // read in part did not take.
 QCoro::Task<> GetBothFrames(Window& w, int target, std::string partialList) {
     {
-        model::LineSequence::Hold hold = co_await w.sensor.lineSequence.take();
+        model::LineSequence::Hold hold = co_await w.sensor.keepTogether();
         if (target == MEMORY_FILE) { // the set read from the file, shown
             co_await FetchParameterFrameFromSensor(w, target, 0);
             co_await PauseFor(w, kPauseBetweenFrames);
@@ -131,7 +134,10 @@ QCoro::Task<> GetFromFile(Window& w) {
         co_return;
     }
     // An unreadable file is reported and leaves the parameters as they are.
-    const auto report = params::LoadParameterFile(w.sensor.params, *path, w.sensor.profile.maxPixel);
+    params::ParameterSet loaded = w.sensor.params();
+    const auto report = params::LoadParameterFile(loaded, *path, w.sensor.profile().maxPixel);
+    if (report)
+        w.sensor.setParameters(loaded);
     if (!report) {
         ShowStatusLine(w, Text(Msg::ParametersNotReadFromFile));
         co_return;

@@ -16,35 +16,39 @@
 #include "gui/window/video_state.h"
 
 void ApplyParameterSet(Window& w) {
-    params::Validate(w.sensor.params, w.sensor.profile.maxPixel);
-    auto& p0 = w.sensor.params.para0;
-    auto& p1 = w.sensor.params.para1;
+    params::ParameterSet valid = w.sensor.params();
+    params::Validate(valid, w.sensor.profile().maxPixel);
+    w.sensor.setParameters(valid);
+    const auto& p0 = w.sensor.params().para0;
+    const auto& p1 = w.sensor.params().para1;
     const Ui::MainPanel& main = MainForm(w);
 
     for (const FieldBinding& b : ParameterBindings()) {
-        const std::uint32_t value = params::ReadField(w.sensor.params, b.field);
+        const std::uint32_t value = params::ReadField(w.sensor.params(), b.field);
         ShowParameter(w, b.field, b.conversion == Conversion::Slope ? SlopeToMicrometres(value) : value);
     }
 
     const rules::DependentControls rules = rules::DecideDependentControls(
-        rules::Trigger::ShowSet, ModesOfSet(w), w.sensor.profile.firmwareVersion);
+        rules::Trigger::ShowSet, ModesOfSet(w), w.sensor.profile().firmwareVersion);
 
     // Video threshold.
     constexpr params::FieldRef threshold = params::P1(&params::Para1::videoThdFix);
     if (p0.videoThdMode == 0) {
         ShowParameter(w, threshold, p1.videoThdFix);
-        params::FillThresholdLine(w.video.videoThresholdLine, w.sensor.profile.videoPointCount,
-                                  w.sensor.profile.videoFullScale, p1.videoThdFix);
+        params::FillThresholdLine(w.video.videoThresholdLine, w.sensor.profile().videoPointCount,
+                                  w.sensor.profile().videoFullScale, p1.videoThdFix);
         PlotProfile(w, w.video.videoProfile, w.video.videoThresholdLine, w.video.videoPointPositions,
-                    w.sensor.profile.videoPointCount);
+                    w.sensor.profile().videoPointCount);
     } else {
         ShowParameter(w, threshold, p1.videoThdAuto);
         PlotProfile(w, w.video.videoProfile, w.video.sensorThresholdCurve, w.video.videoPointPositions,
-                    w.sensor.profile.videoPointCount);
+                    w.sensor.profile().videoPointCount);
     }
 
     if (rules.showOldFirmwareValues) {
-        p1.toleranceMode = 0;
+        params::ParameterSet set = w.sensor.params();
+        set.para1.toleranceMode = 0;
+        w.sensor.setParameters(set);
         ShowParameter(w, params::P1(&params::Para1::toleranceMode), 0);
         ShowParameter(w, params::P1(&params::Para1::integrationTime), 2);
         ShowParameter(w, params::P0(&params::Para0::powerMode), 0);
@@ -59,18 +63,18 @@ void ApplyParameterSet(Window& w) {
     ShowParameter(w, params::P0(&params::Para0::lowerTolerance),
                   reported ? w.sensor.measurement().reportedTolerance : p0.lowerTolerance);
 
-    params::FillThresholdLine(w.video.videoThresholdLine, w.sensor.profile.videoPointCount,
-                              w.sensor.profile.videoFullScale, p1.videoThdFix);
+    params::FillThresholdLine(w.video.videoThresholdLine, w.sensor.profile().videoPointCount,
+                              w.sensor.profile().videoFullScale, p1.videoThdFix);
 
-    tk::SetAxisRange(main.evaluationGraph, tk::AXIS_X, true, 1.0, w.sensor.profile.maxPixel);
+    tk::SetAxisRange(main.evaluationGraph, tk::AXIS_X, true, 1.0, w.sensor.profile().maxPixel);
     tk::SetCtrlDouble(main.upperToleranceMmDisplay,
-                      display::ToleranceLength(w.sensor.params, p0.upperTolerance));
+                      display::ToleranceLength(w.sensor.params(), p0.upperTolerance));
     tk::SetCtrlDouble(main.lowerToleranceMmDisplay,
-                      display::ToleranceLength(w.sensor.params, p0.lowerTolerance));
+                      display::ToleranceLength(w.sensor.params(), p0.lowerTolerance));
     tk::SetGraphCursor(main.evaluationGraph, 2, p0.evalBegin, 0.75);
     tk::SetGraphCursor(main.evaluationGraph, 3, p0.evalEnd, 0.75);
     // The grey pixel line lies beneath the shadow bar and bands of the last measurement, and replaces the
     // one drawn before instead of piling up.
-    tk::PlotBackdropRectangle(main.evaluationGraph, 0.0, 0.0, w.sensor.profile.maxPixel, 1.0, 0xA0A0A0,
+    tk::PlotBackdropRectangle(main.evaluationGraph, 0.0, 0.0, w.sensor.profile().maxPixel, 1.0, 0xA0A0A0,
                               0xA0A0A0);
 }

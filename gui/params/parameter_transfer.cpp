@@ -24,7 +24,7 @@
 #include <optional>
 
 bool CollectParameters(Window& w) {
-    params::ParameterSet next = w.sensor.params;
+    params::ParameterSet next = w.sensor.params();
     std::optional<std::uint16_t> threshold;
     for (const FieldBinding& b : ParameterBindings()) {
         switch (b.conversion) {
@@ -56,9 +56,9 @@ bool CollectParameters(Window& w) {
         else
             next.para1.videoThdAuto = *threshold;
     }
-    w.sensor.params = next;
-    params::FillThresholdLine(w.video.videoThresholdLine, w.sensor.profile.videoPointCount,
-                              w.sensor.profile.videoFullScale, next.para1.videoThdFix);
+    w.sensor.setParameters(next);
+    params::FillThresholdLine(w.video.videoThresholdLine, w.sensor.profile().videoPointCount,
+                              w.sensor.profile().videoFullScale, next.para1.videoThdFix);
     return true;
 }
 
@@ -82,7 +82,7 @@ std::uint16_t WriteCommand(int target) {
 // Shows the set just read in the controls, with the video graph where the set asks for it.
 QCoro::Task<> ShowParameterSetRead(Window& w) {
     const rules::DependentControls graphs = rules::DecideDependentControls(
-        rules::Trigger::SetRead, ModesOfSet(w), w.sensor.profile.firmwareVersion);
+        rules::Trigger::SetRead, ModesOfSet(w), w.sensor.profile().firmwareVersion);
     if (graphs.videoGraphShown) {
         ApplyDependentControls(w, graphs);
         co_await RefreshVideoProfile(w);
@@ -95,11 +95,14 @@ QCoro::Task<> FetchParameterFrameFromSensor(Window& w, int target, std::uint16_t
         sensorlink::Outcome<sensorlink::DataWords> reply;
         {
             const OnRequestWritten waiting(w, ReadCommand(target), Text(Msg::WaitingForParameterFrame));
-            reply = co_await w.sensor.readParameterFrame(MemoryOf(target), frame, w.sensor.params);
+            reply = co_await w.sensor.readParameterFrame(MemoryOf(target), frame, w.sensor.params());
         }
         // A reply is taken into the set; without one the set stays as it was.
-        if (reply.ok())
-            params::UnpackFrame(w.sensor.params, frame, reply.value.data());
+        if (reply.ok()) {
+            params::ParameterSet set = w.sensor.params();
+            params::UnpackFrame(set, frame, reply.value.data());
+            w.sensor.setParameters(set);
+        }
         SetStatusText(w, reply.ok() ? Text(Msg::ParameterFrameReceived) : Text(Msg::ReplyTimeout));
         if (frame != 1 || !reply.ok()) {
             ShowStatusText(w);
@@ -123,7 +126,7 @@ bool LineOrTimeout(Window& w) {
 }
 
 std::chrono::milliseconds FramePause(const Window& w, double seconds) {
-    return std::chrono::milliseconds(std::lround(seconds * w.sensor.pauseScale * 1000.0));
+    return std::chrono::milliseconds(std::lround(seconds * w.sensor.pauseScale() * 1000.0));
 }
 
 } // namespace
@@ -134,7 +137,7 @@ QCoro::Task<> ReadBothFramesFromSensor(Window& w, int target, double pauseSecond
     const OnRequestWritten waiting(w, ReadCommand(target), Text(Msg::WaitingForParameterFrame));
     // Each frame's outcome as it comes; a frame 1 that came is shown with the set read, its text after it.
     const model::ParameterRead read = co_await w.sensor.readParameters(
-        MemoryOf(target), w.sensor.params, FramePause(w, pauseSeconds),
+        MemoryOf(target), w.sensor.params(), FramePause(w, pauseSeconds),
         [&w](std::uint16_t frame, sensorlink::Status status) {
             const bool came = status == sensorlink::Status::Ok;
             SetStatusText(w, came ? Text(Msg::ParameterFrameReceived) : Text(Msg::ReplyTimeout));
@@ -142,7 +145,7 @@ QCoro::Task<> ReadBothFramesFromSensor(Window& w, int target, double pauseSecond
                 ShowStatusText(w);
         });
     // A frame that did not come leaves its part of the set as it was.
-    w.sensor.params = read.set;
+    w.sensor.setParameters(read.set);
     if (read.frame1 == sensorlink::Status::Ok) {
         co_await ShowParameterSetRead(w);
         ShowStatusText(w);
@@ -155,7 +158,7 @@ QCoro::Task<> WriteBothFramesToSensor(Window& w, int target, double pauseSeconds
     const OnRequestWritten transmitting(w.sensor, WriteCommand(target), [&w](std::uint16_t frame) {
         ShowStatusLine(w, frame == 0 ? Text(Msg::TransmitFrame0) : Text(Msg::TransmitFrame1));
     });
-    co_await w.sensor.writeParameters(MemoryOf(target), w.sensor.params, FramePause(w, pauseSeconds),
+    co_await w.sensor.writeParameters(MemoryOf(target), w.sensor.params(), FramePause(w, pauseSeconds),
                                       [&w](std::uint16_t, sensorlink::Status status) {
                                           SetStatusText(w, status == sensorlink::Status::Ok
                                                                ? Text(Msg::TransmissionOk)

@@ -62,7 +62,7 @@ void SignalPage::teachValueEntered() {
     const tk::UserActionScope action(window_.userActions);
     const params::FieldRef teachValue = params::P0(&params::Para0::teachValue);
     ShowParameter(window_, teachValue,
-                  params::BoundTeachValue(ShownWord(window_, teachValue), window_.sensor.profile.maxPixel));
+                  params::BoundTeachValue(ShownWord(window_, teachValue), window_.sensor.profile().maxPixel));
 }
 
 void SignalPage::videoThresholdChanged() {

@@ -26,7 +26,7 @@ void EndRunMode(Window& w) {
 // between them; run mode goes on afterwards.
 QCoro::Task<> TeachOnLine(Window& w, sensorlink::DataWords para0) {
     {
-        model::LineSequence::Hold hold = co_await w.sensor.lineSequence.take();
+        model::LineSequence::Hold hold = co_await w.sensor.keepTogether();
         bool taught = false;
         {
             const OnRequestWritten written(w, frame::CMD_TEACH, Text(Msg::SetpointTaught));
@@ -41,12 +41,12 @@ QCoro::Task<> TeachOnLine(Window& w, sensorlink::DataWords para0) {
         }
     }
     const std::uint16_t x =
-        procedures::TeachCursorX(w.sensor.params.para0.teachValue, w.sensor.profile.maxPixel);
+        procedures::TeachCursorX(w.sensor.params().para0.teachValue, w.sensor.profile().maxPixel);
     tk::SetGraphCursor(MainForm(w).evaluationGraph, 1, x, kCursorHeight);
 }
 
 QCoro::Task<> ResetExtremesOnLine(Window& w) {
-    model::LineSequence::Hold hold = co_await w.sensor.lineSequence.take();
+    model::LineSequence::Hold hold = co_await w.sensor.keepTogether();
     bool reset = false;
     {
         const OnRequestWritten written(w, frame::CMD_RESET_MAXMIN, Text(Msg::ResettingExtremes));
@@ -69,7 +69,7 @@ void TeachSetPoint(Window& w) {
     if (!CollectParameters(w))
         return;
     sensorlink::DataWords para0{};
-    params::PackFrame(w.sensor.params, 0, para0.data());
+    params::PackFrame(w.sensor.params(), 0, para0.data());
     StartOperation(w, TeachOnLine(w, para0));
 }
 

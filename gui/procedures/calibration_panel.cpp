@@ -100,7 +100,7 @@ void CalibrationPanel::showMeasuredWidth(int width) {
 }
 
 void CalibrationPanel::toggleObjectiveControls() {
-    if (window_.sensor.profile.lengthResolutionCode != kCameraResolutionCode)
+    if (window_.sensor.profile().lengthResolutionCode != kCameraResolutionCode)
         return;
     const bool show = window_.procedures.objectiveToggle == 0;
     tk::SetCtrlVisible(ui_.objectiveTypeSelector, show);

@@ -32,7 +32,7 @@ void StartChangeObjectiveType(Window& w, std::uint16_t type) {
 
 void ResetEvaluationGraph(Window& w) {
     const procedures::AxisRange range =
-        procedures::GraphResetRange(w.sensor.profile.rangeWord, w.sensor.profile.maxPixel);
+        procedures::GraphResetRange(w.sensor.profile().rangeWord, w.sensor.profile().maxPixel);
     QCustomPlot* graph = MainForm(w).evaluationGraph;
     tk::SetAxisRange(graph, tk::AXIS_X, true, range.minimum, range.maximum);
     tk::DeleteGraphPlot(graph, -1);

@@ -41,10 +41,17 @@ void ApplyStep(Window& w, procedures::CalibrationStep step) {
     ApplyCalibrationStep(w, procedures::ControlsFor(step));
 }
 
+// Both slopes into the sensor's parameter set.
+void SetSlopes(Window& w, const CalibrationSlopes& slopes) {
+    params::ParameterSet set = w.sensor.params();
+    set.para1.umSlope = slopes.slope;
+    set.para1.umSlopeWidth = slopes.widthSlope;
+    w.sensor.setParameters(set);
+}
+
 // The slopes the sensor now holds go into the parameter set and both slope fields.
 void TakeSlopes(Window& w, const CalibrationSlopes& slopes) {
-    w.sensor.params.para1.umSlope = slopes.slope;
-    w.sensor.params.para1.umSlopeWidth = slopes.widthSlope;
+    SetSlopes(w, slopes);
     ShowParameter(w, kSlope, SlopeToMicrometres(slopes.slope));
     ShowParameter(w, kWidthSlope, SlopeToMicrometres(slopes.widthSlope));
 }
@@ -56,15 +63,18 @@ void SetEvalModeSelector(Window& w, std::uint16_t mode) {
 // Eval-Mode as it was when the calibration was activated; without an activation there is nothing to
 // restore, and the mode stays as it is.
 void RestoreEvalMode(Window& w) {
-    if (w.procedures.evalModeSaved)
-        w.sensor.params.para0.evalMode = w.procedures.savedEvalMode;
+    if (!w.procedures.evalModeSaved)
+        return;
+    params::ParameterSet set = w.sensor.params();
+    set.para0.evalMode = w.procedures.savedEvalMode;
+    w.sensor.setParameters(set);
 }
 
 // A press that needs the line ends a running loop first, and its commit comes after the pause that lets
 // the loop end.
 QCoro::Task<> StopRunningLoop(Window& w) {
     w.sensor.stopLiveMode();
-    w.procedures.pressPauseEnds = tk::Timer() + kStopPause * w.sensor.pauseScale;
+    w.procedures.pressPauseEnds = tk::Timer() + kStopPause * w.sensor.pauseScale();
     co_await w.sensor.stop(sensorlink::StopSends::Nothing);
     co_await PauseFor(w, kStopPause);
 }
@@ -106,7 +116,7 @@ QCoro::Task<> ActivateCalibration(Window& w) {
     }
     TakeSlopes(w, *slopes);
     ShowStatusLine(w, Text(Msg::CalibrationActive));
-    w.procedures.savedEvalMode = w.sensor.params.para0.evalMode;
+    w.procedures.savedEvalMode = w.sensor.params().para0.evalMode;
     w.procedures.evalModeSaved = true;
     SetEvalModeSelector(w, kWidthEvalMode);
     EnableCalibrationStepBox(w);
@@ -148,8 +158,7 @@ QCoro::Task<> SaveCalibrationValues(Window& w) {
         ShowStatusLine(w, Text(Msg::SlopeOutOfRange));
         co_return;
     }
-    w.sensor.params.para1.umSlope = *slope;
-    w.sensor.params.para1.umSlopeWidth = *widthSlope;
+    SetSlopes(w, {*slope, *widthSlope});
     const auto stored = co_await SendCalibration(w, sensorlink::CalibrationCommand::Save,
                                                  {*slope, *widthSlope}, Text(Msg::CalibrationSaving));
     if (stored) {
@@ -177,7 +186,7 @@ QCoro::Task<> DiscardCalibration(Window& w) {
         ShowStatusLine(w, Text(Msg::CalibrationStopped));
         if (w.procedures.evalModeSaved) {
             RestoreEvalMode(w);
-            SetEvalModeSelector(w, w.sensor.params.para0.evalMode);
+            SetEvalModeSelector(w, w.sensor.params().para0.evalMode);
         }
     } else {
         ShowStatusLine(w, Text(Msg::ReplyTimeout));

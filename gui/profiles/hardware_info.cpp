@@ -40,7 +40,6 @@ void ApplyProfile(Window& w, const profiles::Profile& p) {
 
     tk::SetAxisRange(main.videoGraph, tk::AXIS_X, true, 1.0, p.videoAxisMax);
     tk::SetAxisRange(main.spareGraph, tk::AXIS_X, true, 1.0, 256.0);
-    w.sensor.profile.maxPixel = p.maxPixel;
     for (int i = 0; i < 256; ++i)
         w.video.videoPointPositions[i] = static_cast<double>(i) * p.pointStep;
 
@@ -63,8 +62,6 @@ void ApplyProfile(Window& w, const profiles::Profile& p) {
     ApplySetting(w, params::P0(&params::Para0::powerMode), p.powerMode);
     // The exposure minimum is a parameter limit: the controls take it, with the new MaxPixel, from the
     // limits table.
-    if (p.integrationTime.minimum)
-        w.sensor.profile.integrationTimeMinimum = static_cast<std::uint16_t>(*p.integrationTime.minimum);
     ApplyParameterLimits(w);
     ApplySetting(w, params::P1(&params::Para1::integrationTime), p.integrationTime);
     ApplySetting(SignalForm(w).curveSwitchSelector, p.curveSwitch, w.video.curveSwitch);
@@ -72,15 +69,6 @@ void ApplyProfile(Window& w, const profiles::Profile& p) {
         tk::SetCtrlPrecision(main.upperToleranceMmDisplay, *p.toleranceDigits);
         tk::SetCtrlPrecision(main.lowerToleranceMmDisplay, *p.toleranceDigits);
     }
-    if (p.lengthResolutionCode)
-        w.sensor.profile.lengthResolutionCode = *p.lengthResolutionCode;
-
-    if (p.evalWindowMin)
-        w.sensor.profile.evalWindowMin = *p.evalWindowMin;
-    if (p.evalWindowMax)
-        w.sensor.profile.evalWindowMax = *p.evalWindowMax;
-    w.sensor.profile.videoFullScale = p.videoFullScale;
-    w.sensor.profile.videoPointCount = p.videoPointCount;
     if (p.familyPointStep)
         for (int i = 0; i < p.videoPointCount; ++i)
             w.video.videoPointPositions[i] = static_cast<double>(i) * p.familyPointStep;
@@ -99,18 +87,12 @@ int TakeHardwareInfo(Window& w, sensorlink::Status status, const profiles::Hardw
         std::any_of(info.words.begin(), info.words.end(), [](std::uint16_t word) { return word != 0; });
     if (status != sensorlink::Status::Ok && !generic)
         return 0;
-    for (int word = 0; word < 13; ++word)
-        w.sensor.profile.hardwareWords[word] = info.words[static_cast<std::size_t>(word)];
-    w.sensor.profile.hardwareFamily = info.family;
-    w.sensor.profile.maxPixel = info.maxPixel;
-    w.sensor.profile.rangeWord = info.rangeWord;
-    w.sensor.profile.firmwareVersion = info.firmwareVersion;
-    w.sensor.profile.modelCode = info.modelCode;
-    w.sensor.profile.scaleWord = info.scaleWord;
+    // The sensor took the reply's words and its model's profile; the panels follow.
     if (status != sensorlink::Status::Ok) {
         ApplyParameterLimits(w); // the reply's MaxPixel was taken all the same
         return 0;
     }
-    ApplyProfile(w, profiles::SelectProfile(info, w.sensor.profile.lengthResolutionCode));
+    if (w.sensor.modelProfile())
+        ApplyProfile(w, *w.sensor.modelProfile());
     return 1;
 }

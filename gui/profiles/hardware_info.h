@@ -5,6 +5,7 @@
 
 struct Window;
 
-// Takes the outcome of the hardware-information request into the profile state: 1 when the reply was valid
-// and its profile was applied to the panels, else 0 (a time-out sets the time-out status text).
+// Shows the outcome of the hardware-information request, which the sensor has taken into its profile
+// already: 1 when the reply was valid and its model's profile was applied to the panels, else 0 (a time-out
+// sets the time-out status text).
 int TakeHardwareInfo(Window& w, sensorlink::Status status, const profiles::HardwareInfo& info);

@@ -76,7 +76,6 @@ constexpr double kStopFrameLookSeconds = 0.005;
 // A sample becomes the current measurement and one line of the file. The line reaches the system in one
 // write before the counter shows it, so whatever the counter shows is in the file.
 void TakeSample(Window& w, Recording& r, const recorder::RecordSample& s) {
-    w.sensor.takeRecordSample(s);
     ShowMeasurement(w);
     Page(w).showBox(Text(Msg::AppendingBox));
     if (!r.file.Append(recorder::SampleLine(s, r.widthLine))) {
@@ -109,7 +108,7 @@ QCoro::Task<> RecordingLoop(Window& w, Recording& r) {
     // The exchanges of SEND and GET keep together between two slots.
     hooks.turns = w.sensor.startLiveMode(true);
     const model::LoopEnd end = co_await w.sensor.recordSamples(
-        w.sensor.params, plan,
+        plan,
         [&w, &r](const model::RecordedSample& s) {
             TakeSample(w, r, s.sample);
             return w.recorder.outcome == 0;
@@ -193,8 +192,8 @@ QCoro::Task<> RecordData(Window& w) {
     Recording r;
     r.mode = ShownModes(w).rs232Mode;
     const model::PreparedRecording prepared =
-        model::PrepareRecording(r.mode, w.recorder.increment, w.recorder.sampleCount, w.sensor.params,
-                                w.sensor.profile.modelCode, QDateTime::currentDateTime());
+        model::PrepareRecording(r.mode, w.recorder.increment, w.recorder.sampleCount, w.sensor.params(),
+                                w.sensor.profile().modelCode, QDateTime::currentDateTime());
     const recorder::HeaderInfo& header = prepared.header;
     // A file that cannot be made or take its header refuses the recording before anything is dimmed.
     if (!model::BeginRecordFile(r.file, path, header)) {

@@ -131,5 +131,5 @@ void RecorderPanel::transferModeChosen() {
     if (!rule)
         return;
     ShowParameter(window_, params::P0(&params::Para0::extInputMode),
-                  rule->in0Trigger ? 1 : window_.sensor.params.para0.extInputMode);
+                  rule->in0Trigger ? 1 : window_.sensor.params().para0.extInputMode);
 }

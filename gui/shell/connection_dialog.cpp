@@ -86,7 +86,7 @@ QCoro::Task<> RestoreFormerConnection(Window& w, int portInUse) {
         co_return;
     }
     // Awaited into a variable: GCC 12 mishandles a co_await inside an if's comparison.
-    const int opened = co_await ConnectSensorPort(w, w.sensor.portNumber, w.sensor.baudIndex);
+    const int opened = co_await ConnectSensorPort(w, w.sensor.portNumber(), w.sensor.baudIndex());
     if (opened < 0) {
         SetSensorControlsDimmed(w, 1);
         co_return;
@@ -105,7 +105,7 @@ std::uint16_t BaudIndexInUse(Window& w) {
             if (BaudRateForIndex(index) == *baud)
                 return index;
     }
-    return w.sensor.baudIndex;
+    return w.sensor.baudIndex();
 }
 
 QCoro::Task<> TryToConnect(Window& w) {
@@ -124,21 +124,21 @@ QCoro::Task<> TryToConnect(Window& w) {
     // The first attempt remembers the connection in use; later attempts keep it, so that DISCARD
     // returns to the connection the dialog was opened on.
     if (!w.dialog.attempted) {
-        w.dialog.saved.portNumber = w.sensor.portNumber;
+        w.dialog.saved.portNumber = w.sensor.portNumber();
         w.dialog.saved.baudIndex = BaudIndexInUse(w);
         w.dialog.attempted = true;
     }
-    w.sensor.closePort(w.sensor.portNumber);
+    w.sensor.closePort(w.sensor.portNumber());
     // A serial server is the device of a port number of its own, which ACCEPT keeps in the settings.
     if (toServer)
         tk::SetCtrlInt(form.portNumberInput, UseServer(w, server));
-    w.sensor.portNumber = tk::GetCtrlU16(form.portNumberInput);
-    w.sensor.baudIndex = tk::GetCtrlU16(form.baudRateSelector);
+    w.sensor.setPortNumber(tk::GetCtrlU16(form.portNumberInput));
+    w.sensor.setBaudIndex(tk::GetCtrlU16(form.baudRateSelector));
     if (!toServer)
-        UseChosenDevice(w, w.sensor.portNumber);
+        UseChosenDevice(w, w.sensor.portNumber());
     ShowHint(w, {});
     ShowStatusBoth(w, Text(Msg::InitPort));
-    const int opened = co_await ConnectSensorPort(w, w.sensor.portNumber, w.sensor.baudIndex);
+    const int opened = co_await ConnectSensorPort(w, w.sensor.portNumber(), w.sensor.baudIndex());
     if (opened < 0) {
         SetAcceptDimmed(w, true);
         ShowHint(w, OpenFailureHint(w.sensor.lastOpenFailure()));
@@ -163,7 +163,7 @@ void AcceptSettings(Window& w) {
 
 QCoro::Task<> DiscardSettings(Window& w) {
     const HoldDialogButtons held(w);
-    const int portInUse = w.sensor.portNumber;
+    const int portInUse = w.sensor.portNumber();
     UseConnection(w, w.dialog.saved);
     ShowDialogFields(w, w.dialog.saved);
     SetAcceptDimmed(w, true);
@@ -190,16 +190,16 @@ QCoro::Task<> PrepareBaudRateChange(Window& w) {
 QCoro::Task<> ChangeBaudRate(Window& w) {
     const HoldDialogButtons held(w);
     const Ui::ConnectionDialog& form = ConnectionForm(w);
-    w.sensor.baudIndex = tk::GetCtrlU16(form.baudRateSelector);
-    w.sensor.portNumber = tk::GetCtrlU16(form.portNumberInput);
+    w.sensor.setBaudIndex(tk::GetCtrlU16(form.baudRateSelector));
+    w.sensor.setPortNumber(tk::GetCtrlU16(form.portNumberInput));
     ShowStatusBoth(w, Text(Msg::TryBaudRateChange));
-    const sensorlink::Outcome<int> changed = co_await w.sensor.changeBaudRate(w.sensor.baudIndex);
+    const sensorlink::Outcome<int> changed = co_await w.sensor.changeBaudRate(w.sensor.baudIndex());
     if (changed.ok()) {
         SetStatusText(w, Text(Msg::BaudRateChanged));
         tk::SetCtrlDimmed(form.tryToConnectButton, false);
         // The sensor no longer listens at the former rate: DISCARD keeps the new one for this port.
-        if (w.sensor.portNumber == w.dialog.saved.portNumber)
-            w.dialog.saved.baudIndex = w.sensor.baudIndex;
+        if (w.sensor.portNumber() == w.dialog.saved.portNumber)
+            w.dialog.saved.baudIndex = w.sensor.baudIndex();
     } else if (changed.status == sensorlink::Status::PortLost && changed.value < 0) {
         SetStatusText(w, OpenResultText(changed.value)); // confirmed, but the port did not open again
     } else {
@@ -253,8 +253,8 @@ void ConnectionSettingsDialog::wireUserActions() {
             tk::CountedAction(w, [](Window& window) { StartOperation(window, ChangeBaudRate(window)); }));
     connect(ui_.refreshDevicesButton, &QAbstractButton::clicked, this, tk::CountedAction(w, &FillDeviceList));
     connect(ui_.interfaceSelector, &QComboBox::activated, this, tk::CountedAction(w, [this](Window& window) {
-                window.sensor.commType = tk::GetCtrlInt(ui_.interfaceSelector);
-                SetFieldVisibility(window, window.sensor.commType);
+                window.sensor.setCommType(tk::GetCtrlInt(ui_.interfaceSelector));
+                SetFieldVisibility(window, window.sensor.commType());
             }));
     connect(ui_.portNumberInput, &QSpinBox::valueChanged, this, tk::CountedAction(w, [](Window& window) {
                 SettingsEdited(window);

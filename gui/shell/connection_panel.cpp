@@ -129,9 +129,9 @@ int UseServer(Window& w, const std::string& server) {
     for (const auto& [number, device] : map)
         if (device == server)
             port = number;
-    const auto inUse = map.find(w.sensor.portNumber);
+    const auto inUse = map.find(w.sensor.portNumber());
     if (port == 0 && inUse != map.end() && ParsePortAddress(inUse->second).kind != PortKind::Serial)
-        port = w.sensor.portNumber;
+        port = w.sensor.portNumber();
     for (int number = 255; port == 0 && number >= 1; --number)
         if (!map.contains(number))
             port = number;
@@ -143,12 +143,12 @@ int UseServer(Window& w, const std::string& server) {
 }
 
 void ShowServerOfPortInUse(Window& w) {
-    const PortAddress server = ParsePortAddress(w.sensor.devicePathFor(w.sensor.portNumber));
+    const PortAddress server = ParsePortAddress(w.sensor.devicePathFor(w.sensor.portNumber()));
     if (server.kind == PortKind::Serial)
         return;
     tk::SetCtrlInt(ConnectionForm(w).interfaceSelector, 1);
-    w.sensor.commType = 1;
-    tk::SetCtrlInt(ConnectionForm(w).portNumberInput, w.sensor.portNumber);
+    w.sensor.setCommType(1);
+    tk::SetCtrlInt(ConnectionForm(w).portNumberInput, w.sensor.portNumber());
     if (!server.valid)
         return;
     tk::SetCtrlInt(ConnectionForm(w).serverProtocolSelector,
@@ -211,11 +211,10 @@ void ShowDialogFields(Window& w, const DialogFields& fields) {
 }
 
 void UseConnection(Window& w, const DialogFields& fields) {
-    w.sensor.commType = fields.commType;
-    w.sensor.portNumber = fields.portNumber;
-    w.sensor.baudIndex = fields.baudIndex;
-    w.sensor.netText1 = fields.netText1;
-    w.sensor.netText2 = fields.netText2;
+    w.sensor.setCommType(fields.commType);
+    w.sensor.setPortNumber(fields.portNumber);
+    w.sensor.setBaudIndex(fields.baudIndex);
+    w.sensor.setServerFields(fields.netText1, fields.netText2);
 }
 
 void TakeSavedValuesFromControls(Window& w) {

@@ -22,13 +22,13 @@ namespace {
 
 QCoro::Task<> RefreshProfileAndShowFirmware(Window& w) {
     co_await RefreshVideoProfile(w);
-    ShowStatusLine(w, w.sensor.firmwareInfo);
+    ShowStatusLine(w, w.sensor.firmwareInfo());
 }
 
 } // namespace
 
 void RefreshDependentControls(Window& w) {
-    const std::uint16_t firmware = w.sensor.profile.firmwareVersion;
+    const std::uint16_t firmware = w.sensor.profile().firmwareVersion;
 
     tk::SetCtrlTooltip(w.shell.versionLabel, w.shell.buildDateText); // 1
     const rules::Modes modes = ShownModes(w);
@@ -36,11 +36,11 @@ void RefreshDependentControls(Window& w) {
     if (modes.videoThdMode != 0) // the AUTO threshold's profile, then the sensor's firmware text
         StartOperation(w, RefreshProfileAndShowFirmware(w));
 
-    const auto& p0 = w.sensor.params.para0; // 10
+    const auto& p0 = w.sensor.params().para0; // 10
     tk::SetCtrlDouble(MainForm(w).upperToleranceMmDisplay,
-                      display::ToleranceLength(w.sensor.params, p0.upperTolerance));
+                      display::ToleranceLength(w.sensor.params(), p0.upperTolerance));
     tk::SetCtrlDouble(MainForm(w).lowerToleranceMmDisplay,
-                      display::ToleranceLength(w.sensor.params, p0.lowerTolerance));
+                      display::ToleranceLength(w.sensor.params(), p0.lowerTolerance));
 
     struct {
         QWidget* box;

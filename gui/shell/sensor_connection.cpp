@@ -50,22 +50,18 @@ std::string OpenResultShown(const portcheck::OpenFailure& failure, int result) {
 
 void WatchForPortLoss(Window& w) {
     QObject::connect(&w.sensor, &model::Sensor::lineLost, &w.sensor, [&w](const QString& reason) {
-        w.sensor.stopLiveMode();
-        // A network server's loss has words of our own (closed, reset, no answer); a serial device's does
-        // not.
+        // The sensor has ended its live modes. A network server's loss has words of our own (closed, reset,
+        // no answer); a serial device's does not.
         const bool server = w.sensor.onNetwork() && !reason.isEmpty();
         ShowLinkNotice(w, Notice::TextBoth,
                        server ? reason.toStdString() : std::string(OpenResultText(serial::ERR_IO)));
-        w.sensor.portLost = true;
         OnSensorLineLost(w);
     });
 }
 
 QCoro::Task<int> ConnectSensorPort(Window& w, std::uint16_t port, std::uint16_t baudIndex) {
     tk::SetCtrlInt(MainForm(w).portNumberDisplay, port);
-    w.sensor.portLost = false;
-    w.sensor.setReplyTimeout(
-        std::chrono::milliseconds(static_cast<long long>(std::ceil(w.sensor.replyTimeout * 1000.0))));
+    w.shell.lossAction.reset();
     const int result = co_await w.sensor.openPort(port, BaudRateForIndex(baudIndex));
     ShowLinkNotice(w, Notice::TextBoth, OpenResultShown(w.sensor.lastOpenFailure(), result));
     ApplySensorControls(w);
@@ -135,8 +131,7 @@ struct IdentificationShown {
             ShowStatusTextBoth(w);
             break;
         case model::IdentifyStage::FirmwareText:
-            w.sensor.firmwareInfo = id.firmwareText;
-            SetStatusText(w, w.sensor.firmwareInfo);
+            SetStatusText(w, w.sensor.firmwareInfo());
             if (id.firmwareBytes >= sensorlink::kFirmwareTextBytes && id.kind == SensorKind::Supported)
                 SetSensorControlsDimmed(w, 0);
             break;
@@ -145,8 +140,7 @@ struct IdentificationShown {
             break;
         case model::IdentifyStage::ParameterFrame0:
         case model::IdentifyStage::ParameterFrame1: {
-            // A frame that came is taken into the set; without one the set stays as it was.
-            w.sensor.params = id.ram;
+            // The sensor took a frame that came into its set; without one the set stays as it was.
             const bool came = status == Status::Ok;
             SetStatusText(w, came ? Text(Msg::ParameterFrameReceived) : Text(Msg::ReplyTimeout));
             if (stage == model::IdentifyStage::ParameterFrame0 || !came)
@@ -179,12 +173,10 @@ QCoro::Task<int> IdentifySensor(Window& w) {
     });
     const OnRequestWritten waitingForFrame(w, frame::CMD_READ_RAM, Text(Msg::WaitingForParameterFrame));
     model::IdentifyOptions options;
-    options.stepPause = std::chrono::milliseconds(std::lround(kStepPause * w.sensor.pauseScale * 1000.0));
-    options.lengthResolutionCode = w.sensor.profile.lengthResolutionCode;
     options.onStepEnd = [&shown](model::IdentifyStage stage, Status status, const model::Identification& id) {
         shown.stepEnded(stage, status, id);
     };
-    const model::Identification id = co_await w.sensor.identify(w.sensor.params, options);
+    const model::Identification id = co_await w.sensor.identify(options);
 
     if (shown.reached <= model::IdentifyStage::Echo && shown.echoResult != 1)
         co_return EchoFailed(w, shown.echoResult);
@@ -221,7 +213,7 @@ QCoro::Task<int> IdentifySensor(Window& w) {
             co_await ShowParameterSetRead(w);
             ShowStatusText(w);
         }
-        SetStatusText(w, w.sensor.firmwareInfo);
+        SetStatusText(w, w.sensor.firmwareInfo());
         co_await RefreshVideoProfile(w);
     }
     ShowStatusTextBoth(w);

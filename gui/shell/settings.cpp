@@ -33,11 +33,11 @@ void LoadSettings(Window& w, const std::string& path) {
         w.recorder.serviceCode = static_cast<std::uint16_t>(*values.serviceCode);
     if (values.comPort) {
         tk::SetCtrlInt(ConnectionForm(w).portNumberInput, *values.comPort);
-        w.sensor.portNumber = static_cast<std::uint16_t>(*values.comPort);
+        w.sensor.setPortNumber(static_cast<std::uint16_t>(*values.comPort));
     }
     if (values.baudIndex) {
         tk::SetCtrlInt(ConnectionForm(w).baudRateSelector, *values.baudIndex);
-        w.sensor.baudIndex = static_cast<std::uint16_t>(*values.baudIndex);
+        w.sensor.setBaudIndex(static_cast<std::uint16_t>(*values.baudIndex));
     }
     QWidget* const main = w.shell.mainPanel;
     if (values.maximize)
@@ -79,7 +79,7 @@ QCoro::Task<> SaveSettings(Window& w, std::string path) {
     doc.PutInt("APPLICATION", "Panel pos. y", r.top);
     doc.PutInt("APPLICATION", "Panel width ", r.width);
     doc.PutInt("APPLICATION", "Panel height", r.height);
-    doc.PutInt("HARDWAREINFO", "Hardware-Type", w.sensor.profile.modelCode);
+    doc.PutInt("HARDWAREINFO", "Hardware-Type", w.sensor.profile().modelCode);
     // A user's device map survives the rewrite; devices chosen in the connection dialog join it.
     ini::Document old;
     if (old.ReadFile(path)) {

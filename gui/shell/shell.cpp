@@ -97,7 +97,7 @@ void InitApplication(Window& w) {
     w.recorderPage->showDate(QDate::currentDate().toString("MM-dd-yyyy").toStdString());
 
     // Evaluation graph: the three cursors and the tolerance rectangle of the set point.
-    const auto& p0 = w.sensor.params.para0;
+    const auto& p0 = w.sensor.params().para0;
     QCustomPlot* graph = MainForm(w).evaluationGraph;
     tk::DeleteGraphPlot(graph, -1);
     tk::SetAxisRange(graph, tk::AXIS_Y, true, 0.0, 1.0);
@@ -113,7 +113,7 @@ void InitApplication(Window& w) {
     for (int i = 0; i < VideoState::kPoints; ++i)
         w.video.videoPointPositions[i] = i;
     params::FillThresholdLine(w.video.videoThresholdLine, VideoState::kPoints,
-                              w.sensor.profile.videoFullScale, w.sensor.params.para1.videoThdFix);
+                              w.sensor.profile().videoFullScale, w.sensor.params().para1.videoThdFix);
     std::copy(std::begin(w.video.videoThresholdLine), std::end(w.video.videoThresholdLine),
               std::begin(w.video.sensorThresholdCurve));
 }
@@ -122,8 +122,8 @@ namespace {
 
 QCoro::Task<> ConnectAtStartup(Window& w) {
     const HoldDialogButtons held(w);
-    if (w.sensor.commType == 0) {
-        const int opened = co_await ConnectSensorPort(w, w.sensor.portNumber, w.sensor.baudIndex);
+    if (w.sensor.commType() == 0) {
+        const int opened = co_await ConnectSensorPort(w, w.sensor.portNumber(), w.sensor.baudIndex());
         if (opened == 0)
             co_await IdentifySensor(w);
         else
@@ -152,7 +152,7 @@ void PlaceAndShowPanels(Window& w) {
 void ShutdownApplication(Window& w) {
     if (w.connectionDialog)
         tk::DiscardComboBox(ConnectionForm(w).networkAddressInput);
-    w.sensor.closePort(w.sensor.portNumber);
+    w.sensor.closePort(w.sensor.portNumber());
     for (QWidget** panel : {&w.shell.paraPanel1, &w.shell.paraPanel2, &w.shell.calibPanel,
                             &w.shell.recorderPanel, &w.shell.connectPanel, &w.shell.mainPanel}) {
         tk::DiscardPanel(*panel);

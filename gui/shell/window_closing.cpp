@@ -16,7 +16,7 @@ QCoro::Task<> CloseWindow(Window& w) {
     co_await SaveSettings(w, w.shell.settingsPath);
     EndLiveMode(w);
     co_await model::SleepFor(kLoopsEnd);
-    w.sensor.closePort(w.sensor.portNumber);
+    w.sensor.closePort(w.sensor.portNumber());
     tk::QuitUserInterface(0);
 }
 

@@ -37,7 +37,7 @@ void Show(Widgets controls, std::optional<bool> shown) {
 // ---- the connection ----
 
 bool SensorLineUp(Window& w) {
-    return w.sensor.portOpen() && !w.sensor.portLost;
+    return w.sensor.portOpen() && !w.sensor.portLost();
 }
 
 rules::Connection SensorConnection(Window& w) {
@@ -65,7 +65,7 @@ void ShowConnection(Window& w) {
         return;
     const rules::Connection connection = SensorConnection(w);
     // The port in use as the user named it (a device path, a stable name, a server's address).
-    const std::string device = w.sensor.devicePathFor(w.sensor.portNumber);
+    const std::string device = w.sensor.devicePathFor(w.sensor.portNumber());
     const bool server = ParsePortAddress(device).kind != PortKind::Serial;
     const Ui::MainPanel& main = MainForm(w);
     tk::SetCtrlString(main.lblCOMPort, server ? "Server" : "COM port");
@@ -81,11 +81,11 @@ void ShowConnection(Window& w) {
     tk::SetCtrlPos(main.lblCOMPort, field.left - caption.width - kCaptionGap, field.top);
     const TitleConnection title{.lineOpen = connection != rules::Connection::NoLine,
                                 .identified = connection == rules::Connection::Identified,
-                                .firmwareText = w.sensor.firmwareInfo,
-                                .portNumber = w.sensor.portNumber,
+                                .firmwareText = w.sensor.firmwareInfo(),
+                                .portNumber = w.sensor.portNumber(),
                                 .device = device,
                                 .server = server,
-                                .baud = BaudRateForIndex(w.sensor.baudIndex)};
+                                .baud = BaudRateForIndex(w.sensor.baudIndex())};
     w.shell.mainPanel->setWindowTitle(QString::fromStdString(WindowTitle(w.shell.programName, title)));
 }
 
@@ -146,8 +146,8 @@ void ApplyDependentControls(Window& w, const rules::DependentControls& d) {
 void ApplyChosenMode(Window& w, rules::Trigger trigger, std::uint16_t rules::Modes::*mode) {
     rules::Modes modes;
     modes.*mode = ShownModes(w).*mode;
-    ApplyDependentControls(w,
-                           rules::DecideDependentControls(trigger, modes, w.sensor.profile.firmwareVersion));
+    ApplyDependentControls(
+        w, rules::DecideDependentControls(trigger, modes, w.sensor.profile().firmwareVersion));
 }
 
 void ApplyProfileControls(Window& w, const profiles::Profile& p) {
@@ -174,7 +174,7 @@ void ApplyProfileControls(Window& w, const profiles::Profile& p) {
 // ---- the recorder and the calibration pages ----
 
 std::optional<rules::TransferModeRule> ApplyTransferModeControls(Window& w) {
-    const auto rule = rules::DecideTransferMode(w.sensor.profile.firmwareVersion, ShownModes(w).rs232Mode);
+    const auto rule = rules::DecideTransferMode(w.sensor.profile().firmwareVersion, ShownModes(w).rs232Mode);
     if (!rule || w.recorder.recording)
         return rule;
     const Ui::RecorderPanel& recorder = RecorderForm(w);

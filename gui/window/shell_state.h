@@ -2,6 +2,7 @@
 #pragma once
 #include "gui/window/version.h"
 
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -25,9 +26,10 @@ struct ShellState {
     // The sensor controls (RUN, VIDEO, SEND, GET, RESET, TEACH) are dimmed because no compatible sensor
     // is connected; the end of a live mode leaves them dimmed.
     bool sensorControlsDimmed = false;
-    // The user action during which the device went away: its later texts (time-outs, write errors of what
-    // was running) would replace the loss on the StatusLine, so they are held back.
-    unsigned lossAction = 0;
+    // The user action during which the device went away, once the loss is shown: its later texts (time-outs,
+    // write errors of what was running) would replace the loss on the StatusLine, so they are held back.
+    // None again as a port is opened.
+    std::optional<unsigned> lossAction;
     // The control whose help text each help box shows (never dereferenced: only compared).
     const QWidget* helpOwner[3] = {};
     // Folder of the settings file and the data files of a portable program: the executable's unless the

@@ -50,7 +50,7 @@ rules::Modes ShownModes(const Window& w) {
 
 rules::Modes ModesOfSet(const Window& w) {
     return ReadModes([&w](params::FieldRef field) {
-        return static_cast<std::uint16_t>(params::ReadField(w.sensor.params, field));
+        return static_cast<std::uint16_t>(params::ReadField(w.sensor.params(), field));
     });
 }
 

@@ -11,7 +11,7 @@ namespace {
 // Once the device has gone, the loss stays on the StatusLine while the action that was running ends: its
 // time-outs and write errors would otherwise replace it in a burst of texts. Later actions show their own.
 bool HeldBackAfterLoss(Window& w) {
-    return w.sensor.portLost && w.shell.lossAction == w.userActions.count();
+    return w.sensor.portLost() && w.shell.lossAction == w.userActions.count();
 }
 
 } // namespace

@@ -14,8 +14,8 @@ void StartOperation(Window& w, QCoro::Task<> operation) {
 }
 
 QCoro::Task<> PauseFor(Window& w, double seconds) {
-    if (seconds * w.sensor.pauseScale > 0.0)
-        co_await model::SleepFor(seconds * w.sensor.pauseScale);
+    if (seconds * w.sensor.pauseScale() > 0.0)
+        co_await model::SleepFor(seconds * w.sensor.pauseScale());
 }
 
 namespace {

@@ -85,21 +85,21 @@ TEST_P(BadParameterFile, IsReadByTheRulesOrReportedWithNothingChanged) {
     const ParameterFileCase& c = GetParam();
     StartTool({}, false);
     QTest::mouseClick(MainForm().fileButton, Qt::LeftButton);
-    W().sensor.params.para0.average = 1;
-    const params::ParameterSet before = W().sensor.params;
+    EditParameters([&](params::ParameterSet& s) { s.para0.average = 1; });
+    const params::ParameterSet before = W().sensor.params();
     chosenFile_ = c.make(ProgramDir());
     ClickAndWait(MainForm().getButton);
     if (!c.read) {
         EXPECT_EQ(Status(), "Parameter not read from file!");
-        EXPECT_EQ(std::memcmp(&W().sensor.params.para0, &before.para0, sizeof before.para0), 0);
-        EXPECT_EQ(std::memcmp(&W().sensor.params.para1, &before.para1, sizeof before.para1), 0);
+        EXPECT_EQ(std::memcmp(&W().sensor.params().para0, &before.para0, sizeof before.para0), 0);
+        EXPECT_EQ(std::memcmp(&W().sensor.params().para1, &before.para1, sizeof before.para1), 0);
         return;
     }
     EXPECT_EQ(Status().rfind("Parameter file read in part: ", 0), 0u) << Status();
-    EXPECT_EQ(W().sensor.params.para0.power, c.power);
-    EXPECT_EQ(W().sensor.params.para0.average, c.average);
-    EXPECT_EQ(W().sensor.params.para1.umSlope, c.slope);
-    EXPECT_EQ(W().sensor.params.para0.teachValue, before.para0.teachValue) << "a key the file lacks stays";
+    EXPECT_EQ(W().sensor.params().para0.power, c.power);
+    EXPECT_EQ(W().sensor.params().para0.average, c.average);
+    EXPECT_EQ(W().sensor.params().para1.umSlope, c.slope);
+    EXPECT_EQ(W().sensor.params().para0.teachValue, before.para0.teachValue) << "a key the file lacks stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadParameterFile, testing::ValuesIn(kParameterFiles),
@@ -140,8 +140,8 @@ TEST_P(BadSettingsFile, StartsWithTheValuesInRangeAndDefaultsForTheRest) {
     for (int n = 1; n <= 9; ++n)
         ports += "COM" + std::to_string(n) + " = /dev/korva-test-no-device\r\n";
     StartTool({}, false, ports + c.text, " ");
-    EXPECT_EQ(W().sensor.portNumber, c.port);
-    EXPECT_EQ(W().sensor.baudIndex, c.baudIndex);
+    EXPECT_EQ(W().sensor.portNumber(), c.port);
+    EXPECT_EQ(W().sensor.baudIndex(), c.baudIndex);
     EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().portNumberInput), c.port);
     EXPECT_TRUE(MainForm().runButton->window()->isVisible());
 }
@@ -159,7 +159,7 @@ TEST_F(ToolFixture, SettingsPathThatIsAFolderOrAFifoStartsWithDefaults) {
         else
             ASSERT_EQ(mkfifo(SettingsPath().c_str(), 0600), 0);
         LoadOnly(); // reads the settings; writes nothing there
-        EXPECT_EQ(W().sensor.portNumber, 1);
+        EXPECT_EQ(W().sensor.portNumber(), 1);
         EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().portNumberInput), 1);
         TearDown();
     }

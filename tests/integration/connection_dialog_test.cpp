@@ -102,7 +102,7 @@ TEST_P(BadPort, AttemptShowsThePortErrorAndKeepsAcceptDimmed) {
     EXPECT_EQ(Status(), GetParam().text);
     EXPECT_TRUE(AcceptDimmed());
     EXPECT_TRUE(DialogOpen());
-    EXPECT_EQ(W().sensor.portNumber, GetParam().port) << "PortNumber holds the attempted port";
+    EXPECT_EQ(W().sensor.portNumber(), GetParam().port) << "PortNumber holds the attempted port";
     EXPECT_FALSE(serial::IsOpen(1)) << "the former port was closed for the attempt";
 }
 
@@ -135,7 +135,7 @@ TEST_F(ConnectionDialog, SensorAtAnotherRateTimesOutThenItsRateConnectsAndAccept
     ClickDialog(ConnectionForm().acceptButton);
     EXPECT_FALSE(DialogOpen());
     EXPECT_EQ(tk::GetCtrlInt(MainForm().connectButton), 0);
-    EXPECT_EQ(W().sensor.baudIndex, 4);
+    EXPECT_EQ(W().sensor.baudIndex(), 4);
     const std::string text = ReadAll(SettingsPath());
     EXPECT_EQ(text.rfind("[CONNECTION]\r\nCOM Port = 1\r\nBAUDRATE = 4\r\n", 0), 0u) << text;
 }
@@ -241,7 +241,7 @@ TEST_F(ConnectionDialog, DiscardAfterASuccessfulAttemptOnAnotherPortReopensTheFo
     ClickDialog(ConnectionForm().discardButton);
     EXPECT_FALSE(DialogOpen());
     EXPECT_EQ(tk::GetCtrlInt(MainForm().connectButton), 0);
-    EXPECT_EQ(W().sensor.portNumber, 1);
+    EXPECT_EQ(W().sensor.portNumber(), 1);
     EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().portNumberInput), 1);
     EXPECT_EQ(serial::CurrentLineSettings().device, formerDevice);
     EXPECT_EQ(serial::CurrentLineSettings().baud, 19200);
@@ -251,7 +251,7 @@ TEST_F(ConnectionDialog, DiscardAfterASuccessfulAttemptOnAnotherPortReopensTheFo
     // The line works: the next exchange reaches the former sensor, not the other one.
     other.markLog();
     sim_->markLog();
-    EXPECT_EQ(EchoCheck(W().sensor.params).echo, 1);
+    EXPECT_EQ(EchoCheck(W().sensor.params()).echo, 1);
     EXPECT_EQ(sim_->receivedFrames().size(), 1u);
     EXPECT_TRUE(other.receivedFrames().empty());
 }
@@ -268,7 +268,7 @@ TEST_F(ConnectionDialog, DiscardAfterFailedAttemptsRestoresTheFormerPortAndRate)
 
     ClickDialog(ConnectionForm().discardButton);
     EXPECT_FALSE(DialogOpen());
-    EXPECT_EQ(W().sensor.baudIndex, 1);
+    EXPECT_EQ(W().sensor.baudIndex(), 1);
     EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().baudRateSelector), 1);
     EXPECT_EQ(serial::CurrentLineSettings().baud, 19200);
     EXPECT_FALSE(SensorControlsDimmed());
@@ -288,7 +288,7 @@ TEST_F(ConnectionDialog, DiscardAfterAnUnconfirmedBaudRateChangeAndAnAttemptReop
     ASSERT_EQ(DialogStatus(), "Timeout-RS-232...");
 
     ClickDialog(ConnectionForm().discardButton);
-    EXPECT_EQ(W().sensor.baudIndex, 1);
+    EXPECT_EQ(W().sensor.baudIndex(), 1);
     EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().baudRateSelector), 1);
     EXPECT_EQ(serial::CurrentLineSettings().baud, 19200);
     EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
@@ -329,7 +329,7 @@ TEST_F(ConnectionDialog, NetworkTypeShowsTheServerFieldsInsteadOfThePort) {
     StartTool();
     ClickConnect();
     Choose(ConnectionForm().interfaceSelector, 1);
-    EXPECT_EQ(W().sensor.commType, 1);
+    EXPECT_EQ(W().sensor.commType(), 1);
     struct {
         QWidget* control;
         bool forNetwork;
@@ -357,7 +357,7 @@ TEST_F(ConnectDuringRun, ConnectAndTheDialogButtonsEndRunModeBeforeTheyUseTheLin
     StartTool();
     // Full pauses from here on (the start-up does not need them): the identification's pause after its
     // dummy frame lets the run reply still on its way come in first.
-    W().sensor.pauseScale = 1.0;
+    W().sensor.setPauseScale(1.0);
     QWidget* const dlg = W().shell.connectPanel;
     // CONNECT opens the dialog; a second run is then ended by TRY TO CONNECT, which connects again. Each
     // click comes right after a run request has gone out, so that its reply is on its way.
@@ -450,7 +450,7 @@ TEST_F(ConnectionDialog, BaudRateChangeWithoutSensorTimesOutAndKeepsTheRate) {
     EXPECT_EQ(Status(), "Timeout: changing RS-232-baudrate...");
     EXPECT_EQ(DialogStatus(), "Timeout: changing RS-232-baudrate...");
     EXPECT_EQ(serial::CurrentLineSettings().baud, 19200) << "the port is not reopened";
-    EXPECT_EQ(W().sensor.baudIndex, 2);
+    EXPECT_EQ(W().sensor.baudIndex(), 2);
     const auto frames = sim_->receivedFrames();
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(Commands(frames), (std::vector<std::uint8_t>{0x00, 0xBE}));
@@ -492,7 +492,7 @@ TEST_F(ConnectionDialog, DiscardAfterAConfirmedBaudRateChangeKeepsTheNewRate) {
     ClickDialog(ConnectionForm().discardButton);
     EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().baudRateSelector), 4);
     EXPECT_EQ(serial::CurrentLineSettings().baud, 115200);
-    EXPECT_EQ(EchoCheck(W().sensor.params).echo, 1);
+    EXPECT_EQ(EchoCheck(W().sensor.params()).echo, 1);
 }
 
 } // namespace
@@ -564,7 +564,7 @@ TEST_F(Devices, DeviceWithoutAccessKeepsTheStatusTextAndTheDialogNamesTheGroup) 
     EnterPort(2);
     TypeDevice(device);
     // The attempt closes the port in use first; its lock file belongs to root, so that happens here.
-    serial::CloseCom(W().sensor.portNumber);
+    serial::CloseCom(W().sensor.portNumber());
     {
         // Root opens anything: the attempt runs with another user's rights on a device nobody may open.
         struct Locked {
@@ -626,7 +626,7 @@ TEST_P(BlockedDevice, HintSaysWhatKeepsTheDeviceFromOpening) {
     ClickConnect();
     EnterPort(2);
     // The attempt closes the port in use first; that happens here, before anything takes the device.
-    serial::CloseCom(W().sensor.portNumber);
+    serial::CloseCom(W().sensor.portNumber());
     DeviceScene scene;
     GetParam().prepare(*sim_, dir, scene);
     ASSERT_FALSE(scene.device.empty());

@@ -32,10 +32,10 @@ class RawToggle : public GraphView, public testing::WithParamInterface<RawCase> 
 TEST_P(RawToggle, TurningItOnFlattensTheFirst256EntriesOfBothLinesAndOffLeavesThem) {
     const RawCase& c = GetParam();
     StartTool(c.simArgs);
-    ASSERT_EQ(W().sensor.profile.videoFullScale, 256);
-    ASSERT_EQ(W().sensor.profile.videoPointCount, c.points);
-    W().sensor.params.para1.videoThdAuto = 30;
-    W().sensor.params.para1.videoThdFix = 40;
+    ASSERT_EQ(W().sensor.profile().videoFullScale, 256);
+    ASSERT_EQ(W().sensor.profile().videoPointCount, c.points);
+    EditParameters([&](params::ParameterSet& s) { s.para1.videoThdAuto = 30; });
+    EditParameters([&](params::ParameterSet& s) { s.para1.videoThdFix = 40; });
     std::fill(std::begin(W().video.thresholdPreview), std::end(W().video.thresholdPreview), 5);
     std::fill(std::begin(W().video.videoThresholdLine), std::end(W().video.videoThresholdLine), 5);
     const auto plotsBefore = tk::GraphPlots(MainForm().videoGraph);

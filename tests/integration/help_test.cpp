@@ -219,7 +219,7 @@ TEST_F(Help, TriggerModeTextDependsOnTheModel) {
     EXPECT_NE(HelpTextFor(W(), HelpPanel::Signal, "externalInputSelector")
                   .find("Input is HIGH-active! +Ub at <pin3/green>."),
               std::string::npos);
-    W().sensor.profile.modelCode = 20020;
+    EditProfile([&](ProfileState& p) { p.modelCode = 20020; });
     EXPECT_NE(HelpTextFor(W(), HelpPanel::Signal, "externalInputSelector")
                   .find("Input is LOW-active! GND at <pin3/green>."),
               std::string::npos);

@@ -50,8 +50,8 @@ TEST_F(Identification, QzSensorIsIdentifiedAndItsRamParametersAreShown) {
     EXPECT_FALSE(SensorControlsDimmed());
     EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_EQ(DialogStatus(), Status());
-    EXPECT_EQ(W().sensor.profile.firmwareVersion, 315);
-    EXPECT_EQ(W().sensor.params.para0.teachValue, 700);
+    EXPECT_EQ(W().sensor.profile().firmwareVersion, 315);
+    EXPECT_EQ(W().sensor.params().para0.teachValue, 700);
     EXPECT_EQ(tk::GetCtrlInt(SignalForm().teachValueInput), 700);
     EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().averageSelector), 8);
     EXPECT_EQ(tk::GetCtrlInt(SignalForm().videoThresholdSlider), 55);
@@ -76,8 +76,8 @@ TEST_F(Identification, DuoSensorIsAcceptedLikeAQzSensor) {
     EXPECT_EQ(Status(), "KORVA-DUO-F1-KN-R2 V3.15");
     EXPECT_EQ(tk::GetTextBoxLine(CalibrationForm().stepsTextBox, 0), "-------- KORVA-DUO-F1-KN-R2 --------");
     EXPECT_EQ(tk::GetCtrlInt(CalibrationForm().objectiveTypeSelector), 2);
-    EXPECT_EQ(W().sensor.profile.evalWindowMax, 4096);
-    EXPECT_EQ(W().sensor.profile.lengthResolutionCode, 4);
+    EXPECT_EQ(W().sensor.profile().evalWindowMax, 4096);
+    EXPECT_EQ(W().sensor.profile().lengthResolutionCode, 4);
     EXPECT_EQ(tk::GetListLabel(RecorderForm().transferModeSelector, 3), "CONTINUOUS (3-BYTE)");
 }
 
@@ -190,7 +190,7 @@ TEST_P(OtherSeries, AreRefusedWithTheirMessage) {
     } else {
         EXPECT_TRUE(W().popups.shown().empty());
     }
-    EXPECT_EQ(W().sensor.profile.firmwareVersion, 0) << "no hardware information is asked for";
+    EXPECT_EQ(W().sensor.profile().firmwareVersion, 0) << "no hardware information is asked for";
     PressStop();
     EXPECT_TRUE(SensorControlsDimmed()) << "after STOP";
 }
@@ -224,7 +224,7 @@ TEST_F(Identification, NoSensorTimesOutAndOpensTheConnectionDialog) {
 TEST_F(Identification, EchoWithTheSyncWordInWordOneOnlyPasses) {
     StartTool({"--echo-sync", "word1"});
     EXPECT_FALSE(SensorControlsDimmed());
-    EXPECT_EQ(W().sensor.profile.firmwareVersion, 315);
+    EXPECT_EQ(W().sensor.profile().firmwareVersion, 315);
 }
 
 TEST_F(Identification, EchoWithoutTheSyncWordIsASyncError) {
@@ -239,14 +239,14 @@ TEST_F(Identification, ShortFirmwareTextLeavesTheControlsAsTheyWere) {
     StartTool({"--firmware-bytes", "40"});
     EXPECT_EQ(Status(), "Error reading firmware-info!");
     EXPECT_FALSE(tk::IsPanelVisible(W().shell.connectPanel));
-    EXPECT_EQ(W().sensor.profile.firmwareVersion, 0);
+    EXPECT_EQ(W().sensor.profile().firmwareVersion, 0);
 }
 
 TEST_F(Identification, EightyBytesOfFirmwareTextKeepTheFirst72Characters) {
     const std::string text(80, 'Q');
     StartTool({"--firmware-text", "KORVA-QZ" + text.substr(8), "--firmware-bytes", "80"});
-    EXPECT_EQ(W().sensor.firmwareInfo.size(), 72u);
-    EXPECT_EQ(W().sensor.firmwareInfo.substr(0, 8), "KORVA-QZ");
+    EXPECT_EQ(W().sensor.firmwareInfo().size(), 72u);
+    EXPECT_EQ(W().sensor.firmwareInfo().substr(0, 8), "KORVA-QZ");
     EXPECT_FALSE(SensorControlsDimmed());
 }
 
@@ -254,7 +254,7 @@ TEST_F(Identification, HardwareReplyWithAnotherCodeIsAnErrorButItsWordsAreKept) 
     StartTool({"--hw-code", "11", "--firmware-version", "312"});
     EXPECT_EQ(Status(), "Error reading HARDWARE-info!");
     EXPECT_FALSE(SensorControlsDimmed());
-    EXPECT_EQ(W().sensor.profile.firmwareVersion, 312);
+    EXPECT_EQ(W().sensor.profile().firmwareVersion, 312);
 }
 
 // A hardware reply whose words are shifted by stray bytes, or that names a family no profile knows, is no
@@ -278,10 +278,10 @@ TEST_F(Identification, FrameZeroReadAndFrameOneTimedOutKeepsTheOldFrameOneAndThe
     // Answers: echo, firmware text, hardware information, PARA0; then silence.
     StartTool({"--stop-after", "4", "--param", "ram:0:6=700", "--param", "ram:1:0=55"});
     EXPECT_EQ(Status(), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
-    EXPECT_EQ(W().sensor.params.para0.teachValue, 700) << "the new PARA0 is kept";
-    EXPECT_EQ(W().sensor.params.para1.videoThdFix, 40) << "the old PARA1 stays";
+    EXPECT_EQ(W().sensor.params().para0.teachValue, 700) << "the new PARA0 is kept";
+    EXPECT_EQ(W().sensor.params().para1.videoThdFix, 40) << "the old PARA1 stays";
     EXPECT_EQ(tk::GetCtrlInt(SignalForm().videoThresholdSlider), 40) << "the controls are not refreshed";
-    W().sensor.replyTimeout = 0.1; // the sensor stays silent now: any time-out serves
+    W().sensor.setReplyTimeout(0.1); // the sensor stays silent now: any time-out serves
     Await(FetchParameterFrameFromSensor(W(), MEMORY_RAM, 1));
     EXPECT_EQ(Status(), "Timeout-RS-232...");
 }
@@ -289,13 +289,13 @@ TEST_F(Identification, FrameZeroReadAndFrameOneTimedOutKeepsTheOldFrameOneAndThe
 TEST_F(Identification, RunReplyWhileAFrameIsAwaitedDoesNotCompleteTheRead) {
     replyTimeout_ = 0.3;
     StartTool({"--run-reply-to-read", "--param", "ram:0:6=700"});
-    EXPECT_EQ(W().sensor.params.para0.teachValue, 512);
-    W().sensor.replyTimeout = 0.15; // the run reply comes within milliseconds
+    EXPECT_EQ(W().sensor.params().para0.teachValue, 512);
+    W().sensor.setReplyTimeout(0.15); // the run reply comes within milliseconds
     const double start = tk::Timer();
     Await(FetchParameterFrameFromSensor(W(), MEMORY_RAM, 0));
     EXPECT_GT(tk::Timer() - start, 0.15) << "the run reply did not end the wait";
     EXPECT_EQ(Status(), "Timeout-RS-232...");
-    EXPECT_EQ(W().sensor.params.para0.teachValue, 512);
+    EXPECT_EQ(W().sensor.params().para0.teachValue, 512);
 }
 
 // A parameter read takes an answer with the sync word in word 0 or word 1 or the command's echo in word 1;
@@ -314,15 +314,15 @@ TEST_F(Identification, ParameterReplyIsTakenBySyncWordInWordZeroOrOneOrByTheEcho
         {"neither sync word nor echo", 0x1234, 7, false},
     };
     StartTool({"--param", "ram:0:6=700"});
-    W().sensor.replyTimeout = 0.2;
+    W().sensor.setReplyTimeout(0.2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(sim_->control("read-reply-word0 " + std::to_string(c.word0)));
         ASSERT_TRUE(sim_->control("read-reply-word1 " + std::to_string(c.word1)));
-        W().sensor.params.para0.teachValue = 1;
+        EditParameters([&](params::ParameterSet& s) { s.para0.teachValue = 1; });
         const double start = tk::Timer();
         Await(FetchParameterFrameFromSensor(W(), MEMORY_RAM, 0));
-        EXPECT_EQ(W().sensor.params.para0.teachValue, c.taken ? 700 : 1);
+        EXPECT_EQ(W().sensor.params().para0.teachValue, c.taken ? 700 : 1);
         EXPECT_EQ(Status(), c.taken ? "Parameter-frame received! - Line Ok!" : "Timeout-RS-232...");
         if (!c.taken) {
             EXPECT_GT(tk::Timer() - start, 0.2) << "the rejected answer did not end the wait";
@@ -332,8 +332,8 @@ TEST_F(Identification, ParameterReplyIsTakenBySyncWordInWordZeroOrOneOrByTheEcho
 
 TEST_F(Identification, WriteThenReadBackFromEeprom) {
     StartTool();
-    W().sensor.params.para0.power = 777;
-    W().sensor.params.para1.umSlope = 0x12345678;
+    EditParameters([&](params::ParameterSet& s) { s.para0.power = 777; });
+    EditParameters([&](params::ParameterSet& s) { s.para1.umSlope = 0x12345678; });
     sim_->markLog();
     Await(WriteBothFramesToSensor(W(), MEMORY_EEPROM, 0.1));
     EXPECT_EQ(Status(), "Transmission successful - Line Ok!");
@@ -342,12 +342,12 @@ TEST_F(Identification, WriteThenReadBackFromEeprom) {
     EXPECT_EQ(Bytes(frames[1].begin(), frames[1].begin() + 6), (Bytes{0x00, 0x55, 0x00, 0x03, 0x00, 0x01}));
     EXPECT_EQ(Bytes(frames[1].begin() + 28, frames[1].begin() + 32), (Bytes{0x56, 0x78, 0x12, 0x34}))
         << "um-Slope travels low half first";
-    W().sensor.params.para0.power = 1;
-    W().sensor.params.para1.umSlope = 1;
+    EditParameters([&](params::ParameterSet& s) { s.para0.power = 1; });
+    EditParameters([&](params::ParameterSet& s) { s.para1.umSlope = 1; });
     Await(ReadBothFramesFromSensor(W(), MEMORY_EEPROM, 0.1));
     EXPECT_EQ(Status(), "Parameter-frame received! - Line Ok!");
-    EXPECT_EQ(W().sensor.params.para0.power, 777);
-    EXPECT_EQ(W().sensor.params.para1.umSlope, 0x12345678u);
+    EXPECT_EQ(W().sensor.params().para0.power, 777);
+    EXPECT_EQ(W().sensor.params().para1.umSlope, 0x12345678u);
     EXPECT_EQ(tk::GetCtrlInt(SignalForm().powerSlider), 777);
 }
 

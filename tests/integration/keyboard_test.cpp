@@ -217,7 +217,7 @@ TEST_F(Keyboard, F1OnTheFocusedControlTogglesItsHelpText) {
     EXPECT_EQ(tk::GetCtrlString(MainForm().helpBox1),
               HelpTextFor(W(), HelpPanel::Evaluation, "evaluationModeSelector"));
     EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().evaluationModeSelector),
-              W().sensor.params.para0.evalMode); // F1 chose nothing
+              W().sensor.params().para0.evalMode); // F1 chose nothing
     Key(EvaluationForm().evaluationModeSelector, Qt::Key_F1);
     EXPECT_FALSE(box->isVisible());
 }

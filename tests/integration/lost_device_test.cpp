@@ -76,7 +76,7 @@ class LostDevice : public LiveModeFixture, public testing::WithParamInterface<Lo
 TEST_P(LostDevice, IsReportedOnceEndsEverythingAndConnectsAgainWhenBack) {
     const LostCase& c = GetParam();
     StartTool();
-    ASSERT_TRUE(serial::IsOpen(W().sensor.portNumber));
+    ASSERT_TRUE(serial::IsOpen(W().sensor.portNumber()));
     if (c.simControl) {
         ASSERT_TRUE(sim_->control(c.simControl));
     }
@@ -94,7 +94,7 @@ TEST_P(LostDevice, IsReportedOnceEndsEverythingAndConnectsAgainWhenBack) {
     ASSERT_GE(killedAt, 0.0) << "the sensor went away while the operation ran";
     EXPECT_LT(ended - killedAt, 1.5) << "the operation ended soon after the loss";
 
-    ASSERT_TRUE(PumpUntil([] { return !serial::IsOpen(W().sensor.portNumber); }, 1.5))
+    ASSERT_TRUE(PumpUntil([] { return !serial::IsOpen(W().sensor.portNumber()); }, 1.5))
         << "the port is closed";
     EXPECT_TRUE(W().sensor.liveModeStopped());
 
@@ -116,13 +116,13 @@ TEST_P(LostDevice, IsReportedOnceEndsEverythingAndConnectsAgainWhenBack) {
     EXPECT_TRUE(Dimmed(SignalForm().teachButton));
     EXPECT_FALSE(Dimmed(MainForm().getButton));
     EXPECT_FALSE(Dimmed(MainForm().sendButton));
-    EXPECT_EQ(SendDummyFrame(W().sensor.portNumber), 0);
+    EXPECT_EQ(SendDummyFrame(W().sensor.portNumber()), 0);
 
     // The sensor comes back on the same path: TRY TO CONNECT finds it without a restart of the tool.
     ASSERT_TRUE(sim_->restart()) << sim_->error();
     ConnectionForm().tryToConnectButton->click();
     ASSERT_TRUE(WaitForOperations());
-    EXPECT_TRUE(serial::IsOpen(W().sensor.portNumber));
+    EXPECT_TRUE(serial::IsOpen(W().sensor.portNumber()));
     EXPECT_FALSE(tk::IsCtrlDimmed(ConnectionForm().acceptButton)) << "identified: " << Status();
     EXPECT_EQ(CheckLine(), frame::REPLY_RUN);
     RunWhen([this] { return FramesWithCommand(frame::CMD_RUN).size() > 3; });
@@ -149,7 +149,7 @@ TEST_F(AfterLoss, FileOperationsShowTheirOwnTextsAndTheSensorsMemorySaysNoneIsCo
 
     QTimer::singleShot(200, TestScope(), [this] { sim_->kill(); });
     QTest::mouseClick(MainForm().runButton, Qt::LeftButton);
-    ASSERT_TRUE(PumpUntil([] { return !serial::IsOpen(W().sensor.portNumber); }, 1.5));
+    ASSERT_TRUE(PumpUntil([] { return !serial::IsOpen(W().sensor.portNumber()); }, 1.5));
     EXPECT_EQ(Status(), kLostText);
 
     Click(MainForm().fileButton);
@@ -290,9 +290,9 @@ TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
     // and then exactly what that frame carries (validated once both frames came); nothing from any other
     // frame.
     if (c.readUnderNoise) {
-        W().sensor.params.para0.power = 1;
-        W().sensor.params.para0.evalBegin = 999;
-        params::ParameterSet expected = W().sensor.params;
+        EditParameters([&](params::ParameterSet& s) { s.para0.power = 1; });
+        EditParameters([&](params::ParameterSet& s) { s.para0.evalBegin = 999; });
+        params::ParameterSet expected = W().sensor.params();
         sim_->markLog();
         ClickAndWait(MainForm().getButton);
         AwaitLastAnswer(args, 0.3); // the simulator has logged what it sent
@@ -318,10 +318,10 @@ TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
             complete = f == 1;
         }
         if (complete)
-            params::Validate(expected, W().sensor.profile.maxPixel);
+            params::Validate(expected, W().sensor.profile().maxPixel);
         for (std::uint16_t f = 0; f < 2; ++f) {
             std::uint16_t got[frame::kFrameWords] = {}, want[frame::kFrameWords] = {};
-            params::PackFrame(W().sensor.params, f, got);
+            params::PackFrame(W().sensor.params(), f, got);
             params::PackFrame(expected, f, want);
             EXPECT_TRUE(std::equal(std::begin(got), std::end(got), std::begin(want)))
                 << "frame " << f << " holds what the framing gives";
@@ -338,12 +338,12 @@ TEST_P(NoisyLine, ShowsNoValueTheFramingRulesDoNotGiveAndRecovers) {
     }
     AwaitLastAnswer(args, lateSeconds + 0.3); // late answers of the noise phase arrive and are dropped
     EXPECT_EQ(CheckLine(), frame::REPLY_RUN);
-    W().sensor.params.para0.power = 1;
-    W().sensor.params.para0.evalBegin = 999;
+    EditParameters([&](params::ParameterSet& s) { s.para0.power = 1; });
+    EditParameters([&](params::ParameterSet& s) { s.para0.evalBegin = 999; });
     ClickAndWait(MainForm().getButton);
     EXPECT_EQ(Status(), "Parameter-frame received! - Line Ok!");
-    EXPECT_EQ(W().sensor.params.para0.power, 500) << "the sensor's RAM value";
-    EXPECT_EQ(W().sensor.params.para0.evalBegin, 1);
+    EXPECT_EQ(W().sensor.params().para0.power, 500) << "the sensor's RAM value";
+    EXPECT_EQ(W().sensor.params().para0.evalBegin, 1);
 }
 
 const NoiseCase kNoiseCases[] = {

@@ -88,7 +88,7 @@ TEST_F(NetworkDialog, ServerIsConnectedKeptRunChangedInRateLostAndConnectedAgain
     EXPECT_TRUE(sim_->receivedFrames().empty()) << "the local sensor is left alone";
 
     ClickDialog(ConnectionForm().acceptButton);
-    const int port = W().sensor.portNumber;
+    const int port = W().sensor.portNumber();
     const std::string settings = ReadAll(SettingsPath());
     EXPECT_NE(settings.find("COM Port = " + std::to_string(port) + "\r\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("COM" + std::to_string(port) + " = " + ser2net_->rfc2217Url() + "\r\n"),
@@ -213,7 +213,7 @@ TEST_F(NetworkDialog, ServerOfTheSettingsIsConnectedAtStartUpAndDiscardBringsItB
     local.markLog();
     ClickDialog(ConnectionForm().tryToConnectButton);
     EXPECT_EQ(Status(), kSensorText);
-    EXPECT_EQ(W().sensor.portNumber, 1);
+    EXPECT_EQ(W().sensor.portNumber(), 1);
     EXPECT_FALSE(local.receivedFrames().empty());
     EXPECT_FALSE(tk::IsCtrlVisible(MainForm().serverAddressDisplay));
     EXPECT_TRUE(tk::IsCtrlVisible(MainForm().portNumberDisplay));
@@ -221,7 +221,7 @@ TEST_F(NetworkDialog, ServerOfTheSettingsIsConnectedAtStartUpAndDiscardBringsItB
               "KORVA-QZ-Vador - KORVA-QZ-B4-PUL2 on " + local.linkPath() + " (port 1), 19200 baud");
     remote_->markLog();
     ClickDialog(ConnectionForm().discardButton);
-    EXPECT_EQ(W().sensor.portNumber, 9);
+    EXPECT_EQ(W().sensor.portNumber(), 9);
     EXPECT_EQ(Status(), kSensorText);
     EXPECT_FALSE(remote_->receivedFrames().empty()) << "the server's sensor is identified again";
 }

@@ -43,7 +43,7 @@ class ObjectiveToggle : public ObjectiveType, public testing::WithParamInterface
 TEST_P(ObjectiveToggle, RightDoubleClicksShowHideAndShowOnlyWithACameraProfile) {
     StartTool(GetParam().camera ? CameraSensor() : std::vector<std::string>{});
     QTest::mouseClick(MainForm().calibrationPageButton, Qt::LeftButton);
-    ASSERT_EQ(W().sensor.profile.lengthResolutionCode, GetParam().camera ? 4 : 1);
+    ASSERT_EQ(W().sensor.profile().lengthResolutionCode, GetParam().camera ? 4 : 1);
     ASSERT_FALSE(ObjectiveControlsVisible());
     std::vector<bool> seen;
     for (int i = 0; i < 3; ++i) {

@@ -53,8 +53,8 @@ class ParameterControls : public ToolFixture {
     // Both parameter frames of the ParameterSet as the sensor would receive them.
     static std::array<std::uint16_t, 32> BothFrames() {
         std::array<std::uint16_t, 32> words{};
-        params::PackFrame(W().sensor.params, 0, words.data());
-        params::PackFrame(W().sensor.params, 1, words.data() + 16);
+        params::PackFrame(W().sensor.params(), 0, words.data());
+        params::PackFrame(W().sensor.params(), 1, words.data() + 16);
         return words;
     }
 };
@@ -75,10 +75,11 @@ class InputBound : public ParameterControls, public testing::WithParamInterface<
 TEST_P(InputBound, CorrectsWhatIsTyped) {
     const BoundCase& c = GetParam();
     StartTool({}, false);
-    W().sensor.profile.maxPixel = 1024;
-    W().sensor.profile.evalWindowMin = 1;
-    W().sensor.profile.evalWindowMax = 1024;
-    W().sensor.params.para0.teachValue = static_cast<std::uint16_t>(c.teach);
+    EditProfile([&](ProfileState& p) { p.maxPixel = 1024; });
+    EditProfile([&](ProfileState& p) { p.evalWindowMin = 1; });
+    EditProfile([&](ProfileState& p) { p.evalWindowMax = 1024; });
+    EditParameters(
+        [&](params::ParameterSet& s) { s.para0.teachValue = static_cast<std::uint16_t>(c.teach); });
     QWidget* main = W().shell.mainPanel;
     auto* input = main->findChild<QWidget*>(c.input);
     ASSERT_NE(input, nullptr);
@@ -107,22 +108,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ParameterControls, EvaluationWindowEditsMoveTheCursorAndWriteOnlyCorrections) {
     StartTool({}, false);
-    W().sensor.profile.evalWindowMax = 1024;
+    EditProfile([&](ProfileState& p) { p.evalWindowMax = 1024; });
     Type(MainForm().evalEndInput, 1000);
     double x = 0, y = 0;
     ASSERT_TRUE(tk::GetGraphCursor(MainForm().evaluationGraph, 3, &x, &y));
     EXPECT_EQ(x, 1000);
     EXPECT_EQ(y, 1.0);
-    EXPECT_EQ(W().sensor.params.para0.evalEnd, 1024) << "a value in range waits for the next collection";
+    EXPECT_EQ(W().sensor.params().para0.evalEnd, 1024) << "a value in range waits for the next collection";
     Type(MainForm().evalBeginInput, 0);
-    EXPECT_EQ(W().sensor.params.para0.evalBegin, 1);
+    EXPECT_EQ(W().sensor.params().para0.evalBegin, 1);
     ASSERT_TRUE(tk::GetGraphCursor(MainForm().evaluationGraph, 2, &x, &y));
     EXPECT_EQ(x, 1);
 }
 
 TEST_F(ParameterControls, UpperToleranceShowsItsLengthInMillimetres) {
     StartTool({}, false);
-    W().sensor.params.para1.umSlope = 10240;
+    EditParameters([&](params::ParameterSet& s) { s.para1.umSlope = 10240; });
     tk::SetCtrlInt(EvaluationForm().upperToleranceInput, 50);
     Type(EvaluationForm().upperToleranceInput, 100);
     EXPECT_DOUBLE_EQ(tk::GetCtrlDouble(MainForm().upperToleranceMmDisplay), 1.0);
@@ -132,15 +133,16 @@ TEST_F(ParameterControls, UpperToleranceShowsItsLengthInMillimetres) {
 // whichever path wrote them last: showing the set, the start-up refresh, a measurement, the inputs.
 TEST_F(ParameterControls, ToleranceLengthsAreTheSameWhicheverPathWritesThem) {
     StartTool({}, false);
-    W().sensor.profile.firmwareVersion = 318;
-    auto& set = W().sensor.params;
-    set.para0.evalMode = 2;
-    set.para0.hardwareMode = 0;
-    set.para0.upperTolerance = 100;
-    set.para0.lowerTolerance = 50;
-    set.para1.toleranceMode = 0;
-    set.para1.umSlope = 1024;
-    set.para1.umSlopeWidth = 3072; // 3 um per pixel
+    EditProfile([&](ProfileState& p) { p.firmwareVersion = 318; });
+    EditParameters([](params::ParameterSet& set) {
+        set.para0.evalMode = 2;
+        set.para0.hardwareMode = 0;
+        set.para0.upperTolerance = 100;
+        set.para0.lowerTolerance = 50;
+        set.para1.toleranceMode = 0;
+        set.para1.umSlope = 1024;
+        set.para1.umSlopeWidth = 3072; // 3 um per pixel
+    });
     const std::pair<const char*, std::function<void()>> paths[] = {
         {"ApplyParameterSet", [] { ApplyParameterSet(W()); }},
         {"RefreshDependentControls", [] { RefreshDependentControls(W()); }},
@@ -169,17 +171,17 @@ TEST_F(ParameterControls, SelectorsDimAndShowTheirDependents) {
     tk::DisplayPanel(p2);
     Choose(SignalForm().hardwareModeSelector, 3);
     EXPECT_TRUE(tk::IsCtrlDimmed(EvaluationForm().upperToleranceInput));
-    W().sensor.params.para0.upperTolerance = 77;
+    EditParameters([&](params::ParameterSet& s) { s.para0.upperTolerance = 77; });
     Choose(EvaluationForm().toleranceModeSelector, 0);
     EXPECT_FALSE(tk::IsCtrlDimmed(EvaluationForm().lowerToleranceInput));
     EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().upperToleranceInput), 77) << "refilled from the parameter set";
     Choose(EvaluationForm().toleranceModeSelector, 5);
     EXPECT_TRUE(tk::IsCtrlDimmed(EvaluationForm().upperToleranceInput));
 
-    W().sensor.profile.firmwareVersion = 313;
+    EditProfile([&](ProfileState& p) { p.firmwareVersion = 313; });
     Choose(SignalForm().powerModeSelector, 1);
     EXPECT_FALSE(tk::IsCtrlDimmed(SignalForm().powerSlider));
-    W().sensor.profile.firmwareVersion = 314;
+    EditProfile([&](ProfileState& p) { p.firmwareVersion = 314; });
     Choose(SignalForm().powerModeSelector, 1);
     EXPECT_TRUE(tk::IsCtrlDimmed(SignalForm().powerSlider));
 
@@ -309,13 +311,13 @@ TEST_F(ParameterControls, LoadingAFileValidatesAndShowsIt) {
                                                     "= 700\r\nEval-End = 0\r\nAverage = 300\r\n";
     Get();
     EXPECT_EQ(Status().rfind("Parameter file read in part: ", 0), 0u) << Status();
-    EXPECT_EQ(W().sensor.params.para0.power, 700);
+    EXPECT_EQ(W().sensor.params().para0.power, 700);
     EXPECT_EQ(tk::GetCtrlInt(SignalForm().powerSlider), 700);
     EXPECT_EQ(tk::GetCtrlInt(MainForm().evalEndInput), 256);
-    EXPECT_EQ(W().sensor.params.para0.average, 256);
+    EXPECT_EQ(W().sensor.params().para0.average, 256);
     EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().averageSelector), 256);
     EXPECT_EQ(tk::GetCtrlInt(SignalForm().videoThresholdSlider), 55);
-    EXPECT_EQ(W().sensor.params.para0.teachValue, 512) << "a missing key leaves its field";
+    EXPECT_EQ(W().sensor.params().para0.teachValue, 512) << "a missing key leaves its field";
     const auto& popups = W().popups.shown();
     const auto dialog = std::find_if(popups.begin(), popups.end(), [](const tk::PopupRequest& p) {
         return p.kind == tk::POPUP_FILE_SELECT;
@@ -364,7 +366,7 @@ TEST_F(ParameterControls, AFileReadInPartSaysWhatItDidNotTake) {
          "Values out of range (changed as shown):\n  [PARA0] Power = 1001 -> 500\n"},
     };
     StartTool({}, false);
-    W().sensor.profile.maxPixel = 1024;
+    EditProfile([&](ProfileState& p) { p.maxPixel = 1024; });
     Click(MainForm().fileButton);
     chosenFile_ = FilePath("part.ini");
     const std::string defaults = params::ParameterDocument(params::ParameterSet{}).Serialize();
@@ -377,8 +379,8 @@ TEST_F(ParameterControls, AFileReadInPartSaysWhatItDidNotTake) {
             text.replace(at, line.size() + 2, by.empty() ? "" : by + "\r\n");
         }
         std::ofstream(chosenFile_, std::ios::binary) << text;
-        W().sensor.params.para0.upperTolerance = 200;
-        W().sensor.params.para0.teachValue = 600;
+        EditParameters([&](params::ParameterSet& s) { s.para0.upperTolerance = 200; });
+        EditParameters([&](params::ParameterSet& s) { s.para0.teachValue = 600; });
         W().popups.clearShown();
         Get();
         EXPECT_EQ(Status(), c.status);
@@ -391,33 +393,33 @@ TEST_F(ParameterControls, AFileReadInPartSaysWhatItDidNotTake) {
             EXPECT_EQ(popups.back().text, c.list);
         }
     }
-    EXPECT_EQ(W().sensor.params.para0.upperTolerance, 200) << "-5 was not taken: the field kept its value";
+    EXPECT_EQ(W().sensor.params().para0.upperTolerance, 200) << "-5 was not taken: the field kept its value";
     EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().upperToleranceInput), 200);
-    EXPECT_EQ(W().sensor.params.para0.teachValue, 600) << "a missing key leaves its field";
+    EXPECT_EQ(W().sensor.params().para0.teachValue, 600) << "a missing key leaves its field";
 }
 
 TEST_F(ParameterControls, AFileWrittenByTheToolReadsBack) {
     StartTool({}, false);
     Click(MainForm().fileButton);
     chosenFile_ = FilePath("round.ini");
-    W().sensor.params.para1.umSlope = 3000000000u;
+    EditParameters([&](params::ParameterSet& s) { s.para1.umSlope = 3000000000u; });
     Enter(CalibrationForm().slopeInput, 2.5);
     Enter(SignalForm().teachValueInput, 600);
     Send();
-    W().sensor.params.para0.teachValue = 1;
+    EditParameters([&](params::ParameterSet& s) { s.para0.teachValue = 1; });
     Get();
-    EXPECT_EQ(W().sensor.params.para0.teachValue, 600);
-    EXPECT_EQ(W().sensor.params.para1.umSlope, 2560u);
+    EXPECT_EQ(W().sensor.params().para0.teachValue, 600);
+    EXPECT_EQ(W().sensor.params().para1.umSlope, 2560u);
 }
 
 TEST_F(ParameterControls, UnreadableFileIsReportedAndChangesNothing) {
     StartTool({}, false);
     Click(MainForm().fileButton);
     chosenFile_ = FilePath("missing.ini");
-    W().sensor.params.para0.power = 321;
+    EditParameters([&](params::ParameterSet& s) { s.para0.power = 321; });
     Get();
     EXPECT_EQ(Status(), "Parameter not read from file!");
-    EXPECT_EQ(W().sensor.params.para0.power, 321);
+    EXPECT_EQ(W().sensor.params().para0.power, 321);
     chosenFile_.clear();
     Get();
     EXPECT_EQ(Status(), "Parameter not read from file!");
@@ -490,7 +492,7 @@ TEST_F(ParameterControls, SendAndGetThroughTheSensorsMemories) {
     EXPECT_EQ(frames[0][6] * 256 + frames[0][7], 800);
 
     Enter(SignalForm().powerSlider, 100);
-    W().sensor.params.para0.power = 100;
+    EditParameters([&](params::ParameterSet& s) { s.para0.power = 100; });
     sim_->markLog();
     Get();
     EXPECT_EQ(Status(), "Parameter-frame received! - Line Ok!");
@@ -523,7 +525,7 @@ TEST_F(ParameterControls, SlopeFieldCannotHoldASlopeBeyond32Bits) {
     StartTool({}, false);
     Enter(CalibrationForm().slopeInput, 5000000.0);
     ASSERT_TRUE(CollectParameters(W()));
-    EXPECT_EQ(W().sensor.params.para1.umSlope, 0xFFFFFFFFu) << "the field holds the whole 32-bit range";
+    EXPECT_EQ(W().sensor.params().para1.umSlope, 0xFFFFFFFFu) << "the field holds the whole 32-bit range";
 }
 
 } // namespace

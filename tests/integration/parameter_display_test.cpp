@@ -25,8 +25,8 @@ class ApplyParameters : public ToolFixture, public testing::WithParamInterface<D
 
 TEST_P(ApplyParameters, ShowsTheSetWithItsRules) {
     LoadOnly();
-    W().sensor.profile.firmwareVersion = GetParam().firmware;
-    GetParam().set(W().sensor.params);
+    EditProfile([&](ProfileState& p) { p.firmwareVersion = GetParam().firmware; });
+    EditParameters(GetParam().set);
     ApplyParameterSet(W());
     GetParam().check();
 }
@@ -46,12 +46,12 @@ INSTANTIATE_TEST_SUITE_P(
                         s.para0.hardwareMode = 0;
                     },
                     [] {
-                        EXPECT_EQ(W().sensor.params.para1.toleranceMode, 0);
+                        EXPECT_EQ(W().sensor.params().para1.toleranceMode, 0);
                         EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().toleranceModeSelector), 0);
                         EXPECT_FALSE(Dimmed(EvaluationForm().upperToleranceInput));
                         EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().upperToleranceInput), 33);
                         EXPECT_EQ(tk::GetCtrlInt(SignalForm().exposureTimeSlider), 2);
-                        EXPECT_EQ(W().sensor.params.para1.integrationTime, 9);
+                        EXPECT_EQ(W().sensor.params().para1.integrationTime, 9);
                         EXPECT_EQ(tk::GetCtrlInt(SignalForm().powerModeSelector), 0);
                     }},
         DisplayCase{"firmware315DimsInternalTrigger", 315,
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](params::ParameterSet& s) {
                         s.para0.evalEnd = 0;
                         s.para0.evalBegin = 3000;
-                        W().sensor.profile.maxPixel = 2048;
+                        ToolFixture::EditProfile([](ProfileState& p) { p.maxPixel = 2048; });
                     },
                     [] {
                         EXPECT_EQ(tk::GetCtrlInt(MainForm().evalEndInput), 256);

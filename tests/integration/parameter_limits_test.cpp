@@ -86,7 +86,7 @@ TEST_P(ControlLimits, EveryParameterControlOffersItsFieldsRange) {
         ASSERT_NE(limits, nullptr);
         if (shown == Range{} || b.conversion == Conversion::Slope)
             continue; // selectors and the switch have no range; the slopes are shown in micrometres
-        const auto range = params::RangeOf(*limits, W().sensor.profile);
+        const auto range = params::RangeOf(*limits, W().sensor.profile());
         if (shown == Range{0, 65535} && range.maximum != 65535)
             continue; // an input that corrects on Enter, checked above
         EXPECT_EQ(shown, (Range{double(range.minimum), double(range.maximum)})) << limits->key;

@@ -45,7 +45,7 @@ TEST_P(SlopeRoundTrip, AnUntouchedSlopeReachesSensorAndFileWordForWord) {
     const std::uint32_t widthSlope = ~slope; // a second awkward value, in the other field
     StartTool({"--param", Preset(11, slope & 0xFFFF), "--param", Preset(12, slope >> 16), "--param",
                Preset(13, widthSlope & 0xFFFF), "--param", Preset(14, widthSlope >> 16)});
-    ASSERT_EQ(W().sensor.params.para1.umSlope, slope);
+    ASSERT_EQ(W().sensor.params().para1.umSlope, slope);
     EXPECT_EQ(tk::GetCtrlDouble(CalibrationForm().slopeInput), slope / 1024.0) << "shown exactly";
     EXPECT_EQ(tk::GetCtrlDouble(CalibrationForm().widthSlopeDisplay), widthSlope / 1024.0);
 
@@ -57,10 +57,10 @@ TEST_P(SlopeRoundTrip, AnUntouchedSlopeReachesSensorAndFileWordForWord) {
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(Wide(sent, 11), slope);
     EXPECT_EQ(Wide(sent, 13), widthSlope);
-    W().sensor.params.para1.umSlope = W().sensor.params.para1.umSlopeWidth = 1;
+    EditParameters([](params::ParameterSet& s) { s.para1.umSlope = s.para1.umSlopeWidth = 1; });
     Click(MainForm().getButton);
-    EXPECT_EQ(W().sensor.params.para1.umSlope, slope);
-    EXPECT_EQ(W().sensor.params.para1.umSlopeWidth, widthSlope);
+    EXPECT_EQ(W().sensor.params().para1.umSlope, slope);
+    EXPECT_EQ(W().sensor.params().para1.umSlopeWidth, widthSlope);
 
     // Save to a file, load it, and SEND what was loaded to RAM.
     Click(MainForm().fileButton);
@@ -70,10 +70,10 @@ TEST_P(SlopeRoundTrip, AnUntouchedSlopeReachesSensorAndFileWordForWord) {
     EXPECT_NE(file.find("um-Slope = " + std::to_string(static_cast<std::int32_t>(slope)) + "\r\n"),
               std::string::npos)
         << file;
-    W().sensor.params.para1.umSlope = W().sensor.params.para1.umSlopeWidth = 1;
+    EditParameters([](params::ParameterSet& s) { s.para1.umSlope = s.para1.umSlopeWidth = 1; });
     Click(MainForm().getButton);
-    EXPECT_EQ(W().sensor.params.para1.umSlope, slope);
-    EXPECT_EQ(W().sensor.params.para1.umSlopeWidth, widthSlope);
+    EXPECT_EQ(W().sensor.params().para1.umSlope, slope);
+    EXPECT_EQ(W().sensor.params().para1.umSlopeWidth, widthSlope);
     Click(MainForm().ramButton);
     sim_->markLog();
     Click(MainForm().sendButton);
@@ -99,15 +99,15 @@ TEST_F(ParameterValues, ATypedSlopeKeepsAllItsBinaryPlaces) {
         QTest::keyClicks(field, typed);
         QTest::keyClick(field, Qt::Key_Return);
         ASSERT_TRUE(CollectParameters(W()));
-        EXPECT_EQ(W().sensor.params.para1.umSlope, slope) << typed;
+        EXPECT_EQ(W().sensor.params().para1.umSlope, slope) << typed;
     }
 }
 
 // Every field that has a control comes back from it as it was shown: one table binds both directions.
 TEST_F(ParameterValues, EveryFieldComesBackFromItsControl) {
     StartTool({}, false);
-    W().sensor.profile.firmwareVersion = 316; // no firmware rule rewrites a control
-    W().sensor.profile.maxPixel = 1024;
+    EditProfile([&](ProfileState& p) { p.firmwareVersion = 316; }); // no firmware rule rewrites a control
+    EditProfile([&](ProfileState& p) { p.maxPixel = 1024; });
     params::ParameterSet shown;
     auto& p0 = shown.para0;
     auto& p1 = shown.para1;
@@ -125,17 +125,19 @@ TEST_F(ParameterValues, EveryFieldComesBackFromItsControl) {
     p1.digitalOutMode = 9;
     p1.umSlope = 1023;
     p1.umSlopeWidth = 0xFFFFFFFF;
-    W().sensor.params = shown;
+    W().sensor.setParameters(shown);
     ApplyParameterSet(W());
-    W().sensor.params = params::ParameterSet{};
-    W().sensor.params.para1.rs232Baudrate = 3; // no control: kept as it is
-    W().sensor.params.para1.digitalOutMode = 9;
-    W().sensor.params.para1.videoThdAuto = 66; // FIXED mode: the slider edits Video-Thd-Fix only
+    W().sensor.setParameters(params::ParameterSet{});
+    EditParameters([&](params::ParameterSet& s) { s.para1.rs232Baudrate = 3; }); // no control: kept as it is
+    EditParameters([&](params::ParameterSet& s) { s.para1.digitalOutMode = 9; });
+    EditParameters([&](params::ParameterSet& s) {
+        s.para1.videoThdAuto = 66;
+    }); // FIXED mode: the slider edits Video-Thd-Fix only
     ASSERT_TRUE(CollectParameters(W()));
     std::uint16_t want[15], got[15];
     for (std::uint16_t frame : std::initializer_list<std::uint16_t>{0, 1}) {
         params::PackFrame(shown, frame, want);
-        params::PackFrame(W().sensor.params, frame, got);
+        params::PackFrame(W().sensor.params(), frame, got);
         for (int k = 0; k < 15; ++k)
             EXPECT_EQ(got[k], want[k]) << "frame " << frame << " word " << k;
     }
@@ -161,7 +163,7 @@ TEST_P(PowerSent, FromTheSetWhileTheSliderShowsTheLiveLevel) {
     const PowerCase& c = GetParam();
     StartTool({"--param", "both:0:1=" + std::to_string(c.powerMode), "--firmware-version",
                std::to_string(c.firmware)});
-    ASSERT_EQ(W().sensor.params.para0.power, 500);
+    ASSERT_EQ(W().sensor.params().para0.power, 500);
     if (c.liveMode)
         Run(0.3);
     if (c.sliderSet >= 0)
@@ -209,7 +211,7 @@ TEST_F(ParameterValues, ALiveValueNoReplyHasGivenIsSentAsTheSetHoldsIt) {
     // Power-Mode 1 and Tolerance-Mode 2; Power 500, tolerances 120 and 80.
     StartTool({"--param", "both:0:1=1", "--param", "both:1:7=2", "--param", "both:0:7=120", "--param",
                "both:0:8=80", "--firmware-version", "315"});
-    ASSERT_EQ(W().sensor.params.para1.toleranceMode, 2);
+    ASSERT_EQ(W().sensor.params().para1.toleranceMode, 2);
     EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().upperToleranceInput), 120);
     EXPECT_EQ(tk::GetCtrlInt(EvaluationForm().lowerToleranceInput), 80);
     EXPECT_EQ(tk::GetCtrlInt(SignalForm().powerSlider), 500);
@@ -240,7 +242,7 @@ TEST_P(TransferModeKept, ByASendWithoutEdits) {
     // A QZ-A7 at firmware 3.18: its profile leaves the resource's list.
     StartTool({"--family", "1", "--model-code", "20150", "--firmware-version", "318", "--firmware-text",
                "KORVA-QZ-A7-PUL2 V3.18", "--param", "ram:1:2=" + std::to_string(c.mode)});
-    ASSERT_EQ(W().sensor.params.para1.rs232Mode, c.mode);
+    ASSERT_EQ(W().sensor.params().para1.rs232Mode, c.mode);
     EXPECT_EQ(tk::GetCtrlInt(RecorderForm().transferModeSelector), c.mode);
     sim_->markLog();
     Click(MainForm().sendButton);
@@ -289,12 +291,12 @@ TEST_F(ParameterValues, EveryPathThatWritesAParameterControlKeepsWhatItShows) {
         {"GET", [] { ClickAndWait(MainForm().getButton); }},
         {"a set of old firmware shown",
          [] {
-             W().sensor.profile.firmwareVersion = 100;
+             EditProfile([&](ProfileState& p) { p.firmwareVersion = 100; });
              ApplyParameterSet(W());
          }},
         {"a sensor with fewer pixels",
          [] {
-             W().sensor.profile.maxPixel = 256;
+             EditProfile([&](ProfileState& p) { p.maxPixel = 256; });
              ApplyParameterLimits(W());
          }},
     };

@@ -214,7 +214,7 @@ TEST_F(Recorder, StaticModeTakesTheRequestedSamplesIntoTheFile) {
 
     // Each request is CMD_RECORD with PARA0 as its data words.
     std::uint16_t para0[16] = {};
-    params::PackFrame(W().sensor.params, 0, para0);
+    params::PackFrame(W().sensor.params(), 0, para0);
     const auto requests = FramesWithCommand(frame::CMD_RECORD);
     EXPECT_EQ(requests.size(), 100u);
     for (const Bytes& r : requests) {

@@ -184,9 +184,9 @@ TEST_F(RunMode, EveryAnswerRedrawsTheEvaluationGraphAndFeedsTheRollGraph) {
     Run(0.6);
     const MeasurementValues& m = W().sensor.measurement();
     ASSERT_EQ(m.edgeCount, 2) << "the simulator reports two edges";
-    const auto& p0 = W().sensor.params.para0;
+    const auto& p0 = W().sensor.params().para0;
     const display::MeasurementView v =
-        display::DeriveMeasurementView(m, W().sensor.params, W().sensor.profile);
+        display::DeriveMeasurementView(m, W().sensor.params(), W().sensor.profile());
 
     double x = 0, y = 0;
     ASSERT_TRUE(tk::GetGraphCursor(MainForm().evaluationGraph, 1, &x, &y));
@@ -201,7 +201,7 @@ TEST_F(RunMode, EveryAnswerRedrawsTheEvaluationGraphAndFeedsTheRollGraph) {
     double lo = 0, hi = 0;
     tk::GetAxisRange(MainForm().evaluationGraph, tk::AXIS_X, &lo, &hi);
     EXPECT_EQ(lo, 1.0);
-    EXPECT_EQ(hi, W().sensor.profile.maxPixel);
+    EXPECT_EQ(hi, W().sensor.profile().maxPixel);
 
     // The shadow bar from edge to edge and one band: Hardware-Mode 1 puts the reported tolerance (100)
     // on both sides of the set point 512.
@@ -241,7 +241,7 @@ TEST_F(RunMode, EveryAnswerRedrawsTheEvaluationGraphAndFeedsTheRollGraph) {
     double ylo = 0, yhi = 0;
     tk::GetAxisRange(MainForm().rollGraph, tk::AXIS_Y, &ylo, &yhi);
     EXPECT_EQ(ylo, 0.0);
-    EXPECT_EQ(yhi, W().sensor.profile.maxPixel) << "ZOOM off: the whole pixel range";
+    EXPECT_EQ(yhi, W().sensor.profile().maxPixel) << "ZOOM off: the whole pixel range";
 }
 
 TEST_F(RunMode, RollHistoryOfTheLastRunIsStillThereWhenANewRunStarts) {
@@ -270,14 +270,15 @@ TEST_F(RunMode, ZoomChangesTheRollGraphOnlyWithTheNextSample) {
     double lo = 0, hi = 0;
     tk::GetAxisRange(MainForm().rollGraph, tk::AXIS_Y, &lo, &hi);
     EXPECT_EQ(lo, 0.0) << "idle: nothing changes";
-    EXPECT_EQ(hi, W().sensor.profile.maxPixel);
+    EXPECT_EQ(hi, W().sensor.profile().maxPixel);
     Run(0.3);
     const display::ZoomRange z =
-        display::DeriveMeasurementView(W().sensor.measurement(), W().sensor.params, W().sensor.profile).zoom;
+        display::DeriveMeasurementView(W().sensor.measurement(), W().sensor.params(), W().sensor.profile())
+            .zoom;
     tk::GetAxisRange(MainForm().rollGraph, tk::AXIS_Y, &lo, &hi);
     EXPECT_EQ(lo, z.bottom);
     EXPECT_EQ(hi, z.top);
-    EXPECT_LT(hi - lo, W().sensor.profile.maxPixel - 1);
+    EXPECT_LT(hi - lo, W().sensor.profile().maxPixel - 1);
 }
 
 TEST_F(RunMode, ReplyThatArrivesAfterStopChangesNothingOnScreen) {
@@ -308,16 +309,16 @@ TEST_F(RunMode, ReplyThatArrivesAfterStopChangesNothingOnScreen) {
     EXPECT_TRUE(std::equal(std::begin(history.values), std::end(history.values), W().roll.values));
     EXPECT_EQ(tk::StripTraceData(MainForm().rollGraph, 4), trace);
     EXPECT_EQ(tk::GraphRectangles(MainForm().evaluationGraph).size(), rects.size());
-    EXPECT_EQ(serial::GetInQLen(W().sensor.portNumber), 0);
+    EXPECT_EQ(serial::GetInQLen(W().sensor.portNumber()), 0);
 }
 
 TEST_F(RunMode, SensorSetPointReplacesTeachValueAndGoesOutWithTheNextRequest) {
     StartTool(); // the sensor's RAM holds Teach-Value 512
-    W().sensor.params.para0.teachValue = 123;
-    W().sensor.params.para0.power = 321;
+    EditParameters([&](params::ParameterSet& s) { s.para0.teachValue = 123; });
+    EditParameters([&](params::ParameterSet& s) { s.para0.power = 321; });
     sim_->markLog();
     Run(0.4);
-    EXPECT_EQ(W().sensor.params.para0.teachValue, 512);
+    EXPECT_EQ(W().sensor.params().para0.teachValue, 512);
     EXPECT_EQ(tk::GetCtrlInt(SignalForm().teachValueInput), 512);
     const auto runs = FramesWithCommand(frame::CMD_RUN);
     ASSERT_GE(runs.size(), 3u);
@@ -365,7 +366,9 @@ TEST_P(StopButton, SendsTheDummyFrameOnlyInTransferMode2AndItReachesTheSensor) {
     Live(
         MainForm().*c.startButton, 0.3,
         [&] {
-            W().sensor.params.para1.rs232Mode = static_cast<std::uint16_t>(c.rs232Mode);
+            EditParameters([&](params::ParameterSet& s) {
+                s.para1.rs232Mode = static_cast<std::uint16_t>(c.rs232Mode);
+            });
             sim_->markLog();
             if (c.key != 0)
                 QTest::keyClick(MainForm().stopButton, static_cast<Qt::Key>(c.key));
@@ -404,7 +407,7 @@ TEST_F(RunMode, SendDuringRunModeKeepsItRunningAndItsAnswerIsNoMeasurement) {
                 QTest::mouseClick(MainForm().sendButton, Qt::LeftButton);
                 QTimer::singleShot(60, TestScope(), [&] {
                     leftAfterSend = Display(MainForm().leftEdgeDisplay);
-                    teachAfterSend = W().sensor.params.para0.teachValue;
+                    teachAfterSend = W().sensor.params().para0.teachValue;
                 });
                 auto* watch = new QTimer(TestScope());
                 QObject::connect(watch, &QTimer::timeout, [&, watch] {
@@ -424,7 +427,7 @@ TEST_F(RunMode, SendDuringRunModeKeepsItRunningAndItsAnswerIsNoMeasurement) {
     EXPECT_EQ(Command(frames[1]), frame::CMD_WRITE_RAM);
     EXPECT_TRUE(runningAfterSend);
     EXPECT_GE(runsAfterSend, 2u) << "run requests follow the SEND";
-    EXPECT_NE(leftAfterSend, W().sensor.params.para1.videoThdFix) << "PARA1 shown as a measurement";
+    EXPECT_NE(leftAfterSend, W().sensor.params().para1.videoThdFix) << "PARA1 shown as a measurement";
     EXPECT_EQ(teachAfterSend, 512) << "a parameter frame's word 5 taken as the set point";
 }
 
@@ -435,7 +438,7 @@ class StopWhileAwaited : public RunMode, public testing::WithParamInterface<Star
 TEST_P(StopWhileAwaited, LeavesTheDummyFrameAsTheLastRequest) {
     StartTool();
     ASSERT_TRUE(sim_->control("late-ms 200")); // after the start-up
-    W().sensor.params.para1.rs232Mode = 2;
+    EditParameters([&](params::ParameterSet& s) { s.para1.rs232Mode = 2; });
     sim_->markLog();
     Live(
         MainForm().*GetParam(), 0.05,
@@ -507,7 +510,7 @@ class RunModeLastAnswer : public RunMode, public testing::WithParamInterface<Las
 // Busy (no events handled, as on a loaded machine) until the driver holds `bytes` bytes.
 bool HoldUntilReceived(int bytes) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (serial::ReceivedBytes(W().sensor.portNumber) < bytes) {
+    while (serial::ReceivedBytes(W().sensor.portNumber()) < bytes) {
         if (std::chrono::steady_clock::now() >= until)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

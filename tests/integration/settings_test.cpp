@@ -24,7 +24,7 @@ TEST_F(Settings, WrittenFileHasTheKeysAsWrittenAndKeepsTheDeviceMap) {
     tk::SetCtrlInt(ConnectionForm().portNumberInput, 3);
     tk::SetCtrlInt(ConnectionForm().baudRateSelector, 4);
     tk::SetPanelPos(W().shell.mainPanel, 40, 30);
-    W().sensor.profile.modelCode = 10522;
+    EditProfile([&](ProfileState& p) { p.modelCode = 10522; });
     Await(SaveSettings(W(), SettingsPath()));
     const std::string text = ReadAll(SettingsPath());
     EXPECT_EQ(text.rfind(
@@ -47,8 +47,8 @@ TEST_F(Settings, AFileWrittenByTheToolIsReadBack) {
     ShutdownApplication(W());
     started_ = false;
     LoadOnly();
-    EXPECT_EQ(W().sensor.portNumber, 7);
-    EXPECT_EQ(W().sensor.baudIndex, 3);
+    EXPECT_EQ(W().sensor.portNumber(), 7);
+    EXPECT_EQ(W().sensor.baudIndex(), 3);
     EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().portNumberInput), 7);
     EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().baudRateSelector), 3);
     const tk::Rect r = tk::GetPanelRect(W().shell.mainPanel);
@@ -106,8 +106,8 @@ class SettingsValues : public ToolFixture, public testing::WithParamInterface<Po
 
 TEST_P(SettingsValues, OutOfRangeValuesLeaveTheDefaults) {
     LoadOnly(GetParam().text);
-    EXPECT_EQ(W().sensor.portNumber, GetParam().port);
-    EXPECT_EQ(W().sensor.baudIndex, GetParam().baud);
+    EXPECT_EQ(W().sensor.portNumber(), GetParam().port);
+    EXPECT_EQ(W().sensor.baudIndex(), GetParam().baud);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Settings, MissingFileLeavesTheDefaultsAndTheControlsUnfilled) {
     LoadOnly();
-    EXPECT_EQ(W().sensor.portNumber, 1);
+    EXPECT_EQ(W().sensor.portNumber(), 1);
     EXPECT_EQ(tk::GetCtrlInt(ConnectionForm().portNumberInput), 1);
     // The parameter set is not shown: the exposure slider keeps its panel value instead of the value 2
     // that showing the set gives it while no sensor with firmware 3.14 or later is known.
@@ -138,7 +138,7 @@ TEST_F(Settings, WithAFileTheControlsShowTheParameterSet) {
 
 TEST_F(Settings, HardwareTypeInTheFileChangesNothing) {
     LoadOnly("[HARDWAREINFO]\r\nHardware-Type = 20020\r\n");
-    EXPECT_EQ(W().sensor.profile.modelCode, 80);
+    EXPECT_EQ(W().sensor.profile().modelCode, 80);
 }
 
 TEST_F(Settings, DeviceMapNamesThePortsDevice) {

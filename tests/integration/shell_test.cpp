@@ -32,12 +32,12 @@ class ShellTest : public ToolFixture {};
 
 TEST_F(ShellTest, StartupStateAndTheEvaluationGraphMarks) {
     LoadOnly();
-    EXPECT_EQ(W().sensor.portNumber, 1);
-    EXPECT_EQ(W().sensor.baudIndex, 1);
+    EXPECT_EQ(W().sensor.portNumber(), 1);
+    EXPECT_EQ(W().sensor.baudIndex(), 1);
     EXPECT_TRUE(W().sensor.liveModeStopped());
     EXPECT_EQ(W().params.memoryTarget, MEMORY_RAM);
-    EXPECT_EQ(W().sensor.profile.maxPixel, 4096);
-    EXPECT_EQ(W().sensor.profile.modelCode, 80);
+    EXPECT_EQ(W().sensor.profile().maxPixel, 4096);
+    EXPECT_EQ(W().sensor.profile().modelCode, 80);
     EXPECT_EQ(W().shell.settingsPath, ProgramDir() + "/QZ-Vador.ini");
     EXPECT_EQ(tk::GetCtrlString(RecorderForm().fileNameBox), ProgramDir() + "/RECORD.DAT");
 
@@ -154,7 +154,7 @@ QWidget* Named(const char* objectName) {
 TEST_P(DependentRule, FollowsTheSelectorAndTheFirmware) {
     const RuleCase& c = GetParam();
     LoadOnly();
-    W().sensor.profile.firmwareVersion = c.firmware;
+    EditProfile([&](ProfileState& p) { p.firmwareVersion = c.firmware; });
     ASSERT_TRUE(Named(c.selector) && Named(c.target));
     // The mode as a set shown with it leaves the page (a choice of the user's has its own rule applied at
     // once): the selector shows it, and so the rules see it.

@@ -77,7 +77,7 @@ TEST_F(TeachReset, TeachOutsideRunModeSendsTheCollectedFrameReadsBothFramesBackA
     EXPECT_EQ(frame::WordAt(frames[2].data(), 2), 1);
 
     const std::uint16_t taught = TaughtValue();
-    EXPECT_EQ(W().sensor.params.para0.teachValue, taught);
+    EXPECT_EQ(W().sensor.params().para0.teachValue, taught);
     EXPECT_EQ(tk::GetCtrlInt(SignalForm().teachValueInput), taught);
     EXPECT_EQ(CursorX(1), taught);
     ASSERT_GE(status.texts.size(), 2u);
@@ -114,10 +114,10 @@ TEST_F(TeachReset, TeachWhileRunModeRunsKeepsItRunningAndTheTeachInputShowsTheNe
     // Every run reply after the teach reports the taught set point, and the displays show it.
     const std::uint16_t taught = TaughtValue();
     EXPECT_EQ(tk::GetCtrlInt(SignalForm().teachValueInput), taught);
-    EXPECT_EQ(W().sensor.params.para0.teachValue, taught);
-    const auto& p0 = W().sensor.params.para0;
+    EXPECT_EQ(W().sensor.params().para0.teachValue, taught);
+    const auto& p0 = W().sensor.params().para0;
     const display::Tolerances tol = display::EffectiveTolerances(
-        p0.hardwareMode, W().sensor.params.para1.toleranceMode, W().sensor.measurement().reportedTolerance,
+        p0.hardwareMode, W().sensor.params().para1.toleranceMode, W().sensor.measurement().reportedTolerance,
         p0.upperTolerance, p0.lowerTolerance);
     bool bandAroundSetPoint = false;
     for (const tk::RectItem& r : tk::GraphRectangles(MainForm().evaluationGraph))
@@ -173,7 +173,7 @@ TEST_F(TeachReset, SetPointCursorStaysOnThePixelLine) {
     replyTimeout_ = 0.15; // five teaches go unanswered
     StartTool({"--ignore-command", std::to_string(frame::CMD_TEACH)});
     ShowPage(MainForm().signalPageButton);
-    ASSERT_EQ(W().sensor.profile.maxPixel, 1024);
+    ASSERT_EQ(W().sensor.profile().maxPixel, 1024);
     struct Case {
         int input;
         double cursor;

@@ -48,16 +48,16 @@ TEST_P(TransferMode, ChoiceSetsTheRecorderControlsAndTheIn0Function) {
         args.insert(args.end(), {"--firmware-text", "KORVA-DUO-F1-KN-R2 V3.15", "--family", "4",
                                  "--model-code", "10522", "--max-pixel", "4096"});
     StartTool(args);
-    ASSERT_EQ(W().sensor.profile.firmwareVersion, c.firmware);
-    ASSERT_EQ(W().sensor.params.para0.extInputMode, kExtInputMode);
+    ASSERT_EQ(W().sensor.profile().firmwareVersion, c.firmware);
+    ASSERT_EQ(W().sensor.params().para0.extInputMode, kExtInputMode);
     for (int choice : c.choices)
         Choose(RecorderForm().transferModeSelector, choice);
 
     ExpectRecorderControls(c.timingDimmed, c.recorderDimmed);
     EXPECT_EQ(tk::GetCtrlInt(SignalForm().externalInputSelector), c.in0);
-    EXPECT_EQ(W().sensor.params.para1.rs232Mode, 0)
+    EXPECT_EQ(W().sensor.params().para1.rs232Mode, 0)
         << "the parameter set takes the mode only when it is collected";
-    EXPECT_EQ(W().sensor.params.para0.extInputMode, kExtInputMode);
+    EXPECT_EQ(W().sensor.params().para0.extInputMode, kExtInputMode);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -35,7 +35,7 @@ struct WindowOnSim {
             return false;
         LoadPanels(window);
         InitApplication(window);
-        window.sensor.pauseScale = 0.1;
+        window.sensor.setPauseScale(0.1);
         PlaceAndShowPanels(window);
         ConnectSensorAtStartup(window);
         return true;
@@ -82,10 +82,10 @@ TEST_F(TwoWindows, EachIdentifiesAndRunsItsOwnSensorAndStopEndsOnlyItsOwn) {
         << "both identifications end";
     EXPECT_EQ(StatusLineText(a), "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
     EXPECT_EQ(StatusLineText(b), StatusLineText(a)) << "the firmware text names no version of its own";
-    EXPECT_EQ(a.sensor.params.para0.teachValue, 700);
-    EXPECT_EQ(b.sensor.params.para0.teachValue, 900);
-    EXPECT_EQ(a.sensor.profile.firmwareVersion, 315);
-    EXPECT_EQ(b.sensor.profile.firmwareVersion, 312);
+    EXPECT_EQ(a.sensor.params().para0.teachValue, 700);
+    EXPECT_EQ(b.sensor.params().para0.teachValue, 900);
+    EXPECT_EQ(a.sensor.profile().firmwareVersion, 315);
+    EXPECT_EQ(b.sensor.profile().firmwareVersion, 312);
 
     for (WindowOnSim* side : {a_.get(), b_.get()})
         QTest::mouseClick(side->button(&Ui::MainPanel::runButton), Qt::LeftButton);

@@ -103,7 +103,7 @@ TEST_P(UserPathCases, SettingsAndRecorderFilesFollowTheKindOfProgram) {
     EXPECT_EQ(tk::GetCtrlString(RecorderForm().fileNameBox), W().shell.recorderFilePath);
     // A file beside an installed program (left there by a run as administrator) is not the user's.
     if (c.settingsBeside) {
-        EXPECT_EQ(W().sensor.portNumber, c.settings == Where::Beside ? 9 : 1);
+        EXPECT_EQ(W().sensor.portNumber(), c.settings == Where::Beside ? 9 : 1);
     }
 
     // A save is kept where the next start reads it, or reported: never dropped without a word.
@@ -145,8 +145,8 @@ TEST_F(UserPaths, InstalledProgramKeepsTheSettingsInTheConfigFolderAcrossRuns) {
     started_ = false;
     LoadOnly();
     EXPECT_EQ(W().shell.settingsPath, ConfigIni());
-    EXPECT_EQ(W().sensor.portNumber, 7);
-    EXPECT_EQ(W().sensor.baudIndex, 3);
+    EXPECT_EQ(W().sensor.portNumber(), 7);
+    EXPECT_EQ(W().sensor.baudIndex(), 3);
 }
 
 // A settings file that cannot be written (here a folder stands at its path, which stops the administrator

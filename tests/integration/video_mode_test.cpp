@@ -50,7 +50,7 @@ class VideoMode : public LiveModeFixture {
 TEST_F(VideoMode, With512PointsEachCycleIsARunFrameAndBlocks0To7ThenTheGraphIsRedrawn) {
     lineTime_ = false; // the late answers alone keep requests and answers apart
     StartTool({"--family", "2"});
-    ASSERT_EQ(W().sensor.profile.videoPointCount, 512);
+    ASSERT_EQ(W().sensor.profile().videoPointCount, 512);
     ASSERT_TRUE(sim_->control("late-ms 40")); // every waiting text stays up long enough to be seen
     sim_->markLog();
     StatusSampler sampler;
@@ -122,9 +122,9 @@ TEST_F(VideoMode, With512PointsEachCycleIsARunFrameAndBlocks0To7ThenTheGraphIsRe
     double lo = 0, hi = 0;
     tk::GetAxisRange(MainForm().videoGraph, tk::AXIS_Y, &lo, &hi);
     EXPECT_EQ(lo, 1.0);
-    EXPECT_EQ(hi, W().sensor.profile.videoFullScale);
+    EXPECT_EQ(hi, W().sensor.profile().videoFullScale);
     tk::GetAxisRange(MainForm().videoGraph, tk::AXIS_X, &lo, &hi);
-    EXPECT_EQ(hi, W().sensor.profile.maxPixel);
+    EXPECT_EQ(hi, W().sensor.profile().maxPixel);
 
     for (QWidget* ctrl : {MainForm().runButton, MainForm().videoButton})
         EXPECT_FALSE(Dimmed(ctrl)) << ctrl->objectName().toStdString();
@@ -313,7 +313,7 @@ TEST_F(VideoMode, RefreshReadsTheCurveTheCurveSwitchChoosesAndSendsNoRunFrame) {
 
 TEST_F(VideoMode, FixedSliderDragChangesNothingUntilTheReleaseDrawsTheLine) {
     StartTool({"--scale-word", "256"});
-    ASSERT_EQ(W().sensor.profile.videoFullScale, 256);
+    ASSERT_EQ(W().sensor.profile().videoFullScale, 256);
     Fill(W().video.videoThresholdLine, 5);
     const auto before = VideoPlots();
     sim_->markLog();
@@ -346,7 +346,7 @@ TEST_F(VideoMode, FixedLineStaysInsideTheGraphOverTheSlidersRange) {
         ASSERT_EQ(plots.size(), 2u);
         ASSERT_FALSE(plots[1].y.empty());
         const double y = plots[1].y[0];
-        EXPECT_EQ(y, W().sensor.profile.videoFullScale * t / 100);
+        EXPECT_EQ(y, W().sensor.profile().videoFullScale * t / 100);
         double lo = 0, hi = 0;
         tk::GetAxisRange(MainForm().videoGraph, tk::AXIS_Y, &lo, &hi);
         EXPECT_GT(y, lo);
@@ -408,7 +408,7 @@ TEST_F(VideoMode, AutoSliderReleasedWhileTheProfileIsReadDrawsThePreviewOfTheNew
 
 TEST_F(VideoMode, AutoSliderDragWith512PointsRefreshesOnlyTheFirst256) {
     StartTool({"--family", "2"});
-    ASSERT_EQ(W().sensor.profile.videoPointCount, 512);
+    ASSERT_EQ(W().sensor.profile().videoPointCount, 512);
     SetThresholdMode(1);
     Fill(W().video.videoProfile, kSentinel);
     sim_->markLog();
@@ -449,7 +449,7 @@ TEST_F(VideoMode, DecliningTheSaveConfirmationSendsNothingAndChangesNothing) {
     ASSERT_FALSE(Dimmed(SignalForm().saveThresholdButton));
     Fill(W().video.thresholdPreview, 123);
     const VideoState before = W().video;
-    const auto autoBefore = W().sensor.params.para1.videoThdAuto;
+    const auto autoBefore = W().sensor.params().para1.videoThdAuto;
     popupAnswer_ = 0;
     W().popups.clearShown();
     sim_->markLog();
@@ -464,7 +464,7 @@ TEST_F(VideoMode, DecliningTheSaveConfirmationSendsNothingAndChangesNothing) {
                            W().video.sensorThresholdCurve));
     EXPECT_TRUE(
         std::equal(std::begin(before.videoProfile), std::end(before.videoProfile), W().video.videoProfile));
-    EXPECT_EQ(W().sensor.params.para1.videoThdAuto, autoBefore);
+    EXPECT_EQ(W().sensor.params().para1.videoThdAuto, autoBefore);
     EXPECT_TRUE(tk::IsCtrlVisible(MainForm().videoGraph));
 }
 
@@ -488,7 +488,7 @@ TEST_F(VideoMode, AcceptedSaveSendsThresholdAndCurveSwitchThenReadsTheCurveAgain
     EXPECT_EQ(BlockStarts(), (std::vector<int>{0, 64, 128, 192}));
     for (std::size_t i = 1; i < frames.size(); ++i)
         EXPECT_EQ(frame::WordAt(frames[i].data(), 3), 2) << "the refresh reads the curve the switch chose";
-    EXPECT_EQ(W().sensor.params.para1.videoThdAuto, 65);
+    EXPECT_EQ(W().sensor.params().para1.videoThdAuto, 65);
     EXPECT_EQ(W().video.sensorThresholdCurve[0], 409) << "read back from the sensor";
     EXPECT_EQ(W().video.sensorThresholdCurve[256], 123) << "the saved preview beyond the blocks read";
 }

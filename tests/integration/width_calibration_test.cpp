@@ -88,7 +88,7 @@ class WidthCalibration : public LiveModeFixture {
 TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
     StartWithObject();
     ExpectStep({true, false, false, false});
-    const std::uint16_t modeBefore = W().sensor.params.para0.evalMode;
+    const std::uint16_t modeBefore = W().sensor.params().para0.evalMode;
     int measuredShown = -1, selectorWhileMeasuring = -1;
     std::string statusAtStart;
     bool runModeInside = false;
@@ -106,7 +106,7 @@ TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
     EXPECT_EQ(statusAtStart, "Line Ok!");
     EXPECT_EQ(measuredShown, 1600);
     EXPECT_EQ(selectorWhileMeasuring, 2) << "the selector shows width measurement";
-    EXPECT_EQ(W().sensor.params.para0.evalMode, modeBefore) << "only the selector changes";
+    EXPECT_EQ(W().sensor.params().para0.evalMode, modeBefore) << "only the selector changes";
     EXPECT_TRUE(W().sensor.liveModeStopped()) << "ACCEPT ended run mode";
     EXPECT_DOUBLE_EQ(CalDouble(CalibrationForm().widthFactorDisplay), 1.25);
     ExpectStep({false, false, false, true});
@@ -121,8 +121,8 @@ TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(frame::WordAt(saves[0].data(), 3 + i), expectedWords[i]) << "data word " << i;
     EXPECT_EQ(Status(), "New Calibration values in activated in RAM!");
-    EXPECT_EQ(W().sensor.params.para1.umSlope, 10229u);
-    EXPECT_EQ(W().sensor.params.para1.umSlopeWidth, 1280u);
+    EXPECT_EQ(W().sensor.params().para1.umSlope, 10229u);
+    EXPECT_EQ(W().sensor.params().para1.umSlopeWidth, 1280u);
     EXPECT_DOUBLE_EQ(CalDouble(CalibrationForm().slopeInput), 10229 / 1024.0) << "the value read back";
     EXPECT_DOUBLE_EQ(CalDouble(CalibrationForm().widthSlopeDisplay), 1.25);
     EXPECT_EQ(EvalModeSelector(), 2);
@@ -132,7 +132,7 @@ TEST_F(WidthCalibration, ActivateAcceptSaveAndExitAgainstTheSimulatorsObject) {
     ClickAndWait(CalibrationForm().exitButton);
     EXPECT_EQ(CalibrationFrames(0).size(), 1u);
     EXPECT_EQ(Status(), "Calibration stopped successfully!");
-    EXPECT_EQ(W().sensor.params.para0.evalMode, modeBefore);
+    EXPECT_EQ(W().sensor.params().para0.evalMode, modeBefore);
     EXPECT_EQ(EvalModeSelector(), modeBefore);
     EXPECT_DOUBLE_EQ(CalDouble(CalibrationForm().widthFactorDisplay), 0.0);
     EXPECT_DOUBLE_EQ(CalDouble(CalibrationForm().widthSlopeDisplay), 1.25)
@@ -185,7 +185,7 @@ TEST_F(WidthCalibration, SaveWithoutAValidAcceptIsRefusedAndSendsNothing) {
     ClickAndWait(CalibrationForm().saveButton);
     EXPECT_TRUE(FramesWithCommand(frame::CMD_CALIBRATION).empty());
     EXPECT_EQ(Status(), "No width accepted: calibration values not saved!");
-    EXPECT_EQ(W().sensor.params.para1.umSlopeWidth, 1024u) << "the tool's width slope is untouched";
+    EXPECT_EQ(W().sensor.params().para1.umSlopeWidth, 1024u) << "the tool's width slope is untouched";
     ExpectStep({false, false, false, true});
 }
 
@@ -204,7 +204,7 @@ TEST_F(WidthCalibration, SlopeThatDoesNotFitIsRefusedAndSendsNothing) {
     ClickAndWait(CalibrationForm().saveButton);
     EXPECT_TRUE(FramesWithCommand(frame::CMD_CALIBRATION).empty());
     EXPECT_EQ(Status().rfind("Slope out of range", 0), 0u) << Status();
-    EXPECT_EQ(W().sensor.params.para1.umSlope, 1024u);
+    EXPECT_EQ(W().sensor.params().para1.umSlope, 1024u);
 }
 
 TEST_F(WidthCalibration, ActivationTimeOutDimsAcceptSwitchesTheBoxOffAndStartsNoRunMode) {
@@ -220,10 +220,10 @@ TEST_F(WidthCalibration, ActivationTimeOutDimsAcceptSwitchesTheBoxOffAndStartsNo
 TEST_F(WidthCalibration, ExitWithoutActivationLeavesTheEvaluationModeAlone) {
     StartWithObject();
     Choose(EvaluationForm().evaluationModeSelector, 3); // chosen, not yet sent
-    const std::uint16_t held = W().sensor.params.para0.evalMode;
+    const std::uint16_t held = W().sensor.params().para0.evalMode;
     ClickAndWait(CalibrationForm().exitButton);
     EXPECT_EQ(Status(), "Calibration stopped successfully!");
-    EXPECT_EQ(W().sensor.params.para0.evalMode, held);
+    EXPECT_EQ(W().sensor.params().para0.evalMode, held);
     EXPECT_EQ(EvalModeSelector(), 3);
     EXPECT_TRUE(tk::IsPanelVisible(W().shell.paraPanel1));
 }

@@ -97,8 +97,8 @@ void ToolFixture::LoadOnly(const std::string& settingsText) {
     LoadPanels(W());
     started_ = true;
     InitApplication(W());
-    W().sensor.replyTimeout = gLink.replyTimeout = replyTimeout_;
-    W().sensor.pauseScale = gLink.pauseScale = pauseScale_;
+    W().sensor.setReplyTimeout(gLink.replyTimeout = replyTimeout_);
+    W().sensor.setPauseScale(gLink.pauseScale = pauseScale_);
 }
 
 void ToolFixture::StartTool(const std::vector<std::string>& simArgs, bool withSim,
@@ -228,6 +228,18 @@ void ToolFixture::ClickAndWait(QWidget* widget) {
         EXPECT_TRUE(PumpUntil([before] { return W().operationsRunning <= before; }, 10.0))
             << "the operation the click started did not end";
     }
+}
+
+void ToolFixture::EditParameters(const std::function<void(params::ParameterSet&)>& edit) {
+    params::ParameterSet set = W().sensor.params();
+    edit(set);
+    W().sensor.setParameters(set);
+}
+
+void ToolFixture::EditProfile(const std::function<void(ProfileState&)>& edit) {
+    ProfileState profile = W().sensor.profile();
+    edit(profile);
+    W().sensor.setProfile(profile);
 }
 
 void ToolFixture::Await(QCoro::Task<> operation) {

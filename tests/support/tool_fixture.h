@@ -59,6 +59,9 @@ class ToolFixture : public testing::Test {
     static void ClickAndWait(QWidget* widget);
     // Runs one of the window's operations to its end, as a panel's slot would start it.
     static void Await(QCoro::Task<> operation);
+    // Arranges the window's sensor for a test: its parameter set or its profile, edited in place.
+    static void EditParameters(const std::function<void(params::ParameterSet&)>& edit);
+    static void EditProfile(const std::function<void(ProfileState&)>& edit);
 
   protected:
     void TearDown() override;
