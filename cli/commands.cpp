@@ -305,6 +305,9 @@ class SensorSession {
         }
         if (ctx_.portLink)
             *ctx_.portLink = PortLink{sensor, device, baud};
+        // Each command identifies with the set a fresh sensor holds, also on a batch's sensor left open.
+        if (reused)
+            sensor->setParameters(params::ParameterSet{});
         opened_ = true;
         interruptId_ = ctx_.interrupts.add([this] { interrupt(); });
         id = co_await sensor->identify();

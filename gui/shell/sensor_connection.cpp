@@ -36,9 +36,6 @@ namespace {
 
 using sensorlink::Status;
 
-// The sensor needs a moment between the steps of its identification.
-constexpr double kStepPause = 0.05;
-
 // The text of an open's result: a server's failure in its own words.
 std::string OpenResultShown(const portcheck::OpenFailure& failure, int result) {
     if (result < 0 && ParsePortAddress(failure.device).kind != PortKind::Serial && !failure.reason.empty())
@@ -163,7 +160,7 @@ QCoro::Task<int> IdentifySensor(Window& w) {
     w.sensor.forgetMeasurement();
     if (!w.sensor.lineOpen()) {
         shown.stepEnded(model::IdentifyStage::DummyFrame, Status::PortLost, {});
-        co_await PauseFor(w, kStepPause);
+        co_await PauseFor(w, model::kIdentifyStepPause);
         shown.stepEnded(model::IdentifyStage::Echo, Status::PortLost, {});
         co_return EchoFailed(w, -1);
     }

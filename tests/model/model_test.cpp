@@ -11,6 +11,7 @@
 #include "model/sensor.h"
 #include "support/sim_process.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -410,6 +411,89 @@ TEST(TwoSensors, AreIdentifiedAtTheSameTimeEachOnItsOwnLink) {
     EXPECT_EQ(ida.verdict, Verdict::Identified);
     EXPECT_EQ(ida.hardware->firmwareVersion, 312);
     EXPECT_EQ(idb.verdict, Verdict::FirmwareTooOld);
+}
+
+// The sensor object on a simulator: what its identification read becomes its own state, each change told
+// by a signal; without an open port every operation ends at once as a lost port, with nothing sent.
+struct SensorOnSim {
+    explicit SensorOnSim(std::vector<std::string> args = {})
+        : sim([&] {
+              args.push_back("--no-line-time");
+              return args;
+          }()) {
+        sensor.setReplyTimeout(0.3);
+        sensor.setPauseScale(0.1);
+    }
+    bool open() { return sim.started() && Await(sensor.openDevice(sim.linkPath(), 19200)) == 0; }
+    SimProcess sim;
+    model::Sensor sensor;
+};
+
+TEST(SensorObject, TakesWhatItsIdentificationReadAndSaysSo) {
+    SensorOnSim s({"--param", "ram:0:6=700", "--max-pixel", "2048"});
+    ASSERT_TRUE(s.open()) << s.sim.error();
+    QSignalSpy parameters(&s.sensor, &model::Sensor::parametersChanged);
+    QSignalSpy profile(&s.sensor, &model::Sensor::profileChanged);
+    std::vector<std::string> firmwareSeen;
+    model::IdentifyOptions options;
+    options.onStepEnd = [&](IdentifyStage stage, Status, const model::Identification&) {
+        if (stage == IdentifyStage::FirmwareText)
+            firmwareSeen.push_back(s.sensor.firmwareInfo()); // the sensor's before the caller is told
+    };
+    const model::Identification id = Await(s.sensor.identify(options));
+    ASSERT_TRUE(id.parametersRead());
+    EXPECT_EQ(firmwareSeen, std::vector<std::string>{"KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR"});
+    EXPECT_EQ(s.sensor.params().para0.teachValue, 700);
+    EXPECT_EQ(s.sensor.profile().maxPixel, 2048);
+    EXPECT_EQ(s.sensor.profile().firmwareVersion, 315);
+    ASSERT_TRUE(s.sensor.modelProfile().has_value());
+    EXPECT_EQ(parameters.count(), 2) << "one change for each frame read";
+    EXPECT_EQ(profile.count(), 1);
+
+    // A run cycle's measurement is the sensor's before the caller sees it.
+    std::optional<bool> measuredWhenHandedOn;
+    const model::LoopEnd end = Await(s.sensor.runMeasurements([&](const model::RunCycle& c) {
+        measuredWhenHandedOn = s.sensor.measured() && s.sensor.measurement().measValue == c.values.measValue;
+        return false;
+    }));
+    EXPECT_EQ(end, model::LoopEnd::Done);
+    EXPECT_EQ(measuredWhenHandedOn, std::optional<bool>(true));
+}
+
+TEST(SensorObject, WithoutAnOpenPortEveryOperationEndsAtOnceAsALostPort) {
+    model::Sensor sensor;
+    ASSERT_FALSE(sensor.lineOpen());
+    const std::pair<const char*, std::function<Status()>> operations[] = {
+        {"dummy frame", [&] { return Await(sensor.sendDummyFrame(), 100ms).status; }},
+        {"run request", [&] { return Await(sensor.runRequest(), 100ms).status; }},
+        {"teach", [&] { return Await(sensor.teach({}), 100ms).status; }},
+        {"objective", [&] { return Await(sensor.changeObjective(6), 100ms).status; }},
+        {"baud rate", [&] { return Await(sensor.changeBaudRate(4), 100ms).status; }},
+        {"read",
+         [&] { return Await(sensor.readParameters(Memory::Eeprom, sensor.params()), 100ms).status(); }},
+        {"write",
+         [&] { return Await(sensor.writeParameters(Memory::Ram, sensor.params()), 100ms).status(); }},
+        {"identify", [&] { return Await(sensor.identify(), 100ms).status; }},
+    };
+    for (const auto& [name, run] : operations)
+        EXPECT_EQ(run(), Status::PortLost) << name;
+    EXPECT_EQ(Await(sensor.runMeasurements({}), 100ms), model::LoopEnd::PortLost);
+    EXPECT_TRUE(Await(sensor.stop(sensorlink::StopSends::DummyFrame), 100ms).ok()) << "nothing to stop";
+}
+
+TEST(SensorObject, ALostDeviceIsToldOnceAndEndsItsLiveModes) {
+    SensorOnSim s;
+    ASSERT_TRUE(s.open()) << s.sim.error();
+    QSignalSpy lost(&s.sensor, &model::Sensor::lineLost);
+    s.sensor.startLiveMode(true);
+    ASSERT_FALSE(s.sensor.liveModeStopped());
+    s.sim.kill(); // the pseudo-terminal goes with the simulator, as a pulled cable ends the device
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lost.count() > 0; }, 3000));
+    QTest::qWait(100);
+    EXPECT_EQ(lost.count(), 1);
+    EXPECT_TRUE(s.sensor.portLost());
+    EXPECT_TRUE(s.sensor.liveModeStopped());
+    EXPECT_FALSE(s.sensor.lineOpen());
 }
 
 } // namespace
