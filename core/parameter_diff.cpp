@@ -40,7 +40,7 @@ std::vector<FieldDifference> DiffParameterSets(const ParameterSet& first,
         const bool differ =
             ga == Given::Value && gb == Given::Value ? a != b : (ga == Given::Value) != (gb == Given::Value);
         if (differ)
-            out.push_back({section, row.key, row.field.wide != nullptr, a, b, ga, gb});
+            out.push_back({section, row.key, row.field.wide != nullptr, a, b, ga, gb, row.field});
     }
     return out;
 }

@@ -22,6 +22,7 @@ struct FieldDifference {
     std::uint32_t second = 0; // likewise
     Given firstGiven = Given::Value;
     Given secondGiven = Given::Value;
+    FieldRef field{}; // the field itself
 };
 
 std::vector<FieldDifference> DiffParameterSets(const ParameterSet& first, const ParameterSet& second);

@@ -69,6 +69,9 @@ enum class Msg {
     TransmitFrame0,
     TransmitFrame1,
     TransmissionOk,
+    ReadBackHoldsWhatWasSent,
+    ReadBackHoldsOtherValues,
+    ReadBackNotAnswered,
     ParametersNotSavedToFile,
     ParametersSavedToFile,
     ParametersFileSaveFailed,
@@ -235,6 +238,13 @@ constexpr const char* Text(Msg m) {
         return "Transmit para1 - Line Ok!";
     case Msg::TransmissionOk:
         return "Transmission successful - Line Ok!";
+    case Msg::ReadBackHoldsWhatWasSent:
+        return "Read back: the sensor holds what was sent - Line Ok!";
+    // Followed by the fields the sensor holds otherwise, as the pages name them.
+    case Msg::ReadBackHoldsOtherValues:
+        return "Read back: the sensor holds other values for ";
+    case Msg::ReadBackNotAnswered:
+        return "Read back: no answer - what the sensor holds is not known!";
     case Msg::ParametersNotSavedToFile:
         return "Parameter not saved to file!";
     case Msg::ParametersSavedToFile:

@@ -2,6 +2,7 @@
 #include "gui/window/window.h"
 
 #include "core/memory_target.h"
+#include "core/parameter_diff.h"
 #include "core/slope_units.h"
 #include "core/status_texts.h"
 #include "gui/display/video_mode.h"
@@ -22,6 +23,9 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <string>
+
+#include <QWidget>
 
 bool CollectParameters(Window& w) {
     params::ParameterSet next = w.sensor.params();
@@ -152,17 +156,59 @@ QCoro::Task<> ReadBothFramesFromSensor(Window& w, int target, double pauseSecond
     }
 }
 
+namespace {
+
+// The fields in which `held` differs from `sent`, as the pages name them; a field no control shows by its
+// name in parameter files.
+std::string FieldsHeldOtherwise(Window& w, const params::ParameterSet& sent,
+                                const params::ParameterSet& held) {
+    std::string names;
+    for (const params::FieldDifference& d : params::DiffParameterSets(sent, held)) {
+        std::string name = d.key;
+        if (const FieldBinding* binding = FindBinding(d.field))
+            if (const QWidget* control = binding->control(w); control && !control->accessibleName().isEmpty())
+                name = control->accessibleName().toStdString();
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    return names;
+}
+
+// Both frames read back from the memory just written and compared word for word with what was sent: the
+// StatusLine says that the sensor holds it, or, in red, which fields it holds otherwise (a value it changed
+// or refused) or that the read-back was not answered.
+QCoro::Task<> CheckWhatTheSensorHolds(Window& w, int target, params::ParameterSet sent, double pauseSeconds) {
+    co_await PauseFor(w, pauseSeconds);
+    const model::Verification check =
+        co_await w.sensor.verifyParameters(MemoryOf(target), sent, FramePause(w, pauseSeconds));
+    if (!check.readBack.ok())
+        ShowStatusWarning(w, Text(Msg::ReadBackNotAnswered));
+    else if (check.mismatches.empty())
+        ShowStatusLine(w, Text(Msg::ReadBackHoldsWhatWasSent));
+    else
+        ShowStatusWarning(w, Text(Msg::ReadBackHoldsOtherValues) +
+                                 FieldsHeldOtherwise(w, sent, check.readBack.set));
+}
+
+} // namespace
+
 QCoro::Task<> WriteBothFramesToSensor(Window& w, int target, double pauseSeconds) {
     if (!LineOrTimeout(w))
         co_return;
-    const OnRequestWritten transmitting(w.sensor, WriteCommand(target), [&w](std::uint16_t frame) {
-        ShowStatusLine(w, frame == 0 ? Text(Msg::TransmitFrame0) : Text(Msg::TransmitFrame1));
-    });
-    co_await w.sensor.writeParameters(MemoryOf(target), w.sensor.params(), FramePause(w, pauseSeconds),
-                                      [&w](std::uint16_t, sensorlink::Status status) {
-                                          SetStatusText(w, status == sensorlink::Status::Ok
-                                                               ? Text(Msg::TransmissionOk)
-                                                               : Text(Msg::ReplyTimeout));
-                                          ShowStatusText(w);
-                                      });
+    const params::ParameterSet sent = w.sensor.params();
+    model::ParameterWrite written;
+    {
+        const OnRequestWritten transmitting(w.sensor, WriteCommand(target), [&w](std::uint16_t frame) {
+            ShowStatusLine(w, frame == 0 ? Text(Msg::TransmitFrame0) : Text(Msg::TransmitFrame1));
+        });
+        written = co_await w.sensor.writeParameters(MemoryOf(target), sent, FramePause(w, pauseSeconds),
+                                                    [&w](std::uint16_t, sensorlink::Status status) {
+                                                        SetStatusText(w, status == sensorlink::Status::Ok
+                                                                             ? Text(Msg::TransmissionOk)
+                                                                             : Text(Msg::ReplyTimeout));
+                                                        ShowStatusText(w);
+                                                    });
+    }
+    // What the sensor took is read back once it answered both frames.
+    if (written.ok())
+        co_await CheckWhatTheSensorHolds(w, target, sent, pauseSeconds);
 }

@@ -84,8 +84,14 @@ std::span<const FieldBinding> ParameterBindings() {
 }
 
 std::size_t BindingIndex(params::FieldRef field) {
+    if (const FieldBinding* binding = FindBinding(field))
+        return static_cast<std::size_t>(binding - kBindings);
+    std::abort(); // a field without a control is a fault of the caller
+}
+
+const FieldBinding* FindBinding(params::FieldRef field) {
     for (std::size_t i = 0; i < kParameterBindingCount; ++i)
         if (SameField(kBindings[i].field, field))
-            return i;
-    std::abort(); // a field without a control is a fault of the caller
+            return &kBindings[i];
+    return nullptr;
 }

@@ -32,3 +32,5 @@ struct FieldBinding {
 std::span<const FieldBinding> ParameterBindings();
 // The place of `field`'s binding in ParameterBindings(); every field a control shows has one.
 std::size_t BindingIndex(params::FieldRef field);
+// The binding of `field`, or null for a field no control shows.
+const FieldBinding* FindBinding(params::FieldRef field);

@@ -18,7 +18,8 @@ struct ShellState {
     QWidget* calibPanel = nullptr;
     QWidget* connectPanel = nullptr;
     std::string statusText;
-    std::string statusLine; // what the main window's StatusLine shows
+    std::string statusLine;     // what the main window's StatusLine shows
+    bool statusWarning = false; // it shows a warning, in red
     std::string versionText = "Version " KORVA_VERSION;
     std::string buildDateText = "Build-Date: 24/May/13";
     std::string programName = "KORVA-QZ-Vador";

@@ -6,6 +6,9 @@
 #include "gui/window/main_form.h"
 #include "gui/window/shell_state.h"
 
+#include <cstdint>
+#include <utility>
+
 namespace {
 
 // Once the device has gone, the loss stays on the StatusLine while the action that was running ends: its
@@ -16,11 +19,24 @@ bool HeldBackAfterLoss(Window& w) {
 
 } // namespace
 
+constexpr std::uint32_t kWarningColor = 0xB00000;
+constexpr std::uint32_t kTextColor = 0x000000;
+
 void ShowStatusLine(Window& w, const std::string& text) {
     if (HeldBackAfterLoss(w))
         return;
     w.shell.statusLine = text;
     tk::SetCtrlString(MainForm(w).statusLine, text);
+    if (std::exchange(w.shell.statusWarning, false))
+        tk::SetCtrlTextColor(MainForm(w).statusLine, kTextColor);
+}
+
+void ShowStatusWarning(Window& w, const std::string& text) {
+    if (HeldBackAfterLoss(w))
+        return;
+    ShowStatusLine(w, text);
+    w.shell.statusWarning = true;
+    tk::SetCtrlTextColor(MainForm(w).statusLine, kWarningColor);
 }
 
 const std::string& StatusLineText(Window& w) {

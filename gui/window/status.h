@@ -17,6 +17,8 @@ constexpr const char* kNoSensorText = Text(Msg::NoSensor);
 
 // Writes a text directly on the StatusLine.
 void ShowStatusLine(Window& w, const std::string& text);
+// Writes a warning on the StatusLine, in red, until the next text replaces it.
+void ShowStatusWarning(Window& w, const std::string& text);
 // What the StatusLine shows.
 const std::string& StatusLineText(Window& w);
 // StatusText holds at most 72 characters; longer texts are cut.

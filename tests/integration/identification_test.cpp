@@ -336,9 +336,11 @@ TEST_F(Identification, WriteThenReadBackFromEeprom) {
     EditParameters([&](params::ParameterSet& s) { s.para1.umSlope = 0x12345678; });
     sim_->markLog();
     Await(WriteBothFramesToSensor(W(), MEMORY_EEPROM, 0.1));
-    EXPECT_EQ(Status(), "Transmission successful - Line Ok!");
+    EXPECT_EQ(Status(), "Read back: the sensor holds what was sent - Line Ok!");
     const auto frames = sim_->receivedFrames();
-    ASSERT_EQ(frames.size(), 2u);
+    ASSERT_EQ(frames.size(), 4u) << "both frames written, then both read back";
+    EXPECT_EQ(frames[2][3], frame::CMD_READ_EEPROM);
+    EXPECT_EQ(frames[3][3], frame::CMD_READ_EEPROM);
     EXPECT_EQ(Bytes(frames[1].begin(), frames[1].begin() + 6), (Bytes{0x00, 0x55, 0x00, 0x03, 0x00, 0x01}));
     EXPECT_EQ(Bytes(frames[1].begin() + 28, frames[1].begin() + 32), (Bytes{0x56, 0x78, 0x12, 0x34}))
         << "um-Slope travels low half first";

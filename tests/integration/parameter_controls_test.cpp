@@ -484,9 +484,9 @@ TEST_F(ParameterControls, SendAndGetThroughTheSensorsMemories) {
     Click(MainForm().eepromButton);
     sim_->markLog();
     Send();
-    EXPECT_EQ(Status(), "Transmission successful - Line Ok!");
+    EXPECT_EQ(Status(), "Read back: the sensor holds what was sent - Line Ok!");
     auto frames = sim_->receivedFrames();
-    ASSERT_EQ(frames.size(), 2u);
+    ASSERT_EQ(frames.size(), 4u) << "both frames written, then both read back";
     EXPECT_EQ(frames[0][3], 0x03);
     EXPECT_EQ(frames[1][3], 0x03);
     EXPECT_EQ(frames[0][6] * 256 + frames[0][7], 800);
@@ -527,5 +527,70 @@ TEST_F(ParameterControls, SlopeFieldCannotHoldASlopeBeyond32Bits) {
     ASSERT_TRUE(CollectParameters(W()));
     EXPECT_EQ(W().sensor.params().para1.umSlope, 0xFFFFFFFFu) << "the field holds the whole 32-bit range";
 }
+
+// After SEND the frames are read back from the memory written and compared word for word: the StatusLine
+// says that the sensor holds what was sent or, in red until the next text, which fields it holds otherwise
+// or that the read-back had no answer. A write without an answer reads nothing back.
+struct ReadBackCase {
+    const char* name;
+    std::vector<std::string> simArgs;
+    bool eeprom;
+    const char* status;
+    bool red;
+    std::size_t frames; // received after SEND's press
+};
+void PrintTo(const ReadBackCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SendReadBack : public ParameterControls, public testing::WithParamInterface<ReadBackCase> {};
+
+TEST_P(SendReadBack, SaysWhatTheSensorHolds) {
+    const ReadBackCase& c = GetParam();
+    replyTimeout_ = kShortTimeout;
+    std::vector<std::string> args = {"--param", "both:0:1=0"}; // Power-Mode 0: the power slider is an input
+    args.insert(args.end(), c.simArgs.begin(), c.simArgs.end());
+    StartTool(args);
+    Enter(SignalForm().powerSlider, 800);
+    Type(EvaluationForm().upperToleranceInput, 90);
+    if (c.eeprom)
+        Click(MainForm().eepromButton);
+    sim_->markLog();
+    Send();
+    ASSERT_TRUE(WaitForOperations());
+    EXPECT_EQ(Status(), c.status);
+    EXPECT_EQ(tk::GetCtrlTextColor(MainForm().statusLine) != 0, c.red);
+    const auto frames = sim_->receivedFrames();
+    ASSERT_EQ(frames.size(), c.frames);
+    const int read = c.eeprom ? frame::CMD_READ_EEPROM : frame::CMD_READ_RAM;
+    for (std::size_t i = 2; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i][3], read) << "read back from the memory written";
+    // The next text is shown in the StatusLine's own colour.
+    Click(MainForm().ramButton);
+    Get();
+    EXPECT_EQ(tk::GetCtrlTextColor(MainForm().statusLine), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SendReadBack,
+    testing::Values(
+        ReadBackCase{
+            "heldAsSent", {}, false, "Read back: the sensor holds what was sent - Line Ok!", false, 4},
+        ReadBackCase{
+            "eepromHeldAsSent", {}, true, "Read back: the sensor holds what was sent - Line Ok!", false, 4},
+        ReadBackCase{"keptItsOwnValues",
+                     {"--discard-writes"},
+                     true,
+                     "Read back: the sensor holds other values for Power, Tol. upper [pixel]",
+                     true,
+                     4},
+        ReadBackCase{"readBackNotAnswered",
+                     {"--ignore-command", "4"},
+                     true,
+                     "Read back: no answer - what the sensor holds is not known!",
+                     true,
+                     4},
+        ReadBackCase{"writeNotAnswered", {"--ignore-command", "1"}, false, "Timeout-RS-232...", false, 2}),
+    [](const testing::TestParamInfo<ReadBackCase>& param) { return std::string(param.param.name); });
 
 } // namespace
