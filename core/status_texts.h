@@ -72,6 +72,18 @@ enum class Msg {
     ReadBackHoldsWhatWasSent,
     ReadBackHoldsOtherValues,
     ReadBackNotAnswered,
+    CompareTitle,
+    CompareEepromHeading,
+    CompareNothingDiffers,
+    CompareFieldColumn,
+    CompareEepromColumn,
+    CompareWriteColumn,
+    CompareUnchanged,
+    CompareWriteButton,
+    CompareCancelButton,
+    CompareCloseButton,
+    CompareReadNotAnswered,
+    NothingWrittenToEeprom,
     ParametersNotSavedToFile,
     ParametersSavedToFile,
     ParametersFileSaveFailed,
@@ -245,6 +257,31 @@ constexpr const char* Text(Msg m) {
         return "Read back: the sensor holds other values for ";
     case Msg::ReadBackNotAnswered:
         return "Read back: no answer - what the sensor holds is not known!";
+    case Msg::CompareTitle:
+        return "COMPARE BEFORE WRITING THE EEPROM";
+    case Msg::CompareEepromHeading:
+        return "The sensor's EEPROM holds other values than those to be written in these fields:";
+    case Msg::CompareNothingDiffers:
+        return "The sensor's EEPROM holds these values already: there is nothing to write.";
+    case Msg::CompareFieldColumn:
+        return "Field";
+    case Msg::CompareEepromColumn:
+        return "Sensor's EEPROM";
+    case Msg::CompareWriteColumn:
+        return "To be written";
+    // After the number of fields that do not differ.
+    case Msg::CompareUnchanged:
+        return " further fields unchanged.";
+    case Msg::CompareWriteButton:
+        return "WRITE";
+    case Msg::CompareCancelButton:
+        return "CANCEL";
+    case Msg::CompareCloseButton:
+        return "CLOSE";
+    case Msg::CompareReadNotAnswered:
+        return "No answer reading the EEPROM for the compare - nothing written!";
+    case Msg::NothingWrittenToEeprom:
+        return "Nothing written to the EEPROM.";
     case Msg::ParametersNotSavedToFile:
         return "Parameter not saved to file!";
     case Msg::ParametersSavedToFile:

@@ -6,6 +6,7 @@
 #include "core/status_texts.h"
 #include "gui/display/run_mode.h"
 #include "gui/params/help_texts.h"
+#include "gui/params/parameter_compare.h"
 #include "gui/params/parameter_transfer.h"
 #include "gui/toolkit/toolkit.h"
 #include "gui/window/control_states.h"
@@ -19,6 +20,8 @@
 #include "gui/window/window_operations.h"
 
 #include <QFileInfo>
+
+#include <optional>
 
 // ---- evaluation window --------------------------------------------------------------------------------
 
@@ -100,6 +103,36 @@ QCoro::Task<> SendBothFrames(Window& w, int target) {
     co_await WriteBothFramesToSensor(w, target, kPauseBetweenFrames);
 }
 
+// SEND to the EEPROM: what the sensor's EEPROM holds is read first (a live mode ends first, as for GET) and
+// compared with what the pages show; only WRITE writes, and it writes exactly the set compared. Nothing is
+// written while the comparison is open, and a port lost meanwhile closes it.
+QCoro::Task<> CompareThenSendToEeprom(Window& w) {
+    const params::ParameterSet toWrite = w.sensor.params();
+    if (!w.sensor.liveModeStopped()) {
+        w.sensor.stopLiveMode();
+        co_await w.sensor.stop(sensorlink::StopSends::DummyFrame);
+        co_await PauseFor(w, 0.05);
+    }
+    std::optional<params::ParameterSet> held;
+    {
+        model::LineSequence::Hold hold = co_await w.sensor.keepTogether();
+        held = co_await ReadEepromForCompare(w, kPauseBetweenFrames);
+    }
+    if (!held)
+        co_return;
+    const tk::CompareView view = CompareBeforeWriting(w, *held, toWrite);
+    const bool write =
+        co_await w.popups.compare(Text(Msg::CompareTitle), view, &w.sensor, SIGNAL(lineLost(QString)));
+    if (!w.sensor.lineOpen())
+        co_return; // the loss is on the StatusLine already
+    if (!write) {
+        ShowStatusLine(w, Text(Msg::NothingWrittenToEeprom));
+        co_return;
+    }
+    model::LineSequence::Hold hold = co_await w.sensor.keepTogether();
+    co_await WriteBothFramesToSensor(w, MEMORY_EEPROM, toWrite, kPauseBetweenFrames);
+}
+
 // GET's press: the dummy frame ends whatever the sensor was doing, a short pause before the reads.
 QCoro::Task<> GetPress(Window& w) {
     model::LineSequence::Hold hold = co_await w.sensor.keepTogether();
@@ -171,7 +204,10 @@ void SendParameters(Window& w) {
     }
     if (!CollectParameters(w))
         return;
-    StartOperation(w, SendBothFrames(w, target));
+    if (target == MEMORY_EEPROM)
+        StartOperation(w, CompareThenSendToEeprom(w));
+    else
+        StartOperation(w, SendBothFrames(w, target));
 }
 
 // GET's press stops a live mode; from the sensor, the dummy frame ends what it was doing.

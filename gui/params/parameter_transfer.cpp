@@ -6,6 +6,7 @@
 #include "core/slope_units.h"
 #include "core/status_texts.h"
 #include "gui/display/video_mode.h"
+#include "gui/params/parameter_compare.h"
 #include "gui/params/parameter_display.h"
 #include "gui/toolkit/toolkit.h"
 #include "gui/window/control_states.h"
@@ -24,8 +25,6 @@
 #include <cmath>
 #include <optional>
 #include <string>
-
-#include <QWidget>
 
 bool CollectParameters(Window& w) {
     params::ParameterSet next = w.sensor.params();
@@ -158,18 +157,12 @@ QCoro::Task<> ReadBothFramesFromSensor(Window& w, int target, double pauseSecond
 
 namespace {
 
-// The fields in which `held` differs from `sent`, as the pages name them; a field no control shows by its
-// name in parameter files.
+// The fields in which `held` differs from `sent`, as the pages name them.
 std::string FieldsHeldOtherwise(Window& w, const params::ParameterSet& sent,
                                 const params::ParameterSet& held) {
     std::string names;
-    for (const params::FieldDifference& d : params::DiffParameterSets(sent, held)) {
-        std::string name = d.key;
-        if (const FieldBinding* binding = FindBinding(d.field))
-            if (const QWidget* control = binding->control(w); control && !control->accessibleName().isEmpty())
-                name = control->accessibleName().toStdString();
-        names += (names.empty() ? "" : ", ") + name;
-    }
+    for (const params::FieldDifference& d : params::DiffParameterSets(sent, held))
+        names += (names.empty() ? "" : ", ") + ShownFieldName(w, d);
     return names;
 }
 
@@ -192,9 +185,12 @@ QCoro::Task<> CheckWhatTheSensorHolds(Window& w, int target, params::ParameterSe
 } // namespace
 
 QCoro::Task<> WriteBothFramesToSensor(Window& w, int target, double pauseSeconds) {
+    co_await WriteBothFramesToSensor(w, target, w.sensor.params(), pauseSeconds);
+}
+
+QCoro::Task<> WriteBothFramesToSensor(Window& w, int target, params::ParameterSet sent, double pauseSeconds) {
     if (!LineOrTimeout(w))
         co_return;
-    const params::ParameterSet sent = w.sensor.params();
     model::ParameterWrite written;
     {
         const OnRequestWritten transmitting(w.sensor, WriteCommand(target), [&w](std::uint16_t frame) {
@@ -211,4 +207,21 @@ QCoro::Task<> WriteBothFramesToSensor(Window& w, int target, double pauseSeconds
     // What the sensor took is read back once it answered both frames.
     if (written.ok())
         co_await CheckWhatTheSensorHolds(w, target, sent, pauseSeconds);
+}
+
+QCoro::Task<std::optional<params::ParameterSet>> ReadEepromForCompare(Window& w, double pauseSeconds) {
+    if (!LineOrTimeout(w))
+        co_return std::nullopt;
+    const OnRequestWritten waiting(w, frame::CMD_READ_EEPROM, Text(Msg::WaitingForParameterFrame));
+    const model::ParameterRead read = co_await w.sensor.readParameters(
+        sensorlink::Memory::Eeprom, w.sensor.params(), FramePause(w, pauseSeconds),
+        [&w](std::uint16_t, sensorlink::Status status) {
+            if (status == sensorlink::Status::Ok)
+                ShowStatusLine(w, Text(Msg::ParameterFrameReceived));
+        });
+    if (!read.ok()) {
+        ShowStatusWarning(w, Text(Msg::CompareReadNotAnswered));
+        co_return std::nullopt;
+    }
+    co_return read.set;
 }

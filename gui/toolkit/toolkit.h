@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 class QCustomPlot;
+class QObject;
 class QLabel;
 class QWidget;
 
@@ -107,6 +108,8 @@ bool IsCtrlBold(QWidget* control);
 std::uint32_t GetCtrlColor(QWidget* control);
 // List controls: item labels and integer values.
 std::string GetListLabel(QWidget* control, int index);
+// The label of a selector's item with `value` (the item a value shows as); empty when none has it.
+std::string GetListLabelOfValue(QWidget* w, int value);
 int GetListValue(QWidget* control, int index);
 void ReplaceListItem(QWidget* control, int index, const std::string& label, int value);
 // Removes every item; an editable list keeps its typed text.
@@ -172,17 +175,35 @@ template <class Argument, class Action> auto CountedAction(Argument& argument, A
 }
 
 // ---- popups (toolkit_popups.cpp) --------------------------------------------------------------------------
-enum PopupKind { POPUP_MESSAGE, POPUP_CONFIRM, POPUP_FILE_SELECT };
+enum PopupKind { POPUP_MESSAGE, POPUP_CONFIRM, POPUP_FILE_SELECT, POPUP_COMPARE };
 struct PopupRequest {
     PopupKind kind = POPUP_MESSAGE;
     std::string title;
-    std::string text;      // message text; for file selection the default file name
+    std::string text;      // message text; for file selection the default file name; a comparison as lines
     std::string directory; // file selection only
     std::string filter;    // file selection only
     bool save = false;     // file selection only
 };
-// A responder answers popups instead of a modal dialog: 1/0 for a confirmation; for a file selection it sets
-// *path and returns 1 (chosen) or 0 (cancelled).
+// A comparison of two parameter sets, one row per field that differs, as the window shows it before it
+// writes.
+struct CompareRow {
+    std::string name;   // the field as the pages name it
+    std::string first;  // its value on the first side (the sensor's), in the page's unit
+    std::string second; // on the second side (what would be written)
+};
+struct CompareView {
+    std::string heading;                 // what is compared with what, and any warning
+    std::string firstTitle, secondTitle; // the value columns' titles
+    std::string fieldTitle;              // the name column's title
+    std::vector<CompareRow> rows;        // the fields that differ
+    std::string footer;                  // what the rows leave out (the fields unchanged)
+    std::string acceptText, rejectText;  // the buttons; without acceptText the dialog only closes
+};
+// The comparison as plain lines: heading, "name: first -> second" per row, footer (what a responder reads).
+std::string CompareText(const CompareView& view);
+
+// A responder answers popups instead of a modal dialog: 1/0 for a confirmation or a comparison; for a file
+// selection it sets *path and returns 1 (chosen) or 0 (cancelled).
 using PopupResponder = std::function<int(const PopupRequest& request, std::string* path)>;
 // The popups of one window, each recorded. They open without an event loop of their own and are awaited,
 // the window serving its events meanwhile (input to it waits for the answer, as the popup is modal): a
@@ -197,6 +218,10 @@ class Popups {
     QCoro::Task<> message(std::string title, std::string text);
     // True for Yes.
     QCoro::Task<bool> confirm(std::string title, std::string text);
+    // True when the user accepted (its accept button); false for reject, close, or a view without accept.
+    // A dialog still open when `closer` emits `closingSignal` (a SIGNAL() text) closes unanswered.
+    QCoro::Task<bool> compare(std::string title, CompareView view, const QObject* closer = nullptr,
+                              const char* closingSignal = nullptr);
     // The file chosen, or none when the user cancelled.
     QCoro::Task<std::optional<std::string>> selectFile(std::string directory, std::string defaultName,
                                                        std::string filter, std::string title, bool save);

@@ -3,11 +3,20 @@
 #include "gui/toolkit/toolkit.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
+
+#include <algorithm>
 
 namespace tk {
 
@@ -52,7 +61,79 @@ QMessageBox* NewBox(QMessageBox::Icon icon, const std::string& title, const std:
     return box;
 }
 
+// The comparison's dialog: the heading, a table of the fields that differ, the footer and its buttons.
+QDialog* NewCompareDialog(const std::string& title, const CompareView& view) {
+    auto* dialog = new QDialog(QApplication::activeWindow());
+    dialog->setWindowTitle(QString::fromStdString(title));
+    auto* layout = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(QString::fromStdString(view.heading), dialog);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
+    if (!view.rows.empty()) {
+        auto* table = new QTableWidget(static_cast<int>(view.rows.size()), 3, dialog);
+        table->setObjectName("compareTable");
+        table->setHorizontalHeaderLabels({QString::fromStdString(view.fieldTitle),
+                                          QString::fromStdString(view.firstTitle),
+                                          QString::fromStdString(view.secondTitle)});
+        table->verticalHeader()->hide();
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->setSelectionMode(QAbstractItemView::NoSelection);
+        for (int r = 0; r < static_cast<int>(view.rows.size()); ++r) {
+            const CompareRow& row = view.rows[static_cast<std::size_t>(r)];
+            table->setItem(r, 0, new QTableWidgetItem(QString::fromStdString(row.name)));
+            table->setItem(r, 1, new QTableWidgetItem(QString::fromStdString(row.first)));
+            table->setItem(r, 2, new QTableWidgetItem(QString::fromStdString(row.second)));
+        }
+        table->resizeColumnsToContents();
+        table->horizontalHeader()->setStretchLastSection(true);
+        table->setMinimumWidth(std::min(900, table->horizontalHeader()->length() + 40));
+        layout->addWidget(table);
+    }
+    if (!view.footer.empty()) {
+        auto* footer = new QLabel(QString::fromStdString(view.footer), dialog);
+        footer->setTextFormat(Qt::PlainText);
+        layout->addWidget(footer);
+    }
+    auto* buttons = new QDialogButtonBox(dialog);
+    if (!view.acceptText.empty()) {
+        QPushButton* accept =
+            buttons->addButton(QString::fromStdString(view.acceptText), QDialogButtonBox::AcceptRole);
+        accept->setObjectName("compareAcceptButton");
+    }
+    QPushButton* reject =
+        buttons->addButton(QString::fromStdString(view.rejectText), QDialogButtonBox::RejectRole);
+    reject->setObjectName("compareRejectButton");
+    reject->setDefault(true); // Return does not write
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    return dialog;
+}
+
 } // namespace
+
+std::string CompareText(const CompareView& view) {
+    std::string text = view.heading;
+    for (const CompareRow& row : view.rows)
+        text += "\n" + row.name + ": " + row.first + " -> " + row.second;
+    if (!view.footer.empty())
+        text += "\n" + view.footer;
+    return text;
+}
+
+QCoro::Task<bool> Popups::compare(std::string title, CompareView view, const QObject* closer,
+                                  const char* closingSignal) {
+    PopupRequest req{POPUP_COMPARE, title, CompareText(view), {}, {}, false};
+    shown_.push_back(req);
+    if (responder_)
+        co_return responder_(req, nullptr) != 0 && !view.acceptText.empty();
+    AwaitedPopup popup(NewCompareDialog(title, view));
+    if (closer && closingSignal)
+        QObject::connect(closer, closingSignal, popup.dialog(), SLOT(reject()));
+    const int answer = co_await popup.answer();
+    co_return answer == QDialog::Accepted && !view.acceptText.empty();
+}
 
 QCoro::Task<> Popups::message(std::string title, std::string text) {
     PopupRequest req{POPUP_MESSAGE, title, text, {}, {}, false};

@@ -394,6 +394,12 @@ std::string GetListLabel(QWidget* w, int index) {
     return combo ? combo->itemText(index).toStdString() : std::string();
 }
 
+std::string GetListLabelOfValue(QWidget* w, int value) {
+    auto* combo = qobject_cast<QComboBox*>(w);
+    const int index = combo ? IndexOfValue(combo, value) : -1;
+    return index >= 0 ? combo->itemText(index).toStdString() : std::string();
+}
+
 int GetListValue(QWidget* w, int index) {
     auto* combo = qobject_cast<QComboBox*>(w);
     if (!combo)

@@ -4,6 +4,7 @@
 
 #include "core/ini.h"
 #include "core/parameter_file.h"
+#include "core/parameter_limits.h"
 #include "gui/display/measurement_graphs.h"
 #include "gui/params/parameter_display.h"
 #include "gui/params/parameter_transfer.h"
@@ -24,6 +25,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -48,6 +50,14 @@ class ParameterControls : public ToolFixture {
     }
     static void Click(QWidget* control) { ClickAndWait(control); }
     static void Send() { Click(MainForm().sendButton); }
+    // The EEPROM writes the simulator received since its mark.
+    std::vector<SimProcess::Bytes> Writes() const {
+        std::vector<SimProcess::Bytes> out;
+        for (const auto& f : sim_->receivedFrames())
+            if (f[3] == frame::CMD_WRITE_EEPROM)
+                out.push_back(f);
+        return out;
+    }
     static void Get() { Click(MainForm().getButton); }
     std::string FilePath(const char* name) const { return ProgramDir() + "/" + name; }
     // Both parameter frames of the ParameterSet as the sensor would receive them.
@@ -486,10 +496,11 @@ TEST_F(ParameterControls, SendAndGetThroughTheSensorsMemories) {
     Send();
     EXPECT_EQ(Status(), "Read back: the sensor holds what was sent - Line Ok!");
     auto frames = sim_->receivedFrames();
-    ASSERT_EQ(frames.size(), 4u) << "both frames written, then both read back";
-    EXPECT_EQ(frames[0][3], 0x03);
-    EXPECT_EQ(frames[1][3], 0x03);
-    EXPECT_EQ(frames[0][6] * 256 + frames[0][7], 800);
+    ASSERT_EQ(frames.size(), 6u)
+        << "both EEPROM frames read for the comparison, both written, both read back";
+    EXPECT_EQ(frames[2][3], frame::CMD_WRITE_EEPROM);
+    EXPECT_EQ(frames[3][3], frame::CMD_WRITE_EEPROM);
+    EXPECT_EQ(frames[2][6] * 256 + frames[2][7], 800);
 
     Enter(SignalForm().powerSlider, 100);
     EditParameters([&](params::ParameterSet& s) { s.para0.power = 100; });
@@ -530,14 +541,16 @@ TEST_F(ParameterControls, SlopeFieldCannotHoldASlopeBeyond32Bits) {
 
 // After SEND the frames are read back from the memory written and compared word for word: the StatusLine
 // says that the sensor holds what was sent or, in red until the next text, which fields it holds otherwise
-// or that the read-back had no answer. A write without an answer reads nothing back.
+// or that the read-back had no answer. A write without an answer reads nothing back. SEND to the EEPROM
+// reads the EEPROM for its comparison first (the fixture's responder answers WRITE).
 struct ReadBackCase {
     const char* name;
     std::vector<std::string> simArgs;
+    std::string control; // given to the simulator once the tool has identified it
     bool eeprom;
     const char* status;
     bool red;
-    std::size_t frames; // received after SEND's press
+    std::vector<int> commands; // the frames received after SEND's press
 };
 void PrintTo(const ReadBackCase& c, std::ostream* os) {
     *os << c.name;
@@ -551,6 +564,9 @@ TEST_P(SendReadBack, SaysWhatTheSensorHolds) {
     std::vector<std::string> args = {"--param", "both:0:1=0"}; // Power-Mode 0: the power slider is an input
     args.insert(args.end(), c.simArgs.begin(), c.simArgs.end());
     StartTool(args);
+    if (!c.control.empty()) {
+        ASSERT_TRUE(sim_->control(c.control));
+    }
     Enter(SignalForm().powerSlider, 800);
     Type(EvaluationForm().upperToleranceInput, 90);
     if (c.eeprom)
@@ -560,37 +576,144 @@ TEST_P(SendReadBack, SaysWhatTheSensorHolds) {
     ASSERT_TRUE(WaitForOperations());
     EXPECT_EQ(Status(), c.status);
     EXPECT_EQ(tk::GetCtrlTextColor(MainForm().statusLine) != 0, c.red);
-    const auto frames = sim_->receivedFrames();
-    ASSERT_EQ(frames.size(), c.frames);
-    const int read = c.eeprom ? frame::CMD_READ_EEPROM : frame::CMD_READ_RAM;
-    for (std::size_t i = 2; i < frames.size(); ++i)
-        EXPECT_EQ(frames[i][3], read) << "read back from the memory written";
+    std::vector<int> commands;
+    for (const auto& f : sim_->receivedFrames())
+        commands.push_back(f[3]);
+    EXPECT_EQ(commands, c.commands);
     // The next text is shown in the StatusLine's own colour.
+    ASSERT_TRUE(sim_->control("ignore-command -1"));
     Click(MainForm().ramButton);
     Get();
     EXPECT_EQ(tk::GetCtrlTextColor(MainForm().statusLine), 0u);
 }
 
+constexpr int kWriteRam = frame::CMD_WRITE_RAM, kReadRam = frame::CMD_READ_RAM;
+constexpr int kWriteEeprom = frame::CMD_WRITE_EEPROM, kReadEeprom = frame::CMD_READ_EEPROM;
+const char* const kHeldAsSent = "Read back: the sensor holds what was sent - Line Ok!";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SendReadBack,
     testing::Values(
         ReadBackCase{
-            "heldAsSent", {}, false, "Read back: the sensor holds what was sent - Line Ok!", false, 4},
-        ReadBackCase{
-            "eepromHeldAsSent", {}, true, "Read back: the sensor holds what was sent - Line Ok!", false, 4},
+            "heldAsSent", {}, "", false, kHeldAsSent, false, {kWriteRam, kWriteRam, kReadRam, kReadRam}},
+        ReadBackCase{"eepromHeldAsSent",
+                     {},
+                     "",
+                     true,
+                     kHeldAsSent,
+                     false,
+                     {kReadEeprom, kReadEeprom, kWriteEeprom, kWriteEeprom, kReadEeprom, kReadEeprom}},
         ReadBackCase{"keptItsOwnValues",
                      {"--discard-writes"},
+                     "",
                      true,
                      "Read back: the sensor holds other values for Power, Tol. upper [pixel]",
                      true,
-                     4},
+                     {kReadEeprom, kReadEeprom, kWriteEeprom, kWriteEeprom, kReadEeprom, kReadEeprom}},
         ReadBackCase{"readBackNotAnswered",
-                     {"--ignore-command", "4"},
-                     true,
+                     {},
+                     "ignore-command 2",
+                     false,
                      "Read back: no answer - what the sensor holds is not known!",
                      true,
-                     4},
-        ReadBackCase{"writeNotAnswered", {"--ignore-command", "1"}, false, "Timeout-RS-232...", false, 2}),
+                     {kWriteRam, kWriteRam, kReadRam, kReadRam}},
+        ReadBackCase{"writeNotAnswered",
+                     {},
+                     "ignore-command 1",
+                     false,
+                     "Timeout-RS-232...",
+                     false,
+                     {kWriteRam, kWriteRam}},
+        ReadBackCase{"compareReadNotAnswered",
+                     {},
+                     "ignore-command 4",
+                     true,
+                     "No answer reading the EEPROM for the compare - nothing written!",
+                     true,
+                     {kReadEeprom, kReadEeprom}}),
     [](const testing::TestParamInfo<ReadBackCase>& param) { return std::string(param.param.name); });
+
+// SEND to the EEPROM shows what would change before it writes: one row per field that differs, by the name
+// and in the unit the page shows, and the count of the others; CANCEL writes nothing, and a set the EEPROM
+// holds already offers no write.
+TEST_F(ParameterControls, SendToTheEepromComparesFirstAndWritesOnlyOnWrite) {
+    StartTool(); // RAM and EEPROM start alike
+    Click(MainForm().eepromButton);
+    Type(EvaluationForm().upperToleranceInput, 90);
+    QWidget* evalMode = EvaluationForm().evaluationModeSelector;
+    const std::string held = tk::GetCtrlString(evalMode);
+    Choose(evalMode, tk::GetCtrlInt(evalMode) == 1 ? 2 : 1);
+    const std::string evalModeShown = tk::GetCtrlString(evalMode);
+
+    popupAnswer_ = 0; // CANCEL
+    W().popups.clearShown();
+    sim_->markLog();
+    Send();
+    ASSERT_TRUE(WaitForOperations());
+    ASSERT_EQ(W().popups.shown().size(), 1u);
+    const tk::PopupRequest& compare = W().popups.shown().back();
+    EXPECT_EQ(compare.kind, tk::POPUP_COMPARE);
+    EXPECT_EQ(compare.title, "COMPARE BEFORE WRITING THE EEPROM");
+    EXPECT_EQ(compare.text,
+              "The sensor's EEPROM holds other values than those to be written in these fields:\n"
+              "Evaluation mode: " +
+                  held + " -> " + evalModeShown +
+                  "\n"
+                  "Tol. upper [pixel]: 100 -> 90\n" +
+                  std::to_string(params::ParameterLimits().size() - 2) + " further fields unchanged.");
+    EXPECT_TRUE(Writes().empty()) << "CANCEL writes nothing";
+    EXPECT_EQ(Status(), "Nothing written to the EEPROM.");
+
+    popupAnswer_ = 1; // WRITE
+    sim_->markLog();
+    Send();
+    ASSERT_TRUE(WaitForOperations());
+    const auto writes = Writes();
+    ASSERT_EQ(writes.size(), 2u);
+    std::uint16_t words[16] = {};
+    for (int k = 0; k < 15; ++k) // the data words follow sync, command and argument
+        words[k] = frame::WordAt(writes[0].data(), 3 + k);
+    params::ParameterSet written;
+    params::UnpackFrame(written, 0, words);
+    EXPECT_EQ(written.para0.upperTolerance, 90) << "what the pages showed";
+    EXPECT_EQ(Status(), "Read back: the sensor holds what was sent - Line Ok!");
+
+    // Now the EEPROM holds the set: nothing differs, nothing is written.
+    W().popups.clearShown();
+    sim_->markLog();
+    Send();
+    ASSERT_TRUE(WaitForOperations());
+    ASSERT_EQ(W().popups.shown().size(), 1u);
+    EXPECT_EQ(W().popups.shown().back().text,
+              "The sensor's EEPROM holds these values already: there is nothing to write.");
+    EXPECT_TRUE(Writes().empty());
+}
+
+// The comparison open on the screen writes nothing, and a port lost meanwhile closes it with the loss shown
+// once.
+TEST_F(ParameterControls, ALostPortClosesTheOpenComparison) {
+    StartTool();
+    Click(MainForm().eepromButton);
+    Type(EvaluationForm().upperToleranceInput, 90);
+    W().popups.setResponder({}); // the real dialog
+    sim_->markLog();
+    QTest::mouseClick(MainForm().sendButton, Qt::LeftButton);
+    QPointer<QDialog> dialog;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(top);
+                    d && d->isVisible() && d->findChild<QTableWidget*>())
+                    dialog = d;
+            return !dialog.isNull();
+        },
+        5.0));
+    Pump(0.3);
+    EXPECT_TRUE(Writes().empty()) << "nothing written while it is open";
+    sim_.reset(); // the device goes
+    EXPECT_TRUE(PumpUntil([&] { return dialog.isNull() || !dialog->isVisible(); }, 3.0));
+    ASSERT_TRUE(WaitForOperations(5.0));
+    EXPECT_EQ(Status(), "Unknown I/0 error");
+}
 
 } // namespace

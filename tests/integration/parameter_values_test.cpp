@@ -32,8 +32,9 @@ class ParameterValues : public LiveModeFixture {
                 last = f;
         return last;
     }
+    // Frame 1's word in RAM only: the EEPROM differs, so that SEND to it has something to write.
     static std::string Preset(int word, std::uint32_t value) {
-        return "both:1:" + std::to_string(word) + "=" + std::to_string(value);
+        return "ram:1:" + std::to_string(word) + "=" + std::to_string(value);
     }
 };
 
