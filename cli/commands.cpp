@@ -199,11 +199,15 @@ QString VersionText(std::uint16_t version) {
 
 constexpr const char* kProgram = "korva-cli " KORVA_VERSION;
 
-// The source section of a file written now from the sensor's `memory`.
-params::ParameterFileSource SourceNow(const model::Sensor& sensor, Memory memory) {
+std::chrono::sys_seconds Now() {
+    return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+}
+
+// The source section of a file written at `time` from the sensor's `memory`.
+params::ParameterFileSource SourceAt(const model::Sensor& sensor, Memory memory,
+                                     std::chrono::sys_seconds time) {
     return model::FileSource(sensor, memory == Memory::Eeprom ? params::kSourceEeprom : params::kSourceRam,
-                             kProgram,
-                             std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+                             kProgram, time);
 }
 
 QJsonObject ProfileObject(const profiles::Profile& p) {
@@ -532,7 +536,7 @@ QCoro::Task<int> RunGet(Invocation inv, CommandContext ctx) {
                          QStringLiteral("reading the parameters from %1: %2")
                              .arg(MemoryName(memory), sensor.statusText(read.status())));
     result.insert("parameters", ParametersObject(read.set));
-    const params::ParameterFileSource source = SourceNow(*sensor.sensor, memory);
+    const params::ParameterFileSource source = SourceAt(*sensor.sensor, memory, Now());
     if (inv.outputFile.isEmpty() || inv.outputFile == "-") {
         // The file's bytes on stdout, so that redirecting them gives the same file as -o.
         if (!ctx.out.json()) {
@@ -749,10 +753,10 @@ QCoro::Task<int> RunPut(Invocation inv, CommandContext ctx) {
 
     // What EEPROM held is kept before it is overwritten; without a backup nothing is written.
     if (memory == Memory::Eeprom && !inv.noBackup) {
-        const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+        const std::chrono::sys_seconds now = Now();
         const model::BackupOutcome backup = model::WriteBackup(
             model::BackupDirectory(QCoreApplication::applicationDirPath().toStdString()), held,
-            SourceNow(*sensor.sensor, memory), sensor.sensor->profile().firmwareVersion, now);
+            SourceAt(*sensor.sensor, memory, now), sensor.sensor->profile().firmwareVersion, now);
         if (!backup.ok())
             co_return Finish(ctx, result, kFileError,
                              QStringLiteral("the backup of EEPROM, %1, %2; nothing was written (give "
