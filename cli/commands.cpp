@@ -16,7 +16,9 @@
 #include "model/parameter_transfer.h"
 #include "model/recording.h"
 #include "model/sensor.h"
+#include "model/user_folders.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -192,7 +194,20 @@ int VerdictExit(model::Verdict v) {
 }
 
 QString VersionText(std::uint16_t version) {
-    return QStringLiteral("%1.%2").arg(version / 100).arg(version % 100, 2, 10, QLatin1Char('0'));
+    return Qs(params::FirmwareVersionText(version));
+}
+
+constexpr const char* kProgram = "korva-cli " KORVA_VERSION;
+
+std::chrono::sys_seconds Now() {
+    return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+}
+
+// The source section of a file written at `time` from the sensor's `memory`.
+params::ParameterFileSource SourceAt(const model::Sensor& sensor, Memory memory,
+                                     std::chrono::sys_seconds time) {
+    return model::FileSource(sensor, memory == Memory::Eeprom ? params::kSourceEeprom : params::kSourceRam,
+                             kProgram, time);
 }
 
 QJsonObject ProfileObject(const profiles::Profile& p) {
@@ -521,17 +536,18 @@ QCoro::Task<int> RunGet(Invocation inv, CommandContext ctx) {
                          QStringLiteral("reading the parameters from %1: %2")
                              .arg(MemoryName(memory), sensor.statusText(read.status())));
     result.insert("parameters", ParametersObject(read.set));
+    const params::ParameterFileSource source = SourceAt(*sensor.sensor, memory, Now());
     if (inv.outputFile.isEmpty() || inv.outputFile == "-") {
         // The file's bytes on stdout, so that redirecting them gives the same file as -o.
         if (!ctx.out.json()) {
-            const std::string text = params::ParameterDocument(read.set).Serialize();
+            const std::string text = params::ParameterDocument(read.set, source).Serialize();
             ctx.out.text(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
         }
         co_return Finish(ctx, result, kSuccess);
     }
     const QString path = Path(ctx, inv.outputFile);
     result.insert("file", path);
-    if (!params::SaveParameterFile(read.set, path.toStdString()))
+    if (!params::SaveParameterFile(read.set, source, path.toStdString()))
         co_return Finish(ctx, result, kFileError, QStringLiteral("%1: cannot be written").arg(path));
     if (!ctx.out.json())
         ctx.out.message(QStringLiteral("%1 parameters written to %2").arg(MemoryName(memory), path));
@@ -733,6 +749,22 @@ QCoro::Task<int> RunPut(Invocation inv, CommandContext ctx) {
                     QStringLiteral("%1 already holds the file's parameters").arg(MemoryName(memory)));
         }
         co_return Finish(ctx, result, kSuccess);
+    }
+
+    // What EEPROM held is kept before it is overwritten; without a backup nothing is written.
+    if (memory == Memory::Eeprom && !inv.noBackup) {
+        const std::chrono::sys_seconds now = Now();
+        const model::BackupOutcome backup = model::WriteBackup(
+            model::BackupDirectory(QCoreApplication::applicationDirPath().toStdString()), held,
+            SourceAt(*sensor.sensor, memory, now), sensor.sensor->profile().firmwareVersion, now);
+        if (!backup.ok())
+            co_return Finish(ctx, result, kFileError,
+                             QStringLiteral("the backup of EEPROM, %1, %2; nothing was written (give "
+                                            "--no-backup to write without one)")
+                                 .arg(Qs(backup.path), Qs(backup.error)));
+        result.insert("backup_file", Qs(backup.path));
+        if (!ctx.out.json())
+            ctx.out.message(QStringLiteral("EEPROM backed up to %1").arg(Qs(backup.path)));
     }
 
     const model::ParameterWrite written = co_await sensor.sensor->writeParameters(memory, set);

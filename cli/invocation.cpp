@@ -33,7 +33,7 @@ std::optional<Command> CommandNamed(const QString& name) {
 bool Allows(Command c, const QString& option) {
     if (option == "from" || option == "output")
         return c == Command::Get;
-    if (option == "to" || option == "dry-run" || option == "partial")
+    if (option == "to" || option == "dry-run" || option == "partial" || option == "no-backup")
         return c == Command::Put;
     if (option == "samples")
         return c == Command::Monitor || c == Command::Record;
@@ -72,12 +72,13 @@ ParseResult ParseArguments(const QStringList& arguments) {
     const QCommandLineOption output({"o", "output"}, "", "FILE");
     const QCommandLineOption dryRun("dry-run", "");
     const QCommandLineOption partial("partial", "");
+    const QCommandLineOption noBackup("no-backup", "");
     const QCommandLineOption samples({"n", "samples"}, "", "N");
     const QCommandLineOption seconds("seconds", "", "S");
     const QCommandLineOption increment("increment", "", "S");
     const QCommandLineOption force("force", "");
-    parser.addOptions({help, version, port, baud, settings, json, from, to, output, dryRun, partial, samples,
-                       seconds, increment, force});
+    parser.addOptions({help, version, port, baud, settings, json, from, to, output, dryRun, partial, noBackup,
+                       samples, seconds, increment, force});
 
     ParseResult result;
     const bool parsed = parser.parse(QStringList{"korva-cli"} + arguments);
@@ -166,6 +167,7 @@ ParseResult ParseArguments(const QStringList& arguments) {
     }
     inv.dryRun = parser.isSet(dryRun);
     inv.partial = parser.isSet(partial);
+    inv.noBackup = parser.isSet(noBackup);
     inv.force = parser.isSet(force);
     inv.outputFile = parser.value(output);
 
@@ -190,7 +192,7 @@ ParseResult ParseArguments(const QStringList& arguments) {
             inv.memory = Memory(parser.value(from), error, "from");
         break;
     case Command::Put:
-        if (!operands(1, "put FILE --to ram|eeprom [--dry-run] [--partial]"))
+        if (!operands(1, "put FILE --to ram|eeprom [--dry-run] [--partial] [--no-backup]"))
             break;
         if (!parser.isSet(to))
             error = "put needs --to ram or --to eeprom";
@@ -231,10 +233,12 @@ QString HelpText() {
         "                               tool refuses\n"
         "  get --from ram|eeprom [-o FILE]\n"
         "                               both parameter frames into a parameter file (stdout without -o)\n"
-        "  put FILE --to ram|eeprom [--dry-run] [--partial]\n"
+        "  put FILE --to ram|eeprom [--dry-run] [--partial] [--no-backup]\n"
         "                               sends a parameter file, reads it back and compares word for word;\n"
         "                               a file read only in part is refused unless --partial is given;\n"
-        "                               --dry-run prints what would change and writes nothing\n"
+        "                               --dry-run prints what would change and writes nothing; before a\n"
+        "                               write to EEPROM, what EEPROM held is saved as a parameter file in\n"
+        "                               ~/.local/share/KORVA-QZ-Vador/backups (--no-backup: none)\n"
         "  diff A B                     compares two of: a parameter file, ram, eeprom\n"
         "  monitor [--samples N] [--seconds S]\n"
         "                               run mode's values, one line per cycle; Ctrl-C ends it\n"

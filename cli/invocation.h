@@ -22,6 +22,7 @@ struct Invocation {
     QString outputFile; // get -o; empty: the parameter file goes to stdout
     bool dryRun = false;
     bool partial = false;
+    bool noBackup = false; // put --to eeprom without the backup of what EEPROM held
     // monitor / record
     std::optional<long long> samples;
     std::optional<double> seconds;

@@ -3,6 +3,7 @@
 #include "core/ini.h"
 #include "core/port_diagnosis.h"
 #include "core/port_texts.h"
+#include "model/user_folders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +15,6 @@ namespace cli {
 namespace {
 
 constexpr const char* kSettingsFileName = "QZ-Vador.ini";
-constexpr const char* kPortableMarker = "QZ-Vador.portable";
 constexpr const char* kConfigFolder = "KORVA-QZ-Vador";
 
 // A sentence of the core's continued after the device's name.
@@ -29,7 +29,7 @@ QString AfterDevice(const QString& device, const std::string& sentence) {
 
 QString DefaultSettingsFile() {
     const QString programDir = QCoreApplication::applicationDirPath();
-    if (QFileInfo::exists(QDir(programDir).filePath(kPortableMarker)))
+    if (model::IsPortableProgram(programDir.toStdString()))
         return QDir(programDir).filePath(kSettingsFileName);
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return QDir(QDir(base).filePath(kConfigFolder)).filePath(kSettingsFileName);

@@ -4,6 +4,7 @@
 #include "core/status_texts.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 namespace params {
@@ -74,8 +75,94 @@ ini::Document ParameterDocument(const ParameterSet& set) {
     return doc;
 }
 
-bool SaveParameterFile(const ParameterSet& set, const std::string& path) {
-    return ParameterDocument(set).WriteFile(path);
+namespace {
+
+struct SourceKey {
+    const char* key;
+    std::optional<std::string> ParameterFileSource::*field;
+};
+const SourceKey kSourceKeys[] = {
+    {"Model", &ParameterFileSource::model},     {"Firmware", &ParameterFileSource::firmware},
+    {"Memory", &ParameterFileSource::memory},   {"Written", &ParameterFileSource::written},
+    {"Program", &ParameterFileSource::program},
+};
+
+} // namespace
+
+std::string OneLineValue(std::string_view text) {
+    std::string value;
+    value.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        value += byte < 0x20 || byte == 0x7F ? ' ' : c;
+    }
+    const auto first = value.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return value.substr(first, value.find_last_not_of(' ') - first + 1);
+}
+
+std::string UtcTimeText(std::chrono::sys_seconds time) {
+    const auto day = std::chrono::floor<std::chrono::days>(time);
+    const std::chrono::year_month_day date{day};
+    const std::chrono::hh_mm_ss clock{time - day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+                  static_cast<int>(clock.seconds().count()));
+    return text;
+}
+
+std::string SensorModelName(const std::optional<std::array<std::string, 4>>& profileInfo,
+                            std::string_view firmwareText) {
+    // The information's first line names the model between dashes ("-------- KORVA-QZ-B4-PUL2 --------");
+    // a profile of an unknown family says it has none.
+    if (profileInfo) {
+        const std::string line = OneLineValue((*profileInfo)[0]);
+        const auto first = line.find_first_not_of("- ");
+        const std::string name =
+            first == std::string::npos ? "" : line.substr(first, line.find_last_not_of("- ") - first + 1);
+        if (!name.empty() && name.find(' ') == std::string::npos)
+            return name;
+    }
+    const std::string text = OneLineValue(firmwareText);
+    return text.substr(0, text.find(' '));
+}
+
+std::string FirmwareVersionText(std::uint16_t version) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%02u", static_cast<unsigned>(version / 100),
+                  static_cast<unsigned>(version % 100));
+    return text;
+}
+
+ini::Document ParameterDocument(const ParameterSet& set, const ParameterFileSource& source) {
+    ini::Document doc = ParameterDocument(set);
+    for (const SourceKey& k : kSourceKeys)
+        if (const std::optional<std::string>& value = source.*k.field)
+            doc.PutString(kSourceSection, k.key, OneLineValue(*value));
+    return doc;
+}
+
+bool SaveParameterFile(const ParameterSet& set, const ParameterFileSource& source, const std::string& path) {
+    return ParameterDocument(set, source).WriteFile(path);
+}
+
+std::optional<ParameterFileSource> ReadParameterFileSource(const ini::Document& doc) {
+    if (doc.Keys(kSourceSection).empty())
+        return std::nullopt;
+    ParameterFileSource source;
+    for (const SourceKey& k : kSourceKeys)
+        source.*k.field = doc.GetString(kSourceSection, k.key);
+    return source;
+}
+
+std::optional<ParameterFileSource> LoadParameterFileSource(const std::string& path) {
+    ini::Document doc;
+    if (!doc.ReadFile(path))
+        return std::nullopt;
+    return ReadParameterFileSource(doc);
 }
 
 ParameterFileReport TakeParameters(ParameterSet& set, const ini::Document& doc,

@@ -1,6 +1,7 @@
 // Any parameter file loads without harm; the set it gives is written and read back bit for bit, and
 // validation brings every field into its range in one pass (a second pass changes nothing). The report
-// names each key at most once, and a read it calls complete leaves validation nothing to change.
+// names each key at most once, and a read it calls complete leaves validation nothing to change. Whatever
+// source section the file holds, written again with the set each of its values stays one value of its key.
 #include "core/ini.h"
 #include "core/parameter_file.h"
 #include "core/parameter_set.h"
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -49,6 +51,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(SameFields(loaded, reread));
     FUZZ_CHECK(rereport.missing.empty() && rereport.unreadable.empty());
     FUZZ_CHECK(rereport.clamped.size() >= report.clamped.size());
+
+    if (const std::optional<params::ParameterFileSource> source = params::ReadParameterFileSource(doc)) {
+        ini::Document withSource;
+        withSource.Parse(params::ParameterDocument(loaded, *source).Serialize());
+        params::ParameterSet beside;
+        FUZZ_CHECK(params::TakeParameters(beside, withSource, maxPixel).missing.empty());
+        FUZZ_CHECK(SameFields(loaded, beside));
+        params::ParameterFileSource expected;
+        for (auto field : {&params::ParameterFileSource::model, &params::ParameterFileSource::firmware,
+                           &params::ParameterFileSource::memory, &params::ParameterFileSource::written,
+                           &params::ParameterFileSource::program})
+            if ((*source).*field)
+                expected.*field = params::OneLineValue(*((*source).*field));
+        const std::optional<params::ParameterFileSource> back = params::ReadParameterFileSource(withSource);
+        FUZZ_CHECK(back ? *back == expected : expected == params::ParameterFileSource{});
+    }
 
     const params::ParameterSet taken = loaded;
     params::Validate(loaded, maxPixel);

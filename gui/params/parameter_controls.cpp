@@ -17,10 +17,13 @@
 #include "gui/window/shown_parameters.h"
 #include "gui/window/status.h"
 #include "gui/window/user_paths.h"
+#include "gui/window/version.h"
 #include "gui/window/window_operations.h"
+#include "model/user_folders.h"
 
 #include <QFileInfo>
 
+#include <chrono>
 #include <optional>
 
 // ---- evaluation window --------------------------------------------------------------------------------
@@ -89,8 +92,12 @@ QCoro::Task<> SendToFile(Window& w, std::string shownBefore) {
             co_return;
         }
     }
+    // The file names what the pages showed and the sensor they came from.
+    const params::ParameterFileSource source =
+        model::FileSource(w.sensor, params::kSourcePages, "KORVA-QZ-Vador " KORVA_VERSION,
+                          std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
     // A file that cannot be written is reported as such, and a new file says that it was saved.
-    ShowStatusLine(w, params::SaveParameterFile(w.sensor.params(), path)
+    ShowStatusLine(w, params::SaveParameterFile(w.sensor.params(), source, path)
                           ? Text(Msg::ParametersSavedToFile)
                           : Text(Msg::ParametersFileSaveFailed));
 }

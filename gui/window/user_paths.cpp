@@ -15,10 +15,6 @@ constexpr const char* kConfigFolder = "KORVA-QZ-Vador";
 
 } // namespace
 
-bool IsPortableProgram(const std::string& programDir) {
-    return QFileInfo::exists(QString::fromStdString(JoinPath(programDir, kPortableMarker)));
-}
-
 std::string UserConfigDirectory() {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return QDir(base).filePath(kConfigFolder).toStdString();

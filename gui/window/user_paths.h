@@ -3,6 +3,8 @@
 // folder holds the marker file "QZ-Vador.portable" (the build tree, or a copy made portable on purpose)
 // keeps them beside itself.
 #pragma once
+#include "model/user_folders.h"
+
 #include <string>
 
 struct Window;
@@ -11,10 +13,10 @@ struct Window;
 std::string ProgramDirectory();
 std::string JoinPath(const std::string& directory, const std::string& file);
 
-// Name of the marker file that makes the program in its folder a portable one.
-inline constexpr const char* kPortableMarker = "QZ-Vador.portable";
-// True when the marker file lies in `programDir`.
-bool IsPortableProgram(const std::string& programDir);
+// The marker file of a portable program, and whether `programDir` holds it: the model's, which korva-cli
+// shares.
+using model::IsPortableProgram;
+using model::kPortableMarker;
 
 // Folder of an installed program's settings file: $XDG_CONFIG_HOME/KORVA-QZ-Vador
 // (~/.config/KORVA-QZ-Vador when the variable is not set).

@@ -61,11 +61,12 @@ QStringList Hermetic(const QStringList& args) {
     return args + QStringList{"--settings", "/nonexistent/QZ-Vador.ini"};
 }
 
-CliRun RunCli(const QStringList& args, int timeoutMs = 20000, const QProcessEnvironment& env = {}) {
+CliRun RunProgram(const QString& program, const QStringList& args, int timeoutMs,
+                  const QProcessEnvironment& env) {
     QProcess p;
     if (!env.isEmpty())
         p.setProcessEnvironment(env);
-    p.start(KORVA_CLI_PATH, Hermetic(args));
+    p.start(program, Hermetic(args));
     CliRun r;
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
@@ -77,6 +78,36 @@ CliRun RunCli(const QStringList& args, int timeoutMs = 20000, const QProcessEnvi
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+// The korva-cli of the build tree, a portable program: its backups go beside it.
+CliRun RunCli(const QStringList& args, int timeoutMs = 20000, const QProcessEnvironment& env = {}) {
+    return RunProgram(KORVA_CLI_PATH, args, timeoutMs, env);
+}
+
+// A copy of korva-cli in a folder of its own, installed (without the portable marker) or portable, with the
+// user's data folder where a test wants it.
+struct CliCopy {
+    CliCopy(const QString& folder, bool portable) : program(folder + "/korva-cli") {
+        ready = QDir().mkpath(folder) && QFile::copy(KORVA_CLI_PATH, program) &&
+                (!portable || WriteMarker(folder + "/QZ-Vador.portable"));
+    }
+    static bool WriteMarker(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly);
+    }
+    CliRun run(const QStringList& args, const QString& dataHome) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", dataHome);
+        return RunProgram(program, args, 20000, env);
+    }
+    QString program;
+    bool ready = false;
+};
+
+// The files of a backup folder, by name.
+QStringList Backups(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
 QString Port(const SimProcess& sim) {
@@ -160,8 +191,10 @@ TEST_F(CliTest, EditedValueSentToRamIsTheOneFieldThatDiffers) {
     ASSERT_EQ(RunCli(Args({"get", "--from", "ram", "-o", file("before.ini"), "--port", port})).exit, 0);
     const QString before = ReadText(file("before.ini"));
     ASSERT_TRUE(before.contains("Teach-Value = 512\r\n")) << before.toStdString();
-    // Without -o the same bytes go to stdout.
-    EXPECT_EQ(RunCli(Args({"get", "--from", "ram", "--port", port})).out, before);
+    // Without -o the same bytes go to stdout, written at their own time.
+    const QRegularExpression written("^Written = [^\r\n]*", QRegularExpression::MultilineOption);
+    EXPECT_EQ(RunCli(Args({"get", "--from", "ram", "--port", port})).out.replace(written, "Written ="),
+              QString(before).replace(written, "Written ="));
     ASSERT_TRUE(WriteText(file("edited.ini"), WithValue(before, "Teach-Value", "640")));
 
     const CliRun put = RunCli(Args({"--port", port, "put", file("edited.ini"), "--to", "ram"}));
@@ -246,7 +279,7 @@ TEST_F(CliTest, WriteTheSensorDoesNotKeepFailsTheReadBack) {
     const QString port = Port(sim);
     ASSERT_EQ(RunCli(Args({"get", "--from", "eeprom", "-o", file("p.ini"), "--port", port})).exit, 0);
     ASSERT_TRUE(WriteText(file("p.ini"), WithValue(ReadText(file("p.ini")), "um-Slope", "2560")));
-    const CliRun put = RunCli(Args({"put", file("p.ini"), "--to", "eeprom", "--port", port}));
+    const CliRun put = RunCli(Args({"put", file("p.ini"), "--to", "eeprom", "--no-backup", "--port", port}));
     EXPECT_EQ(put.exit, 1);
     EXPECT_EQ(put.outLines(), QStringList{"PARA1 um-Slope: 2.5 sent, sensor holds 1 um/pixel"});
     EXPECT_EQ(CountCommand(sim, frame::CMD_WRITE_EEPROM), 2u);
@@ -285,6 +318,103 @@ TEST_F(CliTest, DryRunAndPartialFilesWriteNothing) {
     // With --partial the keys the file lacks keep what RAM holds.
     EXPECT_EQ(RunCli(Args({"put", file("part.ini"), "--to", "ram", "--partial", "--port", port})).exit, 0);
     EXPECT_EQ(CountCommand(sim, frame::CMD_WRITE_RAM), 2u);
+}
+
+// Before a write to EEPROM, what EEPROM held goes into a backup in the user's data folder, a new file for
+// each write, named by the sensor's model, firmware and time; it restores what was there.
+TEST_F(CliTest, PutToEepromBacksUpWhatEepromHeldFirst) {
+    SimProcess sim({"--no-line-time", "--param", "eeprom:0:6=640"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    const QString port = Port(sim);
+    const CliCopy cli(file("bin"), false);
+    ASSERT_TRUE(cli.ready);
+    const QString data = file("data");
+    const QString folder = data + "/KORVA-QZ-Vador/backups";
+    ASSERT_EQ(cli.run(Args({"get", "--from", "eeprom", "-o", file("held.ini"), "--port", port}), data).exit,
+              0);
+    ASSERT_EQ(cli.run(Args({"get", "--from", "ram", "-o", file("ram.ini"), "--port", port}), data).exit, 0);
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "reading makes no backup";
+
+    const CliRun put = cli.run(Args({"put", file("ram.ini"), "--to", "eeprom", "--port", port}), data);
+    ASSERT_EQ(put.exit, 0) << put.err.toStdString();
+    const QStringList backups = Backups(folder);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(QRegularExpression(R"(^KORVA-QZ-B4-PUL2_FW3\.15_\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d_eeprom\.ini$)")
+                    .match(backups[0])
+                    .hasMatch())
+        << backups[0].toStdString();
+    const QString backup = folder + "/" + backups[0];
+    EXPECT_TRUE(put.err.contains(backup)) << put.err.toStdString();
+    // The backup holds EEPROM as it was, and names where it came from.
+    EXPECT_EQ(cli.run(Args({"diff", file("held.ini"), backup}), data).exit, 0);
+    EXPECT_EQ(cli.run(Args({"diff", backup, "eeprom", "--port", port}), data).outLines(),
+              QStringList{"PARA0 Teach-Value: 640 | 512"});
+    const QString text = ReadText(backup);
+    for (const char* line : {"\r\n\r\n[SOURCE]\r\nModel = KORVA-QZ-B4-PUL2\r\n",
+                             "\r\nFirmware = KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR\r\nMemory = EEPROM\r\n",
+                             "\r\nProgram = korva-cli "})
+        EXPECT_TRUE(text.contains(line)) << line;
+
+    // A second write keeps the first backup and adds its own, named in the JSON output.
+    const CliRun json = cli.run(Args({"put", backup, "--to", "eeprom", "--port", port, "--json"}), data);
+    ASSERT_EQ(json.exit, 0) << json.err.toStdString();
+    const QString second =
+        QJsonDocument::fromJson(json.out.toUtf8()).object().value("backup_file").toString();
+    EXPECT_EQ(Backups(folder).size(), 2);
+    EXPECT_TRUE(QFileInfo(second).isFile()) << second.toStdString();
+    EXPECT_NE(second, backup);
+    EXPECT_EQ(cli.run(Args({"diff", second, file("ram.ini")}), data).exit, 0);
+    // The write restored what EEPROM held.
+    EXPECT_EQ(cli.run(Args({"diff", file("held.ini"), "eeprom", "--port", port}), data).exit, 0);
+
+    // No backup without a write to EEPROM, or when told so.
+    for (const QStringList& args : {Args({"--to", "eeprom", "--no-backup"}),
+                                    Args({"--to", "eeprom", "--dry-run"}), Args({"--to", "ram"})}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CliRun other = cli.run(Args({"put", file("ram.ini"), "--port", port}) + args, data);
+        EXPECT_EQ(other.exit, 0) << other.err.toStdString();
+        EXPECT_FALSE(other.err.contains("backed up")) << other.err.toStdString();
+        EXPECT_EQ(Backups(folder).size(), 2);
+    }
+    EXPECT_EQ(CountCommand(sim, frame::CMD_WRITE_EEPROM), 6u);
+}
+
+// A portable program keeps its backups beside itself, whatever the user's data folder.
+TEST_F(CliTest, PortableProgramKeepsItsBackupsBesideItself) {
+    SimProcess sim({"--no-line-time"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    const QString port = Port(sim);
+    const CliCopy cli(file("portable"), true);
+    ASSERT_TRUE(cli.ready);
+    ASSERT_EQ(cli.run(Args({"get", "--from", "ram", "-o", file("p.ini"), "--port", port}), file("data")).exit,
+              0);
+    const CliRun put = cli.run(Args({"put", file("p.ini"), "--to", "eeprom", "--port", port}), file("data"));
+    ASSERT_EQ(put.exit, 0) << put.err.toStdString();
+    EXPECT_EQ(Backups(file("portable/backups")).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(file("data")));
+}
+
+// A backup that cannot be written stops the write before anything reaches EEPROM, and says where and why.
+TEST_F(CliTest, BackupThatCannotBeWrittenStopsTheWrite) {
+    SimProcess sim({"--no-line-time"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    const QString port = Port(sim);
+    const CliCopy cli(file("bin"), false);
+    ASSERT_TRUE(cli.ready);
+    ASSERT_TRUE(WriteText(file("plain"), "a file, no folder\n"));
+    const QString data = file("plain/data");
+    ASSERT_EQ(cli.run(Args({"get", "--from", "ram", "-o", file("p.ini"), "--port", port}), data).exit, 0);
+    const CliRun put = cli.run(Args({"put", file("p.ini"), "--to", "eeprom", "--port", port}), data);
+    EXPECT_EQ(put.exit, 5);
+    EXPECT_TRUE(put.err.contains(data + "/KORVA-QZ-Vador/backups")) << put.err.toStdString();
+    EXPECT_TRUE(put.err.contains("Not a directory")) << put.err.toStdString();
+    EXPECT_TRUE(put.err.contains("--no-backup")) << put.err.toStdString();
+    EXPECT_EQ(CountCommand(sim, frame::CMD_WRITE_EEPROM), 0u);
+    EXPECT_EQ(CountCommand(sim, frame::CMD_READ_EEPROM), 2u) << "EEPROM was read for its backup";
+    const CliRun json =
+        cli.run(Args({"put", file("p.ini"), "--to", "eeprom", "--port", port, "--json"}), data);
+    EXPECT_EQ(QJsonDocument::fromJson(json.out.toUtf8()).object().value("exit").toInt(), 5);
+    EXPECT_EQ(CountCommand(sim, frame::CMD_WRITE_EEPROM), 0u);
 }
 
 struct RefusalCase {
@@ -781,9 +911,14 @@ TEST_F(CliTest, EveryJsonKeyIsInTheManPage) {
     }
     ASSERT_TRUE(WriteText(file("p.ini"), WithValue(text, "Power", "abc")));
     CollectOutputKeys(RunCli(Args({"diff", file("cut.ini"), file("p.ini"), "--json"})), keys);
+    const CliCopy cli(file("bin"), false);
+    ASSERT_TRUE(cli.ready);
+    CollectOutputKeys(
+        cli.run(Args({"put", file("q.ini"), "--to", "eeprom", "--port", port, "--json"}), file("data")),
+        keys);
     for (const char* expected :
          {"measured_value_px", "set_point_px", "length_mm", "samples_kept", "b_missing", "b_unreadable",
-          "wrong_lines", "profile", "changes", "verified"})
+          "wrong_lines", "profile", "changes", "verified", "backup_file"})
         EXPECT_TRUE(keys.contains(expected)) << expected;
     QFile manFile(KORVA_CLI_MAN_PAGE);
     ASSERT_TRUE(manFile.open(QIODevice::ReadOnly));

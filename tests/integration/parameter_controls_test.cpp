@@ -13,6 +13,7 @@
 #include "gui/window/param_state.h"
 #include "gui/window/shell_state.h"
 #include "gui/window/status.h"
+#include "gui/window/version.h"
 #include "gui/window/window_operations.h"
 #include "support/reference_link/link_state.h"
 
@@ -420,6 +421,33 @@ TEST_F(ParameterControls, AFileWrittenByTheToolReadsBack) {
     Get();
     EXPECT_EQ(W().sensor.params().para0.teachValue, 600);
     EXPECT_EQ(W().sensor.params().para1.umSlope, 2560u);
+}
+
+// A file saved from the pages names them as its source, with the sensor identified and the program; without
+// a sensor it names none.
+TEST_F(ParameterControls, FileSavedFromThePagesNamesItsSource) {
+    for (const bool withSensor : {true, false}) {
+        SCOPED_TRACE(withSensor);
+        StartTool({}, withSensor);
+        Click(MainForm().fileButton);
+        chosenFile_ = FilePath(withSensor ? "sensor.ini" : "none.ini");
+        Send();
+        ASSERT_EQ(Status(), "Parameter saved to file!");
+        const auto source = params::LoadParameterFileSource(chosenFile_);
+        ASSERT_TRUE(source.has_value());
+        EXPECT_EQ(source->memory, "pages");
+        EXPECT_EQ(source->program, "KORVA-QZ-Vador " KORVA_VERSION);
+        ASSERT_TRUE(source->written.has_value());
+        EXPECT_EQ(source->written->size(), 20u) << *source->written;
+        EXPECT_EQ(source->written->back(), 'Z');
+        if (withSensor) {
+            EXPECT_EQ(source->model, "KORVA-QZ-B4-PUL2");
+            EXPECT_EQ(source->firmware, "KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR");
+        } else {
+            EXPECT_EQ(source->model, std::nullopt);
+            EXPECT_EQ(source->firmware, std::nullopt);
+        }
+    }
 }
 
 TEST_F(ParameterControls, UnreadableFileIsReportedAndChangesNothing) {

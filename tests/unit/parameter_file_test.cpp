@@ -1,4 +1,5 @@
 #include "core/ini.h"
+#include "core/parameter_diff.h"
 #include "core/parameter_file.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,8 @@ TEST_F(ParameterFile, DefaultsAreWrittenByteForByte) {
         "Integration-Time = 0\r\nTolerance-Mode = 0\r\nInt.-Trigger-Mode = 0\r\n"
         "Trigger-Pixel = 0\r\nDigital-Out-Mode = 0\r\num-Slope = 1024\r\n"
         "um-Slope-Width = 1024\r\n\r\n";
-    ASSERT_TRUE(params::SaveParameterFile(ParameterSet{}, Path("p.ini")));
+    // Without a source, the section is left out.
+    ASSERT_TRUE(params::SaveParameterFile(ParameterSet{}, {}, Path("p.ini")));
     const std::string text = ReadAll(Path("p.ini"));
     EXPECT_EQ(text, expected);
     std::size_t sections = 0, items = 0, empty = 0;
@@ -72,7 +74,7 @@ TEST_F(ParameterFile, EveryFieldRoundTripsAndSlopesKeepTheirBits) {
         *f = static_cast<std::uint16_t>(65535 - v++);
     s.para1.umSlope = 2147483648u;
     s.para1.umSlopeWidth = 0xFFFFFFFFu;
-    ASSERT_TRUE(params::SaveParameterFile(s, Path("p.ini")));
+    ASSERT_TRUE(params::SaveParameterFile(s, {}, Path("p.ini")));
     EXPECT_NE(ReadAll(Path("p.ini")).find("um-Slope = -2147483648\r\n"), std::string::npos);
     EXPECT_NE(ReadAll(Path("p.ini")).find("um-Slope-Width = -1\r\n"), std::string::npos);
     ParameterSet back;
@@ -260,6 +262,112 @@ TEST_F(ParameterFile, ReportNamesMissingKeysValuesNotTakenAndValuesOutOfRange) {
     }
 }
 
+params::ParameterFileSource FullSource() {
+    return {"KORVA-QZ-B4-PUL2", "KORVA-QZ-B4-PUL2 FW V3.15", params::kSourceEeprom, "2027-01-05T10:12:03Z",
+            "korva-cli 3.18"};
+}
+
+bool Same(const ParameterSet& a, const ParameterSet& b) {
+    return params::DiffParameterSets(a, b).empty();
+}
+
+ParameterSet Edited() {
+    ParameterSet s;
+    s.para0.power = 700;
+    s.para1.umSlope = 2048;
+    return s;
+}
+
+TEST_F(ParameterFile, SourceFollowsBothFramesInTheirStyleAndReadsBack) {
+    ASSERT_TRUE(params::SaveParameterFile(Edited(), {}, Path("plain.ini")));
+    ASSERT_TRUE(params::SaveParameterFile(Edited(), FullSource(), Path("p.ini")));
+    const std::string plain = ReadAll(Path("plain.ini"));
+    EXPECT_EQ(ReadAll(Path("p.ini")),
+              plain + "[SOURCE]\r\nModel = KORVA-QZ-B4-PUL2\r\n"
+                      "Firmware = KORVA-QZ-B4-PUL2 FW V3.15\r\nMemory = EEPROM\r\n"
+                      "Written = 2027-01-05T10:12:03Z\r\nProgram = korva-cli 3.18\r\n\r\n");
+    EXPECT_EQ(params::LoadParameterFileSource(Path("p.ini")), FullSource());
+    // A file without the section has no source; a source in part writes and reads only what it has.
+    EXPECT_EQ(params::LoadParameterFileSource(Path("plain.ini")), std::nullopt);
+    params::ParameterFileSource part;
+    part.memory = params::kSourcePages;
+    part.program = "KORVA-QZ-Vador 3.18";
+    ASSERT_TRUE(params::SaveParameterFile(Edited(), part, Path("part.ini")));
+    EXPECT_EQ(ReadAll(Path("part.ini")),
+              plain + "[SOURCE]\r\nMemory = pages\r\nProgram = KORVA-QZ-Vador 3.18\r\n\r\n");
+    EXPECT_EQ(params::LoadParameterFileSource(Path("part.ini")), part);
+}
+
+// The reader of PARA0 and PARA1 sees the same set and report with the section as without it, wherever it
+// stands and whatever keys it holds.
+TEST_F(ParameterFile, ReaderOfTheFramesPassesOverTheSource) {
+    ASSERT_TRUE(params::SaveParameterFile(Edited(), {}, Path("plain.ini")));
+    ASSERT_TRUE(params::SaveParameterFile(Edited(), FullSource(), Path("p.ini")));
+    // A section before the frames, holding keys of theirs.
+    std::ofstream(Path("first.ini"), std::ios::binary)
+        << "[SOURCE]\r\nPower = 1\r\nModel = X\r\n\r\n" + ReadAll(Path("plain.ini"));
+    ParameterSet expected;
+    ASSERT_TRUE(params::LoadParameterFile(expected, Path("plain.ini"), 1024));
+    EXPECT_TRUE(Same(expected, Edited()));
+    for (const char* file : {"p.ini", "first.ini"}) {
+        SCOPED_TRACE(file);
+        ParameterSet s;
+        const auto report = params::LoadParameterFile(s, Path(file), 1024);
+        ASSERT_TRUE(report.has_value());
+        EXPECT_TRUE(report->Complete());
+        EXPECT_TRUE(Same(s, expected));
+    }
+    EXPECT_EQ(params::LoadParameterFileSource(Path("first.ini"))->model, "X");
+}
+
+// A firmware text is the sensor's: line ends, brackets or "=" in it stay inside the one value.
+TEST_F(ParameterFile, HostileFirmwareTextStaysOneValue) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"KORVA\r\n[PARA0]\r\nPower = 1", "KORVA  [PARA0]  Power = 1"},
+        {"X\nPower-Mode = 0\n", "X Power-Mode = 0"},
+        {"[PARA1]", "[PARA1]"},
+        {"=Model = evil=", "=Model = evil="},
+        {std::string("FW\0\0\tV3", 7), "FW   V3"},
+        {"  \x7f padded  ", "padded"},
+        {"\r\n", ""},
+    };
+    for (const auto& [text, value] : cases) {
+        SCOPED_TRACE(text);
+        params::ParameterFileSource source = FullSource();
+        source.firmware = text;
+        ASSERT_TRUE(params::SaveParameterFile(Edited(), source, Path("p.ini")));
+        ini::Document doc;
+        ASSERT_TRUE(doc.ReadFile(Path("p.ini")));
+        EXPECT_EQ(doc.Keys("SOURCE"),
+                  (std::vector<std::string>{"Model", "Firmware", "Memory", "Written", "Program"}));
+        EXPECT_EQ(doc.Keys("PARA0").size(), 15u);
+        EXPECT_EQ(doc.Keys("PARA1").size(), 13u);
+        source.firmware = value;
+        EXPECT_EQ(params::ReadParameterFileSource(doc), source);
+        ParameterSet s;
+        EXPECT_TRUE(params::TakeParameters(s, doc, 1024).Complete());
+        EXPECT_TRUE(Same(s, Edited()));
+    }
+}
+
+TEST(ParameterFileSource, TimeAndModelTexts) {
+    using namespace std::chrono;
+    EXPECT_EQ(params::UtcTimeText(sys_days{2027y / 1 / 5} + 10h + 12min + 3s), "2027-01-05T10:12:03Z");
+    EXPECT_EQ(params::UtcTimeText(sys_seconds{}), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(params::UtcTimeText(sys_days{2028y / 2 / 29} + 23h + 59min + 59s), "2028-02-29T23:59:59Z");
+    const std::array<std::string, 4> b4{"-------- KORVA-QZ-B4-PUL2 --------", "", "", ""};
+    const std::array<std::string, 4> e5{"KORVA-QZ-E5", "", "", ""};
+    const std::array<std::string, 4> none{"No information avialable!", "", "", ""};
+    const std::string firmware = "KORVA-QZ-A7 FW V3.15";
+    EXPECT_EQ(params::SensorModelName(b4, firmware), "KORVA-QZ-B4-PUL2");
+    EXPECT_EQ(params::SensorModelName(e5, firmware), "KORVA-QZ-E5");
+    EXPECT_EQ(params::SensorModelName(none, firmware), "KORVA-QZ-A7");
+    EXPECT_EQ(params::SensorModelName(std::nullopt, firmware), "KORVA-QZ-A7");
+    EXPECT_EQ(params::SensorModelName(std::nullopt, ""), "");
+    EXPECT_EQ(params::FirmwareVersionText(315), "3.15");
+    EXPECT_EQ(params::FirmwareVersionText(402), "4.02");
+}
+
 // Without a sensor there is no profile to judge a value by: a file of a 2048-pixel sensor is taken as
 // written.
 TEST_F(ParameterFile, WithoutAPixelCountNothingIsOutOfRange) {
@@ -278,7 +386,7 @@ TEST_F(ParameterFile, UnreadableOrUnwritableFilesAreReported) {
     s.para0.power = 9;
     EXPECT_FALSE(params::LoadParameterFile(s, Path("missing.ini"), 1024).has_value());
     EXPECT_EQ(s.para0.power, 9);
-    EXPECT_FALSE(params::SaveParameterFile(s, Path("no-such-dir/p.ini")));
+    EXPECT_FALSE(params::SaveParameterFile(s, {}, Path("no-such-dir/p.ini")));
 }
 
 TEST_F(ParameterFile, OnlyAFileWithAParameterKeyIsTaken) {
