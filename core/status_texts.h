@@ -84,6 +84,8 @@ enum class Msg {
     CompareCloseButton,
     CompareReadNotAnswered,
     NothingWrittenToEeprom,
+    EepromBackupFailed,
+    EepromBackupFailedStatus,
     ParametersNotSavedToFile,
     ParametersSavedToFile,
     ParametersFileSaveFailed,
@@ -282,6 +284,11 @@ constexpr const char* Text(Msg m) {
         return "No answer reading the EEPROM for the compare - nothing written!";
     case Msg::NothingWrittenToEeprom:
         return "Nothing written to the EEPROM.";
+    // Followed by the backup's path and the system's reason.
+    case Msg::EepromBackupFailed:
+        return "The sensor's EEPROM could not be backed up, so nothing was written to it:\n";
+    case Msg::EepromBackupFailedStatus:
+        return "Nothing written: the EEPROM backup could not be saved!";
     case Msg::ParametersNotSavedToFile:
         return "Parameter not saved to file!";
     case Msg::ParametersSavedToFile:

@@ -70,6 +70,15 @@ QCoro::Task<std::optional<std::string>> ChooseParameterFile(Window& w, std::stri
     co_return path;
 }
 
+std::chrono::sys_seconds Now() {
+    return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+}
+
+// The source section of a file the window writes at `time` from `memory`.
+params::ParameterFileSource WindowSource(Window& w, const char* memory, std::chrono::sys_seconds time) {
+    return model::FileSource(w.sensor, memory, "KORVA-QZ-Vador " KORVA_VERSION, time);
+}
+
 // `shownBefore` is the StatusLine's text before SEND: a cancelled dialog puts it back and reports nothing.
 QCoro::Task<> SendToFile(Window& w, std::string shownBefore) {
     if (!CollectParameters(w))
@@ -93,9 +102,7 @@ QCoro::Task<> SendToFile(Window& w, std::string shownBefore) {
         }
     }
     // The file names what the pages showed and the sensor they came from.
-    const params::ParameterFileSource source =
-        model::FileSource(w.sensor, params::kSourcePages, "KORVA-QZ-Vador " KORVA_VERSION,
-                          std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+    const params::ParameterFileSource source = WindowSource(w, params::kSourcePages, Now());
     // A file that cannot be written is reported as such, and a new file says that it was saved.
     ShowStatusLine(w, params::SaveParameterFile(w.sensor.params(), source, path)
                           ? Text(Msg::ParametersSavedToFile)
@@ -134,6 +141,17 @@ QCoro::Task<> CompareThenSendToEeprom(Window& w) {
         co_return; // the loss is on the StatusLine already
     if (!write) {
         ShowStatusLine(w, Text(Msg::NothingWrittenToEeprom));
+        co_return;
+    }
+    // What the EEPROM held is kept before it is overwritten; without the backup nothing is written.
+    const std::chrono::sys_seconds now = Now();
+    const model::BackupOutcome backup = model::WriteBackup(model::BackupDirectory(w.shell.programDir), *held,
+                                                           WindowSource(w, params::kSourceEeprom, now),
+                                                           w.sensor.profile().firmwareVersion, now);
+    if (!backup.ok()) {
+        ShowStatusWarning(w, Text(Msg::EepromBackupFailedStatus));
+        co_await w.popups.message(Text(Msg::AttentionTitle),
+                                  Text(Msg::EepromBackupFailed) + backup.path + ": " + backup.error);
         co_return;
     }
     model::LineSequence::Hold hold = co_await w.sensor.keepTogether();

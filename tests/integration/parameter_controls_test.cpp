@@ -20,6 +20,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -705,6 +706,18 @@ TEST_F(ParameterControls, SendToTheEepromComparesFirstAndWritesOnlyOnWrite) {
     params::UnpackFrame(written, 0, words);
     EXPECT_EQ(written.para0.upperTolerance, 90) << "what the pages showed";
     EXPECT_EQ(Status(), "Read back: the sensor holds what was sent - Line Ok!");
+    // Before the write, what the EEPROM held went into a backup beside the (portable) program.
+    const QStringList backups =
+        QDir(QString::fromStdString(ProgramDir() + "/backups")).entryList(QDir::Files);
+    ASSERT_EQ(backups.size(), 1);
+    const std::string backup = ProgramDir() + "/backups/" + backups[0].toStdString();
+    EXPECT_TRUE(backups[0].endsWith("_eeprom.ini")) << backups[0].toStdString();
+    params::ParameterSet backedUp;
+    ASSERT_TRUE(params::LoadParameterFile(backedUp, backup, 1024).has_value());
+    EXPECT_EQ(backedUp.para0.upperTolerance, 100) << "the EEPROM's value before the write";
+    const auto source = params::LoadParameterFileSource(backup);
+    ASSERT_TRUE(source.has_value());
+    EXPECT_EQ(source->memory, std::optional<std::string>("EEPROM"));
 
     // Now the EEPROM holds the set: nothing differs, nothing is written.
     W().popups.clearShown();
@@ -715,6 +728,24 @@ TEST_F(ParameterControls, SendToTheEepromComparesFirstAndWritesOnlyOnWrite) {
     EXPECT_EQ(W().popups.shown().back().text,
               "The sensor's EEPROM holds these values already: there is nothing to write.");
     EXPECT_TRUE(Writes().empty());
+}
+
+// A backup that cannot be saved stops the write, with the reason in a message and on the StatusLine.
+TEST_F(ParameterControls, AnEepromBackupThatCannotBeSavedStopsTheWrite) {
+    StartTool();
+    std::ofstream(ProgramDir() + "/backups") << "a file where the folder would be";
+    Click(MainForm().eepromButton);
+    Type(EvaluationForm().upperToleranceInput, 90);
+    W().popups.clearShown();
+    sim_->markLog();
+    Send();
+    ASSERT_TRUE(WaitForOperations());
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(Status(), "Nothing written: the EEPROM backup could not be saved!");
+    ASSERT_EQ(W().popups.shown().size(), 2u) << "the comparison, then the message";
+    EXPECT_EQ(W().popups.shown()[1].kind, tk::POPUP_MESSAGE);
+    EXPECT_NE(W().popups.shown()[1].text.find(ProgramDir() + "/backups"), std::string::npos)
+        << W().popups.shown()[1].text;
 }
 
 // The comparison open on the screen writes nothing, and a port lost meanwhile closes it with the loss shown
