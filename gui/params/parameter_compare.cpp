@@ -5,13 +5,45 @@
 #include "core/status_texts.h"
 #include "gui/window/parameter_bindings.h"
 
+#include <QAbstractButton>
+#include <QGroupBox>
 #include <QWidget>
 
+namespace {
+
+// What the page shows beside a control: its caption, or its own text (a check box).
+QString CaptionOf(const QWidget* control) {
+    if (!control->accessibleName().isEmpty())
+        return control->accessibleName();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    return {};
+}
+
+// The title of the group a control lies in, if any.
+QString GroupOf(const QWidget* control) {
+    for (const QWidget* p = control->parentWidget(); p; p = p->parentWidget())
+        if (const auto* group = qobject_cast<const QGroupBox*>(p))
+            return group->title();
+    return {};
+}
+
+} // namespace
+
 std::string ShownFieldName(Window& w, const params::FieldDifference& d) {
-    if (const FieldBinding* binding = FindBinding(d.field))
-        if (const QWidget* control = binding->control(w); control && !control->accessibleName().isEmpty())
-            return control->accessibleName().toStdString();
-    return d.key;
+    const FieldBinding* binding = FindBinding(d.field);
+    const QWidget* control = binding ? binding->control(w) : nullptr;
+    const QString caption = control ? CaptionOf(control) : QString();
+    if (caption.isEmpty())
+        return d.key;
+    // A caption two controls share ("Mode") is told apart by the group it stands in.
+    for (const FieldBinding& other : ParameterBindings()) {
+        const QWidget* otherControl = other.control(w);
+        if (otherControl && otherControl != control && CaptionOf(otherControl) == caption &&
+            !GroupOf(control).isEmpty())
+            return (GroupOf(control) + ": " + caption).toStdString();
+    }
+    return caption.toStdString();
 }
 
 std::string ShownFieldValue(Window& w, const params::FieldDifference& d, std::uint32_t value) {

@@ -6,11 +6,13 @@
 #include "core/parameter_file.h"
 #include "core/parameter_limits.h"
 #include "gui/display/measurement_graphs.h"
+#include "gui/params/parameter_compare.h"
 #include "gui/params/parameter_display.h"
 #include "gui/params/parameter_transfer.h"
 #include "gui/shell/control_refresh.h"
 #include "gui/toolkit/toolkit.h"
 #include "gui/window/param_state.h"
+#include "gui/window/parameter_bindings.h"
 #include "gui/window/shell_state.h"
 #include "gui/window/status.h"
 #include "gui/window/version.h"
@@ -34,6 +36,7 @@
 #include <array>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -773,6 +776,26 @@ TEST_F(ParameterControls, ALostPortClosesTheOpenComparison) {
     EXPECT_TRUE(PumpUntil([&] { return dialog.isNull() || !dialog->isVisible(); }, 3.0));
     ASSERT_TRUE(WaitForOperations(5.0));
     EXPECT_EQ(Status(), "Unknown I/0 error");
+}
+
+// Every field the comparison names is told apart from the others: by its caption, a shared caption by its
+// group, a check box by its own text, a field without a control by its name in parameter files.
+TEST_F(ParameterControls, TheComparisonNamesEveryFieldApart) {
+    StartTool({}, false);
+    std::map<std::string, std::string> keyOfName;
+    for (const params::FieldLimits& row : params::ParameterLimits()) {
+        params::FieldDifference d;
+        d.key = row.key;
+        d.field = row.field;
+        const std::string name = ShownFieldName(W(), d);
+        EXPECT_FALSE(name.empty()) << row.key;
+        const auto [at, added] = keyOfName.emplace(name, row.key);
+        EXPECT_TRUE(added) << "\"" << name << "\" names both " << at->second << " and " << row.key;
+    }
+    params::FieldDifference analogMode;
+    analogMode.key = "Analog-Out-Mode";
+    analogMode.field = params::P0(&params::Para0::analogOutMode);
+    EXPECT_EQ(ShownFieldName(W(), analogMode), "Analog output: Mode");
 }
 
 } // namespace
