@@ -85,6 +85,9 @@ enum class Msg {
     CompareReadNotAnswered,
     NothingWrittenToEeprom,
     EepromBackupFailed,
+    CompareFromFile,
+    CompareOtherModel,
+    CompareSensorModel,
     EepromBackupFailedStatus,
     ParametersNotSavedToFile,
     ParametersSavedToFile,
@@ -284,6 +287,15 @@ constexpr const char* Text(Msg m) {
         return "No answer reading the EEPROM for the compare - nothing written!";
     case Msg::NothingWrittenToEeprom:
         return "Nothing written to the EEPROM.";
+    // Followed by the file's name and what its source section says.
+    case Msg::CompareFromFile:
+        return "The values to be written were loaded from ";
+    // Followed by the file's model, then the sensor's.
+    case Msg::CompareOtherModel:
+        return "Attention: the file comes from another model: ";
+    // Followed by the sensor's model and ")".
+    case Msg::CompareSensorModel:
+        return " (the sensor: ";
     // Followed by the backup's path and the system's reason.
     case Msg::EepromBackupFailed:
         return "The sensor's EEPROM could not be backed up, so nothing was written to it:\n";

@@ -194,8 +194,11 @@ QCoro::Task<> GetFromFile(Window& w) {
     // An unreadable file is reported and leaves the parameters as they are.
     params::ParameterSet loaded = w.sensor.params();
     const auto report = params::LoadParameterFile(loaded, *path, w.sensor.profile().maxPixel);
-    if (report)
+    if (report) {
         w.sensor.setParameters(loaded);
+        w.params.pagesFile = *path;
+        w.params.pagesFileSource = params::LoadParameterFileSource(*path);
+    }
     if (!report) {
         ShowStatusLine(w, Text(Msg::ParametersNotReadFromFile));
         co_return;

@@ -65,6 +65,11 @@ bool CollectParameters(Window& w) {
     return true;
 }
 
+void ForgetPagesFile(Window& w) {
+    w.params.pagesFile.clear();
+    w.params.pagesFileSource.reset();
+}
+
 namespace {
 
 sensorlink::Memory MemoryOf(int target) {
@@ -149,6 +154,7 @@ QCoro::Task<> ReadBothFramesFromSensor(Window& w, int target, double pauseSecond
         });
     // A frame that did not come leaves its part of the set as it was.
     w.sensor.setParameters(read.set);
+    ForgetPagesFile(w);
     if (read.frame1 == sensorlink::Status::Ok) {
         co_await ShowParameterSetRead(w);
         ShowStatusText(w);

@@ -13,6 +13,8 @@ struct Window;
 // Reads the parameter controls into the ParameterSet (no validation) and refreshes the fixed threshold line.
 // Returns false, with the ParameterSet unchanged, when a slope field holds a value that does not fit.
 bool CollectParameters(Window& w);
+// The pages no longer show a parameter file's set (they took one from the sensor).
+void ForgetPagesFile(Window& w);
 // Shows the set just read in the controls, with the video graph where the set asks for it.
 QCoro::Task<> ShowParameterSetRead(Window& w);
 // One frame read on the open port's link from RAM or EEPROM (for FILE: the set shown again) is taken into

@@ -139,6 +139,8 @@ struct IdentificationShown {
         case model::IdentifyStage::ParameterFrame1: {
             // The sensor took a frame that came into its set; without one the set stays as it was.
             const bool came = status == Status::Ok;
+            if (came)
+                ForgetPagesFile(w);
             SetStatusText(w, came ? Text(Msg::ParameterFrameReceived) : Text(Msg::ReplyTimeout));
             if (stage == model::IdentifyStage::ParameterFrame0 || !came)
                 ShowStatusText(w);

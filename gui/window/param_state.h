@@ -3,8 +3,10 @@
 #pragma once
 #include "core/control_rules.h"
 #include "core/memory_target.h"
+#include "core/parameter_file.h"
 #include "gui/window/shown_values.h"
 
+#include <optional>
 #include <string>
 
 struct ParamState {
@@ -14,4 +16,8 @@ struct ParamState {
     // Folder of the parameter file last chosen for GET or SEND, where the next file dialog opens; empty
     // until one was chosen.
     std::string parameterFileFolder;
+    // The parameter file the pages were last loaded from and the source its [SOURCE] section names (none
+    // without one); forgotten as the pages take a set from the sensor.
+    std::string pagesFile;
+    std::optional<params::ParameterFileSource> pagesFileSource;
 };

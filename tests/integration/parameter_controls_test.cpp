@@ -798,4 +798,51 @@ TEST_F(ParameterControls, TheComparisonNamesEveryFieldApart) {
     EXPECT_EQ(ShownFieldName(W(), analogMode), "Analog output: Mode");
 }
 
+// A set loaded from a parameter file is compared with the sensor's EEPROM naming the file and the source
+// its section gives, with a warning when that is another model; a file without the section is named alone.
+TEST_F(ParameterControls, TheComparisonNamesTheFileThePagesCameFromAndWarnsOfAnotherModel) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> model; // the file's source model; none: no source section
+        std::string expectedLines;
+    };
+    const Case cases[] = {
+        {"anotherModel", "KORVA-QZ-E6",
+         "The values to be written were loaded from file.ini (KORVA-QZ-E6, EEPROM).\n"
+         "Attention: the file comes from another model: KORVA-QZ-E6 (the sensor: KORVA-QZ-B4-PUL2)\n"},
+        {"sameModel", "KORVA-QZ-B4-PUL2",
+         "The values to be written were loaded from file.ini (KORVA-QZ-B4-PUL2, EEPROM).\n"},
+        {"noSource", std::nullopt, "The values to be written were loaded from file.ini.\n"},
+    };
+    StartTool();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        params::ParameterSet set = W().sensor.params();
+        set.para0.upperTolerance = 77;
+        const std::string path = FilePath("file.ini");
+        params::ParameterFileSource source;
+        if (c.model) {
+            source.model = c.model;
+            source.memory = "EEPROM";
+        }
+        ASSERT_TRUE(params::SaveParameterFile(set, source, path));
+        Click(MainForm().fileButton);
+        chosenFile_ = path;
+        Get();
+        ASSERT_EQ(W().sensor.params().para0.upperTolerance, 77);
+        Click(MainForm().eepromButton);
+        popupAnswer_ = 0; // CANCEL: only the comparison is looked at
+        W().popups.clearShown();
+        Send();
+        ASSERT_TRUE(WaitForOperations());
+        ASSERT_FALSE(W().popups.shown().empty());
+        const std::string& text = W().popups.shown().back().text;
+        EXPECT_EQ(text.substr(0, c.expectedLines.size()), c.expectedLines) << text;
+    }
+    // A set read from the sensor is no file's any more.
+    Click(MainForm().ramButton);
+    Get();
+    EXPECT_TRUE(W().params.pagesFile.empty());
+}
+
 } // namespace
