@@ -6,6 +6,7 @@
 #include "core/ini.h"
 #include "core/parameter_diff.h"
 #include "core/parameter_file.h"
+#include "core/parameter_names.h"
 #include "core/port_texts.h"
 #include "core/profile_table.h"
 #include "core/record_file_writer.h"
@@ -563,6 +564,7 @@ QJsonArray DifferencesArray(const std::vector<params::FieldDifference>& diffs, c
         QJsonObject o;
         o.insert("section", d.section);
         o.insert("key", d.key);
+        o.insert("name", Qs(params::ShownFieldName(d.key)));
         // A side that gives no value (a key its file lacks or cannot be read) is null, and says why.
         const auto side = [&](const char* name, std::uint32_t value, params::Given given) {
             if (given == params::Given::Missing) {
@@ -586,13 +588,19 @@ QJsonArray DifferencesArray(const std::vector<params::FieldDifference>& diffs, c
     return list;
 }
 
+// A field as the window's pages name it, with its section and key in parameter files:
+// "Tol. upper [pixel] (PARA0 Upper-Tolerance)".
+QString FieldShown(const params::FieldDifference& d) {
+    return QStringLiteral("%1 (%2 %3)").arg(Qs(params::ShownFieldName(d.key)), d.section, d.key);
+}
+
 void PrintDifferences(const Output& out, const std::vector<params::FieldDifference>& diffs,
                       const char* between) {
     const QString unit = QStringLiteral(" um/pixel");
     for (const auto& d : diffs) {
         if (d.firstGiven == params::Given::Value && d.secondGiven == params::Given::Value) {
-            out.line(QStringLiteral("%1 %2: %3 %4 %5%6")
-                         .arg(d.section, d.key, Qs(params::FieldValueText(d.first, d.slope)), between,
+            out.line(QStringLiteral("%1: %2 %3 %4%5")
+                         .arg(FieldShown(d), Qs(params::FieldValueText(d.first, d.slope)), between,
                               Qs(params::FieldValueText(d.second, d.slope)), d.slope ? unit : QString()));
             continue;
         }
@@ -605,8 +613,8 @@ void PrintDifferences(const Output& out, const std::vector<params::FieldDifferen
             return Qs(params::FieldValueText(value, d.slope)) + (d.slope ? unit : QString());
         };
         out.line(
-            QStringLiteral("%1 %2: %3 %4 %5")
-                .arg(d.section, d.key, side(d.first, d.firstGiven), between, side(d.second, d.secondGiven)));
+            QStringLiteral("%1: %2 %3 %4")
+                .arg(FieldShown(d), side(d.first, d.firstGiven), between, side(d.second, d.secondGiven)));
     }
 }
 

@@ -203,7 +203,7 @@ TEST_F(CliTest, EditedValueSentToRamIsTheOneFieldThatDiffers) {
 
     const CliRun diff = RunCli(Args({"diff", file("before.ini"), file("after.ini")}));
     EXPECT_EQ(diff.exit, 1);
-    EXPECT_EQ(diff.outLines(), QStringList{"PARA0 Teach-Value: 512 | 640"});
+    EXPECT_EQ(diff.outLines(), QStringList{"Teach [pixel] (PARA0 Teach-Value): 512 | 640"});
     // The sensor's RAM and the edited file agree; EEPROM kept the old value.
     EXPECT_EQ(RunCli(Args({"diff", file("edited.ini"), "ram", "--port", port})).exit, 0);
     const CliRun eeprom = RunCli(Args({"diff", "ram", "eeprom", "--port", port, "--json"}));
@@ -226,7 +226,7 @@ TEST_F(CliTest, FilesAreComparedAsWrittenWithoutASensor) {
 
     const CliRun offline = RunCli(Args({"diff", file("ram.ini"), file("eeprom.ini")}));
     EXPECT_EQ(offline.exit, 1);
-    EXPECT_EQ(offline.outLines(), QStringList{"PARA0 Teach-Value: 512 | 640"});
+    EXPECT_EQ(offline.outLines(), QStringList{"Teach [pixel] (PARA0 Teach-Value): 512 | 640"});
     EXPECT_TRUE(offline.err.isEmpty()) << offline.err.toStdString();
 
     const CliRun attached = RunCli(Args({"diff", file("ram.ini"), "ram", "--port", port}));
@@ -252,14 +252,14 @@ TEST_F(CliTest, KeysATruncatedFileLacksAreReportedMissing) {
 
     const CliRun wide = RunCli(Args({"diff", file("wide.ini"), file("cut.ini")}));
     EXPECT_EQ(wide.exit, 1);
-    EXPECT_EQ(wide.outLines(), QStringList({"PARA1 um-Slope: 9.765625 um/pixel | missing",
-                                            "PARA1 um-Slope-Width: 9.765625 um/pixel | missing"}));
+    EXPECT_EQ(wide.outLines(), QStringList({"Slope (PARA1 um-Slope): 9.765625 um/pixel | missing",
+                                            "Width (PARA1 um-Slope-Width): 9.765625 um/pixel | missing"}));
     EXPECT_TRUE(wide.err.contains("2 keys missing")) << wide.err.toStdString();
     // The same value as the set would hold for it is no reason to call a missing key equal.
     const CliRun sensor = RunCli(Args({"diff", file("cut.ini"), "ram", "--port", port}));
     EXPECT_EQ(sensor.exit, 1);
-    EXPECT_EQ(sensor.outLines(), QStringList({"PARA1 um-Slope: missing | 1 um/pixel",
-                                              "PARA1 um-Slope-Width: missing | 1 um/pixel"}));
+    EXPECT_EQ(sensor.outLines(), QStringList({"Slope (PARA1 um-Slope): missing | 1 um/pixel",
+                                              "Width (PARA1 um-Slope-Width): missing | 1 um/pixel"}));
     const CliRun json = RunCli(Args({"diff", file("full.ini"), file("cut.ini"), "--json"}));
     const QJsonArray diffs =
         QJsonDocument::fromJson(json.out.toUtf8()).object().value("differences").toArray();
@@ -281,7 +281,7 @@ TEST_F(CliTest, WriteTheSensorDoesNotKeepFailsTheReadBack) {
     ASSERT_TRUE(WriteText(file("p.ini"), WithValue(ReadText(file("p.ini")), "um-Slope", "2560")));
     const CliRun put = RunCli(Args({"put", file("p.ini"), "--to", "eeprom", "--no-backup", "--port", port}));
     EXPECT_EQ(put.exit, 1);
-    EXPECT_EQ(put.outLines(), QStringList{"PARA1 um-Slope: 2.5 sent, sensor holds 1 um/pixel"});
+    EXPECT_EQ(put.outLines(), QStringList{"Slope (PARA1 um-Slope): 2.5 sent, sensor holds 1 um/pixel"});
     EXPECT_EQ(CountCommand(sim, frame::CMD_WRITE_EEPROM), 2u);
 }
 
@@ -313,7 +313,7 @@ TEST_F(CliTest, DryRunAndPartialFilesWriteNothing) {
     const CliRun dry =
         RunCli(Args({"put", file("part.ini"), "--to", "ram", "--partial", "--dry-run", "--port", port}));
     EXPECT_EQ(dry.exit, 0) << dry.err.toStdString();
-    EXPECT_EQ(dry.outLines(), QStringList{"PARA0 Teach-Value: 512 -> 300"});
+    EXPECT_EQ(dry.outLines(), QStringList{"Teach [pixel] (PARA0 Teach-Value): 512 -> 300"});
     EXPECT_EQ(CountCommand(sim, frame::CMD_WRITE_RAM), 0u);
     // With --partial the keys the file lacks keep what RAM holds.
     EXPECT_EQ(RunCli(Args({"put", file("part.ini"), "--to", "ram", "--partial", "--port", port})).exit, 0);
@@ -348,7 +348,7 @@ TEST_F(CliTest, PutToEepromBacksUpWhatEepromHeldFirst) {
     // The backup holds EEPROM as it was, and names where it came from.
     EXPECT_EQ(cli.run(Args({"diff", file("held.ini"), backup}), data).exit, 0);
     EXPECT_EQ(cli.run(Args({"diff", backup, "eeprom", "--port", port}), data).outLines(),
-              QStringList{"PARA0 Teach-Value: 640 | 512"});
+              QStringList{"Teach [pixel] (PARA0 Teach-Value): 640 | 512"});
     const QString text = ReadText(backup);
     for (const char* line : {"\r\n\r\n[SOURCE]\r\nModel = KORVA-QZ-B4-PUL2\r\n",
                              "\r\nFirmware = KORVA-QZ-B4-PUL2 FW V3.15 SIMULATOR\r\nMemory = EEPROM\r\n",

@@ -5,6 +5,7 @@
 #include "core/ini.h"
 #include "core/parameter_file.h"
 #include "core/parameter_limits.h"
+#include "core/parameter_names.h"
 #include "gui/display/measurement_graphs.h"
 #include "gui/params/parameter_compare.h"
 #include "gui/params/parameter_display.h"
@@ -791,6 +792,13 @@ TEST_F(ParameterControls, TheComparisonNamesEveryFieldApart) {
         EXPECT_FALSE(name.empty()) << row.key;
         const auto [at, added] = keyOfName.emplace(name, row.key);
         EXPECT_TRUE(added) << "\"" << name << "\" names both " << at->second << " and " << row.key;
+    }
+    // korva-cli names each field as the pages do.
+    for (const params::FieldLimits& row : params::ParameterLimits()) {
+        params::FieldDifference d;
+        d.key = row.key;
+        d.field = row.field;
+        EXPECT_EQ(params::ShownFieldName(row.key), ShownFieldName(W(), d)) << row.key;
     }
     params::FieldDifference analogMode;
     analogMode.key = "Analog-Out-Mode";
