@@ -91,6 +91,9 @@ QCoro::Task<Identification> Identify(sensorlink::SensorLink& link, params::Param
     const auto& words = hardware.value.words;
     if (hardware.ok() || std::any_of(words.begin(), words.end(), [](std::uint16_t w) { return w != 0; }))
         out.hardware = hardware.value;
+    // A valid reply names the model's profile, which the step's end already sees.
+    if (hardware.ok())
+        out.profile = profiles::SelectProfile(hardware.value, options.lengthResolutionCode);
     stepEnd(IdentifyStage::HardwareInfo, hardware.status);
     if (auto v = LinkEnd(hardware.status)) {
         end(*v, hardware.status);
@@ -100,7 +103,6 @@ QCoro::Task<Identification> Identify(sensorlink::SensorLink& link, params::Param
         end(Verdict::HardwareNotRead, hardware.status);
         co_return out;
     }
-    out.profile = profiles::SelectProfile(hardware.value, options.lengthResolutionCode);
     switch (SupportOfFirmware(hardware.value.firmwareVersion)) {
     case FirmwareSupport::TooOld:
         end(Verdict::FirmwareTooOld, Status::Ok);

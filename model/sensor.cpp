@@ -211,8 +211,8 @@ void Sensor::takeStep(IdentifyStage stage, Status status, const Identification& 
         // profile.
         if (id.hardware && (status == Status::Ok || status == Status::WrongReply)) {
             profiles::TakeHardwareWords(profile_, *id.hardware);
-            if (status == Status::Ok) {
-                modelProfile_ = profiles::SelectProfile(*id.hardware, profile_.lengthResolutionCode);
+            if (status == Status::Ok && id.profile) {
+                modelProfile_ = id.profile;
                 profiles::TakeProfile(profile_, *modelProfile_);
             }
             emit profileChanged();

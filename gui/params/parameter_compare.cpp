@@ -2,53 +2,13 @@
 #include "gui/window/window.h"
 
 #include "core/parameter_limits.h"
+#include "core/parameter_names.h"
 #include "core/status_texts.h"
 #include "gui/window/param_state.h"
 #include "gui/window/parameter_bindings.h"
 #include "model/user_folders.h"
 
 #include <QFileInfo>
-
-#include <QAbstractButton>
-#include <QGroupBox>
-#include <QWidget>
-
-namespace {
-
-// What the page shows beside a control: its caption, or its own text (a check box).
-QString CaptionOf(const QWidget* control) {
-    if (!control->accessibleName().isEmpty())
-        return control->accessibleName();
-    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
-        return button->text();
-    return {};
-}
-
-// The title of the group a control lies in, if any.
-QString GroupOf(const QWidget* control) {
-    for (const QWidget* p = control->parentWidget(); p; p = p->parentWidget())
-        if (const auto* group = qobject_cast<const QGroupBox*>(p))
-            return group->title();
-    return {};
-}
-
-} // namespace
-
-std::string ShownFieldName(Window& w, const params::FieldDifference& d) {
-    const FieldBinding* binding = FindBinding(d.field);
-    const QWidget* control = binding ? binding->control(w) : nullptr;
-    const QString caption = control ? CaptionOf(control) : QString();
-    if (caption.isEmpty())
-        return d.key;
-    // A caption two controls share ("Mode") is told apart by the group it stands in.
-    for (const FieldBinding& other : ParameterBindings()) {
-        const QWidget* otherControl = other.control(w);
-        if (otherControl && otherControl != control && CaptionOf(otherControl) == caption &&
-            !GroupOf(control).isEmpty())
-            return (GroupOf(control) + ": " + caption).toStdString();
-    }
-    return caption.toStdString();
-}
 
 std::string ShownFieldValue(Window& w, const params::FieldDifference& d, std::uint32_t value) {
     if (const FieldBinding* binding = FindBinding(d.field))
@@ -96,7 +56,7 @@ tk::CompareView CompareBeforeWriting(Window& w, const params::ParameterSet& held
     view.secondTitle = Text(Msg::CompareWriteColumn);
     for (const params::FieldDifference& d : params::DiffParameterSets(held, toWrite))
         view.rows.push_back(
-            {ShownFieldName(w, d), ShownFieldValue(w, d, d.first), ShownFieldValue(w, d, d.second)});
+            {params::ShownFieldName(d.key), ShownFieldValue(w, d, d.first), ShownFieldValue(w, d, d.second)});
     if (view.rows.empty()) {
         view.heading = PagesFileLines(w) + Text(Msg::CompareNothingDiffers);
         view.rejectText = Text(Msg::CompareCloseButton);

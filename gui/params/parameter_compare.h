@@ -1,5 +1,6 @@
 // Comparing the sensor's parameter set with the one to be written, as the window shows it before it writes
-// the EEPROM: each field that differs by the name and in the unit the pages show it.
+// the EEPROM: each field that differs by the name the pages show it by (params::ShownFieldName) and in their
+// unit.
 #pragma once
 #include "core/parameter_diff.h"
 #include "core/parameter_set.h"
@@ -10,9 +11,6 @@
 
 struct Window;
 
-// A field's name as the pages show it (the caption beside its control); a field no control shows by its
-// name in parameter files.
-std::string ShownFieldName(Window& w, const params::FieldDifference& d);
 // A field's value as its control shows it (a selector's item, a slope in micrometres per pixel).
 std::string ShownFieldValue(Window& w, const params::FieldDifference& d, std::uint32_t value);
 

@@ -3,6 +3,7 @@
 
 #include "core/memory_target.h"
 #include "core/parameter_diff.h"
+#include "core/parameter_names.h"
 #include "core/slope_units.h"
 #include "core/status_texts.h"
 #include "gui/display/video_mode.h"
@@ -133,10 +134,6 @@ bool LineOrTimeout(Window& w) {
     return false;
 }
 
-std::chrono::milliseconds FramePause(const Window& w, double seconds) {
-    return std::chrono::milliseconds(std::lround(seconds * w.sensor.pauseScale() * 1000.0));
-}
-
 } // namespace
 
 QCoro::Task<> ReadBothFramesFromSensor(Window& w, int target, double pauseSeconds) {
@@ -145,7 +142,7 @@ QCoro::Task<> ReadBothFramesFromSensor(Window& w, int target, double pauseSecond
     const OnRequestWritten waiting(w, ReadCommand(target), Text(Msg::WaitingForParameterFrame));
     // Each frame's outcome as it comes; a frame 1 that came is shown with the set read, its text after it.
     const model::ParameterRead read = co_await w.sensor.readParameters(
-        MemoryOf(target), w.sensor.params(), FramePause(w, pauseSeconds),
+        MemoryOf(target), w.sensor.params(), w.sensor.scaledPause(pauseSeconds),
         [&w](std::uint16_t frame, sensorlink::Status status) {
             const bool came = status == sensorlink::Status::Ok;
             SetStatusText(w, came ? Text(Msg::ParameterFrameReceived) : Text(Msg::ReplyTimeout));
@@ -164,11 +161,10 @@ QCoro::Task<> ReadBothFramesFromSensor(Window& w, int target, double pauseSecond
 namespace {
 
 // The fields in which `held` differs from `sent`, as the pages name them.
-std::string FieldsHeldOtherwise(Window& w, const params::ParameterSet& sent,
-                                const params::ParameterSet& held) {
+std::string FieldsHeldOtherwise(const params::ParameterSet& sent, const params::ParameterSet& held) {
     std::string names;
     for (const params::FieldDifference& d : params::DiffParameterSets(sent, held))
-        names += (names.empty() ? "" : ", ") + ShownFieldName(w, d);
+        names += (names.empty() ? "" : ", ") + params::ShownFieldName(d.key);
     return names;
 }
 
@@ -178,14 +174,14 @@ std::string FieldsHeldOtherwise(Window& w, const params::ParameterSet& sent,
 QCoro::Task<> CheckWhatTheSensorHolds(Window& w, int target, params::ParameterSet sent, double pauseSeconds) {
     co_await PauseFor(w, pauseSeconds);
     const model::Verification check =
-        co_await w.sensor.verifyParameters(MemoryOf(target), sent, FramePause(w, pauseSeconds));
+        co_await w.sensor.verifyParameters(MemoryOf(target), sent, w.sensor.scaledPause(pauseSeconds));
     if (!check.readBack.ok())
         ShowStatusWarning(w, Text(Msg::ReadBackNotAnswered));
     else if (check.mismatches.empty())
         ShowStatusLine(w, Text(Msg::ReadBackHoldsWhatWasSent));
     else
         ShowStatusWarning(w, Text(Msg::ReadBackHoldsOtherValues) +
-                                 FieldsHeldOtherwise(w, sent, check.readBack.set));
+                                 FieldsHeldOtherwise(sent, check.readBack.set));
 }
 
 } // namespace
@@ -202,13 +198,13 @@ QCoro::Task<> WriteBothFramesToSensor(Window& w, int target, params::ParameterSe
         const OnRequestWritten transmitting(w.sensor, WriteCommand(target), [&w](std::uint16_t frame) {
             ShowStatusLine(w, frame == 0 ? Text(Msg::TransmitFrame0) : Text(Msg::TransmitFrame1));
         });
-        written = co_await w.sensor.writeParameters(MemoryOf(target), sent, FramePause(w, pauseSeconds),
-                                                    [&w](std::uint16_t, sensorlink::Status status) {
-                                                        SetStatusText(w, status == sensorlink::Status::Ok
-                                                                             ? Text(Msg::TransmissionOk)
-                                                                             : Text(Msg::ReplyTimeout));
-                                                        ShowStatusText(w);
-                                                    });
+        written = co_await w.sensor.writeParameters(
+            MemoryOf(target), sent, w.sensor.scaledPause(pauseSeconds),
+            [&w](std::uint16_t, sensorlink::Status status) {
+                SetStatusText(w, status == sensorlink::Status::Ok ? Text(Msg::TransmissionOk)
+                                                                  : Text(Msg::ReplyTimeout));
+                ShowStatusText(w);
+            });
     }
     // What the sensor took is read back once it answered both frames.
     if (written.ok())
@@ -220,7 +216,7 @@ QCoro::Task<std::optional<params::ParameterSet>> ReadEepromForCompare(Window& w,
         co_return std::nullopt;
     const OnRequestWritten waiting(w, frame::CMD_READ_EEPROM, Text(Msg::WaitingForParameterFrame));
     const model::ParameterRead read = co_await w.sensor.readParameters(
-        sensorlink::Memory::Eeprom, w.sensor.params(), FramePause(w, pauseSeconds),
+        sensorlink::Memory::Eeprom, w.sensor.params(), w.sensor.scaledPause(pauseSeconds),
         [&w](std::uint16_t, sensorlink::Status status) {
             if (status == sensorlink::Status::Ok)
                 ShowStatusLine(w, Text(Msg::ParameterFrameReceived));

@@ -158,9 +158,9 @@ QCoro::Task<int> IdentifySensor(Window& w) {
     IdentificationShown shown{w};
     shown.dimmedBefore = w.shell.sensorControlsDimmed;
     SetSensorControlsDimmed(w, 1);
-    // What the sensor measured before is not this sensor's.
-    w.sensor.forgetMeasurement();
     if (!w.sensor.lineOpen()) {
+        // What the sensor measured before is not this sensor's (identify() forgets it itself).
+        w.sensor.forgetMeasurement();
         shown.stepEnded(model::IdentifyStage::DummyFrame, Status::PortLost, {});
         co_await PauseFor(w, model::kIdentifyStepPause);
         shown.stepEnded(model::IdentifyStage::Echo, Status::PortLost, {});

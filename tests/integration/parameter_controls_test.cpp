@@ -20,12 +20,14 @@
 #include "gui/window/window_operations.h"
 #include "support/reference_link/link_state.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -779,31 +781,60 @@ TEST_F(ParameterControls, ALostPortClosesTheOpenComparison) {
     EXPECT_EQ(Status(), "Unknown I/0 error");
 }
 
+// What the page shows beside a control: its caption, or its own text (a check box).
+QString CaptionOf(const QWidget* control) {
+    if (!control->accessibleName().isEmpty())
+        return control->accessibleName();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    return {};
+}
+
+// The title of the group a control lies in, if any.
+QString GroupOf(const QWidget* control) {
+    for (const QWidget* p = control->parentWidget(); p; p = p->parentWidget())
+        if (const auto* group = qobject_cast<const QGroupBox*>(p))
+            return group->title();
+    return {};
+}
+
+// A field's name as the page shows it: the caption beside its control, a caption two controls share
+// ("Mode") with the group it stands in, a check box by its own text; a field without a control by its key.
+std::string CaptionName(Window& w, const params::FieldDifference& d) {
+    const FieldBinding* binding = FindBinding(d.field);
+    const QWidget* control = binding ? binding->control(w) : nullptr;
+    const QString caption = control ? CaptionOf(control) : QString();
+    if (caption.isEmpty())
+        return d.key;
+    // A caption two controls share ("Mode") is told apart by the group it stands in.
+    for (const FieldBinding& other : ParameterBindings()) {
+        const QWidget* otherControl = other.control(w);
+        if (otherControl && otherControl != control && CaptionOf(otherControl) == caption &&
+            !GroupOf(control).isEmpty())
+            return (GroupOf(control) + ": " + caption).toStdString();
+    }
+    return caption.toStdString();
+}
+
 // Every field the comparison names is told apart from the others: by its caption, a shared caption by its
 // group, a check box by its own text, a field without a control by its name in parameter files.
 TEST_F(ParameterControls, TheComparisonNamesEveryFieldApart) {
     StartTool({}, false);
     std::map<std::string, std::string> keyOfName;
     for (const params::FieldLimits& row : params::ParameterLimits()) {
-        params::FieldDifference d;
-        d.key = row.key;
-        d.field = row.field;
-        const std::string name = ShownFieldName(W(), d);
+        const std::string name = params::ShownFieldName(row.key);
         EXPECT_FALSE(name.empty()) << row.key;
         const auto [at, added] = keyOfName.emplace(name, row.key);
         EXPECT_TRUE(added) << "\"" << name << "\" names both " << at->second << " and " << row.key;
     }
-    // korva-cli names each field as the pages do.
+    // The comparison and korva-cli name each field as the pages do.
     for (const params::FieldLimits& row : params::ParameterLimits()) {
         params::FieldDifference d;
         d.key = row.key;
         d.field = row.field;
-        EXPECT_EQ(params::ShownFieldName(row.key), ShownFieldName(W(), d)) << row.key;
+        EXPECT_EQ(params::ShownFieldName(row.key), CaptionName(W(), d)) << row.key;
     }
-    params::FieldDifference analogMode;
-    analogMode.key = "Analog-Out-Mode";
-    analogMode.field = params::P0(&params::Para0::analogOutMode);
-    EXPECT_EQ(ShownFieldName(W(), analogMode), "Analog output: Mode");
+    EXPECT_EQ(params::ShownFieldName("Analog-Out-Mode"), "Analog output: Mode");
 }
 
 // A set loaded from a parameter file is compared with the sensor's EEPROM naming the file and the source
