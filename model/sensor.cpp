@@ -312,6 +312,10 @@ void Sensor::setParameters(const params::ParameterSet& set) {
     params_ = set;
     emit parametersChanged();
 }
+void Sensor::editParameters(const std::function<void(params::ParameterSet&)>& edit) {
+    edit(params_);
+    emit parametersChanged();
+}
 void Sensor::setProfile(const ProfileState& profile) {
     profile_ = profile;
     emit profileChanged();

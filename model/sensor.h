@@ -69,6 +69,8 @@ class Sensor : public QObject {
     // The parameter set: read from the sensor, loaded from a file or edited on the pages; what SEND writes.
     const params::ParameterSet& params() const { return params_; }
     void setParameters(const params::ParameterSet& set);
+    // Changes the set in place (one field edited, a frame taken in), told as one change.
+    void editParameters(const std::function<void(params::ParameterSet&)>& edit);
     // The sensor-dependent bounds and scales, from the hardware information the identification read.
     const ProfileState& profile() const { return profile_; }
     // The profile of the model that the last valid hardware reply named (what the panels adapt to); none

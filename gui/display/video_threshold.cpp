@@ -78,9 +78,7 @@ QCoro::Task<> SaveThreshold(Window& w) {
               std::begin(w.video.sensorThresholdCurve));
     const std::uint16_t t = ShownWord(w, kThreshold);
     const std::uint16_t curveSwitch = w.video.curveSwitch;
-    params::ParameterSet set = w.sensor.params();
-    set.para1.videoThdAuto = t;
-    w.sensor.setParameters(set);
+    w.sensor.editParameters([t](params::ParameterSet& set) { set.para1.videoThdAuto = t; });
     co_await SaveAndRefresh(w, w.sensor.params().para1.videoThdAuto, curveSwitch);
 }
 

@@ -37,9 +37,7 @@ void EvalEdgeEntered(Window& w, std::uint16_t params::Para0::*field, int cursor,
     std::uint16_t v = ShownWord(w, params::P0(field));
     if (auto bounded = bound(v, w.sensor.profile().evalWindowMin, w.sensor.profile().evalWindowMax)) {
         v = *bounded;
-        params::ParameterSet set = w.sensor.params();
-        set.para0.*field = v;
-        w.sensor.setParameters(set);
+        w.sensor.editParameters([&](params::ParameterSet& set) { set.para0.*field = v; });
     }
     ShowParameter(w, params::P0(field), v);
     tk::SetGraphCursor(MainForm(w).evaluationGraph, cursor, v, 1.0);

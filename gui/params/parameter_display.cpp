@@ -16,9 +16,8 @@
 #include "gui/window/video_state.h"
 
 void ApplyParameterSet(Window& w) {
-    params::ParameterSet valid = w.sensor.params();
-    params::Validate(valid, w.sensor.profile().maxPixel);
-    w.sensor.setParameters(valid);
+    w.sensor.editParameters(
+        [&w](params::ParameterSet& set) { params::Validate(set, w.sensor.profile().maxPixel); });
     const auto& p0 = w.sensor.params().para0;
     const auto& p1 = w.sensor.params().para1;
     const Ui::MainPanel& main = MainForm(w);
@@ -46,9 +45,7 @@ void ApplyParameterSet(Window& w) {
     }
 
     if (rules.showOldFirmwareValues) {
-        params::ParameterSet set = w.sensor.params();
-        set.para1.toleranceMode = 0;
-        w.sensor.setParameters(set);
+        w.sensor.editParameters([](params::ParameterSet& set) { set.para1.toleranceMode = 0; });
         ShowParameter(w, params::P1(&params::Para1::toleranceMode), 0);
         ShowParameter(w, params::P1(&params::Para1::integrationTime), 2);
         ShowParameter(w, params::P0(&params::Para0::powerMode), 0);

@@ -108,9 +108,8 @@ QCoro::Task<> FetchParameterFrameFromSensor(Window& w, int target, std::uint16_t
         }
         // A reply is taken into the set; without one the set stays as it was.
         if (reply.ok()) {
-            params::ParameterSet set = w.sensor.params();
-            params::UnpackFrame(set, frame, reply.value.data());
-            w.sensor.setParameters(set);
+            w.sensor.editParameters(
+                [&](params::ParameterSet& set) { params::UnpackFrame(set, frame, reply.value.data()); });
         }
         SetStatusText(w, reply.ok() ? Text(Msg::ParameterFrameReceived) : Text(Msg::ReplyTimeout));
         if (frame != 1 || !reply.ok()) {

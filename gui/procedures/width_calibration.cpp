@@ -43,10 +43,10 @@ void ApplyStep(Window& w, procedures::CalibrationStep step) {
 
 // Both slopes into the sensor's parameter set.
 void SetSlopes(Window& w, const CalibrationSlopes& slopes) {
-    params::ParameterSet set = w.sensor.params();
-    set.para1.umSlope = slopes.slope;
-    set.para1.umSlopeWidth = slopes.widthSlope;
-    w.sensor.setParameters(set);
+    w.sensor.editParameters([&slopes](params::ParameterSet& set) {
+        set.para1.umSlope = slopes.slope;
+        set.para1.umSlopeWidth = slopes.widthSlope;
+    });
 }
 
 // The slopes the sensor now holds go into the parameter set and both slope fields.
@@ -65,9 +65,8 @@ void SetEvalModeSelector(Window& w, std::uint16_t mode) {
 void RestoreEvalMode(Window& w) {
     if (!w.procedures.evalModeSaved)
         return;
-    params::ParameterSet set = w.sensor.params();
-    set.para0.evalMode = w.procedures.savedEvalMode;
-    w.sensor.setParameters(set);
+    w.sensor.editParameters(
+        [&w](params::ParameterSet& set) { set.para0.evalMode = w.procedures.savedEvalMode; });
 }
 
 // A press that needs the line ends a running loop first, and its commit comes after the pause that lets

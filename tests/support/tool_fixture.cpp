@@ -231,9 +231,7 @@ void ToolFixture::ClickAndWait(QWidget* widget) {
 }
 
 void ToolFixture::EditParameters(const std::function<void(params::ParameterSet&)>& edit) {
-    params::ParameterSet set = W().sensor.params();
-    edit(set);
-    W().sensor.setParameters(set);
+    W().sensor.editParameters(edit);
 }
 
 void ToolFixture::EditProfile(const std::function<void(ProfileState&)>& edit) {
